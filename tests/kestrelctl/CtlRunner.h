@@ -16,9 +16,15 @@ class CtlRunner {
   ~CtlRunner();
 
   CtlResult Run(const std::vector<std::string>& args) const;
+  // The same with `input` on the child's standard input, run in the home
+  // folder (so that a file the tool should not write would land there).
+  CtlResult RunWithInput(const std::vector<std::string>& args, const std::string& input) const;
+  const std::string& Home() const { return m_home; }
   // The user data folder the tool uses (with its trailing '/').
   std::wstring UserDataFolder() const;
 
  private:
+  CtlResult Launch(const std::vector<std::string>& args, const std::string* input) const;
+
   std::string m_home;
 };

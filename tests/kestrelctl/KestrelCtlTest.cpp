@@ -120,7 +120,7 @@ TEST_F(KestrelCtlTest, AssignDisableAndRestoreChangeTheKeyboardsKeyMap) {
 
   Ok({"keys", "disable", "0x05"});
   Ok({"keys", "set", "Space", "mute"});
-  Ok({"keys", "set", "capslock", "229"});  // the right Shift, by code
+  Ok({"keys", "set", "capslock", "0xE5"});  // the right Shift, by code
   json map = State()["key_map"];
   EXPECT_EQ(map[Slot(kA)], json::array({kF5, 0x20}));
   EXPECT_EQ(map[Slot(kB)], json::array({0, 0x20}));

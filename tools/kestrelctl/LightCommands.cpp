@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "Commands.h"
+#include "Help.h"
 #include "KeyNames.h"
 #include "Output.h"
 #include "Session.h"
@@ -212,5 +213,5 @@ ExitCode RunLight(Session& session, const Arguments& args) {
     if (!CheckUsage(args, 3, 3, {}, code)) return code;
     return Scheme(session, args);
   }
-  return UsageError(sub.empty() ? "light needs a subcommand" : "unknown subcommand 'light " + sub + "'", "light");
+  return UsageError(sub.empty() ? "light needs a subcommand" : "unknown subcommand 'light " + sub + "'" + DidYouMean("light", sub), "light");
 }
