@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 
 namespace platform {
 namespace {
