@@ -60,6 +60,9 @@ class KeyFuncControlTest : public DisplayTest {
 };
 
 TEST_F(KeyFuncControlTest, EntriesAreTheCatalogueInItsOrder) {
+  // The list lives in panels only; the picture also at top level.
+  EXPECT_EQ(dialog.CreateControl(L"KeyFuncControl", 90, CRect(0, 0, 10, 10), L"", 1, 1), nullptr);
+  EXPECT_EQ(list->GetParantObject(), static_cast<MObject*>(dialog.GetControl(60)));
   const auto& catalogue = KeyFunctionCatalog();
   const auto& items = list->GetItems();
   for (size_t i = 0; i < items.size(); ++i) {
