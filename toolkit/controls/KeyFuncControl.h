@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "toolkit/core/Canvas.h"
 #include "toolkit/core/Image.h"
 #include "toolkit/core/MPanel.h"
 #include "toolkit/core/Types.h"
@@ -97,6 +98,7 @@ class KeyFuncControl : public MPanel {
   void HideTooltip();
   // The pixel size the entry's label fits its rectangle with.
   int LabelSize(size_t index);
+  void DrawEntry(Canvas& canvas, size_t index, int state);
 
   std::vector<std::unique_ptr<KeyFuncItem>> m_items;
   int m_tooltipIndex = -1;
@@ -109,4 +111,18 @@ class KeyFuncControl : public MPanel {
   // with (0 = not yet measured).
   std::vector<int> m_labelSizes;
   int m_labelSizesFor = 0;
+  // Every entry in its normal state, drawn once; made again when the
+  // entries or what they are drawn with change.
+  struct BaseKey {
+    const Image* image = nullptr;
+    int sliceWidth = 0;
+    int fontSize = 0;
+    ARGB textColour = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const BaseKey&) const = default;
+  };
+  Canvas m_base;
+  BaseKey m_baseKey;
+  bool m_baseValid = false;
 };
