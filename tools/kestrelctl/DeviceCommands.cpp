@@ -105,10 +105,13 @@ ExitCode RunApply(Session& session, const Arguments& args) {
   LightingModel& lighting = session.Lighting();
   session.MarkSendOnly();
   session.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
-  // The mode first (the keyboard then starts it), then its parameters.
-  session.Protocol().State().LightModeSent = false;
-  session.QueueTask(TaskCode(DeviceTask::WriteLighting));
-  session.QueueTask(TaskCode(DeviceTask::WriteLighting));
+  // What selecting the current mode sends: the mode (the keyboard then
+  // starts it), then its parameters; a music or screen mode is streamed by
+  // the program instead and sends nothing here.
+  lighting.ResendCurrentMode();
+  if (!lighting.MusicLightActive() && !lighting.ScreenLightActive()) {
+    session.QueueTask(TaskCode(DeviceTask::WriteLighting));
+  }
   if (lighting.CurrentCapabilities() & LightCapability::PerKeyColours) {
     session.QueueTask(TaskCode(DeviceTask::WriteKeyLights));
   }
