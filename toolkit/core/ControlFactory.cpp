@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <iterator>
 
+#include "toolkit/controls/KeyFuncControl.h"
+#include "toolkit/controls/KeyboardCtrl.h"
 #include "toolkit/core/CArea.h"
 
 namespace ControlFactory {
@@ -10,6 +12,14 @@ namespace {
 
 MControl* MakeArea(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int enabled) {
   return new CArea(parent, id, rect, visible, enabled);
+}
+
+MControl* MakeKeyboardCtrl(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
+  return new KeyboardCtrl(parent, id, rect, visible);
+}
+
+MControl* MakeKeyFuncControl(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
+  return new KeyFuncControl(parent, id, rect, visible);
 }
 
 // Name, top level, panel, title, enabled, maker.  The order is the order
@@ -49,8 +59,8 @@ constexpr ClassInfo kTable[] = {
     {L"CirclePalette", true, true, false, true, nullptr},
     {L"CComboBoxList", true, false, false, true, nullptr},
     {L"MenuItem", true, true, true, true, nullptr},
-    {L"KeyboardCtrl", true, true, false, false, nullptr},
-    {L"KeyFuncControl", false, true, false, false, nullptr},
+    {L"KeyboardCtrl", true, true, false, false, MakeKeyboardCtrl},
+    {L"KeyFuncControl", false, true, false, false, MakeKeyFuncControl},
     {L"DListBox", false, true, false, false, nullptr},
     {L"CRecordList", false, true, false, false, nullptr},
     {L"CDeviceCtrl", true, true, false, true, nullptr},

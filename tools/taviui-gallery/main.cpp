@@ -2,13 +2,17 @@
 //   taviui-gallery                    opens the window until it is closed
 //   taviui-gallery --screenshot FILE  writes what the window shows as PNG and exits
 //   taviui-gallery --dialog [...]     the same for the toolkit dialog built through the factory
+//   taviui-gallery --keyboard MODE [...]  the shipped keyboard picture in mode 100-104
+//   taviui-gallery --keyfunc [...]    the key function list
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
 #include "tools/taviui-gallery/GalleryDialog.h"
+#include "tools/taviui-gallery/GalleryKeyboard.h"
 #include "tools/taviui-gallery/GalleryPage.h"
 
 namespace {
@@ -66,13 +70,19 @@ class GalleryWindow : public platform::WindowHandler {
 int main(int argc, char** argv) {
   std::string screenshot;
   bool dialog = false;
+  bool keyFunctions = false;
+  int keyboardMode = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
       screenshot = argv[++i];
     } else if (std::strcmp(argv[i], "--dialog") == 0) {
       dialog = true;
+    } else if (std::strcmp(argv[i], "--keyboard") == 0 && i + 1 < argc) {
+      keyboardMode = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--keyfunc") == 0) {
+      keyFunctions = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--dialog] [--screenshot FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--dialog | --keyboard MODE | --keyfunc] [--screenshot FILE]\n", argv[0]);
       return 2;
     }
   }
@@ -81,6 +91,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (dialog) return gallery::RunDialog(screenshot);
+  if (keyboardMode) return gallery::RunKeyboard(keyboardMode, screenshot);
+  if (keyFunctions) return gallery::RunKeyFunctions(screenshot);
   GalleryWindow handler(screenshot);
   platform::Window window(&handler);
   platform::WindowCreateParams params;
