@@ -1,0 +1,15 @@
+#include "toolkit/controls/MTabLayout.h"
+
+MTabLayout::MTabLayout(MObject* parent, unsigned id, CRect rect, int visible) : MPanel(parent, id, rect, visible) {
+  m_states = 1;
+  m_runTimer = 1;
+}
+
+int MTabLayout::PtInRect(CPoint point) {
+  if (!m_visible) return 0;
+  std::scoped_lock lock(m_childrenLock);
+  for (MControl* child : m_children) {
+    if (child->PtInRect(point)) return 1;
+  }
+  return 0;
+}
