@@ -7,8 +7,9 @@
 // highlight over the enabled items and Enter chooses the highlighted one.
 //
 // Use:
+//   const platform::Point at = platform::GetCursorPos();
 //   MenuWnd* menu = MenuWnd::New(dialog);
-//   menu->Create(dialog->GetSafeHwnd(), platform::GetCursorPos(), kMyCommand);
+//   menu->Create(dialog->GetSafeHwnd(), CPoint(at.x, at.y), kMyCommand);
 //   menu->AddMenu(L"Rename", 1);
 //   menu->AddMenu(L"Delete", 2);
 //   menu->ShowModal(1);   // returns once the menu has closed
