@@ -57,8 +57,11 @@ void CRecordList::UpdateBar(bool toEnd) {
 }
 
 void CRecordList::Redraw() {
-  m_rowsValid = false;
   if (m_visible) UpdateControl(1);
+}
+
+void CRecordList::InvalidateRows() {
+  for (Row& row : m_rows) row.valid = false;
 }
 
 void CRecordList::SetControlRect(CRect rect) {
@@ -66,7 +69,7 @@ void CRecordList::SetControlRect(CRect rect) {
   MPanel::SetControlRect(rect);
   UpdateBar(false);
   m_vertical->SetPosition(position);
-  m_rowsValid = false;
+  InvalidateRows();
 }
 
 void CRecordList::SetControlEnabled(int enabled) {
@@ -81,11 +84,12 @@ int CRecordList::OnMousePointChange(CPoint& point) {
 }
 
 int CRecordList::AddString(const CString& text, int type, int code, int delay) {
-  auto row = std::make_unique<RecordItem>();
-  row->text = text;
-  row->type = type;
-  row->code = code;
-  row->delay = delay;
+  Row row;
+  row.item = std::make_unique<RecordItem>();
+  row.item->text = text;
+  row.item->type = type;
+  row.item->code = code;
+  row.item->delay = delay;
   m_rows.push_back(std::move(row));
   UpdateBar(true);
   Redraw();
@@ -94,7 +98,8 @@ int CRecordList::AddString(const CString& text, int type, int code, int delay) {
 
 bool CRecordList::UpdateDelayTime(int delay) {
   if (m_rows.empty()) return false;
-  m_rows.back()->delay = delay;
+  m_rows.back().item->delay = delay;
+  m_rows.back().valid = false;
   Redraw();
   return true;
 }
@@ -132,14 +137,13 @@ void CRecordList::DeleteAllItems() {
 int CRecordList::SwapItem(int a, int b) {
   if (a == b || a < 0 || b < 0 || a >= GetItemCount() || b >= GetItemCount()) return 0;
   std::swap(m_rows[static_cast<size_t>(a)], m_rows[static_cast<size_t>(b)]);
-  m_rowsValid = false;
   return 1;
 }
 
 std::vector<RecordItem*> CRecordList::GetRecordItems() const {
   std::vector<RecordItem*> items;
   items.reserve(m_rows.size());
-  for (const auto& row : m_rows) items.push_back(row.get());
+  for (const Row& row : m_rows) items.push_back(row.item.get());
   return items;
 }
 
@@ -166,58 +170,62 @@ int CRecordList::RowAt(CPoint point) const {
   return -1;
 }
 
-void CRecordList::RenderRows(const RowScroll& s) {
+const Canvas& CRecordList::RowImage(Row& row, int index) {
   const int width = ContentWidth();
-  const int height = std::max(m_rect.Height(), s.VisibleRows() * m_itemHeight);
-  if (!m_rowsImage.IsValid() || m_rowsImage.Width() != width || m_rowsImage.Height() != height) {
-    m_rowsImage = Canvas(width, height);
-  } else {
-    m_rowsImage.Clear(0);
+  const int lit = index == m_curSel ? 2 : index == m_hover ? 1 : 0;
+  if (row.valid && row.lit == lit && row.image.IsValid() && row.image.Width() == width &&
+      row.image.Height() == m_itemHeight) {
+    return row.image;
   }
-  m_renderedFirst = s.first;
-  m_renderedLast = s.last;
-  m_rowsValid = true;
-  if (m_rows.empty() || !m_rowsImage.IsValid()) return;
+  if (!row.image.IsValid() || row.image.Width() != width || row.image.Height() != m_itemHeight) {
+    row.image = Canvas(width, m_itemHeight);
+  } else {
+    row.image.Clear(0);
+  }
+  row.valid = true;
+  row.lit = lit;
+  if (!row.image.IsValid()) return row.image;
+  if (lit) {
+    // A one-pixel frame around (0, 0, width - 2, row height - 1).
+    const ARGB c = lit == 2 ? m_selectFrame : m_hoverFrame;
+    const int w = width - 2, h = m_itemHeight - 1;
+    row.image.FillRect(CRect(0, 0, w, 1), c);
+    row.image.FillRect(CRect(0, h - 1, w, h), c);
+    row.image.FillRect(CRect(0, 0, 1, h), c);
+    row.image.FillRect(CRect(w - 1, 0, w, h), c);
+  }
   const TextFont font = GetDrawFont();
   TextFormat centred;
   centred.horizontal = TextAlign::Center;
   centred.vertical = TextAlign::Center;
   centred.singleLine = true;
-  for (int i = s.first; i <= s.last; ++i) {
-    RecordItem& row = *m_rows[static_cast<size_t>(i)];
-    const int y = (i - s.first) * m_itemHeight;
-    row.rect = CRect(0, y, width, y + m_itemHeight);
-    const bool selected = i == m_curSel;
-    if (selected || i == m_hover) {
-      // A one-pixel frame around (0, y, width - 2, row height - 1).
-      const ARGB c = selected ? m_selectFrame : m_hoverFrame;
-      const int w = width - 2, h = m_itemHeight - 1;
-      m_rowsImage.FillRect(CRect(0, y, w, y + 1), c);
-      m_rowsImage.FillRect(CRect(0, y + h - 1, w, y + h), c);
-      m_rowsImage.FillRect(CRect(0, y, 1, y + h), c);
-      m_rowsImage.FillRect(CRect(w - 1, y, w, y + h), c);
-    }
-    const ARGB colour = selected || i == m_hover ? m_highlightText : m_textColour;
-    m_rowsImage.DrawText(row.text, CRect(kTextLeft, y, kTextRight, y + m_itemHeight), font, centred, colour);
-    m_rowsImage.DrawText(KindText(row.type), CRect(kKindLeft, y, kKindRight, y + m_itemHeight), font, centred,
-                         colour);
-    m_rowsImage.DrawText(std::to_wstring(row.delay), CRect(kDelayLeft, y, kDelayRight, y + m_itemHeight), font,
-                         centred, colour);
-  }
+  const ARGB colour = lit ? m_highlightText : m_textColour;
+  const RecordItem& item = *row.item;
+  const int h = m_itemHeight;
+  row.image.DrawText(item.text, CRect(kTextLeft, 0, kTextRight, h), font, centred, colour);
+  row.image.DrawText(KindText(item.type), CRect(kKindLeft, 0, kKindRight, h), font, centred, colour);
+  row.image.DrawText(std::to_wstring(item.delay), CRect(kDelayLeft, 0, kDelayRight, h), font, centred, colour);
+  return row.image;
 }
 
 void CRecordList::DrawControl(Canvas& dc, CRect clip) {
-  (void)clip;
-  const RowScroll s = GetScroll();
-  if (!m_rowsValid || s.first != m_renderedFirst || s.last != m_renderedLast) RenderRows(s);
   m_cacheValid = 1;
-  if (m_rows.empty() || !m_rowsImage.IsValid()) return;
+  if (m_rows.empty()) return;
+  const RowScroll s = GetScroll();
+  const int width = ContentWidth();
+  CRect shown(m_rect.left, m_rect.top, m_rect.left + width, m_rect.bottom);
+  if (!shown.IntersectRect(shown, clip)) return;
+  dc.PushClip(shown);
   // The rows lie over whatever is under the list (already in dc).
-  const int width = std::min(ContentWidth(), m_rowsImage.Width());
-  const int height = std::min(m_rect.Height(), m_rowsImage.Height() - s.cacheY);
-  if (width <= 0 || height <= 0) return;
-  dc.PushClip(m_rect);
-  dc.DrawCanvas(m_rowsImage, m_rect.left, m_rect.top, width, height, 0, s.cacheY, width, height);
+  for (int i = s.first; i <= s.last; ++i) {
+    Row& row = m_rows[static_cast<size_t>(i)];
+    const int y = (i - s.first) * m_itemHeight;
+    row.item->rect = CRect(0, y, width, y + m_itemHeight);
+    const int top = m_rect.top + y - s.cacheY;
+    if (top >= shown.bottom || top + m_itemHeight <= shown.top) continue;
+    const Canvas& image = RowImage(row, i);
+    if (image.IsValid()) dc.DrawCanvas(image, m_rect.left, top, width, m_itemHeight, 0, 0, width, m_itemHeight);
+  }
   dc.PopClip();
 }
 

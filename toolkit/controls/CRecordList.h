@@ -100,9 +100,22 @@ class CRecordList : public MPanel {
   void Redraw();
   int ContentWidth() const { return m_rect.Width() - m_barThickness; }
   int RowAt(CPoint point) const;
-  void RenderRows(const RowScroll& scroll);
+  struct Row;
+  // The row's picture, drawn anew when its text, kind, delay, width or lit
+  // state changed since it was last drawn.
+  const Canvas& RowImage(Row& row, int index);
+  void InvalidateRows();
 
-  std::vector<std::unique_ptr<RecordItem>> m_rows;
+  // Each row keeps its own picture on a transparent background, so a wheel
+  // step only draws a row that comes into view for the first time and
+  // otherwise copies pictures.
+  struct Row {
+    std::unique_ptr<RecordItem> item;
+    Canvas image;
+    bool valid = false;
+    int lit = 0;  // 0 plain, 1 hover frame, 2 selection frame, as drawn
+  };
+  std::vector<Row> m_rows;
   int m_hover = -1;
   int m_curSel = -1;
   int m_editRow = -1;
@@ -112,10 +125,4 @@ class CRecordList : public MPanel {
   ARGB m_selectFrame;
   ARGB m_highlightText = 0xFFFFFFFF;
   int m_editEnabled = 1;
-  // The rows in view, drawn on a transparent picture; rebuilt when the rows,
-  // hover, selection or the rows in view change.
-  Canvas m_rowsImage;
-  bool m_rowsValid = false;
-  int m_renderedFirst = -1;
-  int m_renderedLast = -1;
 };

@@ -13,3 +13,8 @@ int MTabLayout::PtInRect(CPoint point) {
   }
   return 0;
 }
+
+int MTabLayout::OnControlScroll(int kind, unsigned down, CPoint point) {
+  if (m_virtualHeight <= m_rect.Height()) return 0;
+  return MPanel::OnControlScroll(kind, down, point);
+}

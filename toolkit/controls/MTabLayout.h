@@ -10,4 +10,6 @@ class MTabLayout : public MPanel {
   MTabLayout(MObject* parent, unsigned id, CRect rect, int visible);
   const wchar_t* GetClassNameW() const override { return L"MTabLayout"; }
   int PtInRect(CPoint point) override;
+  // A page whose children fit leaves the wheel to them.
+  int OnControlScroll(int kind, unsigned down, CPoint point) override;
 };
