@@ -22,7 +22,11 @@ int MaxMacroEvents(int deviceType) {
 int ClampPlayTimes(int times) { return std::clamp(times, kMinPlayTimes, kMaxPlayTimes); }
 
 MacroRules::MacroRules(SettingsStore& store, MacroNaming naming, std::vector<std::wstring> blockedWords)
-    : m_store(store), m_naming(std::move(naming)), m_blockedWords(std::move(blockedWords)) {}
+    : m_store(store), m_naming(std::move(naming)), m_blockedWords(std::move(blockedWords)) {
+  // Names are stored; one made from a missing text (" 1") would stay after
+  // the texts are mended.
+  if (m_naming.macroWord.empty()) m_naming.macroWord = kDefaultMacroWord;
+}
 
 std::vector<Macro> MacroRules::LoadMacros() {
   std::vector<Macro> macros;

@@ -13,7 +13,11 @@ constexpr int kBadNameTitle = 33;
 }  // namespace
 
 ProfileRules::ProfileRules(SettingsStore& store, ProfileNaming naming, std::vector<std::wstring> blockedWords)
-    : m_store(store), m_naming(std::move(naming)), m_blockedWords(std::move(blockedWords)) {}
+    : m_store(store), m_naming(std::move(naming)), m_blockedWords(std::move(blockedWords)) {
+  // Names are stored; one made from a missing text (" 1") would stay after
+  // the texts are mended.
+  if (m_naming.profileWord.empty()) m_naming.profileWord = kDefaultProfileWord;
+}
 
 std::vector<Profile> ProfileRules::LoadProfiles() {
   std::vector<Profile> profiles;

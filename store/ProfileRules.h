@@ -16,8 +16,11 @@ constexpr int kMaxProfiles = 200;
 // The language's words the rules need.
 struct ProfileNaming {
   int languageId = 1033;
-  std::wstring profileWord;  // text 65
+  std::wstring profileWord;  // text 65; empty stands for kDefaultProfileWord
 };
+
+// The word of generated names when the language gives none.
+inline constexpr wchar_t kDefaultProfileWord[] = L"Profile";
 
 class ProfileRules {
  public:

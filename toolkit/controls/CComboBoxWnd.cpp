@@ -1,13 +1,11 @@
 #include "toolkit/controls/CComboBoxWnd.h"
 
+#include "platform/VirtualKeys.h"
 #include "toolkit/controls/CComboBoxList.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
-constexpr unsigned kVkReturn = 0x0D;
-constexpr unsigned kVkUp = 0x26;
-constexpr unsigned kVkDown = 0x28;
 constexpr DWORD kBackColour = 0x130D09;
 constexpr DWORD kBorderColour = 0xFDA810;
 }  // namespace
@@ -42,11 +40,12 @@ int CComboBoxWnd::OnDestroy() {
 
 int CComboBoxWnd::OnPopupKey(unsigned vk) {
   if (!m_list) return 0;
-  if (vk == kVkUp || vk == kVkDown) {
-    m_list->MoveSelection(vk == kVkDown ? 1 : -1);
+  const int key = static_cast<int>(vk);
+  if (key == VirtualKey::Up || key == VirtualKey::Down) {
+    m_list->MoveSelection(key == VirtualKey::Down ? 1 : -1);
     return 1;
   }
-  if (vk == kVkReturn) {
+  if (key == VirtualKey::Return) {
     // Enter with nothing selected closes without a choice.
     if (!m_list->ChooseSelection()) CloseWindow();
     return 1;

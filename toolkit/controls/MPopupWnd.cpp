@@ -1,12 +1,9 @@
 #include "toolkit/controls/MPopupWnd.h"
 
 #include "platform/UiLoop.h"
+#include "platform/VirtualKeys.h"
 
 using namespace platform;
-
-namespace {
-constexpr unsigned kVkEscape = 0x1B;
-}
 
 MPopupWnd::MPopupWnd(MObject* parent) : m_parentObject(parent) {}
 
@@ -66,7 +63,7 @@ long MPopupWnd::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      if (wParam == kVkEscape) {
+      if (static_cast<int>(wParam) == VirtualKey::Escape) {
         CloseWindow();
         return 0;
       }

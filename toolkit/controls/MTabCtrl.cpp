@@ -75,10 +75,8 @@ int MTabCtrl::SetItemText(int index, const CString& text) {
 
 void MTabCtrl::DeleteItem(int index) {
   if (index < 0 || index >= GetItemCount()) return;
-  TabItemInfo& item = m_items[static_cast<size_t>(index)];
-  // A page that lives below this strip leaves it with its item; the strip
-  // never owned it, so it is handed back, not deleted.
-  if (item.page && item.page->GetParantObject() == this) item.page->SetParent(nullptr);
+  // The page stays with whoever owns it, hidden: no item shows it any more.
+  if (MControl* page = m_items[static_cast<size_t>(index)].page) page->SetVisible(0, 1);
   m_items.erase(m_items.begin() + index);
   if (m_selected == index) m_selected = -1;
   else if (m_selected > index) --m_selected;

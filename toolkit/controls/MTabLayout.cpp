@@ -7,7 +7,6 @@ MTabLayout::MTabLayout(MObject* parent, unsigned id, CRect rect, int visible) : 
 
 int MTabLayout::PtInRect(CPoint point) {
   if (!m_visible) return 0;
-  std::scoped_lock lock(m_childrenLock);
   for (MControl* child : m_children) {
     if (child->PtInRect(point)) return 1;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/UiLoop.h"
+#include "platform/VirtualKeys.h"
 #include "toolkit/controls/MenuItem.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
@@ -10,12 +11,6 @@
 #include "toolkit/core/SkinFolder.h"
 
 using namespace platform;
-
-namespace {
-constexpr unsigned kVkReturn = 0x0D;
-constexpr unsigned kVkUp = 0x26;
-constexpr unsigned kVkDown = 0x28;
-}  // namespace
 
 MenuWnd::MenuWnd(MObject* parent)
     : MPopupWnd(parent), m_fontName(Manager::GetFontName()), m_fontSize(Manager::GetFontWidth()) {
@@ -178,21 +173,22 @@ long MenuWnd::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam
 }
 
 int MenuWnd::OnPopupKey(unsigned vk) {
+  const int key = static_cast<int>(vk);
   std::vector<MenuItem*> items = Items();
   std::vector<MenuItem*> choosable;
   for (MenuItem* item : items) {
     if (item->IsVisible() && item->IsEnabled() && !item->IsSeparator()) choosable.push_back(item);
   }
-  if (choosable.empty()) return vk == kVkUp || vk == kVkDown || vk == kVkReturn;
+  if (choosable.empty()) return key == VirtualKey::Up || key == VirtualKey::Down || key == VirtualKey::Return;
   const int n = static_cast<int>(choosable.size());
-  if (vk == kVkDown || vk == kVkUp) {
+  if (key == VirtualKey::Down || key == VirtualKey::Up) {
     if (m_keyItem >= n) m_keyItem = -1;
-    if (m_keyItem < 0) m_keyItem = vk == kVkDown ? 0 : n - 1;
-    else m_keyItem = (m_keyItem + (vk == kVkDown ? 1 : n - 1)) % n;
+    if (m_keyItem < 0) m_keyItem = key == VirtualKey::Down ? 0 : n - 1;
+    else m_keyItem = (m_keyItem + (key == VirtualKey::Down ? 1 : n - 1)) % n;
     for (int i = 0; i < n; ++i) choosable[static_cast<size_t>(i)]->SetHighlight(i == m_keyItem ? 1 : 0);
     return 1;
   }
-  if (vk == kVkReturn) {
+  if (key == VirtualKey::Return) {
     if (m_keyItem >= 0 && m_keyItem < n) {
       MenuItem* item = choosable[static_cast<size_t>(m_keyItem)];
       OnMessage(item->GetControlID(), CN_CLICK, 0, 0);

@@ -6,6 +6,8 @@
 #include "toolkit/controls/CComboBoxList.h"
 #include "toolkit/controls/CRecordList.h"
 #include "toolkit/controls/DListBox.h"
+#include "toolkit/controls/KeyFuncControl.h"
+#include "toolkit/controls/KeyboardCtrl.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MListBox.h"
 #include "toolkit/controls/MTabCtrl.h"
@@ -46,6 +48,14 @@ MControl* MakeRecordList(MObject* parent, unsigned id, CRect rect, const wchar_t
   return new CRecordList(parent, id, rect, visible);
 }
 
+MControl* MakeKeyboardCtrl(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
+  return new KeyboardCtrl(parent, id, rect, visible);
+}
+
+MControl* MakeKeyFuncControl(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
+  return new KeyFuncControl(parent, id, rect, visible);
+}
+
 // Name, top level, panel, title, enabled, maker.  The order is the order
 // of the comparisons; "CArea" comes first.
 constexpr ClassInfo kTable[] = {
@@ -83,8 +93,8 @@ constexpr ClassInfo kTable[] = {
     {L"CirclePalette", true, true, false, true, nullptr},
     {L"CComboBoxList", true, false, false, true, MakeComboBoxList},
     {L"MenuItem", true, true, true, true, MakeMenuItem},
-    {L"KeyboardCtrl", true, true, false, false, nullptr},
-    {L"KeyFuncControl", false, true, false, false, nullptr},
+    {L"KeyboardCtrl", true, true, false, false, MakeKeyboardCtrl},
+    {L"KeyFuncControl", false, true, false, false, MakeKeyFuncControl},
     {L"DListBox", false, true, false, false, MakeDListBox},
     {L"CRecordList", false, true, false, false, MakeRecordList},
     {L"CDeviceCtrl", true, true, false, true, nullptr},

@@ -7,7 +7,13 @@
 
 bool CheckUsage(const Arguments& args, size_t minWords, size_t maxWords, const std::set<std::string>& options,
                 ExitCode& code) {
-  const std::string command = args.Word(0) + (args.WordCount() > 1 && maxWords > 1 ? " " + args.Word(1) : "");
+  // Appended piece by piece: GCC 12 at -O3 takes `" " + word` for an
+  // overlapping copy (-Wrestrict) and stops the release build.
+  std::string command = args.Word(0);
+  if (args.WordCount() > 1 && maxWords > 1) {
+    command += ' ';
+    command += args.Word(1);
+  }
   const auto unexpected = args.UnexpectedOptions(options);
   if (!unexpected.empty()) {
     code = UsageError(unexpected.front() + " does not apply here", command);

@@ -52,7 +52,8 @@ bool Session::Open(int language) {
     LanguageId = language;
   } else {
     // The program's language without the first-run step that stores one.
-    LanguageId = ChooseLanguage(ReadStoredLanguage(), platform::UserDefaultUILanguage()).inUse;
+    const int ui = platform::UserDefaultUILanguage();
+    LanguageId = ChooseLanguage(ReadStoredLanguage(), ui, HasLanguageFile(m_languageFolder, ui)).inUse;
   }
 
   m_configuration = ReadConfiguration(folder);

@@ -1,5 +1,6 @@
 // kestrelctl: the keyboard's settings from the command line, with the same
 // database, rules and protocol as the program's pages.
+#include <clocale>
 #include <cstdio>
 #include <map>
 
@@ -53,4 +54,8 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Main(argc, argv); }
+int main(int argc, char** argv) {
+  // The locale's code set decides how 8-bit language and XML files read.
+  std::setlocale(LC_CTYPE, "");
+  return Main(argc, argv);
+}
