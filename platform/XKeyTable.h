@@ -1,6 +1,6 @@
 #pragma once
 // The table between the window system's key identifiers (X keysyms and
-// keycodes) and the program's virtual-key codes (model/VirtualKeys.h).
+// keycodes) and the program's virtual-key codes (platform/VirtualKeys.h).
 // Implemented in platform/linux/ui; the keycode functions use the XKB map of
 // the given display and belong to the thread that owns it.
 #include <cstdint>

@@ -20,6 +20,9 @@ class CtlRunner {
   // folder (so that a file the tool should not write would land there).
   CtlResult RunWithInput(const std::vector<std::string>& args, const std::string& input) const;
   const std::string& Home() const { return m_home; }
+  // Runs this program instead of the built kestrelctl (a copy beside
+  // another keyboard's files).
+  void SetProgram(const std::string& program) { m_program = program; }
   // The user data folder the tool uses (with its trailing '/').
   std::wstring UserDataFolder() const;
 
@@ -27,4 +30,5 @@ class CtlRunner {
   CtlResult Launch(const std::vector<std::string>& args, const std::string* input) const;
 
   std::string m_home;
+  std::string m_program;
 };

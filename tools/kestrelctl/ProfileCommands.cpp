@@ -132,8 +132,8 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
     const ProfileImport result = ImportProfile(session.Store(), Wide(path));
     if (!result.imported) {
-      PrintMessage((fromStdin ? std::string("standard input") : path) +
-                   " is not a profile file, or the store could not take it; nothing was added");
+      PrintMessage(fromStdin ? "standard input is not a profile file, or the store could not take it; nothing was added"
+                             : ImportRefusal(path, "profile"));
       return ExitCode::BadUsage;
     }
     PrintData(std::to_wstring(result.profile) + L"\t" + result.name);

@@ -6,7 +6,7 @@
 #include <X11/keysym.h>
 #include <linux/input-event-codes.h>
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 
 namespace platform {
 namespace {
