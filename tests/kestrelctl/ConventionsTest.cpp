@@ -105,6 +105,29 @@ TEST_F(KestrelCtlConventions, DashIsStandardInputAndOutput) {
   EXPECT_EQ(json::parse(shown.out)["keys"][0]["key_code"], 0x04);
 }
 
+TEST_F(KestrelCtlConventions, LightShowReadsBackWhatWasSet) {
+  const struct {
+    std::vector<std::vector<std::string>> commands;
+    json expected;  // the whole object light show prints
+  } cases[] = {
+      {{{"light", "set", "Breathing", "--brightness", "2", "--speed", "1", "--color", "12AB34", "--colorful", "off",
+         "--preset", "3"}},
+       {{"mode", 2}, {"name", "Breathing"}, {"brightness", 2}, {"speed", 1}, {"color", "12AB34"},
+        {"colorful", "off"}, {"preset", 3}}},
+      {{{"light", "set", "Wave", "--direction", "right", "--brightness", "4"}},
+       {{"mode", 3}, {"name", "Wave"}, {"brightness", 4}, {"speed", 3}, {"direction", "right"},
+        {"colorful", "on"}}},
+      {{{"light", "set", "Custom"}, {"light", "keys", "A=FF0000", "esc=00FF7F"}},
+       {{"mode", 14}, {"name", "Custom"}, {"brightness", 4}, {"keys", {{"A", "FF0000"}, {"Esc", "00FF7F"}}}}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& command : c.commands) ASSERT_EQ(Run(command).code, 0) << command[2];
+    const CtlResult shown = Run({"light", "show", "--json"});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(json::parse(shown.out), c.expected) << shown.out;
+  }
+}
+
 TEST_F(KestrelCtlConventions, VersionSuggestionsAndControlCharacters) {
   const CtlResult version = Run({"--version"});
   EXPECT_EQ(version.code, 0);

@@ -71,6 +71,9 @@ const std::vector<HelpEntry>& Entries() {
       {"light", "modes", "light modes [--json]",
        "The keyboard's light modes with their numbers and parameters; * marks\n"
        "the current one."},
+      {"light", "show", "light show [--json]",
+       "The current light mode with its brightness, speed, direction, colour,\n"
+       "preset, multicolour switch and per-key colours (those the mode offers)."},
       {"light", "set", "light set MODE [--brightness N] [--speed N] [--direction left|right]\n"
        "          [--color RRGGBB] [--preset N] [--colorful on|off]",
        "Makes MODE (number or name) current and sets the parameters given. Only\n"
