@@ -2,12 +2,14 @@
 //   taviui-gallery                    opens the window until it is closed
 //   taviui-gallery --screenshot FILE  writes what the window shows as PNG and exits
 //   taviui-gallery --dialog [...]     the same for the toolkit dialog built through the factory
+//   taviui-gallery --controls [...]   the same for every control in each of its states
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
+#include "tools/taviui-gallery/GalleryControls.h"
 #include "tools/taviui-gallery/GalleryDialog.h"
 #include "tools/taviui-gallery/GalleryPage.h"
 
@@ -66,13 +68,16 @@ class GalleryWindow : public platform::WindowHandler {
 int main(int argc, char** argv) {
   std::string screenshot;
   bool dialog = false;
+  bool controls = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
       screenshot = argv[++i];
     } else if (std::strcmp(argv[i], "--dialog") == 0) {
       dialog = true;
+    } else if (std::strcmp(argv[i], "--controls") == 0) {
+      controls = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--dialog] [--screenshot FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--dialog | --controls] [--screenshot FILE]\n", argv[0]);
       return 2;
     }
   }
@@ -81,6 +86,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (dialog) return gallery::RunDialog(screenshot);
+  if (controls) return gallery::RunControls(screenshot);
   GalleryWindow handler(screenshot);
   platform::Window window(&handler);
   platform::WindowCreateParams params;
