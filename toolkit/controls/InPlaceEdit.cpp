@@ -55,11 +55,12 @@ bool InPlaceEdit::Open(CRect clientRect, const std::wstring& text) {
 void InPlaceEdit::Close() {
   if (!m_open) return;
   m_open = false;
+  // A focus asked for may have arrived without the editor hearing of it yet.
+  const bool hadFocus = m_focused || m_focusWanted;
   m_focusWanted = false;
   m_dragging = false;
   if (m_window->HasCapture()) m_window->ReleaseCapture();
   m_window->KillTimer(kBlinkTimer);
-  const bool hadFocus = m_focused;
   m_focused = false;
   m_window->Show(SW_HIDE);
   if (hadFocus && m_host && m_host->Exists()) m_host->SetFocus();
@@ -102,11 +103,9 @@ void InPlaceEdit::SetPassword(bool on, wchar_t mask) {
 void InPlaceEdit::End(EndReason reason) {
   if (!m_open) return;
   if (reason == EndReason::Escape) m_edit.SetText(m_original);
-  const bool hadFocus = m_focused;
-  Close();
   // Enter and Escape leave the focus with the host; a focus taken away by
-  // the user stays where it went.
-  if (reason != EndReason::FocusLost && !hadFocus && m_host && m_host->Exists()) m_host->SetFocus();
+  // the user (m_focused already cleared) stays where it went.
+  Close();
   if (m_onEnd) m_onEnd(reason);
 }
 

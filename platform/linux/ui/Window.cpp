@@ -167,6 +167,15 @@ void Window::Destroy() {
   if (HasCapture()) ReleaseCapture();
   s->timers.clear();
   ReleaseShared();
+  if (s->child && s->owner && s->owner->Exists()) {
+    // A focused child would hand the focus to its owner with no way back
+    // further: when the owner goes too, the keyboard would be left with no
+    // window at all.  The owner takes it now, with the usual revert.
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus == s->xid) XSetInputFocus(d, s->owner->GetState()->xid, RevertToParent, CurrentTime);
+  }
   if (s->inputContext) XDestroyIC(s->inputContext);
   s->inputContext = nullptr;
   if (s->gc) XFreeGC(d, s->gc);
