@@ -1,5 +1,6 @@
 // Entry point of Kestrel.  Start-up runs in full; the main window is not
 // built yet, so the run ends by telling what start-up settled.
+#include <clocale>
 #include <cstdio>
 
 #include "app/AppContext.h"
@@ -27,6 +28,8 @@ int ShowSummary(StartupContext& context) {
 }  // namespace
 
 int main() {
+  // The locale's code set decides how 8-bit language and XML files read.
+  std::setlocale(LC_CTYPE, "");
   StartupOptions options;
   options.instance = platform::ProgramInstance();
   return RunStartup(options, ShowSummary);

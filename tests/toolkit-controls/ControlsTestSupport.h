@@ -7,7 +7,7 @@
 #include <string>
 
 #include "CoreTestSupport.h"
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "platform/SyntheticInput.h"
 #include "toolkit/core/Manager.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/controls/CCheckButton.h"
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/PaintManager.h"

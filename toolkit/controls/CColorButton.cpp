@@ -1,6 +1,6 @@
 #include "toolkit/controls/CColorButton.h"
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/controls/ControlGroup.h"
 #include "toolkit/core/ControlNotify.h"

@@ -58,7 +58,7 @@ void CGifPicture::DrawControl(Canvas& dc, CRect clip) {
     Canvas& cache = UpdateMemDC(dc, w, h);
     cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
     if (m_image) {
-      const Canvas& frame = m_image->GetFrame(static_cast<size_t>(m_frame.load()));
+      const Canvas& frame = m_image->GetFrame(static_cast<size_t>(m_frame));
       cache.DrawCanvas(frame, 0, 0, w, h, 0, 0, frame.Width(), frame.Height());
     }
   }

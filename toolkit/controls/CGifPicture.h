@@ -3,11 +3,7 @@
 // periodic tick of the window (50 ms at the usual 10 ms period), stretched
 // to the control.  It can run on its own or only while the pointer is over
 // it.  Sends no notifications.
-// Thread-safety: UI thread; the periodic tick (OnControlTimer) runs where
-// the window's periodic timer delivers it, and only touches the frame
-// counters (atomics) and redraw requests.
-#include <atomic>
-
+// Thread-safety: UI thread (the window's periodic tick arrives there too).
 #include "toolkit/core/MControlFont.h"
 
 class CGifPicture : public MControlFont {
@@ -26,16 +22,16 @@ class CGifPicture : public MControlFont {
   int SetRunState(int run, int frame);
   void SetMouseMoveActive(bool on) { m_hoverActive = on; }
   int GetFrameCount() const { return m_frameCount; }
-  int GetCurrentFrame() const { return m_frame.load(); }
-  bool IsRunning() const { return m_running.load(); }
+  int GetCurrentFrame() const { return m_frame; }
+  bool IsRunning() const { return m_running; }
 
   static constexpr int kTicksPerFrame = 5;
 
  private:
   int m_frameCount = 0;
-  std::atomic<int> m_frame{0};
-  std::atomic<bool> m_running{false};
-  std::atomic<int> m_ticks{0};
+  int m_frame = 0;
+  bool m_running = false;
+  int m_ticks = 0;
   bool m_hoverActive = false;
   bool m_hovered = false;
 };

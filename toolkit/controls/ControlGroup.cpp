@@ -11,8 +11,8 @@ std::vector<MControl*> GroupSiblings(const MControl& control) {
   const wchar_t* name = parent->GetClassNameW();
   if (name && std::wcscmp(name, L"MDialog") == 0) {
     PaintManager* manager = control.GetManager();
-    return manager ? manager->GetControls() : std::vector<MControl*>{};
+    return manager ? manager->GetControls().Snapshot() : std::vector<MControl*>{};
   }
-  if (auto* owner = dynamic_cast<MControl*>(parent)) return owner->GetControls();
+  if (auto* owner = dynamic_cast<MControl*>(parent)) return owner->GetControls().Snapshot();
   return {};
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "platform/Clipboard.h"
 
 using namespace platform;

@@ -1,6 +1,6 @@
 #include "toolkit/controls/MButton.h"
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"

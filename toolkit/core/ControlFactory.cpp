@@ -11,6 +11,8 @@
 #include "toolkit/controls/CImageButton.h"
 #include "toolkit/controls/CRadioButton.h"
 #include "toolkit/controls/CirclePalette.h"
+#include "toolkit/controls/KeyFuncControl.h"
+#include "toolkit/controls/KeyboardCtrl.h"
 #include "toolkit/controls/MButton.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MPicture.h"
@@ -51,6 +53,14 @@ MControl* MakeImageButton(MObject* parent, unsigned id, CRect rect, const wchar_
   return new CImageButton(parent, id, rect, title, visible, enabled);
 }
 
+MControl* MakeKeyboardCtrl(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
+  return new KeyboardCtrl(parent, id, rect, visible);
+}
+
+MControl* MakeKeyFuncControl(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
+  return new KeyFuncControl(parent, id, rect, visible);
+}
+
 // Name, top level, panel, title, enabled, maker.  The order is the order
 // of the comparisons; "CArea" comes first.
 constexpr ClassInfo kTable[] = {
@@ -88,8 +98,8 @@ constexpr ClassInfo kTable[] = {
     {L"CirclePalette", true, true, false, true, MakePlain<CirclePalette>},
     {L"CComboBoxList", true, false, false, true, nullptr},
     {L"MenuItem", true, true, true, true, nullptr},
-    {L"KeyboardCtrl", true, true, false, false, nullptr},
-    {L"KeyFuncControl", false, true, false, false, nullptr},
+    {L"KeyboardCtrl", true, true, false, false, MakeKeyboardCtrl},
+    {L"KeyFuncControl", false, true, false, false, MakeKeyFuncControl},
     {L"DListBox", false, true, false, false, nullptr},
     {L"CRecordList", false, true, false, false, nullptr},
     {L"CDeviceCtrl", true, true, false, true, MakePlain<CDeviceCtrl>},

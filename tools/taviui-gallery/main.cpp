@@ -2,8 +2,11 @@
 //   taviui-gallery                    opens the window until it is closed
 //   taviui-gallery --screenshot FILE  writes what the window shows as PNG and exits
 //   taviui-gallery --dialog [...]     the same for the toolkit dialog built through the factory
+//   taviui-gallery --keyboard MODE [...]  the shipped keyboard picture in mode 100-104
+//   taviui-gallery --keyfunc [...]    the key function list
 //   taviui-gallery --controls [...]   the same for every control in each of its states
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "platform/Window.h"
 #include "tools/taviui-gallery/GalleryControls.h"
 #include "tools/taviui-gallery/GalleryDialog.h"
+#include "tools/taviui-gallery/GalleryKeyboard.h"
 #include "tools/taviui-gallery/GalleryPage.h"
 
 namespace {
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
   std::string screenshot;
   bool dialog = false;
   bool controls = false;
+  bool keyFunctions = false;
+  int keyboardMode = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
       screenshot = argv[++i];
@@ -76,8 +82,13 @@ int main(int argc, char** argv) {
       dialog = true;
     } else if (std::strcmp(argv[i], "--controls") == 0) {
       controls = true;
+    } else if (std::strcmp(argv[i], "--keyboard") == 0 && i + 1 < argc) {
+      keyboardMode = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--keyfunc") == 0) {
+      keyFunctions = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--dialog | --controls] [--screenshot FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--dialog | --controls | --keyboard MODE | --keyfunc] [--screenshot FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -87,6 +98,8 @@ int main(int argc, char** argv) {
   }
   if (dialog) return gallery::RunDialog(screenshot);
   if (controls) return gallery::RunControls(screenshot);
+  if (keyboardMode) return gallery::RunKeyboard(keyboardMode, screenshot);
+  if (keyFunctions) return gallery::RunKeyFunctions(screenshot);
   GalleryWindow handler(screenshot);
   platform::Window window(&handler);
   platform::WindowCreateParams params;

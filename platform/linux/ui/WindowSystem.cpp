@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "platform/TextConvert.h"
 #include "platform/XKeyTable.h"
 
