@@ -3,6 +3,8 @@
 // pixels, light-preview frames by ticks, and the key bubble.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "KeyboardTestSupport.h"
 #include "toolkit/controls/CKeyboardTips.h"
 #include "toolkit/core/ControlNotify.h"
@@ -219,6 +221,41 @@ TEST_F(KeyboardCtrlTest, LightFramesAdvanceEveryTicksPerFrame) {
   EXPECT_EQ(keyboard->OnControlTimer(), 0);
   keyboard->SetKeyboardCtrlMode(kKeyboardModeAssign);
   EXPECT_EQ(keyboard->OnControlTimer(), 1);
+}
+
+// The window's periodic timer drives the preview by itself, on the UI
+// thread, once the application lets the control run its timer.
+TEST_F(KeyboardCtrlTest, ThePeriodicTimerCyclesTheFramesOnTheUiThread) {
+  class Recording : public KeyboardCtrl {
+   public:
+    using KeyboardCtrl::KeyboardCtrl;
+    int OnControlTimer() override {
+      if (std::this_thread::get_id() != ui) offThread = true;
+      const int result = KeyboardCtrl::OnControlTimer();
+      if (frames.empty() || frames.back() != GetCurrentFrame()) frames.push_back(GetCurrentFrame());
+      return result;
+    }
+    std::thread::id ui = std::this_thread::get_id();
+    bool offThread = false;
+    std::vector<int> frames;
+  };
+  PaintManager& pm = dialog.GetPaintManager();
+  auto* preview = new Recording(&dialog, kId + 1, CRect(0, 0, 400, 200), 1);
+  preview->SetManager(&pm);
+  preview->InitControl(&pm);
+  pm.AddControl(preview, 1);
+  for (int i = 0; i < 4; ++i) preview->AddKeyItem(L"", L"", 0x04 + i, CRect(10 + 50 * i, 10, 58 + 50 * i, 58), L"");
+  preview->SetKeyboardCtrlMode(kKeyboardModePreview);
+  const std::vector<uint8_t> data(12, 200);
+  preview->SetLightModeData(data.data(), static_cast<int>(data.size()));
+  preview->SetLightSpeed(0);
+  dialog.SetMTimer(10);
+  PumpFor(60);
+  EXPECT_TRUE(preview->frames.empty()) << "ticks before the run-timer flag";
+  preview->SetRunTimer(1);
+  ASSERT_TRUE(PumpUntil([&] { return preview->frames.size() >= 4; }));
+  EXPECT_EQ(std::vector<int>(preview->frames.begin(), preview->frames.begin() + 4), (std::vector<int>{0, 1, 2, 0}));
+  EXPECT_FALSE(preview->offThread);
 }
 
 TEST_F(KeyboardCtrlTest, MusicBrightnessRepaintsOnlyWhenItChanges) {

@@ -36,6 +36,7 @@ void KeyFuncControl::InitItemInfo(const std::vector<KeyFuncItemInfo>& entries) {
     m_items.push_back(std::move(item));
   }
   m_labelSizes.assign(m_items.size(), 0);
+  m_baseValid = false;
   if (m_visible) UpdateControl(1);
 }
 
@@ -43,6 +44,7 @@ void KeyFuncControl::ClearItems() {
   HideTooltip();
   m_items.clear();
   m_labelSizes.clear();
+  m_baseValid = false;
   m_hoverIndex = m_pressedIndex = m_checkedIndex = -1;
 }
 
@@ -51,6 +53,7 @@ void KeyFuncControl::SetItemDesc(int code, const CString& text) {
     if (m_items[i]->code == code) {
       m_items[i]->text = text;
       if (i < m_labelSizes.size()) m_labelSizes[i] = 0;
+      m_baseValid = false;
       return;
     }
   }
@@ -183,41 +186,61 @@ int KeyFuncControl::LabelSize(size_t index) {
   return size;
 }
 
+void KeyFuncControl::DrawEntry(Canvas& canvas, size_t index, int state) {
+  const KeyFuncItem& item = *m_items[index];
+  const CRect& r = item.rect;
+  if (m_image && m_sliceWidth > 0) {
+    if (r.Width() <= kStretchLimit) {
+      DrawImageState(canvas, r, state);
+    } else {
+      MRender::DrawImageFrame(canvas, m_image, r, state * m_sliceWidth, 0, m_sliceWidth, m_imageHeight,
+                              kFrameMargin);
+    }
+  }
+  if (item.icon) {
+    const int x = r.left + (r.Width() - kIconSize) / 2;
+    const int y = r.top + (r.Height() - kIconSize) / 2;
+    canvas.DrawCanvas(item.icon->GetFrame(0), x, y, kIconSize, kIconSize, 0, 0, item.icon->GetWidth(),
+                      item.icon->GetHeight());
+  } else if (!item.text.empty()) {
+    TextFormat format;
+    format.horizontal = TextAlign::Center;
+    format.vertical = TextAlign::Center;
+    format.singleLine = true;
+    canvas.DrawText(item.text, r, TextFont{GetFontFamily(), LabelSize(index), kFontStyleRegular}, format,
+                    m_textColour);
+  }
+}
+
 void KeyFuncControl::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
   const int w = m_rect.Width();
   const int h = m_rect.Height();
   if (w <= 0 || h <= 0) return;
   if (!GetUpdate() || !m_cache) {
+    // Every entry in its normal state is drawn once into the base layer;
+    // a repaint lays that over the background and draws again only the
+    // few entries that are hovered, pressed or checked.
+    const BaseKey key{m_image, m_sliceWidth, m_fontSize, m_textColour, w, h};
+    if (!m_baseValid || !(key == m_baseKey) || !m_base.IsValid()) {
+      m_base = Canvas(w, h);
+      if (m_base.IsValid()) {
+        for (size_t i = 0; i < m_items.size(); ++i) DrawEntry(m_base, i, 0);
+      }
+      m_baseKey = key;
+      m_baseValid = true;
+    }
     Canvas& cache = UpdateMemDC(dc, w, h);
     cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
-    TextFont font{GetFontFamily(), m_fontSize, kFontStyleRegular};
-    TextFormat format;
-    format.horizontal = TextAlign::Center;
-    format.vertical = TextAlign::Center;
-    format.singleLine = true;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-      const KeyFuncItem& item = *m_items[i];
-      const int index = static_cast<int>(i);
-      const int state = index == m_checkedIndex || index == m_pressedIndex ? 2 : index == m_hoverIndex ? 1 : 0;
-      const CRect& r = item.rect;
-      if (m_image && m_sliceWidth > 0) {
-        if (r.Width() <= kStretchLimit) {
-          DrawImageState(cache, r, state);
-        } else {
-          MRender::DrawImageFrame(cache, m_image, r, state * m_sliceWidth, 0, m_sliceWidth, m_imageHeight,
-                                  kFrameMargin);
-        }
-      }
-      if (item.icon) {
-        const int x = r.left + (r.Width() - kIconSize) / 2;
-        const int y = r.top + (r.Height() - kIconSize) / 2;
-        cache.DrawCanvas(item.icon->GetFrame(0), x, y, kIconSize, kIconSize, 0, 0, item.icon->GetWidth(),
-                         item.icon->GetHeight());
-      } else if (!item.text.empty()) {
-        font.pixelSize = LabelSize(i);
-        cache.DrawText(item.text, r, font, format, m_textColour);
-      }
+    if (m_base.IsValid()) cache.DrawCanvas(m_base, 0, 0, w, h, 0, 0, w, h);
+    const int count = static_cast<int>(m_items.size());
+    for (int index : {m_hoverIndex, m_pressedIndex, m_checkedIndex}) {
+      if (index < 0 || index >= count) continue;
+      const int state = index == m_checkedIndex || index == m_pressedIndex ? 2 : 1;
+      const CRect& r = m_items[static_cast<size_t>(index)]->rect;
+      // The normal cap under it goes: the background comes back first.
+      cache.CopyFrom(dc, r.left, r.top, r.Width(), r.Height(), m_rect.left + r.left, m_rect.top + r.top);
+      DrawEntry(cache, static_cast<size_t>(index), state);
     }
   }
   dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);

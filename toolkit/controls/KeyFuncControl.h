@@ -9,7 +9,9 @@
 //
 // The entries are data the application gives (InitItemInfo): the toolkit
 // holds no catalogue of its own, so the picker and the application's rules
-// (and its command-line tool) share one table of functions.  Each entry is
+// (and its command-line tool) share one table of functions.  Kestrel passes
+// KeyFunctionItems() (app/KeyFunctionItems.h), made from that table; icon
+// entries then get their tooltip texts with SetItemDesc.  Each entry is
 // drawn with a state slice of the control's image (SetImage(file, 4)):
 // 0 normal, 1 hovered, 2 pressed or checked; entries up to 60 pixels wide
 // stretch the slice, wider ones draw it as a nine-grid with margin 8.
@@ -21,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "toolkit/core/Canvas.h"
 #include "toolkit/core/Image.h"
 #include "toolkit/core/MPanel.h"
 #include "toolkit/core/Types.h"
@@ -97,6 +100,7 @@ class KeyFuncControl : public MPanel {
   void HideTooltip();
   // The pixel size the entry's label fits its rectangle with.
   int LabelSize(size_t index);
+  void DrawEntry(Canvas& canvas, size_t index, int state);
 
   std::vector<std::unique_ptr<KeyFuncItem>> m_items;
   int m_tooltipIndex = -1;
@@ -109,4 +113,18 @@ class KeyFuncControl : public MPanel {
   // with (0 = not yet measured).
   std::vector<int> m_labelSizes;
   int m_labelSizesFor = 0;
+  // Every entry in its normal state, drawn once; made again when the
+  // entries or what they are drawn with change.
+  struct BaseKey {
+    const Image* image = nullptr;
+    int sliceWidth = 0;
+    int fontSize = 0;
+    ARGB textColour = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const BaseKey&) const = default;
+  };
+  Canvas m_base;
+  BaseKey m_baseKey;
+  bool m_baseValid = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Window.h"
 #include "toolkit/controls/CKeyboardTips.h"
@@ -18,12 +19,70 @@ constexpr int kBandDot = 2;
 
 bool ButtonHeld(unsigned flags) { return (flags & (platform::MK_LBUTTON | platform::MK_RBUTTON)) != 0; }
 
-void Outline(Canvas& dc, const CRect& r, ARGB colour) {
-  MRender::DrawRoundRectange(dc, static_cast<float>(r.left), static_cast<float>(r.top),
-                             static_cast<float>(r.Width()), static_cast<float>(r.Height()), kOutlineDivisor,
-                             colour, kOutlinePen, false, 0);
+// Keys of one size share one outline: the rounded rectangle (divisor 12,
+// pen 2) is stroked once into a mask, kept as the pixels it covers.  Live
+// lighting repaints all keys at the frame rate, and blending a few hundred
+// known pixels per key costs far less than stroking every outline again.
+constexpr int kMaskMargin = 2;
+
+// x / 255, rounded, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+uint32_t Blend(uint32_t dst, uint32_t rgb, uint32_t a) {
+  // Premultiplied "over" of an un-premultiplied colour at coverage a.
+  if (a == 255) return 0xFF000000u | rgb;
+  const uint32_t keep = 255 - a;
+  const uint32_t r = Div255(((rgb >> 16) & 0xFF) * a) + Div255(((dst >> 16) & 0xFF) * keep);
+  const uint32_t g = Div255(((rgb >> 8) & 0xFF) * a) + Div255(((dst >> 8) & 0xFF) * keep);
+  const uint32_t b = Div255((rgb & 0xFF) * a) + Div255((dst & 0xFF) * keep);
+  const uint32_t al = a + Div255((dst >> 24) * keep);
+  return (std::min<uint32_t>(al, 255) << 24) | (std::min<uint32_t>(r, 255) << 16) | (std::min<uint32_t>(g, 255) << 8) |
+         std::min<uint32_t>(b, 255);
 }
 }  // namespace
+
+const std::vector<KeyboardCtrl::RingPixel>& KeyboardCtrl::OutlineFor(int width, int height) {
+  const auto found = m_outlines.find({width, height});
+  if (found != m_outlines.end()) return found->second;
+  std::vector<RingPixel> ring;
+  Canvas mask(width + 2 * kMaskMargin, height + 2 * kMaskMargin);
+  if (mask.IsValid()) {
+    MRender::DrawRoundRectange(mask, static_cast<float>(kMaskMargin), static_cast<float>(kMaskMargin),
+                               static_cast<float>(width), static_cast<float>(height), kOutlineDivisor, 0xFFFFFFFF,
+                               kOutlinePen, false, 0);
+    for (int y = 0; y < mask.Height(); ++y) {
+      for (int x = 0; x < mask.Width(); ++x) {
+        const uint8_t coverage = static_cast<uint8_t>(mask.GetPixel(x, y) >> 24);
+        if (coverage) {
+          ring.push_back({static_cast<int16_t>(x - kMaskMargin), static_cast<int16_t>(y - kMaskMargin), coverage});
+        }
+      }
+    }
+  }
+  return m_outlines.emplace(std::make_pair(width, height), std::move(ring)).first->second;
+}
+
+void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {
+  const uint32_t alpha = colour >> 24;
+  if (!alpha || r.IsRectEmpty() || !dc.IsValid()) return;
+  // Un-premultiplied colour channels; Blend premultiplies by the coverage.
+  const uint32_t rgb = colour & 0x00FFFFFF;
+  uint8_t* bits = dc.Bits();
+  const int stride = dc.Stride();
+  for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
+    const int x = r.left + p.dx;
+    const int y = r.top + p.dy;
+    if (x < 0 || y < 0 || x >= dc.Width() || y >= dc.Height()) continue;
+    const uint32_t a = (p.coverage * alpha + 127) / 255;
+    if (!a) continue;
+    uint8_t* at = bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+    uint32_t pixel;
+    std::memcpy(&pixel, at, 4);
+    pixel = Blend(pixel, rgb, a);
+    std::memcpy(at, &pixel, 4);
+  }
+  dc.MarkDirty();
+}
 
 KeyboardCtrl::KeyboardCtrl(MObject* parent, unsigned id, CRect rect, int visible)
     : MPanel(parent, id, rect, visible) {}

@@ -24,7 +24,10 @@
 // (the toolkit delivers ticks on the UI thread; workers post their colour
 // updates to it).  Because nothing else ever touches the key list, it needs
 // no lock.
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "toolkit/core/Image.h"
@@ -158,6 +161,14 @@ class KeyboardCtrl : public MPanel {
   void DrawKeys(Canvas& cache);
   void DrawKeyText(Canvas& cache, const KEY_INFO& key, const CRect& rect, const TextFont& font);
   void DrawBand(Canvas& dc);
+  // The rounded outline of a key (divisor 12, pen 2) in a colour.
+  void Outline(Canvas& dc, const CRect& r, ARGB colour);
+  struct RingPixel {
+    int16_t dx;
+    int16_t dy;
+    uint8_t coverage;
+  };
+  const std::vector<RingPixel>& OutlineFor(int width, int height);
 
   std::vector<std::unique_ptr<KEY_INFO>> m_keys;
   int m_hover = -1;
@@ -185,4 +196,5 @@ class KeyboardCtrl : public MPanel {
   CPoint m_bandStart;
   CPoint m_bandCorner;
   std::unique_ptr<CKeyboardTips> m_tips;
+  std::map<std::pair<int, int>, std::vector<RingPixel>> m_outlines;
 };

@@ -48,8 +48,11 @@ int Main(int argc, char** argv) {
   Session session;
   if (!session.Open(language)) return ToInt(ExitCode::BadUsage);
   const ExitCode code = found->second(session, args);
-  session.ReportDelivery();
-  return ToInt(code);
+  // A change that was stored but did not reach the keyboard is reported
+  // after the command's own result, which it replaces only when that was
+  // success.
+  const ExitCode delivery = session.ReportDelivery();
+  return ToInt(code == ExitCode::Done ? delivery : code);
 }
 
 }  // namespace
