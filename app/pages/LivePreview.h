@@ -4,6 +4,10 @@
 // put on the picture's keys when the mailbox's message arrives.
 //
 // Thread rules: UI thread.
+#include <vector>
+
+#include "device/MacroEncoding.h"
+
 class KeyboardCtrl;
 class LiveColourMailbox;
 
@@ -11,10 +15,12 @@ class LivePreview {
  public:
   LivePreview(KeyboardCtrl& keyboard, LiveColourMailbox& mailbox);
   // On the mailbox's message: shows the latest colours.  False when there
-  // were none.
+  // were none or they are the ones shown already (a still picture, as in
+  // silence over a plain background, costs no repaint).
   bool OnColoursPosted();
 
  private:
   KeyboardCtrl& m_keyboard;
   LiveColourMailbox& m_mailbox;
+  std::vector<KeyColour> m_shown;
 };

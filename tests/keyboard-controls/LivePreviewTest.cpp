@@ -23,12 +23,14 @@ class PreviewDialog : public RecordingDialog {
  public:
   long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override {
     if (msg == kColoursMessage && preview) {
+      ++received;
       if (preview->OnColoursPosted()) ++shown;
       return 0;
     }
     return RecordingDialog::OnWindowMessage(msg, wParam, lParam);
   }
   LivePreview* preview = nullptr;
+  int received = 0;
   int shown = 0;
 };
 
@@ -95,6 +97,10 @@ TEST_F(LivePreviewTest, PictureShowsEachFramesColours) {
   }
   worker.join();
   EXPECT_EQ(mailbox.Posted(), 3);
+  // The same colours again are not painted again.
+  visualizer.ReadPicture([&](const LightPicture& picture) { mailbox.Deliver(LiveLightStep::MusicColours(picture, layout)); });
+  ASSERT_TRUE(PumpUntil([&] { return dialog.received == 4; }));
+  EXPECT_EQ(dialog.shown, 3);
   dialog.preview = nullptr;
 }
 
