@@ -2,6 +2,7 @@
 // database, rules and protocol as the program's pages.
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "Arguments.h"
 #include "Commands.h"
@@ -17,6 +18,7 @@ const std::map<std::string, Runner>& Groups() {
   static const std::map<std::string, Runner> groups = {
       {"devices", RunDevices}, {"apply", RunApply},   {"reset", RunReset},   {"profiles", RunProfiles},
       {"profile", RunProfileFile}, {"keys", RunKeys}, {"macros", RunMacros}, {"light", RunLight},
+      {"action", RunAction},   {"quit", RunQuit},
   };
   return groups;
 }
@@ -48,6 +50,10 @@ int Main(int argc, char** argv) {
   if (!session.Open(language)) return ToInt(ExitCode::BadUsage);
   const ExitCode code = found->second(session, args);
   session.ReportDelivery();
+  // Listings and requests to the program change nothing it shows.
+  static const std::set<std::string> readOnly = {"devices", "apply", "action", "quit"};
+  const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export";
+  if (code == ExitCode::Done && !readOnly.count(group) && !listing) TellProgramStoreChanged();
   return ToInt(code);
 }
 
