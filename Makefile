@@ -8,12 +8,14 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build run test bench fuzz tsan demo install install-udev clean
+.PHONY: all deps configure build run test bench bench-build fuzz tsan demo install install-udev clean
 
 all: build
 
+# `make run` installs what building and running need; `make test`, `make
+# bench` and `make fuzz` add their own tools.
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh run
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
@@ -26,23 +28,34 @@ build: deps configure
 run: build
 	$(BUILD)/bin/kestrel
 
-test: build
+# Configured again after the test tools are installed, so that a build folder
+# made by `make run` (without GoogleTest) gains the tests.
+test: configure
+	@bash scripts/install-deps.sh test
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
 	bash scripts/run-tests.sh $(BUILD)
 
-bench: deps
+# Builds the benchmarks without running them (CI does this so they cannot rot).
+bench-build:
+	@bash scripts/install-deps.sh bench
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKESTREL_TESTS=OFF -DKESTREL_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
+
+bench: bench-build
 	bash scripts/run-benchmarks.sh $(BENCH_BUILD)
 
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_TESTS=OFF -DKESTREL_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	bash scripts/run-fuzzers.sh $(FUZZ_BUILD) $${FUZZ_SECONDS:-60}
 
-tsan: deps
+tsan:
+	@bash scripts/install-deps.sh test
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	KESTREL_TEST_LABEL=threads bash scripts/run-tests.sh $(TSAN_BUILD)
+	KESTREL_TEST_LABEL='threads|windows' bash scripts/run-tests.sh $(TSAN_BUILD)
 
 demo: build
 	bash scripts/run-demo.sh $(BUILD)

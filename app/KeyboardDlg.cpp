@@ -140,7 +140,7 @@ void KeyboardDlg::InitUI(CRect client) {
 }
 
 void KeyboardDlg::UISize(CRect client) {
-  if (!m_frame.HasCloseButton()) return;
+  if (!m_frame.IsBuilt()) return;
   m_frame.Layout(client);
   for (Page* page : m_pages) page->Layout(client);
 }

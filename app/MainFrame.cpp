@@ -4,6 +4,7 @@
 #include "app/ControlIds.h"
 #include "app/Language.h"
 #include "app/TextIds.h"
+#include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/core/CArea.h"
 #include "toolkit/core/MControl.h"
 #include "toolkit/core/MDialog.h"
@@ -88,15 +89,29 @@ void MainFrame::Build(int exitMode) {
   m_tabBackground = Make(L"CArea", FrameId::TabStripBackground);
   MakeTransparent(m_tabBackground, 100, 100);
   m_tabStrip = Make(L"MTabCtrl", FrameId::TabStrip, nullptr, 0);
-  ui::SetTextColour(m_tabStrip, kTabTextColour);
+  if (auto* strip = dynamic_cast<MTabCtrl*>(m_tabStrip)) {
+    strip->SetTabType(TAB_VERTICAL);
+    strip->SetTextColor(kTabTextColour);
+    strip->SetTabCtrlWidth(80);
+    strip->SetTabCtrlHeight(80);
+    strip->SetLeftRightPading(0, 80);
+    strip->SetTopBottomPading(0, 400);
+    strip->SetItemWidth(80, 80, 1);
+    strip->SetItemHeight(80, 80, 1);
+    for (const Tab& tab : Tabs()) {
+      strip->InsertItem(static_cast<unsigned>(tab.itemId), Text(tab.textId), tab.image, Container(tab.container), 4);
+    }
+    strip->SetSelectItem(0);
+  }
   ui::Show(m_tabBackground, false);
   m_tabStripShown = false;
   m_selected = 0;
+  m_built = true;
   ApplyLanguage(exitMode);
 }
 
 void MainFrame::Layout(CRect client) {
-  if (!m_close) return;
+  if (!m_built) return;
   const int l = client.left, t = client.top, r = client.right, b = client.bottom;
   const int middle = client.Width() / 2;
   ui::Place(m_background, CRect(l, t, r, b));
@@ -119,6 +134,10 @@ void MainFrame::ApplyLanguage(int exitMode) {
   ui::SetTip(m_close, Text(exitMode == kExitModeExit ? TextId::TipCloseExit : TextId::TipCloseToTray));
   ui::SetTip(m_minimise, Text(TextId::TipMinimise));
   ui::SetTip(m_website, Text(TextId::TipWebsite));
+  if (MTabCtrl* strip = Strip()) {
+    for (int i = 0; i < kTabCount; ++i) strip->SetItemText(i, Text(Tabs()[static_cast<size_t>(i)].textId));
+    strip->UpdateControl(1);
+  }
   ShowPageHeading(GetSelectedItemId());
 }
 
@@ -127,14 +146,21 @@ MControl* MainFrame::Container(unsigned id) const {
   return m_containers[id - FrameId::HomeContainer];
 }
 
+MTabCtrl* MainFrame::Strip() const { return dynamic_cast<MTabCtrl*>(m_tabStrip); }
+
 void MainFrame::SelectTab(int index) {
   if (index < 0 || index >= kTabCount) return;
   m_selected = index;
-  // The page area shows the selected page only; the home page's controls lie
-  // on the window and show through when no page covers them.
-  for (int i = 0; i < kTabCount; ++i) {
-    const Tab& tab = Tabs()[static_cast<size_t>(i)];
-    ui::Show(Container(tab.container), i == index && tab.itemId != TabItem::Home);
+  // The strip shows the selected page and hides the others (only while it
+  // is shown itself) and reports the change back (code 2), which lands here
+  // again with the same index and changes nothing more.
+  if (MTabCtrl* strip = Strip()) {
+    strip->SetSelectItem(index);
+  } else {
+    for (int i = 0; i < kTabCount; ++i) {
+      const Tab& tab = Tabs()[static_cast<size_t>(i)];
+      ui::Show(Container(tab.container), i == index && tab.itemId != TabItem::Home);
+    }
   }
   ShowPageHeading(GetSelectedItemId());
 }
@@ -142,7 +168,9 @@ void MainFrame::SelectTab(int index) {
 int MainFrame::GetSelectedItemId() const { return Tabs()[static_cast<size_t>(m_selected)].itemId; }
 
 void MainFrame::SetTabVisible(int index, bool visible) {
-  if (index >= 0 && index < kTabCount) m_tabVisible[static_cast<size_t>(index)] = visible;
+  if (index < 0 || index >= kTabCount) return;
+  m_tabVisible[static_cast<size_t>(index)] = visible;
+  if (MTabCtrl* strip = Strip()) strip->SetItemVisible(index, visible ? 1 : 0);
 }
 
 bool MainFrame::IsTabVisible(int index) const {

@@ -10,6 +10,7 @@
 
 class MControl;
 class MDialog;
+class MTabCtrl;
 
 class MainFrame {
  public:
@@ -30,7 +31,8 @@ class MainFrame {
   void ApplyLanguage(int exitMode);
 
   MControl* Container(unsigned id) const;
-  bool HasCloseButton() const { return m_close != nullptr; }
+  // Layout waits until the frame's controls exist.
+  bool IsBuilt() const { return m_built; }
 
   // Tab strip.  The index is the position in the strip, the item id says
   // which page it is.
@@ -50,6 +52,7 @@ class MainFrame {
   void ClearPageHeading();
 
  private:
+  MTabCtrl* Strip() const;
   MControl* Make(const wchar_t* className, unsigned id, const wchar_t* title = nullptr, int visible = 1,
                  int enabled = 1);
 
@@ -72,6 +75,7 @@ class MainFrame {
   MControl* m_tabBackground = nullptr;
   MControl* m_tabStrip = nullptr;
 
+  bool m_built = false;
   int m_selected = 0;
   std::array<bool, kTabCount> m_tabVisible{true, true, true, true, true};
   bool m_tabStripShown = false;

@@ -4,19 +4,13 @@
 
 #include "app/AppContext.h"
 #include "app/HandOver.h"
+#include "app/Language.h"
 #include "app/Registry.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/TextConvert.h"
 #include "platform/UiLanguage.h"
 #include "support/XmlDocument.h"
-
-namespace {
-
-constexpr int kEnglish = 1033;
-constexpr int kTurkish = 1055;
-
-}  // namespace
 
 std::wstring ReadDeviceName(const std::wstring& configPath) {
   XmlDocument document;
@@ -26,17 +20,21 @@ std::wstring ReadDeviceName(const std::wstring& configPath) {
   return document.GetAttribute(L"name");
 }
 
-LanguageChoice ChooseLanguage(int stored, int uiLanguage) {
+LanguageChoice ChooseLanguage(int stored, int uiLanguage, bool uiLanguageHasFile) {
   if (stored != 0) return {stored, 0};
-  return {uiLanguage, uiLanguage == kEnglish ? kEnglish : kTurkish};
+  const int language = uiLanguageHasFile ? uiLanguage : kFallbackLanguage;
+  return {language, language};
 }
 
-int StartLanguage() {
-  const LanguageChoice choice = ChooseLanguage(ReadStoredLanguage(), platform::UserDefaultUILanguage());
+int StartLanguage(const std::wstring& languageFolder) {
+  const int ui = platform::UserDefaultUILanguage();
+  const LanguageChoice choice = ChooseLanguage(ReadStoredLanguage(), ui, HasLanguageFile(languageFolder, ui));
   if (choice.toStore != 0) WriteStoredLanguage(choice.toStore);
   LanguageId = choice.inUse;
   return choice.inUse;
 }
+
+int StartLanguage() { return StartLanguage(LanguageFolder()); }
 
 bool PrepareDatabaseFolder(const std::wstring& databaseFolder) {
   if (platform::CreateFolderPath(databaseFolder) && platform::IsWritableFolder(databaseFolder)) {

@@ -51,17 +51,21 @@ int RunStartup(const StartupOptions& options, const MainWindowStep& runMainWindo
 std::wstring ReadDeviceName(const std::wstring& configPath);
 
 // The first-run rule.  A stored language (non-zero) is used as it is and
-// nothing is stored.  Without one, this run uses the interface language,
-// and 1033 is stored when that is 1033, 1055 for any other.
+// nothing is stored.  Without one, the interface language is used and
+// stored when a language file exists for it, English (1033) otherwise: an
+// en_GB or de_DE desktop without a file of its own gets English, tr_TR
+// gets Turkish, and the next run uses what this one stored.
 struct LanguageChoice {
   int inUse = 0;
   int toStore = 0;  // 0: nothing to store
 };
-LanguageChoice ChooseLanguage(int stored, int uiLanguage);
+LanguageChoice ChooseLanguage(int stored, int uiLanguage, bool uiLanguageHasFile);
 
 // The language step: reads the stored language, applies the first-run rule
-// against the locale, stores what it says and sets LanguageId.  Returns the
-// language in use.
+// against the locale and the files in `languageFolder` (ending in '/'),
+// stores what it says and sets LanguageId.  Returns the language in use.
+int StartLanguage(const std::wstring& languageFolder);
+// The same with the program's own language folder.
 int StartLanguage();
 
 // Creates the database folder with its parents; when that fails or the

@@ -1,4 +1,5 @@
 // Entry point of Kestrel: start-up, then the main window until it closes.
+#include <clocale>
 #include <cstdio>
 
 #include "app/KeyboardDlg.h"
@@ -27,6 +28,8 @@ int RunMainWindow(StartupContext& context) {
 }  // namespace
 
 int main() {
+  // The locale's code set decides how 8-bit language and XML files read.
+  std::setlocale(LC_CTYPE, "");
   StartupOptions options;
   options.instance = platform::ProgramInstance();
   return RunStartup(options, RunMainWindow);

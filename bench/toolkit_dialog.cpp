@@ -73,10 +73,8 @@ class BenchDialog : public MDialog {
     }
     for (int i = 0; i < kButtons; ++i) {
       const int x = (i % 10) * 120 + 20, y = 440 + (i / 10) * 50;
-      auto* button = new BenchButton(this, 2000 + i, CRect(x, y, x + 110, y + 40), (L"Button " + std::to_wstring(i)).c_str());
-      button->SetManager(&GetPaintManager());
-      GetPaintManager().AddControl(button, 1);
-      buttons.push_back(button);
+      buttons.push_back(AddNew<BenchButton>(2000u + i, CRect(x, y, x + 110, y + 40),
+                                            (L"Button " + std::to_wstring(i)).c_str()));
     }
   }
   std::vector<BenchButton*> buttons;

@@ -1,56 +1,64 @@
 #include "device/ReportProtocol.h"
 
 #include "device/CommandProtocol.h"
+#include "device/CountingTransport.h"
 #include "device/FeatureProtocol.h"
 #include "device/SignatureProtocol.h"
 
 ReportProtocol::ReportProtocol(SettingsStore& store, ReportTransport& transport, ProtocolPacer& pacer)
     : m_store(store), m_transport(transport), m_pacer(pacer) {}
 
-ProtocolContext ReportProtocol::Context(const KeyboardLayout& layout) {
-  return ProtocolContext{m_store, m_transport, m_pacer, m_state, layout};
+ProtocolContext ReportProtocol::Context(const KeyboardLayout& layout, ReportTransport& transport) {
+  return ProtocolContext{m_store, transport, m_pacer, m_state, layout};
 }
 
-void ReportProtocol::WriteKeyAssignments(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+WriteResult ReportProtocol::WriteKeyAssignments(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+  CountingTransport counted(m_transport);
   switch (FamilyOfDeviceType(inputs.deviceType)) {
     case ProtocolFamily::Command:
-      CommandProtocol(Context(layout)).WriteKeyAssignments(inputs);
+      CommandProtocol(Context(layout, counted)).WriteKeyAssignments(inputs);
       break;
     case ProtocolFamily::Feature:
-      FeatureProtocol(Context(layout)).WriteKeyAssignments(inputs);
+      FeatureProtocol(Context(layout, counted)).WriteKeyAssignments(inputs);
       break;
     case ProtocolFamily::Signature:
-      SignatureProtocol(Context(layout)).WriteKeyAssignments(inputs);
+      SignatureProtocol(Context(layout, counted)).WriteKeyAssignments(inputs);
       break;
     case ProtocolFamily::None:
       break;
   }
+  return counted.Result();
 }
 
-void ReportProtocol::WriteLighting(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+WriteResult ReportProtocol::WriteLighting(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+  CountingTransport counted(m_transport);
   switch (FamilyOfDeviceType(inputs.deviceType)) {
     case ProtocolFamily::Command:
-      CommandProtocol(Context(layout)).WriteLighting(inputs);
+      CommandProtocol(Context(layout, counted)).WriteLighting(inputs);
       break;
     case ProtocolFamily::Feature:
-      FeatureProtocol(Context(layout)).WriteLighting(inputs);
+      FeatureProtocol(Context(layout, counted)).WriteLighting(inputs);
       break;
     case ProtocolFamily::Signature:
-      SignatureProtocol(Context(layout)).WriteLighting(inputs);
+      SignatureProtocol(Context(layout, counted)).WriteLighting(inputs);
       break;
     case ProtocolFamily::None:
       break;
   }
+  return counted.Result();
 }
 
-void ReportProtocol::WriteKeyLights(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+WriteResult ReportProtocol::WriteKeyLights(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+  CountingTransport counted(m_transport);
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
-    CommandProtocol(Context(layout)).WriteKeyLights(inputs);
+    CommandProtocol(Context(layout, counted)).WriteKeyLights(inputs);
   }
+  return counted.Result();
 }
 
-void ReportProtocol::ResetDevice(const ProtocolInputs& inputs, const KeyboardLayout& layout,
-                                 const std::function<void()>& reloadPages) {
+WriteResult ReportProtocol::ResetDevice(const ProtocolInputs& inputs, const KeyboardLayout& layout,
+                                        const std::function<void()>& reloadPages) {
+  CountingTransport counted(m_transport);
   const auto reload = [&] {
     if (reloadPages) reloadPages();
   };
@@ -58,38 +66,45 @@ void ReportProtocol::ResetDevice(const ProtocolInputs& inputs, const KeyboardLay
     case ProtocolFamily::Command:
       // The key map written here is the one of the reloaded pages.
       reload();
-      CommandProtocol(Context(layout)).ResetDevice(inputs);
+      CommandProtocol(Context(layout, counted)).ResetDevice(inputs);
       break;
     case ProtocolFamily::Feature:
-      FeatureProtocol(Context(layout)).ResetDevice(inputs);
+      FeatureProtocol(Context(layout, counted)).ResetDevice(inputs);
       reload();
       break;
     case ProtocolFamily::Signature:
-      SignatureProtocol(Context(layout)).ResetDevice(inputs);
+      SignatureProtocol(Context(layout, counted)).ResetDevice(inputs);
       reload();
       break;
     case ProtocolFamily::None:
       break;
   }
+  return counted.Result();
 }
 
-void ReportProtocol::SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+WriteResult ReportProtocol::SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+  CountingTransport counted(m_transport);
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Feature) {
-    FeatureProtocol(Context(layout)).SyncKeySlots(inputs);
+    FeatureProtocol(Context(layout, counted)).SyncKeySlots(inputs);
   }
+  return counted.Result();
 }
 
-void ReportProtocol::SelectColourScheme(const ProtocolInputs& inputs, const KeyboardLayout& layout,
-                                        int scheme) {
+WriteResult ReportProtocol::SelectColourScheme(const ProtocolInputs& inputs, const KeyboardLayout& layout,
+                                               int scheme) {
+  CountingTransport counted(m_transport);
   m_state.ColourScheme = scheme;
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
-    CommandProtocol(Context(layout)).SelectColourScheme(inputs, scheme);
+    CommandProtocol(Context(layout, counted)).SelectColourScheme(inputs, scheme);
   }
+  return counted.Result();
 }
 
-void ReportProtocol::StreamFrame(const ProtocolInputs& inputs, const KeyboardLayout& layout,
-                                 const std::vector<KeyColour>& colours) {
+WriteResult ReportProtocol::StreamFrame(const ProtocolInputs& inputs, const KeyboardLayout& layout,
+                                        const std::vector<KeyColour>& colours) {
+  CountingTransport counted(m_transport);
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
-    CommandProtocol(Context(layout)).StreamFrame(inputs, colours);
+    CommandProtocol(Context(layout, counted)).StreamFrame(inputs, colours);
   }
+  return counted.Result();
 }

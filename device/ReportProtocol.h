@@ -7,8 +7,10 @@
 //
 // Thread rules: every operation runs on the worker thread, one at a time,
 // except SelectColourScheme, which the UI thread may call (DeviceLink keeps
-// its transfers apart).  Nothing is reported to the caller: the keyboard
-// does not answer, and failed transfers are dropped.
+// its transfers apart).  Each write operation returns a WriteResult: the
+// keyboard does not answer, but every transfer that did not go through is
+// counted, so the caller can tell a change that reached the keyboard from
+// one that did not (a chunk sequence stops at its first failed transfer).
 #include <functional>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "device/ProtocolContext.h"
 #include "device/ProtocolInputs.h"
 #include "device/ProtocolState.h"
+#include "device/WriteResult.h"
 
 class SettingsStore;
 class ReportTransport;
@@ -29,21 +32,22 @@ class ReportProtocol {
   ProtocolState& State() { return m_state; }
   const ProtocolState& State() const { return m_state; }
 
-  void WriteKeyAssignments(const ProtocolInputs& inputs, const KeyboardLayout& layout);
-  void WriteLighting(const ProtocolInputs& inputs, const KeyboardLayout& layout);
-  void WriteKeyLights(const ProtocolInputs& inputs, const KeyboardLayout& layout);
+  WriteResult WriteKeyAssignments(const ProtocolInputs& inputs, const KeyboardLayout& layout);
+  WriteResult WriteLighting(const ProtocolInputs& inputs, const KeyboardLayout& layout);
+  WriteResult WriteKeyLights(const ProtocolInputs& inputs, const KeyboardLayout& layout);
   // `reloadPages` reloads the macro, key and light pages from the store that
   // was just reset; it runs where each family expects it.
-  void ResetDevice(const ProtocolInputs& inputs, const KeyboardLayout& layout,
-                   const std::function<void()>& reloadPages);
-  void SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout);
-  void SelectColourScheme(const ProtocolInputs& inputs, const KeyboardLayout& layout, int scheme);
+  WriteResult ResetDevice(const ProtocolInputs& inputs, const KeyboardLayout& layout,
+                          const std::function<void()>& reloadPages);
+  WriteResult SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout);
+  WriteResult SelectColourScheme(const ProtocolInputs& inputs, const KeyboardLayout& layout,
+                                 int scheme);
   // `colours` are the keyboard picture's current colours.
-  void StreamFrame(const ProtocolInputs& inputs, const KeyboardLayout& layout,
-                   const std::vector<KeyColour>& colours);
+  WriteResult StreamFrame(const ProtocolInputs& inputs, const KeyboardLayout& layout,
+                          const std::vector<KeyColour>& colours);
 
  private:
-  ProtocolContext Context(const KeyboardLayout& layout);
+  ProtocolContext Context(const KeyboardLayout& layout, ReportTransport& transport);
 
   SettingsStore& m_store;
   ReportTransport& m_transport;

@@ -1,5 +1,6 @@
 #include "lighting/LightingModel.h"
 
+#include <set>
 #include <unordered_map>
 
 #include "device/DeviceTask.h"
@@ -7,6 +8,7 @@
 #include "device/ReportProtocol.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightingHost.h"
+#include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -21,36 +23,83 @@ bool IsFeatureFamily(int deviceType) { return deviceType >= 200 && deviceType <=
 LightingModel::LightingModel(SettingsStore& store, ProtocolState& protocolState, LightingHost& host)
     : m_store(store), m_protocolState(protocolState), m_host(host) {}
 
-void LightingModel::MakeCurrent(int mode) {
-  m_store.DbSetCurrentLight(kLightProfile, mode);
+bool LightingModel::MakeCurrent(int mode) {
+  if (!m_store.DbSetCurrentLight(kLightProfile, mode)) return false;
   m_currentMode = mode;
+  TakeCapabilities();
+  return true;
+}
+
+void LightingModel::TakeCapabilities() {
   LightSetting light;
-  m_capabilities = m_store.DbGetLight(kLightProfile, mode, light) ? light.config_func : 0;
+  m_capabilities = m_store.DbGetLight(kLightProfile, m_currentMode, light) ? light.config_func : 0;
+  m_musicLight = (m_capabilities & LightCapability::PerKeyColours) == 0 &&
+                 (m_capabilities & LightCapability::Music) != 0;
+  m_screenLight = (m_capabilities & LightCapability::PerKeyColours) == 0 && !m_musicLight &&
+                  (m_capabilities & LightCapability::Screen) != 0;
+}
+
+bool LightingModel::RowsComplete(const DeviceFeatures& features) {
+  std::vector<LightSetting> rows;
+  m_store.DbListLights(kLightProfile, rows);
+  std::set<int> stored;
+  bool anyCurrent = false;
+  for (const auto& row : rows) {
+    stored.insert(row.mode);
+    anyCurrent = anyCurrent || row.status == 1;
+  }
+  for (const auto& entry : features.light_modes) {
+    if (stored.count(entry.mode) == 0) return false;
+  }
+  return anyCurrent || stored.empty();
 }
 
 bool LightingModel::EnsureLightRows(const DeviceFeatures& features, int deviceType) {
-  if (m_store.DbCountLights(kLightProfile) > 0) {
-    m_currentMode = m_store.DbGetCurrentLightMode(kLightProfile);
-    LightSetting light;
-    m_capabilities = m_store.DbGetLight(kLightProfile, m_currentMode, light) ? light.config_func : 0;
-    return false;
+  bool added = false;
+  // Checked first without a write transaction, so that loading the rows
+  // neither waits for another program's write nor needs a writable file.
+  if (!RowsComplete(features)) {
+    // One transaction: a first use cut short leaves no rows at all, and
+    // two programs starting at once do not both add them.
+    SQLiteAutoTransaction transaction(&m_store);
+    std::vector<LightSetting> rows;
+    if (transaction.Failed() || m_store.DbListLights(kLightProfile, rows) < 0) transaction.Fail();
+    std::set<int> stored;
+    bool anyCurrent = false;
+    for (const auto& row : rows) {
+      stored.insert(row.mode);
+      anyCurrent = anyCurrent || row.status == 1;
+    }
+    for (const auto& entry : features.light_modes) {
+      if (transaction.Failed()) break;
+      if (stored.count(entry.mode) != 0) continue;
+      LightSetting light;
+      light.profile = kLightProfile;
+      light.name = entry.name;
+      light.mode = entry.mode;
+      light.brightness = features.default_brightness;
+      light.speed = features.default_speed;
+      light.direction = IsFeatureFamily(deviceType) ? 2 : 0;
+      light.colorful = 1;
+      light.colorindex = 0;
+      light.color_value = kRed;
+      light.config_func = entry.attribute;
+      if (m_store.DbAddLight(light) <= 0) transaction.Fail();
+      stored.insert(entry.mode);
+      added = true;
+    }
+    if (!anyCurrent && !stored.empty() && !transaction.Failed()) {
+      const int mode = stored.count(features.default_mode) != 0 ? features.default_mode : *stored.begin();
+      if (!m_store.DbSetCurrentLight(kLightProfile, mode)) transaction.Fail();
+    }
+    if (!transaction.End()) added = false;
   }
-  for (const auto& entry : features.light_modes) {
-    LightSetting light;
-    light.profile = kLightProfile;
-    light.name = entry.name;
-    light.mode = entry.mode;
-    light.brightness = features.default_brightness;
-    light.speed = features.default_speed;
-    light.direction = IsFeatureFamily(deviceType) ? 2 : 0;
-    light.colorful = 1;
-    light.colorindex = 0;
-    light.color_value = kRed;
-    light.config_func = entry.attribute;
-    m_store.DbAddLight(light);
-  }
-  MakeCurrent(features.default_mode);
-  return true;
+  m_currentMode = m_store.DbGetCurrentLightMode(kLightProfile);
+  TakeCapabilities();
+  // A music or screen mode that is current from the last run starts its
+  // stream as if it had just been selected.
+  if (m_musicLight || m_screenLight) m_protocolState.StreamStartPending = true;
+  return added;
 }
 
 void LightingModel::QueueLightingWrite(bool onlyWhenIdle) {
@@ -59,12 +108,13 @@ void LightingModel::QueueLightingWrite(bool onlyWhenIdle) {
   m_host.ShowWaitDialog();
 }
 
-void LightingModel::SelectLightMode(int mode) {
-  MakeCurrent(mode);
-  m_musicLight = (m_capabilities & LightCapability::PerKeyColours) == 0 &&
-                 (m_capabilities & LightCapability::Music) != 0;
-  m_screenLight = (m_capabilities & LightCapability::PerKeyColours) == 0 && !m_musicLight &&
-                  (m_capabilities & LightCapability::Screen) != 0;
+bool LightingModel::SelectLightMode(int mode) {
+  if (!MakeCurrent(mode)) return false;
+  ResendCurrentMode();
+  return true;
+}
+
+void LightingModel::ResendCurrentMode() {
   if (m_musicLight || m_screenLight) {
     m_protocolState.StreamStartPending = true;
     return;
@@ -102,6 +152,7 @@ bool LightingModel::UpdateLightParameter(LightParameter field, int value, bool d
       light.color_value = value;
       light.colorful = 0;
       send = (light.config_func & LightCapability::PerKeyColours) == 0;
+      onlyWhenIdle = false;
       break;
   }
   if (!m_store.DbUpdateLight(kLightProfile, m_currentMode, light)) return false;
@@ -127,11 +178,11 @@ bool LightingModel::SaveKeyColours() {
   return true;
 }
 
-void LightingModel::ShowColourScheme(int scheme, ReportProtocol& protocol, const ProtocolInputs& inputs,
-                                     const KeyboardLayout& layout) {
+WriteResult LightingModel::ShowColourScheme(int scheme, ReportProtocol& protocol, const ProtocolInputs& inputs,
+                                            const KeyboardLayout& layout) {
   ProtocolInputs current = inputs;
   current.lightMode = m_currentMode;
-  protocol.SelectColourScheme(current, layout, scheme);
+  const WriteResult sent = protocol.SelectColourScheme(current, layout, scheme);
   std::vector<KeyLight> rows;
   m_store.DbListKeyLights(kUserColourSet + scheme, rows);
   std::unordered_map<int, int> stored;
@@ -142,6 +193,7 @@ void LightingModel::ShowColourScheme(int scheme, ReportProtocol& protocol, const
     colour.rgb = found == stored.end() ? 0 : static_cast<std::uint32_t>(found->second);
   }
   m_host.SetPictureColours(colours);
+  return sent;
 }
 
 std::vector<LightModeEntry> LightingModel::OfferedModes(const std::vector<LightModeEntry>& catalogue,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/ProtocolInputs.h"
+#include "device/WriteResult.h"
 #include "model/DeviceInfo.h"
 #include "store/Records.h"
 
@@ -25,9 +26,11 @@ class LightingModel {
  public:
   LightingModel(SettingsStore& store, ProtocolState& protocolState, LightingHost& host);
 
-  // Creates one row per catalogue entry when the store has none and makes
-  // the default mode current; otherwise takes the current mode from the
-  // store.  True when rows were created.
+  // Adds, in one transaction, a row for every catalogue entry the store has
+  // none for (all of them in a fresh store; those missing from a store whose
+  // first use was cut short) and makes the default mode current when no
+  // mode is; then takes the current mode from the store.  True when rows
+  // were added.
   bool EnsureLightRows(const DeviceFeatures& features, int deviceType);
 
   int CurrentMode() const { return m_currentMode; }
@@ -37,11 +40,18 @@ class LightingModel {
 
   // Makes `mode` current and queues what the keyboard needs to hear; a
   // music or screen mode sends nothing until the first streamed frame.
-  void SelectLightMode(int mode);
+  // False when the store did not take the change (nothing is queued).
+  bool SelectLightMode(int mode);
+  // What selecting the current mode queues, again (`kestrelctl apply`, a
+  // keyboard that came back): the mode selection then its parameters, or,
+  // for a music or screen mode, only the stream start before the next
+  // frame.
+  void ResendCurrentMode();
 
   // Changes one field of the current mode's row and queues WriteLighting.
   // Slider-like parameters queue only when the queue is empty (a waiting
-  // task reads the stored row anyway); the multicolour switch always does.
+  // task reads the stored row anyway); the multicolour switch and a colour
+  // value always do.
   // `direct` tells a multicolour switch operated by the user, which turns
   // the single colour back to red when it goes off.  False when the current
   // mode has no row.
@@ -54,8 +64,9 @@ class LightingModel {
   // Selects colour scheme `scheme` (0-2) on the keyboard and shows its
   // colours on the picture: every key black, then the stored colours of the
   // scheme's set.
-  void ShowColourScheme(int scheme, ReportProtocol& protocol, const ProtocolInputs& inputs,
-                        const KeyboardLayout& layout);
+  // The result is the selection's transfers.
+  WriteResult ShowColourScheme(int scheme, ReportProtocol& protocol, const ProtocolInputs& inputs,
+                               const KeyboardLayout& layout);
 
   // Modes whose only capability is music light need the cable: they are
   // not offered while the keyboard is connected wirelessly.
@@ -66,7 +77,11 @@ class LightingModel {
   bool PaintsHostDriven(int deviceType, bool lightPageShown, bool windowVisible) const;
 
  private:
-  void MakeCurrent(int mode);
+  bool MakeCurrent(int mode);
+  // Every catalogue mode has a row and one row is current.
+  bool RowsComplete(const DeviceFeatures& features);
+  // Reads the current mode's capabilities and the host-driven flags.
+  void TakeCapabilities();
   void QueueLightingWrite(bool onlyWhenIdle);
 
   SettingsStore& m_store;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/NameRules.h"
+#include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -13,6 +14,13 @@ constexpr int kNameTitle = 33;
 constexpr int kDefaultFixedDelay = 10;
 constexpr int kNonKeyEventType = 1;
 
+// A change counts only once committed; a refusal changed nothing.
+RuleResult Finish(SQLiteAutoTransaction& transaction, RuleResult result) {
+  const bool committed = transaction.End();
+  if (result.Ok() && !committed) return RuleResult::Failed();
+  return result;
+}
+
 }  // namespace
 
 int MaxMacroEvents(int deviceType) {
@@ -22,7 +30,11 @@ int MaxMacroEvents(int deviceType) {
 int ClampPlayTimes(int times) { return std::clamp(times, kMinPlayTimes, kMaxPlayTimes); }
 
 MacroRules::MacroRules(SettingsStore& store, MacroNaming naming, std::vector<std::wstring> blockedWords)
-    : m_store(store), m_naming(std::move(naming)), m_blockedWords(std::move(blockedWords)) {}
+    : m_store(store), m_naming(std::move(naming)), m_blockedWords(std::move(blockedWords)) {
+  // Names are stored; one made from a missing text (" 1") would stay after
+  // the texts are mended.
+  if (m_naming.macroWord.empty()) m_naming.macroWord = kDefaultMacroWord;
+}
 
 std::vector<Macro> MacroRules::LoadMacros() {
   std::vector<Macro> macros;
@@ -41,39 +53,49 @@ std::vector<std::wstring> MacroRules::ShownNames() {
 }
 
 RuleResult MacroRules::AddMacro(const std::wstring& name) {
-  std::wstring chosen = name;
-  if (chosen.empty()) {
-    chosen = MakeUniqueName(m_naming.macroWord, ShownNames());
-  } else if (IsBlockedName(chosen, m_blockedWords)) {
-    return RuleResult::Refused(kBlockedNameText, kNameTitle);
-  }
+  if (!name.empty() && IsBlockedName(name, m_blockedWords)) return RuleResult::Refused(kBlockedNameText, kNameTitle);
+  // The generated name is chosen in the transaction that stores it, so a
+  // second program cannot take it in between.
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
+  const std::wstring chosen = name.empty() ? MakeUniqueName(m_naming.macroWord, ShownNames()) : name;
   const int id = m_store.DbAddMacro(chosen);
-  return id > 0 ? RuleResult::Done(id) : RuleResult::Failed();
+  return Finish(transaction, id > 0 ? RuleResult::Done(id) : RuleResult::Failed());
 }
 
 RuleResult MacroRules::RenameMacro(int macroId, const std::wstring& name) {
   if (IsBlockedName(name, m_blockedWords)) return RuleResult::Refused(kBlockedNameText, kNameTitle);
   if (name.empty()) return RuleResult::Refused(kEmptyNameText, kNameTitle);
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
   Macro macro;
-  if (!m_store.DbGetMacro(macroId, macro)) return RuleResult::NotFound();
-  if (!m_store.DbRenameMacro(macroId, name)) return RuleResult::Failed();
-  m_store.DbRenameMacroAssignments(macroId, name);
-  return RuleResult::Done(macroId);
+  if (!m_store.DbGetMacro(macroId, macro)) return Finish(transaction, RuleResult::NotFound());
+  // The key tips follow the name in the same transaction.
+  if (!m_store.DbRenameMacro(macroId, name) || !m_store.DbRenameMacroAssignments(macroId, name)) {
+    transaction.Fail();
+    return Finish(transaction, RuleResult::Failed());
+  }
+  return Finish(transaction, RuleResult::Done(macroId));
 }
 
 RuleResult MacroRules::CopyMacro(int macroId) {
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
   Macro source;
-  if (macroId <= 0 || !m_store.DbGetMacro(macroId, source)) return RuleResult::NotFound();
+  if (macroId <= 0 || !m_store.DbGetMacro(macroId, source)) return Finish(transaction, RuleResult::NotFound());
   Macro copy = source;
   copy.name = MakeUniqueName(source.name + L" -", ShownNames());
   const int id = m_store.DbInsertMacro(copy);
-  if (id <= 0) return RuleResult::Failed();
+  if (id <= 0) return Finish(transaction, RuleResult::Failed());
   std::vector<MacroEvent> events;
   m_store.DbListMacroEvents(macroId, events);
   for (auto& event : events) event.macro_id = id;
-  // One batch, so a failure leaves the copy without half of its events.
-  if (!events.empty() && !m_store.DbAddMacroEvents(events)) return RuleResult::Failed();
-  return RuleResult::Done(id);
+  // The copy and its events are stored together or not at all.
+  if (!events.empty() && !m_store.DbAddMacroEvents(events)) {
+    transaction.Fail();
+    return Finish(transaction, RuleResult::Failed());
+  }
+  return Finish(transaction, RuleResult::Done(id));
 }
 
 RuleResult MacroRules::DeleteMacro(int macroId) {
@@ -93,15 +115,18 @@ RuleResult MacroRules::SetPlayback(int macroId, int times, int delayType, int fi
 }
 
 RuleResult MacroRules::SaveEvents(int macroId, std::vector<MacroEvent> events, int deviceType) {
-  Macro macro;
-  if (!m_store.DbGetMacro(macroId, macro)) return RuleResult::NotFound();
   const auto keyEvents = std::count_if(events.begin(), events.end(),
                                        [](const MacroEvent& e) { return e.type != kNonKeyEventType; });
-  if (keyEvents > MaxMacroEvents(deviceType)) return RuleResult::Refused(0, 0);
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
+  Macro macro;
+  if (!m_store.DbGetMacro(macroId, macro)) return Finish(transaction, RuleResult::NotFound());
+  if (keyEvents > MaxMacroEvents(deviceType)) return Finish(transaction, RuleResult::Refused(0, 0));
   for (size_t i = 0; i < events.size(); ++i) {
     events[i].macro_id = macroId;
     events[i].record_index = static_cast<int>(i);
     events[i].delay_time = std::clamp(events[i].delay_time, 0, kMaxRecordedDelay);
   }
-  return m_store.DbReplaceMacroEvents(macroId, events) ? RuleResult::Done(macroId) : RuleResult::Failed();
+  const bool stored = m_store.DbReplaceMacroEvents(macroId, events);
+  return Finish(transaction, stored ? RuleResult::Done(macroId) : RuleResult::Failed());
 }

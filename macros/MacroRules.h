@@ -31,8 +31,11 @@ int ClampPlayTimes(int times);
 
 struct MacroNaming {
   int languageId = 1033;
-  std::wstring macroWord;  // text 331
+  std::wstring macroWord;  // text 331; empty stands for kDefaultMacroWord
 };
+
+// The word of generated names when the language gives none.
+inline constexpr wchar_t kDefaultMacroWord[] = L"Macro";
 
 class MacroRules {
  public:

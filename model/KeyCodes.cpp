@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "model/VirtualKeyName.h"
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "platform/KeyNameSource.h"
 
 namespace {

@@ -25,6 +25,10 @@ struct HttpGetOptions {
   // fails, so a stalled server cannot hold the caller forever.
   long lowSpeedBytesPerSecond = 1;
   long lowSpeedSeconds = 30;
+  // The whole transfer, from connecting to the body's last byte, fails
+  // when it takes longer than this (a server that drips just fast enough
+  // to pass the speed rule); 0 for no limit.
+  long totalTimeoutMs = 0;
   // Bodies announced larger than this are refused before any byte is read.
   int64_t maxBodyBytes = int64_t{512} * 1024 * 1024;
   int maxRedirects = 10;

@@ -1,26 +1,46 @@
 #!/usr/bin/env bash
-# Installs every Debian package Kestrel needs to build, run and test.
-# Idempotent: when all packages are present it only asks dpkg and returns.
+# Installs the Debian packages one use of Kestrel needs, by group:
+#   run    building and running the program (the default)
+#   test   the test tools on top (GoogleTest, Xvfb, PulseAudio, XKB tools ...)
+#   bench  the benchmark library and the peer it is compared against
+#   fuzz   clang with libFuzzer
+# Several groups may be named.  Idempotent: when every package is present it
+# only asks dpkg and returns.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config git ccache
-  clang lld libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev sqlite3 libhidapi-dev libhidapi-hidraw0 zlib1g-dev
-  libcurl4-openssl-dev libudev-dev libpulse-dev pulseaudio
+run=(
+  build-essential cmake ninja-build pkg-config ccache
+  libsqlite3-dev libhidapi-dev libhidapi-hidraw0 zlib1g-dev
+  libcurl4-openssl-dev libudev-dev libpulse-dev
   libx11-dev libxext-dev libxi-dev libxtst-dev libxrandr-dev libxfixes-dev
   libxcursor-dev libxrender-dev
   libcairo2-dev libpango1.0-dev libpng-dev libgif-dev libfontconfig-dev
   fonts-open-sans fonts-noto-cjk
-  libpugixml-dev
-  xvfb xcompmgr xdotool xclip x11-utils imagemagick
-  python3 openssl zip unzip xdg-utils
-  nlohmann-json3-dev
+  nlohmann-json3-dev xdg-utils
 )
+test=(
+  libgtest-dev libgmock-dev
+  xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick
+  pulseaudio sqlite3 locales python3 openssl zip unzip
+)
+bench=(libbenchmark-dev libpugixml-dev)
+fuzz=(clang lld libclang-rt-14-dev)
+
+groups=("$@")
+[ ${#groups[@]} -eq 0 ] && groups=(run)
+packages=()
+for group in "${groups[@]}"; do
+  case "$group" in
+    run) packages+=("${run[@]}") ;;
+    test) packages+=("${run[@]}" "${test[@]}") ;;
+    bench) packages+=("${run[@]}" "${bench[@]}") ;;
+    fuzz) packages+=("${run[@]}" "${fuzz[@]}") ;;
+    *) echo "install-deps: unknown group '$group' (run, test, bench, fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi

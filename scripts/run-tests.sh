@@ -3,7 +3,8 @@
 # a compositor so per-pixel alpha blends) and a private PulseAudio server with
 # a null sink.  Both are started here and stopped when the run ends, so the
 # tests never touch the user's desktop or sound.
-# KESTREL_TEST_LABEL limits the run to tests with that CTest label.
+# KESTREL_TEST_LABEL limits the run to tests with that CTest label,
+# KESTREL_TEST_REGEX to tests whose name matches it.
 set -uo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,4 +59,5 @@ fi
 
 args=(--test-dir "$build" --output-on-failure -j "$(nproc)")
 [ -n "${KESTREL_TEST_LABEL:-}" ] && args+=(-L "$KESTREL_TEST_LABEL")
+[ -n "${KESTREL_TEST_REGEX:-}" ] && args+=(-R "$KESTREL_TEST_REGEX")
 ctest "${args[@]}"

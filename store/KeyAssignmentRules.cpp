@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -18,6 +19,13 @@ constexpr int kEmptyMacroTitle = 206;
 constexpr int kFirstHighFunctionCode = 500;
 
 bool AssignableKey(int keyCode) { return keyCode > 0 && keyCode != kFnKeyCode; }
+
+// A change counts only once committed; a refusal changed nothing.
+RuleResult Finish(SQLiteAutoTransaction& transaction, RuleResult result) {
+  const bool committed = transaction.End();
+  if (result.Ok() && !committed) return RuleResult::Failed();
+  return result;
+}
 
 }  // namespace
 
@@ -49,6 +57,13 @@ RuleResult KeyAssignmentRules::Store(int profile, int keyCode, int type, int val
 RuleResult KeyAssignmentRules::AssignFunction(int profile, int keyCode, int value, int value2, int value3,
                                               const std::wstring& description) {
   if (!AssignableKey(keyCode)) return RuleResult::Refused(kNoKeyText, kNoKeyTitle);
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
+  return Finish(transaction, CheckedFunction(profile, keyCode, value, value2, value3, description));
+}
+
+RuleResult KeyAssignmentRules::CheckedFunction(int profile, int keyCode, int value, int value2, int value3,
+                                               const std::wstring& description) {
   if (CountAssignments(profile, AssignmentType::Function, AssignmentType::HighFunction) >=
       kMaxFunctionAssignments) {
     return RuleResult::Refused(kFunctionLimitText, kFunctionLimitTitle);
@@ -59,6 +74,12 @@ RuleResult KeyAssignmentRules::AssignFunction(int profile, int keyCode, int valu
 
 RuleResult KeyAssignmentRules::AssignMacro(int profile, int keyCode, int macroId, const std::wstring& description) {
   if (!AssignableKey(keyCode)) return RuleResult::Refused(kNoKeyText, kNoKeyTitle);
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
+  return Finish(transaction, CheckedMacro(profile, keyCode, macroId, description));
+}
+
+RuleResult KeyAssignmentRules::CheckedMacro(int profile, int keyCode, int macroId, const std::wstring& description) {
   if (CountAssignments(profile, AssignmentType::Macro, AssignmentType::Shortcut) >= kMaxMacroAssignments) {
     return RuleResult::Refused(kMacroLimitText, kMacroLimitTitle);
   }
@@ -71,18 +92,26 @@ RuleResult KeyAssignmentRules::AssignMacro(int profile, int keyCode, int macroId
 RuleResult KeyAssignmentRules::AssignShortcut(int profile, int keyCode, int number, const std::wstring& description) {
   if (!AssignableKey(keyCode)) return RuleResult::Refused(kNoKeyText, kNoKeyTitle);
   if (number < 1 || number > kShortcutCount) return RuleResult::NotFound();
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
   if (CountAssignments(profile, AssignmentType::Macro, AssignmentType::Shortcut) >= kMaxMacroAssignments) {
-    return RuleResult::Refused(kMacroLimitText, kMacroLimitTitle);
+    return Finish(transaction, RuleResult::Refused(kMacroLimitText, kMacroLimitTitle));
   }
-  return Store(profile, keyCode, AssignmentType::Shortcut, number, 0, 0, description);
+  return Finish(transaction, Store(profile, keyCode, AssignmentType::Shortcut, number, 0, 0, description));
 }
 
 RuleResult KeyAssignmentRules::DisableKey(int profile, int keyCode, const std::wstring& description) {
   if (!AssignableKey(keyCode)) return RuleResult::Refused(kNoKeyText, kNoKeyTitle);
-  return Store(profile, keyCode, AssignmentType::Disabled, 1, 0, 0, description);
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
+  return Finish(transaction, Store(profile, keyCode, AssignmentType::Disabled, 1, 0, 0, description));
 }
 
 RuleResult KeyAssignmentRules::RestoreKey(int profile, int keyCode) {
   if (!AssignableKey(keyCode)) return RuleResult::Refused(kNoKeyText, kNoKeyTitle);
-  return Store(profile, keyCode, AssignmentType::None, 0, 0, 0, {});
+  // A restore adds no row, so only the transaction tells whether the
+  // store took it.
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
+  return Finish(transaction, Store(profile, keyCode, AssignmentType::None, 0, 0, 0, {}));
 }

@@ -3,8 +3,10 @@
 // command-line tool: every assignment is made on Fn layer 0 of a profile;
 // the Fn key cannot be assigned; at most 12 function-list assignments and,
 // independently, 12 macro-or-shortcut assignments per profile; a macro
-// without key events cannot be assigned.  Each change is stored at once;
-// sending it is the caller's (WriteKeyAssignments).
+// without key events cannot be assigned.  Each change is stored at once,
+// in the write transaction that checked the limits (so they hold with
+// several programs on one store); sending it is the caller's
+// (WriteKeyAssignments, after setting SingleKeyPending and the current key).
 // Thread rules: as SettingsStore.
 #include <string>
 
@@ -48,6 +50,10 @@ class KeyAssignmentRules {
 
  private:
   int CountAssignments(int profile, int typeA, int typeB);
+  // The checks and the change, run inside the caller's transaction.
+  RuleResult CheckedFunction(int profile, int keyCode, int value, int value2, int value3,
+                             const std::wstring& description);
+  RuleResult CheckedMacro(int profile, int keyCode, int macroId, const std::wstring& description);
   RuleResult Store(int profile, int keyCode, int type, int value, int value2, int value3,
                    const std::wstring& description);
 

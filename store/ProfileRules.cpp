@@ -1,6 +1,7 @@
 #include "store/ProfileRules.h"
 
 #include "model/NameRules.h"
+#include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -13,27 +14,53 @@ constexpr int kBadNameTitle = 33;
 }  // namespace
 
 ProfileRules::ProfileRules(SettingsStore& store, ProfileNaming naming, std::vector<std::wstring> blockedWords)
-    : m_store(store), m_naming(std::move(naming)), m_blockedWords(std::move(blockedWords)) {}
+    : m_store(store), m_naming(std::move(naming)), m_blockedWords(std::move(blockedWords)) {
+  // Names are stored; one made from a missing text (" 1") would stay after
+  // the texts are mended.
+  if (m_naming.profileWord.empty()) m_naming.profileWord = kDefaultProfileWord;
+}
 
-std::vector<Profile> ProfileRules::LoadProfiles() {
+bool ProfileRules::FirstUseComplete() {
   std::vector<Profile> profiles;
   m_store.DbListProfiles(profiles);
-  if (profiles.empty()) {
+  return !profiles.empty() && m_store.DbCountSettings() > 0 && m_store.DbGetCurrentProfile() != 0;
+}
+
+bool ProfileRules::CompleteFirstUse() {
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return false;
+  std::vector<Profile> profiles;
+  m_store.DbListProfiles(profiles);
+  // The default rows are written with the default profiles, so a store
+  // without them never finished its first use: the default profiles it
+  // lacks are added, under the names they would have had.
+  if (profiles.empty() || m_store.DbCountSettings() == 0) {
     for (int number = 1; number <= 3; ++number) {
+      const std::wstring name = m_naming.profileWord + L" " + std::to_wstring(number);
+      bool present = false;
+      for (const auto& profile : profiles) present = present || profile.name == name;
+      if (present) continue;
       Profile profile;
-      profile.name = m_naming.profileWord + L" " + std::to_wstring(number);
-      const int id = m_store.DbAddProfile(profile);
-      if (number == 1 && id > 0) {
-        m_store.DbWriteDefaultSettings();
-        m_store.DbSetCurrentProfile(id);
-      }
+      profile.name = name;
+      if (m_store.DbAddProfile(profile) <= 0) transaction.Fail();
     }
+    if (!m_store.DbWriteDefaultSettings()) transaction.Fail();
+    profiles.clear();
     m_store.DbListProfiles(profiles);
   }
-  if (!profiles.empty() && m_store.DbGetCurrentProfile() == 0) {
-    m_store.DbSetCurrentProfile(profiles.front().profile);
-    for (auto& profile : profiles) profile.status = profile.profile == profiles.front().profile ? 1 : 0;
+  if (!profiles.empty() && m_store.DbGetCurrentProfile() == 0 &&
+      !m_store.DbSetCurrentProfile(profiles.front().profile)) {
+    transaction.Fail();
   }
+  return transaction.End();
+}
+
+std::vector<Profile> ProfileRules::LoadProfiles() {
+  // Checked first without a write transaction, so that reading the list
+  // neither waits for another program's write nor needs a writable file.
+  if (!FirstUseComplete()) CompleteFirstUse();
+  std::vector<Profile> profiles;
+  m_store.DbListProfiles(profiles);
   return profiles;
 }
 
@@ -56,21 +83,28 @@ bool ProfileRules::Exists(int profile) {
   return m_store.DbGetProfileName(profile, name);
 }
 
+RuleResult ProfileRules::Finish(SQLiteAutoTransaction& transaction, RuleResult result) {
+  // A refusal or a missing profile changed nothing; a change counts only
+  // once it is committed.
+  const bool committed = transaction.End();
+  if (result.Ok() && !committed) return RuleResult::Failed();
+  return result;
+}
+
 RuleResult ProfileRules::AddProfile(const std::wstring& name) {
+  if (!name.empty() && IsBlockedName(name, m_blockedWords)) return RuleResult::Refused(kBadNameText, kBadNameTitle);
+  // The count and the names are checked in the transaction that adds the
+  // profile, so a second program cannot add between check and insert.
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
   const auto shown = ShownNames();
   if (shown.size() >= static_cast<size_t>(kMaxProfiles)) {
-    return RuleResult::Refused(kTooManyProfilesText, kTooManyProfilesTitle);
+    return Finish(transaction, RuleResult::Refused(kTooManyProfilesText, kTooManyProfilesTitle));
   }
   Profile profile;
-  if (name.empty()) {
-    profile.name = MakeUniqueName(m_naming.profileWord, shown);
-  } else if (IsBlockedName(name, m_blockedWords)) {
-    return RuleResult::Refused(kBadNameText, kBadNameTitle);
-  } else {
-    profile.name = name;
-  }
+  profile.name = name.empty() ? MakeUniqueName(m_naming.profileWord, shown) : name;
   const int id = m_store.DbAddProfile(profile);
-  return id > 0 ? RuleResult::Done(id) : RuleResult::Failed();
+  return Finish(transaction, id > 0 ? RuleResult::Done(id) : RuleResult::Failed());
 }
 
 RuleResult ProfileRules::RenameProfile(int profile, const std::wstring& name) {
@@ -80,23 +114,25 @@ RuleResult ProfileRules::RenameProfile(int profile, const std::wstring& name) {
 }
 
 RuleResult ProfileRules::DeleteProfile(int profile) {
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
   std::vector<Profile> profiles;
   m_store.DbListProfiles(profiles);
-  if (!Exists(profile)) return RuleResult::NotFound();
+  if (!Exists(profile)) return Finish(transaction, RuleResult::NotFound());
   // The window's delete button silently does nothing here; the refusal
   // carries no text for it.
-  if (profiles.size() <= 1) return RuleResult::Refused(0, 0);
+  if (profiles.size() <= 1) return Finish(transaction, RuleResult::Refused(0, 0));
   const bool wasCurrent = m_store.DbGetCurrentProfile() == profile;
-  if (!m_store.DbRemoveProfile(profile)) return RuleResult::Failed();
+  if (!m_store.DbRemoveProfile(profile)) return Finish(transaction, RuleResult::Failed());
   if (wasCurrent) {
     for (const auto& other : profiles) {
       if (other.profile != profile) {
-        m_store.DbSetCurrentProfile(other.profile);
+        if (!m_store.DbSetCurrentProfile(other.profile)) return Finish(transaction, RuleResult::Failed());
         break;
       }
     }
   }
-  return RuleResult::Done(profile);
+  return Finish(transaction, RuleResult::Done(profile));
 }
 
 RuleResult ProfileRules::SelectProfile(int profile) {

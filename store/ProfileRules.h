@@ -2,7 +2,9 @@
 // The rules of the profile list, shared by the main window and the
 // command-line tool: the three default profiles of a fresh store, at most
 // 200 profiles, generated unique names, refused names, and deleting only
-// while another profile remains.  Thread rules: as SettingsStore.
+// while another profile remains.  Each check and the change it allows run
+// in one write transaction, so the rules hold with several programs on one
+// store.  Thread rules: as SettingsStore.
 #include <string>
 #include <vector>
 
@@ -10,22 +12,28 @@
 #include "store/RuleResult.h"
 
 class SettingsStore;
+class SQLiteAutoTransaction;
 
 constexpr int kMaxProfiles = 200;
 
 // The language's words the rules need.
 struct ProfileNaming {
   int languageId = 1033;
-  std::wstring profileWord;  // text 65
+  std::wstring profileWord;  // text 65; empty stands for kDefaultProfileWord
 };
+
+// The word of generated names when the language gives none.
+inline constexpr wchar_t kDefaultProfileWord[] = L"Profile";
 
 class ProfileRules {
  public:
   ProfileRules(SettingsStore& store, ProfileNaming naming, std::vector<std::wstring> blockedWords);
 
-  // The profiles in store order; a fresh store first gets "<word> 1" to
-  // "<word> 3" (the default settings rows after the first) with the first
-  // current.  A store with no current profile makes the first one current.
+  // The profiles in store order.  A fresh store first gets "<word> 1" to
+  // "<word> 3" and the default settings rows, all in one transaction, with
+  // the first current; a store whose first use was cut short (no default
+  // settings rows) gets the default profiles it lacks and the rows.  A
+  // store with no current profile makes the first one current.
   std::vector<Profile> LoadProfiles();
   // The name the list shows for a profile.
   std::wstring DisplayName(const Profile& profile) const;
@@ -41,6 +49,9 @@ class ProfileRules {
 
  private:
   std::vector<std::wstring> ShownNames();
+  bool FirstUseComplete();
+  bool CompleteFirstUse();
+  static RuleResult Finish(SQLiteAutoTransaction& transaction, RuleResult result);
   bool Exists(int profile);
 
   SettingsStore& m_store;

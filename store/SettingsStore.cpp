@@ -19,6 +19,11 @@ constexpr int kBusyTimeoutMs = 5000;
 
 bool IsSuccess(int rc) { return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE; }
 
+std::function<void()>& WriteHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
@@ -37,6 +42,12 @@ std::string TimeStamp() {
 
 SettingsStore::SettingsStore() = default;
 
+void SettingsStore::SetWriteHook(std::function<void()> hook) { WriteHook() = std::move(hook); }
+
+void SettingsStore::BeforeWrite() {
+  if (WriteHook()) WriteHook()();
+}
+
 SettingsStore::~SettingsStore() { Close(); }
 
 SettingsStore& SettingsStore::Instance() {
@@ -49,7 +60,20 @@ std::wstring SettingsStore::DatabasePath(const std::wstring& folder, const std::
   if (!path.empty() && path.back() != L'/') {
     path += L'/';
   }
-  return path + L"db/" + keyboardName + L"_data_v1.db";
+  return path + L"db/" + SafeFileName(keyboardName) + L"_data_v1.db";
+}
+
+std::wstring SettingsStore::SafeFileName(const std::wstring& name) {
+  std::wstring safe;
+  safe.reserve(name.size());
+  for (const wchar_t c : name) {
+    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    const bool separator = c == L'/' || c == L'\\';
+    // A dot after a dot would make "..".
+    const bool secondDot = c == L'.' && !safe.empty() && safe.back() == L'.';
+    safe.push_back(control || separator || secondDot ? L'_' : c);
+  }
+  return safe;
 }
 
 bool SettingsStore::Open(const std::wstring& folder, const std::wstring& keyboardName) {
@@ -161,6 +185,7 @@ bool SettingsStore::EndTransaction() {
     sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
+  BeforeWrite();
   const int rc = sqlite3_exec(handle, "END", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     NoteResult(rc);
@@ -201,6 +226,7 @@ int SettingsStore::PrepareBound(SQLiteStatement& statement, const char* sql,
 
 bool SettingsStore::Change(const char* sql, std::initializer_list<SqlArg> args) {
   std::scoped_lock lock(m_lock);
+  BeforeWrite();
   SQLiteStatement statement;
   if (PrepareBound(statement, sql, args) != SQLITE_OK) {
     if (m_connection.Handle() != nullptr) {
@@ -218,6 +244,7 @@ bool SettingsStore::Change(const char* sql, std::initializer_list<SqlArg> args) 
 
 bool SettingsStore::InsertAgain(SQLiteStatement& statement, std::initializer_list<SqlArg> args) {
   std::scoped_lock lock(m_lock);
+  BeforeWrite();
   int rc = statement.Reset();
   int index = 1;
   for (const SqlArg& arg : args) {

@@ -40,8 +40,13 @@ class SettingsStore {
   static SettingsStore& Instance();
 
   // The database file of a keyboard: folder (the user data folder, with or
-  // without a trailing '/') + "db/<keyboard name>_data_v1.db".
+  // without a trailing '/') + "db/<keyboard name>_data_v1.db", the name
+  // made safe first (SafeFileName).
   static std::wstring DatabasePath(const std::wstring& folder, const std::wstring& keyboardName);
+  // A name from config.xml as part of a file name: separators ('/', '\')
+  // and control characters become '_', and no ".." is left, so the name
+  // can never lead out of the folder.  Ordinary names stay as they are.
+  static std::wstring SafeFileName(const std::wstring& name);
 
   // Opens or creates the keyboard's database; a new file gets the schema.
   // Opening the file that is already open keeps the connection.
@@ -54,6 +59,12 @@ class SettingsStore {
   bool IsOpen() const;
   // The UTF-8 path of the file last opened.
   std::string Path() const;
+
+  // For crash tests: called, in the calling thread, before every statement
+  // the record operations run to change the file and before every commit,
+  // so a test can end the process at each write in turn.  Empty (the
+  // default) for none.  Not for use outside tests.
+  static void SetWriteHook(std::function<void()> hook);
 
   // 21 (misuse) without a connection or without text.
   int Exec(const char* sql);
@@ -70,8 +81,9 @@ class SettingsStore {
   bool DbSetCurrentProfile(int profile);
   int DbGetCurrentProfile();
 
-  // The default rows of t_configdata, in one transaction.
+  // The default rows of t_configdata that are missing, in one transaction.
   bool DbWriteDefaultSettings();
+  int DbCountSettings();
 
   // Key assignments.
   int DbSaveKeyAssignment(const KeyAssignment& assignment);
@@ -158,6 +170,7 @@ class SettingsStore {
   // reports what the user must know about (a full disk, damage, I/O) once.
   void NoteResult(int rc);
   void Report(const std::string& what);
+  static void BeforeWrite();
 
   // Opening.
   bool OpenExisting();

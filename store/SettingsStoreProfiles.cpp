@@ -96,13 +96,16 @@ bool SettingsStore::DbWriteDefaultSettings() {
     return false;
   }
   for (const DefaultSetting& setting : kDefaultSettings) {
-    if (!Change("INSERT INTO t_configdata(profile, key, value) VALUES (?, ?, ?);",
-                {nullptr, setting.key, setting.value})) {
+    if (!Change("INSERT INTO t_configdata(profile, key, value) SELECT ?, ?, ? "
+                "WHERE NOT EXISTS (SELECT 1 FROM t_configdata WHERE key = ?);",
+                {nullptr, setting.key, setting.value, setting.key})) {
       break;
     }
   }
   return transaction.End();
 }
+
+int SettingsStore::DbCountSettings() { return QueryInt("SELECT count(*) FROM t_configdata", {}); }
 
 int SettingsStore::DbSaveKeyAssignment(const KeyAssignment& a) {
   if (a.key_code == 0) {

@@ -78,6 +78,7 @@ int Downloader::DownloadFile(const std::wstring& url, const std::wstring& target
   http.connectTimeoutMs = m_options.connectTimeoutMs;
   http.lowSpeedBytesPerSecond = 1;
   http.lowSpeedSeconds = m_options.lowSpeedSeconds;
+  http.totalTimeoutMs = m_options.deadlineMs;
   http.maxBodyBytes = m_options.maxBytes;
   http.caFile = m_options.caFile;
   // A stop request also ends a wait on a silent server.

@@ -28,6 +28,9 @@ struct DownloadOptions {
   long connectTimeoutMs = 30000;
   // A transfer slower than 1 byte/s for this long is given up.
   long lowSpeedSeconds = 30;
+  // The whole download is given up after this long, however steadily the
+  // server sends.
+  long deadlineMs = 10L * 60 * 1000;
   // Larger downloads are refused, whether or not the server announced them.
   int64_t maxBytes = int64_t{512} * 1024 * 1024;
   // Certificate authorities to trust instead of the system's (tests only).
@@ -45,7 +48,7 @@ class Downloader {
   // kDownloadStopped when Stop was called meanwhile, kDownloadFailed when the
   // address could not be opened (refused, HTTP error, bad certificate), the
   // file could not be created or written, the transfer broke off or stalled
-  // or grew too large, and kDownloadNoSession when no transfer could be set
+  // passed its deadline or grew too large, and kDownloadNoSession when no transfer could be set
   // up at all.  Whenever the result is not kDownloadComplete, a file this
   // call created is removed again, so what it leaves at `targetPath` is
   // always a whole download.

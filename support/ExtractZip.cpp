@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -60,22 +61,53 @@ std::vector<std::string> SplitPath(const std::string& path) {
   return parts;
 }
 
-// Opens (creating when missing) each folder of `parts` in turn below
-// `base`.  Links are never followed, so a link that was already in the
-// folder cannot lead the extraction elsewhere.
-Descriptor OpenFolders(int base, const std::vector<std::string>& parts, size_t count) {
+// Opens each folder of `parts` in turn below `base`, creating the missing
+// ones when `created` is given (each folder made is added to it, as its
+// first parts).  Links are never followed, so a link that was already in
+// the folder cannot lead the extraction elsewhere.
+Descriptor OpenFolders(int base, const std::vector<std::string>& parts, size_t count,
+                       std::vector<std::vector<std::string>>* created) {
   Descriptor current(::dup(base));
   for (size_t index = 0; index < count && current.IsOpen(); ++index) {
     const char* part = parts[index].c_str();
     int next = ::openat(current.Get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT) {
-      if (::mkdirat(current.Get(), part, 0777) == 0 || errno == EEXIST) {
+    if (next < 0 && errno == ENOENT && created != nullptr) {
+      const bool made = ::mkdirat(current.Get(), part, 0777) == 0;
+      if (made) created->emplace_back(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(index + 1));
+      if (made || errno == EEXIST) {
         next = ::openat(current.Get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       }
     }
     current = Descriptor(next);
   }
   return current;
+}
+
+// Removes the file or (empty) folder `parts` names below `base`, without
+// following links on the way.
+void RemoveBelow(int base, const std::vector<std::string>& parts, bool folder) {
+  if (parts.empty()) return;
+  Descriptor parent = OpenFolders(base, parts, parts.size() - 1, nullptr);
+  if (parent.IsOpen()) ::unlinkat(parent.Get(), parts.back().c_str(), folder ? AT_REMOVEDIR : 0);
+}
+
+// True when two entries' local headers and data share bytes: each entry
+// must own its part of the archive, or a small archive could name one huge
+// stream many times.  Entries whose header cannot be found do not take part
+// (they fail on their own).
+bool EntriesOverlap(const ZipArchive& archive) {
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  for (const ZipEntry& entry : archive.Entries()) {
+    uint64_t dataOffset = 0;
+    std::string localExtra;
+    if (!archive.LocateData(entry, dataOffset, localExtra)) continue;
+    ranges.emplace_back(entry.localHeaderOffset, dataOffset + entry.compressedSize);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    if (ranges[i].first < ranges[i - 1].second) return true;
+  }
+  return false;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -146,7 +178,19 @@ mode_t FileMode(const ZipEntry& entry) {
 class Extraction {
  public:
   Extraction(const ZipArchive& archive, int base, const ExtractOptions& options, ExtractReport& report)
-      : m_archive(archive), m_base(base), m_options(options), m_report(report) {}
+      : m_archive(archive), m_base(base), m_report(report), m_cap(options.maxTotalBytes) {
+    if (options.maxRatio != 0 && archive.Size() <= m_cap / options.maxRatio) {
+      m_cap = std::min(m_cap, archive.Size() * options.maxRatio);
+    }
+  }
+
+  // Removes every file and then every folder this extraction created.
+  void RemoveCreated() {
+    for (const auto& file : m_files) RemoveBelow(m_base, file, false);
+    for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) RemoveBelow(m_base, *folder, true);
+    m_files.clear();
+    m_folders.clear();
+  }
 
   void Entry(const ZipEntry& entry) {
     const std::wstring decoded = DecodeZipEntryName(entry);
@@ -161,7 +205,7 @@ class Extraction {
     const bool folder = (entry.externalAttributes & kDosFolder) || type == S_IFDIR ||
                         (!decoded.empty() && (decoded.back() == L'/' || decoded.back() == L'\\'));
     if (folder) {
-      if (OpenFolders(m_base, parts, parts.size()).IsOpen()) {
+      if (OpenFolders(m_base, parts, parts.size(), &m_folders).IsOpen()) {
         ++m_report.written;
       } else {
         ++m_report.skipped;
@@ -178,7 +222,7 @@ class Extraction {
       m_report.failed.push_back(safe);
       return;
     }
-    Descriptor folder = OpenFolders(m_base, parts, parts.size() - 1);
+    Descriptor folder = OpenFolders(m_base, parts, parts.size() - 1, &m_folders);
     if (!folder.IsOpen()) {
       ++m_report.skipped;
       return;
@@ -193,6 +237,7 @@ class Extraction {
       ++m_report.skipped;
       return;
     }
+    m_files.push_back(parts);
     if (!WriteContent(entry, file.Get())) {
       m_report.failed.push_back(safe);
       return;
@@ -212,7 +257,7 @@ class Extraction {
       if (got < 0) return false;
       if (got == 0) break;
       const auto size = static_cast<uint64_t>(got);
-      if (size > m_options.maxTotalBytes - m_total) {
+      if (size > m_cap - m_total) {
         m_capped = true;
         return false;
       }
@@ -226,10 +271,12 @@ class Extraction {
 
   const ZipArchive& m_archive;
   int m_base;
-  const ExtractOptions& m_options;
   ExtractReport& m_report;
+  uint64_t m_cap;
   uint64_t m_total = 0;
   bool m_capped = false;
+  std::vector<std::vector<std::string>> m_files;
+  std::vector<std::vector<std::string>> m_folders;
 };
 
 }  // namespace
@@ -241,6 +288,7 @@ bool ExtractZip(const std::wstring& archivePath, const std::wstring& targetFolde
   result = {};
   ZipArchive archive;
   if (!archive.Open(platform::ToUtf8(archivePath))) return false;
+  if (EntriesOverlap(archive)) return false;
 
   const std::string target = platform::ToUtf8(targetFolder);
   std::error_code ignored;
@@ -252,5 +300,9 @@ bool ExtractZip(const std::wstring& archivePath, const std::wstring& targetFolde
   }
   Extraction extraction(archive, base.Get(), options, result);
   for (const ZipEntry& entry : archive.Entries()) extraction.Entry(entry);
+  if (!result.failed.empty()) {
+    extraction.RemoveCreated();
+    result.removed = true;
+  }
   return true;
 }

@@ -1,5 +1,9 @@
 #include "support/XmlDocument.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
@@ -64,8 +68,32 @@ struct DiagnosticValue {
   bool isNumber = false;
 };
 
+// Opens a file for reading only when it is a regular file: a named pipe, a
+// device or a folder is refused at once (the open does not block on a pipe
+// without a writer).  Null with errno set otherwise: EISDIR for a folder,
+// EINVAL for any other kind of file.
+std::FILE* OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 class FileHolder {
  public:
+  explicit FileHolder(std::FILE* file) : m_file(file) {}
   FileHolder(const std::string& path, const char* mode) : m_file(std::fopen(path.c_str(), mode)) {}
   ~FileHolder() {
     if (m_file) std::fclose(m_file);
@@ -207,7 +235,8 @@ struct DocumentData {
   void LogFileError(int error) {
     // strerror_r (the GNU form) because documents live on worker threads too.
     char buffer[256];
-    std::string message = strerror_r(error, buffer, sizeof(buffer));
+    // EINVAL comes only from the file-type check of the open.
+    std::string message = error == EINVAL ? "Not a regular file" : strerror_r(error, buffer, sizeof(buffer));
     message = message.substr(0, message.find('\n'));
     Log(L"file_error", {{L"msg", platform::FromUtf8(message)}, {L"n", static_cast<long long>(error)}});
   }
@@ -595,7 +624,7 @@ bool XmlDocument::LoadFile(const std::wstring& path) {
   s.text.clear();
   std::string bytes;
   {
-    FileHolder file(platform::ToUtf8(path), "rb");
+    FileHolder file(OpenRegularFile(platform::ToUtf8(path)));
     if (!file.Get()) {
       s.LogFileError(errno);
       s.Parse();

@@ -19,7 +19,9 @@ class XmlDocument {
   // Replaces the text, clears the diagnostics, parses, resets the cursor.
   bool SetText(const std::wstring& text);
   // Reads a file (marks, declared encodings, UTF-8 test, ANSI fallback) and
-  // parses it; true only when it was read and is well-formed.
+  // parses it; true only when it was read and is well-formed.  Only a
+  // regular file is read: a named pipe, a device or a folder is refused at
+  // once, without waiting for a writer.
   bool LoadFile(const std::wstring& path);
   // Writes the text in the encoding of the loaded file or of its declaration.
   bool SaveFile(const std::wstring& path);

@@ -281,6 +281,24 @@ std::wstring DecodeBytes(const XmlEncoding& encoding, std::string_view bytes) {
   return out;
 }
 
+std::wstring DecodeUnmarkedText(std::string_view bytes) {
+  const auto utf16 = [](std::string_view data, bool bigEndian) {
+    std::u16string units;
+    units.reserve(data.size() / 2);
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+      const auto b0 = static_cast<unsigned char>(data[i]);
+      const auto b1 = static_cast<unsigned char>(data[i + 1]);
+      units.push_back(static_cast<char16_t>(bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0));
+    }
+    return platform::FromUtf16(units);
+  };
+  if (bytes.substr(0, 2) == "\xFF\xFE") return utf16(bytes.substr(2), false);
+  if (bytes.substr(0, 2) == "\xFE\xFF") return utf16(bytes.substr(2), true);
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return platform::FromUtf8(bytes.substr(3));
+  if (IsValidUtf8(bytes)) return platform::FromUtf8(bytes);
+  return DecodeBytes(AnsiEncoding(), bytes);
+}
+
 std::string EncodeText(const XmlEncoding& encoding, std::wstring_view text, bool* lossy) {
   *lossy = false;
   if (encoding.codePage == kCodePageUtf8) return platform::ToUtf8(text);

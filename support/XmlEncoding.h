@@ -42,6 +42,12 @@ bool IsValidUtf8(std::string_view bytes);
 // converter rejects become U+FFFD.  Not for UTF-16.
 std::wstring DecodeBytes(const XmlEncoding& encoding, std::string_view bytes);
 
+// The bytes of a text file that declares no encoding (a language file): a
+// byte-order mark decides (UTF-8, UTF-16LE, UTF-16BE); otherwise
+// well-formed UTF-8 is UTF-8 and anything else is in AnsiEncoding(), the
+// locale's 8-bit code set.
+std::wstring DecodeUnmarkedText(std::string_view bytes);
+
 // Wide text to bytes of the encoding (UTF-8, UTF-16LE/BE or an iconv
 // converter).  A character the target cannot hold becomes '?' and sets
 // *lossy.

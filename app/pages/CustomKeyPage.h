@@ -8,6 +8,8 @@
 
 #include "app/pages/Page.h"
 
+class DListBox;
+
 class CustomKeyPage final : public Page {
  public:
   static constexpr unsigned kProfileList = 66;
@@ -27,7 +29,7 @@ class CustomKeyPage final : public Page {
   explicit CustomKeyPage(KeyboardDlg& owner) : Page(owner, PageRange::CustomKey) {}
 
   void Build(MControl* container) override;
-  void Layout(CRect client) override { (void)client; }
+  void Layout(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
 
   void ShowProfiles(std::vector<ProfileItem> items, int selected);
@@ -35,7 +37,7 @@ class CustomKeyPage final : public Page {
   int SelectedProfileIndex() const { return m_selected; }
   // The name an item shows (after an edit, or the stored name put back).
   void SetProfileName(size_t index, const std::wstring& name);
-  void SelectProfileIndex(int index) { m_selected = index; }
+  MControl* ProfileList() const { return m_profileList; }
 
   void ShowKeyTips(std::vector<KeyTip> tips);
   const std::vector<KeyTip>& KeyTips() const { return m_tips; }
@@ -45,6 +47,8 @@ class CustomKeyPage final : public Page {
  private:
   MControl* m_profileList = nullptr;
   MControl* m_keyboard = nullptr;
+  DListBox* List() const;
+
   std::vector<ProfileItem> m_profiles;
   int m_selected = -1;
   std::vector<KeyTip> m_tips;

@@ -1,4 +1,13 @@
-# libtaviui is a shared library and does not link the static kestrel-core,
-# yet its windows and fonts cross the UTF-8 boundary: it carries its own copy
-# of the (stateless) text conversions.
-target_sources(taviui PRIVATE ${CMAKE_SOURCE_DIR}/platform/linux/TextConvert.cpp)
+# libtaviui stands on its own: it takes the text conversions from
+# kestrel-platform-base and includes nothing of the keyboard model.  A file
+# of the toolkit or the platform layer that includes a model/ header stops
+# the configure step.
+file(GLOB_RECURSE taviui_checked_files CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/toolkit/*.h ${CMAKE_SOURCE_DIR}/toolkit/*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/*.h ${CMAKE_SOURCE_DIR}/platform/*.cpp)
+foreach(file IN LISTS taviui_checked_files)
+  file(STRINGS ${file} model_includes REGEX "^#include \"model/")
+  if(model_includes)
+    message(FATAL_ERROR "${file} includes the keyboard model (${model_includes}); libtaviui must not")
+  endif()
+endforeach()

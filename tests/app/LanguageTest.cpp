@@ -70,10 +70,11 @@ TEST_F(LanguageFileTest, LeadingZeroKeyIsNotFoundForItsNumber) {
   EXPECT_EQ(Read(1033, 65), L"");
 }
 
-TEST_F(LanguageFileTest, MissingFileGivesEmptyText) {
+TEST_F(LanguageFileTest, MissingFileFallsBackToEnglishThenToEmptyText) {
   Write(1033, "[KB.DIALOG]\n65=Profile\n");
-  EXPECT_EQ(Read(1031, 65), L"");
+  EXPECT_EQ(Read(1031, 65), L"Profile");
   EXPECT_EQ(ReadLanguageString(Folder() + L"nowhere/", 1033, kLanguageSection, 65), L"");
+  EXPECT_EQ(ReadLanguageString(Folder() + L"nowhere/", 1031, kLanguageSection, 65), L"");
 }
 
 TEST_F(LanguageFileTest, DecodesEveryAcceptedEncoding) {

@@ -40,29 +40,23 @@ TEST_F(StartupTest, DeviceNameComesFromTheSoftwareElement) {
 TEST(Startup, FirstRunRule) {
   struct Case {
     int stored, ui;
+    bool uiHasFile;
     LanguageChoice expected;
   };
   const Case cases[] = {
-      {0, 1031, {1031, 1055}},  // German: this run German, Turkish stored
-      {0, 1033, {1033, 1033}},
-      {0, 1055, {1055, 1055}},
-      {1036, 1031, {1036, 0}},  // a stored language wins, nothing is written
-      {1033, 1055, {1033, 0}},
+      {0, 1031, false, {1033, 1033}},  // German without a file: English, stored
+      {0, 2057, false, {1033, 1033}},  // British English: the English file
+      {0, 1033, true, {1033, 1033}},
+      {0, 1055, true, {1055, 1055}},
+      {0, 1031, true, {1031, 1031}},   // a language with a file is its own
+      {1036, 1031, true, {1036, 0}},   // a stored language wins, nothing is written
+      {1033, 1055, true, {1033, 0}},
   };
   for (const auto& c : cases) {
-    const LanguageChoice choice = ChooseLanguage(c.stored, c.ui);
+    const LanguageChoice choice = ChooseLanguage(c.stored, c.ui, c.uiHasFile);
     EXPECT_EQ(choice.inUse, c.expected.inUse) << c.stored << " " << c.ui;
     EXPECT_EQ(choice.toStore, c.expected.toStore) << c.stored << " " << c.ui;
   }
-}
-
-TEST_F(StartupTest, GermanFirstRunUsesGermanAndStoresTurkish) {
-  ScopedEnv lang("LANG", "de_DE.UTF-8");
-  EXPECT_EQ(StartLanguage(), 1031);
-  EXPECT_EQ(LanguageId.load(), 1031);
-  EXPECT_EQ(ReadTextFile(m_temp.Path("config/Kestrel/settings.conf")), "LCID=1055\n");
-  EXPECT_EQ(StartLanguage(), 1055);
-  EXPECT_EQ(LanguageId.load(), 1055);
 }
 
 TEST_F(StartupTest, StoredTextThatIsNoNumberIsOverwritten) {

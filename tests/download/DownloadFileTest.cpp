@@ -217,6 +217,21 @@ TEST_F(DownloadFileTest, StoppingEndsTheWaitForASilentServer) {
   }
 }
 
+TEST_F(DownloadFileTest, ADripFeedingServerFailsAtTheDeadline) {
+  // Ten bytes a second pass the speed rule; 200 bytes would take 20 s.
+  server.Serve("/drip", TestResponse::Ok(NoiseBytes(200, 14)).Drip(100));
+  server.Serve("/quick", TestResponse::Ok(NoiseBytes(200, 15)));
+  DownloadOptions options;
+  options.lowSpeedSeconds = 1;
+  options.deadlineMs = 1500;
+  const std::pair<const char*, int> cases[] = {{"/drip", -1}, {"/quick", 1}};
+  for (const auto& [path, expected] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Download(path, options), expected);
+    EXPECT_EQ(PathExists(target), expected == 1);
+  }
+}
+
 TEST_F(DownloadFileTest, AStalledServerFailsAfterTheLowSpeedTime) {
   server.Serve("/stall-body", TestResponse::Ok(NoiseBytes(100000, 13)).StallAfter(5000));
   server.Serve("/stall-answer", TestResponse::Ok("never").StallBeforeAnswer());

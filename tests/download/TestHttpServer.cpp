@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -157,6 +158,13 @@ void TestHttpServer::Handle(int client) {
   if (!SendAll(client, answer.data(), answer.size())) return;
 
   const size_t limit = std::min({response.body.size(), response.closeAfter, response.stallAfter});
+  if (response.dripMs > 0) {
+    for (size_t i = 0; i < limit && !m_stop; ++i) {
+      if (!SendAll(client, response.body.data() + i, 1)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(response.dripMs));
+    }
+    return;
+  }
   if (!SendAll(client, response.body.data(), limit)) return;
   if (response.stallAfter != std::string::npos) hold();
 }

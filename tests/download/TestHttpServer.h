@@ -23,6 +23,8 @@ struct TestResponse {
   size_t stallAfter = std::string::npos;
   // Accept the request but never answer.
   bool stallBeforeAnswer = false;
+  // Send the body one byte at a time with this pause between bytes.
+  int dripMs = 0;
 
   static TestResponse Ok(std::string body) {
     TestResponse response;
@@ -45,6 +47,10 @@ struct TestResponse {
   }
   TestResponse StallAfter(size_t bytes) && {
     stallAfter = bytes;
+    return std::move(*this);
+  }
+  TestResponse Drip(int milliseconds) && {
+    dripMs = milliseconds;
     return std::move(*this);
   }
   TestResponse StallBeforeAnswer() && {

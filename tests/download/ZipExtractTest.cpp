@@ -193,7 +193,7 @@ TEST_F(ZipExtractTest, TimesAndAttributesComeFromTheEntry) {
   EXPECT_EQ(Stat(target + "central-ut.txt").st_mtime, 1111111111);
 }
 
-TEST_F(ZipExtractTest, DamagedEntriesStayAsWrittenAndTheOthersFollow) {
+TEST_F(ZipExtractTest, DamagedEntriesFailTheExtractionWhichRemovesWhatItWrote) {
   FixtureEntry first;
   first.name = "first.bin";
   first.data = std::string(30000, 'a') + NoiseBytes(30000, 21);
@@ -221,35 +221,105 @@ TEST_F(ZipExtractTest, DamagedEntriesStayAsWrittenAndTheOthersFollow) {
   // Overwrites the middle of the second entry's deflate data.
   for (size_t i = 0; i < 64; ++i) bytes[layout.dataOffsets[1] + layout.dataSizes[1] / 2 + i] = '\xA5';
 
+  // What was in the folder before stays; only what the extraction made goes.
+  std::filesystem::create_directories(target + "sub");
+  WriteWholeFile(target + "sub/kept.txt", "kept");
+
   ExtractReport report;
   ASSERT_TRUE(Extract(bytes, &report));
-  EXPECT_EQ(ReadWholeFile(target + "first.bin"), first.data);
-  EXPECT_EQ(ReadWholeFile(target + "sub/last.bin"), last.data);
+  // The next entry followed each failed one.
   EXPECT_EQ(report.written, 2);
   EXPECT_EQ(std::set<std::wstring>(report.failed.begin(), report.failed.end()),
             (std::set<std::wstring>{L"damaged.bin", L"bad-crc.bin", L"encrypted.bin", L"bomb.bin"}));
-  // The damaged file holds at most what came out before the damage.
-  EXPECT_LT(ReadWholeFile(target + "damaged.bin").size(), damaged.data.size());
-  EXPECT_EQ(ReadWholeFile(target + "bad-crc.bin"), badCrc.data);
-  EXPECT_TRUE(PathExists(target + "encrypted.bin"));
-  EXPECT_EQ(ReadWholeFile(target + "encrypted.bin"), "");
-  EXPECT_LE(ReadWholeFile(target + "bomb.bin").size(), 1000u);
+  EXPECT_TRUE(report.removed);
+  EXPECT_EQ(Tree(target), (std::set<std::string>{"sub", "sub/kept.txt"}));
+  EXPECT_EQ(ReadWholeFile(target + "sub/kept.txt"), "kept");
 }
 
-TEST_F(ZipExtractTest, TotalOutputIsCapped) {
+TEST_F(ZipExtractTest, TotalOutputIsCappedByAnAbsoluteLimitAndByTheArchivesSize) {
   std::vector<FixtureEntry> entries(3);
   for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i].name = "part" + std::to_string(i);
+    entries[i].name = "dir/part" + std::to_string(i);
     entries[i].data = std::string(30000, static_cast<char>('a' + i));
   }
-  ExtractOptions options;
-  options.maxTotalBytes = 50000;
-  ExtractReport report;
-  ASSERT_TRUE(Extract(BuildZip(entries), &report, options));
-  EXPECT_EQ(ReadWholeFile(target + "part0"), entries[0].data);
-  EXPECT_EQ(report.failed, (std::vector<std::wstring>{L"part1", L"part2"}));
-  EXPECT_LE(ReadWholeFile(target + "part1").size(), 20000u);
-  EXPECT_FALSE(PathExists(target + "part2"));
+  const std::string bytes = BuildZip(entries);
+  ASSERT_LT(bytes.size() * 64, 90000u) << "the ratio case needs a well compressed archive";
+  struct Case {
+    const char* what;
+    uint64_t maxTotalBytes;
+    uint64_t maxRatio;
+    bool capped;
+  };
+  const Case cases[] = {
+      {"the absolute limit", 50000, 0, true},
+      {"64 times the archive", uint64_t{4} << 30, 64, true},
+      {"within both", 100000, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(target);
+    ExtractOptions options;
+    options.maxTotalBytes = c.maxTotalBytes;
+    options.maxRatio = c.maxRatio;
+    ExtractReport report;
+    ASSERT_TRUE(Extract(bytes, &report, options));
+    EXPECT_EQ(report.removed, c.capped);
+    if (c.capped) {
+      ASSERT_FALSE(report.failed.empty());
+      EXPECT_EQ(report.failed.back(), L"dir/part2");
+      EXPECT_TRUE(Tree(target).empty()) << "the extraction removes what it wrote";
+    } else {
+      EXPECT_TRUE(report.failed.empty());
+      EXPECT_EQ(ReadWholeFile(target + "dir/part2"), entries[2].data);
+    }
+  }
+}
+
+// `copies` directory records that all point at the first entry's header
+// and data, followed by the records of the other entries.
+std::string SharedStreamZip(const std::vector<FixtureEntry>& entries, int copies) {
+  FixtureLayout layout;
+  const std::string whole = BuildZip(entries, &layout);
+  const std::string directory = whole.substr(layout.directoryOffset, whole.size() - 22 - layout.directoryOffset);
+  const size_t firstSize = 46 + entries[0].name.size();
+  std::string records;
+  for (int i = 0; i < copies; ++i) {
+    std::string record = directory.substr(0, firstSize);
+    record[firstSize - 1] = static_cast<char>('0' + i);  // its own name
+    records += record;
+  }
+  records += directory.substr(firstSize);
+  const auto count = static_cast<uint16_t>(copies + static_cast<int>(entries.size()) - 1);
+  return whole.substr(0, layout.directoryOffset) + records + Le32(0x06054b50) + Le16(0) + Le16(0) + Le16(count) +
+         Le16(count) + Le32(static_cast<uint32_t>(records.size())) +
+         Le32(static_cast<uint32_t>(layout.directoryOffset)) + Le16(0);
+}
+
+TEST_F(ZipExtractTest, EntriesThatShareDataAreRefusedBeforeAnythingIsWritten) {
+  FixtureEntry stream;
+  stream.name = "copy0";
+  stream.data = NoiseBytes(20000, 41);
+  FixtureEntry other;
+  other.name = "other.txt";
+  other.data = "written first in a naive extraction";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"ten names for one stream", SharedStreamZip({stream}, 10), true},
+      {"two names for one stream, then another entry", SharedStreamZip({stream, other}, 2), true},
+      {"each entry its own data", SharedStreamZip({stream, other}, 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(target);
+    ExtractReport report;
+    EXPECT_EQ(Extract(c.bytes, &report), !c.refused);
+    EXPECT_EQ(PathExists(target + "other.txt"), !c.refused);
+    EXPECT_EQ(PathExists(target + "copy0"), !c.refused);
+  }
 }
 
 TEST_F(ZipExtractTest, ArchivesThatCannotBeReadAreRefused) {

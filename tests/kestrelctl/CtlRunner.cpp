@@ -46,7 +46,7 @@ CtlResult CtlRunner::Run(const std::vector<std::string>& args) const {
   const std::string base = m_home + "/run-" + std::to_string(++g_runs);
   const std::string outPath = base + ".out";
   const std::string errPath = base + ".err";
-  const std::string program = KESTREL_RUNTIME_DIR "/kestrelctl";
+  const std::string program = m_program.empty() ? KESTREL_RUNTIME_DIR "/kestrelctl" : m_program;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -1,8 +1,11 @@
 // kestrelctl as users run it: a child process on a temporary home, talking
 // to the virtual keyboard, whose decoded state shows what arrived.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -316,6 +319,178 @@ TEST_F(KestrelCtlTest, ConcurrentWritersLoseNothing) {
   store.Close();
   EXPECT_EQ(profiles.size(), 3u + 2 * kRuns);
   EXPECT_EQ(Json({"macros", "list"}).size(), static_cast<size_t>(kRuns));
+}
+
+TEST_F(KestrelCtlTest, WritesTheKeyboardDidNotTakeAreNotCalledSent) {
+  // A per-key colour mode current, so that every light command applies.
+  Ok({"light", "set", "14"});
+  const std::vector<std::vector<std::string>> commands = {
+      {"keys", "set", "A", "F5"},   {"keys", "disable", "B"},       {"keys", "restore", "A"},
+      {"profiles", "select", "2"},  {"light", "set", "14", "--brightness", "2"},
+      {"light", "keys", "A=FF0000"}, {"apply"},                     {"reset"},
+  };
+  for (const bool failing : {true, false}) {
+    Connect(true, failing ? "fail_writes=all" : "fail_writes=none");
+    for (const auto& args : commands) {
+      std::string line;
+      for (const auto& arg : args) line += arg + " ";
+      SCOPED_TRACE(line + (failing ? "(writes failing)" : "(writes taken)"));
+      const CtlResult result = m_runner.Run(args);
+      EXPECT_EQ(result.code, failing ? 3 : 0) << result.err;
+      EXPECT_EQ(result.err.find("sent to the keyboard") != std::string::npos, !failing) << result.err;
+      EXPECT_EQ(result.err.find("not sent") != std::string::npos, failing) << result.err;
+    }
+  }
+  // The changes stayed stored although the keyboard did not take them.
+  EXPECT_EQ(Json({"profiles", "list"})[1]["current"], true);
+}
+
+TEST_F(KestrelCtlTest, ImportingAPipeOrAFolderIsRefusedAtOnce) {
+  Connect(false);
+  const std::filesystem::path folder = platform::ToUtf8(m_runner.UserDataFolder());
+  std::filesystem::create_directories(folder);
+  // Without a writer, a blocking open of the pipe would never return.
+  const std::string pipe = (folder / "pipe.xml").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"macros", "import", pipe},
+      {"profile", "import", pipe},
+      {"macros", "import", folder.string()},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[2]);
+    const CtlResult result = m_runner.Run(args);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("is not a regular file"), std::string::npos) << result.err;
+  }
+  EXPECT_TRUE(Json({"macros", "list"}).empty());
+}
+
+TEST_F(KestrelCtlTest, AStoreThatRefusesTheChangeIsExitOne) {
+  Connect(false);
+  Ok({"profiles", "list"});
+  Ok({"macros", "add"});
+  Ok({"light", "modes"});
+  // Another program holds the write lock past the busy timeout.
+  SettingsStore holder;
+  ASSERT_TRUE(holder.Open(m_runner.UserDataFolder(), L"Kestrel K87"));
+  ASSERT_EQ(holder.Exec("BEGIN IMMEDIATE"), 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"light", "set", "2"},         {"keys", "set", "A", "F5"}, {"keys", "restore", "A"},
+      {"profiles", "add"},           {"profiles", "select", "2"}, {"macros", "add"},
+      {"macros", "rename", "1", "x"}, {"profiles", "delete", "3"},
+  };
+  // Each waits out the timeout, so they run side by side.
+  std::vector<CtlResult> results(commands.size());
+  std::vector<std::thread> runs;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    runs.emplace_back([&, i] { results[i] = m_runner.Run(commands[i]); });
+  }
+  for (auto& run : runs) run.join();
+  ASSERT_EQ(holder.Exec("ROLLBACK"), 0);
+  holder.Close();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    SCOPED_TRACE(commands[i][0] + " " + commands[i][1]);
+    EXPECT_EQ(results[i].code, 1) << results[i].err;
+    EXPECT_NE(results[i].err.find("could not store"), std::string::npos) << results[i].err;
+    EXPECT_EQ(results[i].err.find("stored, not sent"), std::string::npos) << results[i].err;
+  }
+}
+
+TEST_F(KestrelCtlTest, ApplyInAModePaintedByTheComputerSelectsNoModeNumber) {
+  struct Case {
+    const char* mode;
+    int modeCommands;
+  };
+  const Case cases[] = {{"15", 0}, {"17", 0}, {"2", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("mode ") + c.mode);
+    m_control.Set(std::string("keyboard=apply-") + c.mode + "\nmodes=0\n");
+    Ok({"light", "set", c.mode});
+    m_control.Set(std::string("keyboard=apply-fresh-") + c.mode + "\nmodes=0\n");
+    EXPECT_NE(Ok({"apply"}).err.find("sent to the keyboard"), std::string::npos);
+    const json state = State();
+    EXPECT_EQ(state.value("light_mode_commands", 0), c.modeCommands);
+    if (c.modeCommands > 0) {
+      EXPECT_EQ(state["light"]["mode"], 2);
+    }
+  }
+}
+
+// A copy of kestrelctl beside the files of a keyboard of another family.
+class OtherFamilyCtlTest : public KestrelCtlTest {
+ protected:
+  void Prepare(const std::string& keyboardLine, const std::string& pid) {
+    m_control.Set(std::string("keyboard=") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                  "\nmodes=0\npids=" + pid + "\n");
+    m_folder = std::filesystem::temp_directory_path() / ("kestrelctl-family-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(m_folder);
+    std::filesystem::create_directories(m_folder / "layouts");
+    const std::filesystem::path fixtures = KESTREL_SOURCE_DIR "/tests/model/fixtures";
+    for (const char* layout : {"F201.xml", "S301.xml"}) {
+      std::filesystem::copy_file(fixtures / "layouts" / layout, m_folder / "layouts" / layout);
+    }
+    std::filesystem::copy_file(KESTREL_RUNTIME_DIR "/kestrelctl", m_folder / "kestrelctl");
+    std::filesystem::create_directory_symlink(KESTREL_RUNTIME_DIR "/language", m_folder / "language");
+    std::ofstream(m_folder / "config.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><device.info>"
+                                           << keyboardLine << "</device.info><software name=\"Kestrel\"/></config>\n";
+    m_runner.SetProgram((m_folder / "kestrelctl").string());
+    m_files.push_back(m_folder);
+  }
+  std::vector<TraceLine> RemapReports() const {
+    std::vector<TraceLine> remaps;
+    for (const auto& line : m_control.Trace("feature-send")) {
+      if (line.bytes.size() > 1 && line.bytes[1] == 0xFA) remaps.push_back(line);
+    }
+    return remaps;
+  }
+
+  std::filesystem::path m_folder;
+};
+
+constexpr int kF6 = 0x3F;
+
+TEST_F(OtherFamilyCtlTest, FeatureFamilyKeyEditsSendThatKeyAlone) {
+  Prepare("<keyboard name=\"Feature K\" device_type=\"201\" device_info=\"F201\"><mode value=\"0\" desc=\"Wired\" "
+          "vid=\"1209\" pid=\"4b11\" product_name=\"\" hid_interface=\"VID_1209&amp;PID_4B11&amp;MI_02\"/></keyboard>",
+          "4B11");
+  Ok({"keys", "set", "4", "F5"});
+  m_control.ClearTrace();
+  const CtlResult second = Ok({"keys", "set", "41", "F6"});
+  EXPECT_NE(second.err.find("stored and sent"), std::string::npos) << second.err;
+  // One remap report, for the edited key: a whole-profile write would send
+  // key 4's remap again.
+  const auto remaps = RemapReports();
+  ASSERT_EQ(remaps.size(), 1u);
+  EXPECT_EQ(remaps[0].bytes[4], 41);
+  EXPECT_EQ(remaps[0].bytes[6], kF6);
+  const json state = State();
+  ASSERT_EQ(state["family"], "feature");
+  ASSERT_EQ(state["remap_slots"].size(), 1u);
+  EXPECT_EQ(state["remap_slots"].begin().value()["key"], 41);
+  EXPECT_EQ(state["remap_slots"].begin().value()["code"], kF6);
+}
+
+TEST_F(OtherFamilyCtlTest, SignatureFamilyKeyEditsReachTheKeyboard) {
+  Prepare("<keyboard name=\"Signature K\" device_type=\"301\" device_info=\"S301\"><mode value=\"0\" desc=\"Wired\" "
+          "vid=\"1209\" pid=\"4b21\" product_name=\"\" hid_interface=\"VID_1209&amp;PID_4B21&amp;MI_02\"/></keyboard>",
+          "4B21");
+  // Each run is a new process and so a fresh simulator: its state shows
+  // what that one run sent.
+  struct Case {
+    const char* key;
+    const char* function;
+    int code;
+  };
+  const Case cases[] = {{"44", "F5", kF5}, {"224", "F6", kF6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const CtlResult set = Ok({"keys", "set", c.key, c.function});
+    EXPECT_NE(set.err.find("stored and sent"), std::string::npos) << set.err;
+    const json state = State();
+    ASSERT_EQ(state["family"], "signature");
+    EXPECT_EQ(state["remaps"]["1"][c.key], c.code);
+  }
 }
 
 }  // namespace

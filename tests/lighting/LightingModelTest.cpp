@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "../protocol/ProtocolFixture.h"
 #include "device/DeviceTask.h"
@@ -119,20 +122,94 @@ TEST_F(LightingModelTest, ModeThenBrightnessSendsOne88ThenOne89) {
   EXPECT_EQ(reports[1].bytes[7], 1);
 }
 
-TEST_F(LightingModelTest, SlidersQueueOnlyOnAnEmptyQueueTheSwitchAlways) {
+TEST_F(LightingModelTest, SlidersQueueOnlyOnAnEmptyQueueTheSwitchAndColoursAlways) {
   m_model.EnsureLightRows(m_features, 101);
   m_host.queueEmpty = false;
-  EXPECT_TRUE(m_model.UpdateLightParameter(LightParameter::Brightness, 2));
-  EXPECT_TRUE(m_model.UpdateLightParameter(LightParameter::Speed, 1));
-  EXPECT_TRUE(m_host.queued.empty());
-  EXPECT_TRUE(m_model.UpdateLightParameter(LightParameter::Colourful, 0));
-  EXPECT_EQ(m_host.queued, std::vector<int>{kWriteLighting});
+  struct Case {
+    LightParameter field;
+    int value;
+    bool queues;
+  };
+  const Case cases[] = {
+      {LightParameter::Brightness, 2, false}, {LightParameter::Speed, 1, false},
+      {LightParameter::Direction, 1, false},  {LightParameter::ColourIndex, 3, false},
+      {LightParameter::Colourful, 0, true},   {LightParameter::ColourValue, 0x00FF00, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.field));
+    m_host.queued.clear();
+    EXPECT_TRUE(m_model.UpdateLightParameter(c.field, c.value));
+    EXPECT_EQ(m_host.queued, c.queues ? std::vector<int>{kWriteLighting} : std::vector<int>{});
+  }
   LightSetting light;
   ASSERT_TRUE(m_store.DbGetLight(1, 2, light));
   EXPECT_EQ(light.brightness, 2) << "the waiting task reads the last stored value";
   EXPECT_EQ(light.speed, 1);
   EXPECT_EQ(light.colorful, 0);
-  EXPECT_EQ(light.color_value, 255);
+  EXPECT_EQ(light.color_value, 0x00FF00);
+}
+
+TEST_F(LightingModelTest, ARefusedStoreIsReportedAndQueuesNothing) {
+  m_model.EnsureLightRows(m_features, 101);
+  ASSERT_TRUE(m_model.SelectLightMode(3));
+  // From here on the connection may read but not write, as with a
+  // read-only file or a lock held past the busy timeout.
+  ASSERT_EQ(m_store.Exec("PRAGMA query_only = 1"), 0);
+  m_host.picture = {{4, 0x0000FF}};
+  struct Case {
+    const char* what;
+    std::function<bool()> change;
+  };
+  const Case cases[] = {
+      {"mode", [&] { return m_model.SelectLightMode(1); }},
+      {"brightness", [&] { return m_model.UpdateLightParameter(LightParameter::Brightness, 1); }},
+      {"colour", [&] { return m_model.UpdateLightParameter(LightParameter::ColourValue, 0x00FF00); }},
+      {"key colours", [&] { return m_model.SaveKeyColours(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_host.queued.clear();
+    EXPECT_FALSE(c.change());
+    EXPECT_TRUE(m_host.queued.empty());
+  }
+  EXPECT_EQ(m_model.CurrentMode(), 3);
+  EXPECT_EQ(m_store.DbGetCurrentLightMode(1), 3);
+}
+
+TEST_F(LightingModelTest, AStoreWithPartOfTheRowsIsCompletedInCatalogueOrder) {
+  struct Case {
+    std::vector<int> stored;  // modes a cut-short first use left
+    int current;              // 0: none
+    int expectedCurrent;
+  };
+  const Case cases[] = {
+      {{1}, 0, 2},
+      {{1, 2, 3, 4, 5}, 0, 2},
+      {{4, 6}, 6, 6},
+      {{1, 2, 3, 4, 5, 6}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.stored));
+    ASSERT_EQ(m_store.Exec("DELETE FROM t_light_data"), 0);
+    for (const int mode : c.stored) AddLight(mode, 9, 9, 0, 0, 0x111111, 0x001);
+    if (c.current != 0) {
+      ASSERT_TRUE(m_store.DbSetCurrentLight(1, c.current));
+    }
+    LightingModel model(m_store, m_protocol.State(), m_host);
+    EXPECT_EQ(model.EnsureLightRows(m_features, 101), c.stored.size() < m_features.light_modes.size());
+    std::vector<LightSetting> rows;
+    ASSERT_EQ(m_store.DbListLights(1, rows), 6);
+    std::set<int> modes;
+    for (const auto& row : rows) {
+      modes.insert(row.mode);
+      const bool old = std::find(c.stored.begin(), c.stored.end(), row.mode) != c.stored.end();
+      // Rows that were there keep their values; added ones get the defaults.
+      EXPECT_EQ(row.brightness, old ? 9 : 4) << "mode " << row.mode;
+    }
+    EXPECT_EQ(modes.size(), 6u);
+    EXPECT_EQ(model.CurrentMode(), c.expectedCurrent);
+    EXPECT_EQ(m_store.DbGetCurrentLightMode(1), c.expectedCurrent);
+  }
 }
 
 TEST_F(LightingModelTest, ColourChoiceEndsMulticolourAndPerKeyModesOnlyStoreIt) {

@@ -74,9 +74,9 @@ TEST_F(HandOverWindowTest, KeySetByKestrelctlShowsItsTipInTheRunningWindow) {
 TEST_F(HandOverWindowTest, DraggingTheBackgroundMovesTheWindow) {
   KeyboardDlg& dialog = Start();
   const CRect before = dialog.GetWindowRect();
-  // A point of the background: below the caption, left of the home page.
-  const int x = before.left + 200;
-  const int y = before.top + 200;
+  // A point of the caption strip, away from its buttons.
+  const int x = before.left + 400;
+  const int y = before.top + 25;
   platform::SynthesizeMouseMove(x, y);
   PumpFor(30);
   platform::SynthesizeButton(1, true);

@@ -13,6 +13,7 @@
 #include "platform/SyntheticInput.h"
 #include "platform/UiLoop.h"
 #include "store/KeyAssignmentRules.h"
+#include "toolkit/controls/DListBox.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 using nlohmann::json;
 
 constexpr int kA = 0x04;
-constexpr int kF5 = 0x3E;
+constexpr int kF7 = 0x40;
 constexpr int kF6 = 0x3F;
 constexpr unsigned kProfileList = CustomKeyPage::kProfileList;
 constexpr unsigned kClicked = 2;
@@ -42,9 +43,24 @@ class ProfileWindowTest : public MainWindowTest {
   std::string SlotOf(KeyboardDlg& dialog, int code) {
     return std::to_string(dialog.Layout().KeySlot(static_cast<uint32_t>(code)));
   }
-  // The list's click on item `index`, as the list reports it.  Returns once
-  // the wait dialog the click opens has closed again.
-  void ClickProfile(KeyboardDlg& dialog, int index) { dialog.OnMessage(kProfileList, kClicked, index, 0); }
+  // The list's report of a click on row `index` (the page is hidden while
+  // no keyboard is there, so no pointer can reach it).  Returns once the
+  // wait dialog the click opens has closed again.
+  void ReportProfileClick(KeyboardDlg& dialog, int index) { dialog.OnMessage(kProfileList, kClicked, index, 0); }
+
+  // A user's click on row `index` of the profile list.
+  void ClickProfileRow(KeyboardDlg& dialog, int index) {
+    auto* list = dynamic_cast<DListBox*>(dialog.CustomKey().ProfileList());
+    ASSERT_NE(list, nullptr);
+    const CRect row = list->GetRowRect(index);
+    ASSERT_FALSE(row.IsRectEmpty());
+    const CPoint point = dialog.ClientToScreen(CPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+    platform::SynthesizeMouseMove(point.x, point.y);
+    PumpFor(30);
+    platform::SynthesizeButton(1, true);
+    PumpFor(30);
+    platform::SynthesizeButton(1, false);
+  }
 
   struct Answer {
     bool boxShown = false;
@@ -92,15 +108,16 @@ TEST_F(ProfileWindowTest, ClickingAProfileSendsItsKeyMap) {
   KeyboardDlg& dialog = Start();
   const int second = dialog.CustomKey().Profiles().at(1).id;
   KeyAssignmentRules rules(SettingsStore::Instance());
-  ASSERT_TRUE(rules.AssignFunction(second, kA, kF5, 0, 0, L"F5").Ok());
+  ASSERT_TRUE(rules.AssignFunction(second, kA, kF7, 0, 0, L"F7").Ok());
   m_control.ClearTrace();
+  m_control.ClearState();
 
-  ClickProfile(dialog, 1);
-  EXPECT_EQ(dialog.GetCurrentProfile(), second);
+  ClickProfileRow(dialog, 1);
+  // The click opens the wait dialog; the worker's write closes it.
+  EXPECT_TRUE(PumpUntil([&] { return dialog.GetCurrentProfile() == second && dialog.CurrentWaitDialog() == nullptr; }));
   EXPECT_EQ(SettingsStore::Instance().DbGetCurrentProfile(), second);
-  EXPECT_EQ(State()["key_map"][SlotOf(dialog, kA)], json::array({kF5, 0x20}));
+  EXPECT_EQ(State()["key_map"][SlotOf(dialog, kA)], json::array({kF7, 0x20}));
   EXPECT_FALSE(m_control.Trace("output").empty());
-  EXPECT_EQ(dialog.CurrentWaitDialog(), nullptr);
   EXPECT_TRUE(platform::FindWindowsByTitle(WaitDlg::kWindowTitle).empty());
   // The page shows the new profile's tip on the key.
   ASSERT_EQ(dialog.CustomKey().KeyTips().size(), 1u);
@@ -113,7 +130,7 @@ TEST_F(ProfileWindowTest, ClickWithoutKeyboardStoresTheProfileAndLeavesNoDialog)
   KeyboardDlg& dialog = Start();
   dialog.LoadProfileList();
   const int third = dialog.CustomKey().Profiles().at(2).id;
-  ClickProfile(dialog, 2);  // returns only when its wait dialog closed
+  ReportProfileClick(dialog, 2);  // returns only when its wait dialog closed
   EXPECT_EQ(SettingsStore::Instance().DbGetCurrentProfile(), third);
   EXPECT_EQ(dialog.CurrentWaitDialog(), nullptr);
   EXPECT_TRUE(platform::FindWindowsByTitle(WaitDlg::kWindowTitle).empty());
@@ -128,7 +145,7 @@ TEST_F(ProfileWindowTest, ChangeMadeWhileUnpluggedReachesTheKeyboardWhenItComesB
 
   Plug(false);
   ASSERT_TRUE(PumpUntil([&] { return dialog.GetCurrentTab() == 0; }, kDetectionMs));
-  ClickProfile(dialog, 1);
+  ReportProfileClick(dialog, 1);
   EXPECT_TRUE(m_control.Trace("output").empty());
 
   m_control.ClearTrace();

@@ -38,8 +38,7 @@ class RecordingLink final : public ReportTransport, public ProtocolPacer {
     return Record(Transfer::Payload, payload.begin(), payload.end(), retryDelayMs);
   }
   bool SendFeature(const HidReport& report) override {
-    Record(Transfer::Feature, report.begin(), report.end(), 0);
-    return false;
+    return Record(Transfer::Feature, report.begin(), report.end(), 0);
   }
   bool QueryFeature(std::uint8_t* buffer) override {
     Record(Transfer::Query, buffer, buffer + 8, 0);
@@ -48,7 +47,8 @@ class RecordingLink final : public ReportTransport, public ProtocolPacer {
   }
   void Pause(int milliseconds) override { m_events.push_back({Transfer::Pause, {}, milliseconds}); }
 
-  // Writes after the first `count` fail.
+  // Writes (reports, payloads, feature reports) after the first `count`
+  // fail; 0 makes every one fail.
   void FailWritesAfter(int count) { m_failAfter = count; }
   void SetSlotTable(const std::vector<std::uint8_t>& answer) {
     for (size_t i = 0; i < answer.size() && i < m_slotTable.size(); ++i) m_slotTable[i] = answer[i];
@@ -75,7 +75,7 @@ class RecordingLink final : public ReportTransport, public ProtocolPacer {
   template <typename It>
   bool Record(Transfer kind, It begin, It end, int value) {
     m_events.push_back({kind, std::vector<std::uint8_t>(begin, end), value});
-    if (kind == Transfer::Feature || kind == Transfer::Query) return true;
+    if (kind == Transfer::Query) return true;
     ++m_writes;
     return m_failAfter < 0 || m_writes <= m_failAfter;
   }

@@ -113,6 +113,14 @@ TEST_F(AssignmentRulesTest, MacroNamesCopiesAndPlayback) {
   EXPECT_EQ(macros.DeleteMacro(first.id).outcome, RuleOutcome::NotFound);
 }
 
+TEST_F(AssignmentRulesTest, MacroNamesAreNeverBuiltFromAnEmptyWord) {
+  MacroRules macros(m_store, {1031, L""}, {});
+  ASSERT_TRUE(macros.AddMacro().Ok());
+  const auto list = macros.LoadMacros();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, L"Macro 1");
+}
+
 TEST(MacroLimits, EventLimitDependsOnTheProtocolFamily) {
   EXPECT_EQ(MaxMacroEvents(101), 80);
   EXPECT_EQ(MaxMacroEvents(250), 80);

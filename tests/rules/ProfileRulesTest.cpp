@@ -25,6 +25,15 @@ TEST_F(ProfileRulesTest, FreshStoreGetsThreeProfilesAndDefaultSettings) {
   EXPECT_EQ(rules.LoadProfiles().size(), 3u) << "a second load creates nothing";
 }
 
+TEST_F(ProfileRulesTest, NamesAreNeverBuiltFromAnEmptyWord) {
+  ProfileRules rules(m_store, {1031, L""}, {});
+  const auto profiles = rules.LoadProfiles();
+  ASSERT_EQ(profiles.size(), 3u);
+  EXPECT_EQ(profiles[0].name, L"Profile 1");
+  ASSERT_TRUE(rules.AddProfile().Ok());
+  EXPECT_EQ(rules.LoadProfiles().back().name, L"Profile 4");
+}
+
 TEST_F(ProfileRulesTest, AddUsesTheFirstFreeShownNameAndStopsAt200) {
   auto rules = Rules(1055);
   rules.LoadProfiles();  // Profil 1..3

@@ -195,9 +195,9 @@ TEST(LanguageFiles, CurrentLanguageSelectsTheFileBesideTheProgram) {
   EXPECT_EQ(GetLanguageString(kLanguageSection, 65), L"Profil");
   LanguageId = kEnglish;
   EXPECT_EQ(GetLanguageString(kLanguageSection, 65), L"Profile");
-  // A language without a file gives empty texts and nothing else.
+  // A language without a file shows the English texts.
   LanguageId = 1031;
-  EXPECT_EQ(GetLanguageString(kLanguageSection, 65), L"");
+  EXPECT_EQ(GetLanguageString(kLanguageSection, 65), L"Profile");
   LanguageId = saved;
 }
 

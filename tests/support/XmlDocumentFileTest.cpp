@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 
@@ -212,13 +217,12 @@ TEST_F(XmlDocumentFile, FileErrorsFailWithTheSystemReason) {
   EXPECT_EQ(doc.Diagnostics(), L"<file_error msg=\"No such file or directory\" n=\"2\"/>");
   EXPECT_FALSE(doc.FindElement(L"a"));
 
-  // A device without end is refused, not read until the memory runs out.
-  EXPECT_FALSE(doc.LoadFile(L"/dev/zero"));
+  // A regular file too large for any settings file is refused, not read
+  // until the memory runs out.
+  ASSERT_EQ(::truncate(platform::ToUtf8(Write("huge.xml", "<a/>")).c_str(), (64LL << 20) + 1), 0);
+  EXPECT_FALSE(doc.LoadFile(PathOf("huge.xml")));
   EXPECT_EQ(doc.Diagnostics(), L"<file_error msg=\"File too large\" n=\"27\"/>");
   EXPECT_EQ(doc.GetText(), L"");
-
-  EXPECT_FALSE(doc.LoadFile(m_folder.wstring()));
-  EXPECT_NE(doc.Diagnostics().find(L"<file_error msg=\"Is a directory\" n=\"21\"/>"), std::wstring::npos);
 
   doc.SetText(L"<a/>");
   EXPECT_FALSE(doc.SaveFile(PathOf("no/such/folder.xml")));
@@ -226,6 +230,40 @@ TEST_F(XmlDocumentFile, FileErrorsFailWithTheSystemReason) {
   // stdio holds the few bytes until the close: the full disk shows only there.
   EXPECT_FALSE(doc.SaveFile(L"/dev/full"));
   EXPECT_NE(doc.Diagnostics().find(L"n=\"28\""), std::wstring::npos) << doc.Diagnostics();
+}
+
+TEST_F(XmlDocumentFile, OnlyRegularFilesAreReadAndOthersAreRefusedAtOnce) {
+  // A named pipe without a writer would block a plain open for ever.
+  const std::string fifo = (m_folder / "pipe.xml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::wstring path;
+    bool loads;
+    std::wstring diagnostic;  // what the diagnostics start with
+  };
+  const Case cases[] = {
+      {Write("plain.xml", "<a/>"), true, L"<read encoding=\"\" length=\"4\"/>"},
+      {platform::FromUtf8(fifo), false, L"<file_error msg=\"Not a regular file\" n=\"22\"/>"},
+      {L"/dev/zero", false, L"<file_error msg=\"Not a regular file\" n=\"22\"/>"},
+      {L"/dev/null", false, L"<file_error msg=\"Not a regular file\" n=\"22\"/>"},
+      {m_folder.wstring(), false, L"<file_error msg=\"Is a directory\" n=\"21\"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.path));
+    // The load runs on a thread of its own, so that a load that blocks
+    // fails the test instead of hanging it; a writer then frees it.
+    XmlDocument doc;
+    auto load = std::async(std::launch::async, [&] { return doc.LoadFile(c.path); });
+    if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "the load blocked";
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      load.wait();
+      if (writer >= 0) ::close(writer);
+      continue;
+    }
+    EXPECT_EQ(load.get(), c.loads);
+    EXPECT_EQ(doc.Diagnostics().substr(0, c.diagnostic.size()), c.diagnostic);
+  }
 }
 
 }  // namespace

@@ -106,11 +106,7 @@ class TestDialog : public MDialog {
 
   // Adds a test control at top level (through the manager's list).
   TestControl* Add(unsigned id, CRect rect, int visible = 1, ARGB colour = 0xFF2080C0) {
-    auto* c = new TestControl(this, id, rect, visible, colour);
-    c->SetManager(&m_paintManager);
-    c->InitControl(&m_paintManager);
-    m_paintManager.AddControl(c, 1);
-    return c;
+    return AddNew<TestControl>(id, rect, visible, colour);
   }
   bool Open(CRect rect = CRect(100, 100, 420, 340)) {
     return Create(0, L"core test", platform::WS_POPUP | platform::WS_VISIBLE, 0, rect) != 0;

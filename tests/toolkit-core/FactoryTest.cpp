@@ -61,10 +61,7 @@ TEST_F(Factory, DialogAndPanelCreateByName) {
   EXPECT_EQ(dialog.CreateControl(L"DListBox", 9, CRect(0, 0, 5, 5), L"", 1, 1), nullptr);
   EXPECT_EQ(dialog.CreateControl(L"", 9, CRect(0, 0, 5, 5), L"", 1, 1), nullptr);
 
-  auto* panel = new MPanel(&dialog, 20, CRect(0, 0, 200, 200), 1);
-  panel->SetManager(&dialog.GetPaintManager());
-  panel->InitControl(&dialog.GetPaintManager());
-  dialog.GetPaintManager().AddControl(panel, 1);
+  auto* panel = dialog.AddNew<MPanel>(20u, CRect(0, 0, 200, 200), 1);
   MControl* inner = panel->CreateControl(L"CArea", 21, CRect(10, 10, 20, 20), L"", 1, 0);
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner->IsEnabled(), 0);

@@ -1,93 +1,245 @@
-// The periodic timer drives controls on its own thread; their redraw
-// requests come back to the UI thread.
+// The periodic timer ticks controls on the UI thread, at its rate, without
+// a backlog; a ticking control may be deleted from a handler, from its own
+// tick and with its dialog, and is never called after that.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "CoreTestSupport.h"
+#include "platform/SyntheticInput.h"
 #include "toolkit/core/MPanel.h"
 
 namespace {
 
+using namespace platform;
+
 class PeriodicTimer : public DisplayTest {};
 
-// Asks for a redraw on every tick, from the timer thread.
-class Ticker : public TestControl {
- public:
-  using TestControl::TestControl;
-  int OnControlTimer() override {
-    ++ticks;
-    if (std::this_thread::get_id() != uiThread) offThread = true;
-    UpdateControl(1);
-    return 1;
-  }
-  std::thread::id uiThread = std::this_thread::get_id();
-  std::atomic<bool> offThread{false};
+// What the tickers of one test saw: which ones are gone, and every call
+// that reached one of them after it was gone.
+struct TickLog {
+  std::set<unsigned> deleted;
+  int callsAfterDelete = 0;
+  int offThreadTicks = 0;
 };
 
-TEST_F(PeriodicTimer, TicksRunOffTheUiThreadAndRepaintsHappenOnIt) {
+// Ticks (and asks for a redraw) on every periodic tick; runs `onTick` and
+// reports a press to its parent as notification 77.
+class Ticker : public TestControl {
+ public:
+  Ticker(MObject* parent, unsigned id, CRect rect, TickLog& log) : TestControl(parent, id, rect), m_log(log) {
+    SetRunTimer(1);
+  }
+  ~Ticker() override { m_log.deleted.insert(m_id); }
+
+  int OnControlTimer() override {
+    Check();
+    if (std::this_thread::get_id() != m_uiThread) ++m_log.offThreadTicks;
+    ++ticks;
+    UpdateControl(1);
+    if (onTick) onTick(*this);
+    return 1;
+  }
+  int OnControlLButtonDown(unsigned flags, CPoint point) override {
+    Check();
+    TestControl::OnControlLButtonDown(flags, point);
+    SendMessageW(77, 0, 0);
+    return 1;
+  }
+  void DrawControl(Canvas& dc, CRect clip) override {
+    Check();
+    TestControl::DrawControl(dc, clip);
+  }
+
+  std::function<void(Ticker&)> onTick;
+
+ private:
+  void Check() {
+    if (m_log.deleted.count(m_id)) ++m_log.callsAfterDelete;
+  }
+  TickLog& m_log;
+  std::thread::id m_uiThread = std::this_thread::get_id();
+};
+
+// A dialog whose notification handler can remove the sender.
+class RemovingDialog : public TestDialog {
+ public:
+  long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override {
+    TestDialog::OnMessage(id, code, wParam, lParam);
+    if (code == 77 && removeOnNotify) RemoveControl(GetControl(id));
+    return 0;
+  }
+  bool removeOnNotify = false;
+};
+
+Ticker* AddTicker(MDialog& dialog, unsigned id, CRect rect, TickLog& log) {
+  Ticker* ticker = dialog.AddNew<Ticker>(id, rect, log);
+  ticker->AddMTimer();
+  return ticker;
+}
+
+TEST_F(PeriodicTimer, TicksRunOnTheUiThreadAtTheAskedRate) {
+  TickLog log;
   TestDialog dialog;
   ASSERT_TRUE(dialog.Open());
-  PaintManager& pm = dialog.GetPaintManager();
-  auto* ticker = new Ticker(&dialog, 5, CRect(0, 0, 40, 40));
-  ticker->SetManager(&pm);
-  pm.AddControl(ticker, 1);
-  std::atomic<bool> drawnOffThread{false};
-  const std::thread::id ui = std::this_thread::get_id();
-  ticker->drawExtra = [&](Canvas&) {
-    if (std::this_thread::get_id() != ui) drawnOffThread = true;
-  };
-  ticker->SetRunTimer(1);
-  ticker->AddMTimer();
+  Ticker* ticker = AddTicker(dialog, 5, CRect(0, 0, 40, 40), log);
   ASSERT_NE(dialog.SetMTimer(10), 0u);
-  ASSERT_TRUE(PumpUntil([&] { return ticker->ticks >= 5; }));
-  const int drawsBefore = ticker->draws;
-  ASSERT_TRUE(PumpUntil([&] { return ticker->draws > drawsBefore + 2; }));
-  EXPECT_TRUE(ticker->offThread);
-  EXPECT_FALSE(drawnOffThread);
+  ASSERT_TRUE(PumpUntil([&] { return ticker->ticks >= 3 && ticker->draws > 0; }));
+
+  const int before = ticker->ticks;
+  const auto start = std::chrono::steady_clock::now();
+  PumpFor(1000);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double rate = (ticker->ticks - before) / seconds;
+  EXPECT_GE(rate, 80.0);
+  EXPECT_LE(rate, 120.0);
+  EXPECT_EQ(log.offThreadTicks, 0);
 
   // Not ticked while its run flag is off.
   ticker->SetRunTimer(0);
-  PumpFor(40);
+  PumpFor(30);
   const int stopped = ticker->ticks;
   PumpFor(60);
   EXPECT_EQ(ticker->ticks, stopped);
   dialog.KillMTimer(0);
 }
 
-TEST_F(PeriodicTimer, HiddenParentsStopTicksAndRemovedControlsAreNotTicked) {
+TEST_F(PeriodicTimer, ALoopThatWasBlockedGetsOneTickNotABacklog) {
+  TickLog log;
   TestDialog dialog;
   ASSERT_TRUE(dialog.Open());
-  PaintManager& pm = dialog.GetPaintManager();
-  auto* panel = new MPanel(&dialog, 10, CRect(0, 0, 200, 200), 1);
-  panel->SetManager(&pm);
-  panel->InitControl(&pm);
-  pm.AddControl(panel, 1);
-  std::vector<Ticker*> tickers;
-  for (unsigned i = 0; i < 8; ++i) {
-    auto* t = new Ticker(panel, 20 + i, CRect(10 * i, 0, 10 * i + 10, 10));
-    t->SetManager(&pm);
-    t->SetRunTimer(1);
-    panel->AddChild(t, 1);
-    t->AddMTimer();
-    tickers.push_back(t);
+  Ticker* ticker = AddTicker(dialog, 5, CRect(0, 0, 40, 40), log);
+  ASSERT_NE(dialog.SetMTimer(10), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return ticker->ticks >= 3; }));
+  // Everything ready is handled, then the loop is busy for 200 ms.
+  while (PumpMessages(0)) {
   }
+  const int before = ticker->ticks;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  while (PumpMessages(0)) {
+  }
+  const int after = ticker->ticks - before;
+  EXPECT_GE(after, 1);
+  // One tick waited; at most one more can have come while it ran.
+  EXPECT_LE(after, 2);
+  dialog.KillMTimer(0);
+}
+
+TEST_F(PeriodicTimer, AControlMayDeleteItselfFromItsOwnTick) {
+  TickLog log;
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Open());
+  Ticker* doomed = AddTicker(dialog, 5, CRect(0, 0, 40, 40), log);
+  Ticker* other = AddTicker(dialog, 6, CRect(50, 0, 90, 40), log);
+  doomed->onTick = [&dialog](Ticker& self) {
+    if (self.ticks == 3) dialog.GetPaintManager().RemoveControl(&self);
+  };
+  dialog.SetFocusControl(doomed);
   ASSERT_NE(dialog.SetMTimer(5), 0u);
-  ASSERT_TRUE(PumpUntil([&] { return tickers[0]->ticks >= 3; }));
-  // Removing controls while the timer runs: the removed ones leave the list.
-  for (size_t i = 1; i < tickers.size(); ++i) {
-    panel->RemoveControl(tickers[i]);
-    PumpFor(5);
+  ASSERT_TRUE(PumpUntil([&] { return log.deleted.count(5) == 1; }));
+  const int othersTicks = other->ticks;
+  ASSERT_TRUE(PumpUntil([&] { return other->ticks > othersTicks + 5; }));
+  EXPECT_EQ(log.callsAfterDelete, 0);
+  EXPECT_EQ(dialog.GetControl(5), nullptr);
+  EXPECT_EQ(dialog.GetPaintManager().GetFocusControl(), nullptr);
+  EXPECT_EQ(dialog.GetControls().size(), 1u);
+  dialog.KillMTimer(0);
+}
+
+TEST_F(PeriodicTimer, ANestedTickerRemovedByASiblingsTickIsNotTicked) {
+  TickLog log;
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Open());
+  auto* panel = dialog.AddNew<MPanel>(10u, CRect(0, 0, 200, 200), 1);
+  std::vector<Ticker*> tickers;
+  for (unsigned i = 0; i < 4; ++i) {
+    tickers.push_back(panel->AddNew<Ticker>(20 + i, CRect(10 * i, 0, 10 * i + 10, 10), log));
+    tickers.back()->AddMTimer();
   }
+  // The first one's tick removes the next two, which are due in the same
+  // tick; the manager's timers of the removed ones go too.
+  dialog.GetPaintManager().SetTimer(tickers[2], 1, 5);
+  tickers[0]->onTick = [&](Ticker& self) {
+    if (self.ticks != 2) return;
+    panel->RemoveControl(tickers[1]);
+    panel->RemoveControl(tickers[2]);
+  };
+  ASSERT_NE(dialog.SetMTimer(5), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return log.deleted.size() == 2; }));
+  const int lastTicks = tickers[3]->ticks;
+  ASSERT_TRUE(PumpUntil([&] { return tickers[3]->ticks > lastTicks + 3; }));
+  EXPECT_EQ(log.callsAfterDelete, 0);
+  EXPECT_EQ(dialog.GetPaintManager().GetTimerNumber(tickers[2], 1), 0u);
+  EXPECT_EQ(panel->GetControls().size(), 4u);  // two bars and two tickers
+
+  // A hidden parent stops its children's ticks.
   panel->SetVisible(0);
-  PumpFor(40);
-  const int hidden = tickers[0]->ticks;
+  PumpFor(30);
+  const int hidden = tickers[3]->ticks;
   PumpFor(60);
-  EXPECT_EQ(tickers[0]->ticks, hidden);
-  panel->SetVisible(1);
-  ASSERT_TRUE(PumpUntil([&] { return tickers[0]->ticks > hidden; }));
+  EXPECT_EQ(tickers[3]->ticks, hidden);
   dialog.DestroyWindow();
+}
+
+TEST_F(PeriodicTimer, AControlRemovedByTheHandlerOfItsClickIsNotCalledAgain) {
+  TickLog log;
+  RemovingDialog dialog;
+  ASSERT_TRUE(dialog.Open(CRect(200, 200, 520, 440)));
+  Ticker* ticker = AddTicker(dialog, 5, CRect(20, 20, 120, 120), log);
+  ASSERT_NE(dialog.SetMTimer(5), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return ticker->draws > 0 && dialog.GetWindowRect().left == 200; }));
+  PumpFor(50);
+  dialog.removeOnNotify = true;
+  const CPoint screen = dialog.ClientToScreen(CPoint(60, 60));
+  SynthesizeMouseMove(screen.x, screen.y);
+  PumpFor(50);
+  EXPECT_EQ(dialog.GetPaintManager().GetHoverControl(), ticker);
+  SynthesizeButton(1, true);
+  ASSERT_TRUE(PumpUntil([&] { return log.deleted.count(5) == 1; }));
+  SynthesizeButton(1, false);
+  SynthesizeMouseMove(screen.x + 5, screen.y + 5);
+  PumpFor(80);
+  EXPECT_EQ(log.callsAfterDelete, 0);
+  ASSERT_EQ(dialog.notifications.size(), 1u);
+  EXPECT_EQ(dialog.notifications[0], std::make_pair(5u, 77u));
+  EXPECT_EQ(dialog.GetPaintManager().GetHoverControl(), nullptr);
+  EXPECT_EQ(dialog.GetPaintManager().IsCaptured(), 0);
+  EXPECT_TRUE(dialog.GetControls().empty());
+  dialog.KillMTimer(0);
+}
+
+TEST_F(PeriodicTimer, TickingControlsGoWithTheirDialog) {
+  TickLog log;
+  {
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.Open());
+    for (unsigned i = 0; i < 3; ++i) AddTicker(dialog, 5 + i, CRect(10 * i, 0, 10 * i + 10, 10), log);
+    ASSERT_NE(dialog.SetMTimer(2), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<Ticker*>(dialog.GetControl(7))->ticks >= 3; }));
+    // Closed from inside a tick: the window goes while the tick runs.
+    static_cast<Ticker*>(dialog.GetControl(5))->onTick = [&dialog](Ticker&) { dialog.DestroyWindow(); };
+    ASSERT_TRUE(PumpUntil([&] { return log.deleted.size() == 3; }));
+  }
+  PumpFor(30);
+  EXPECT_EQ(log.callsAfterDelete, 0);
+  EXPECT_EQ(log.deleted.size(), 3u);
+
+  // A dialog that is destroyed with its timer running.
+  TickLog second;
+  {
+    TestDialog dialog;
+    ASSERT_TRUE(dialog.Open());
+    Ticker* ticker = AddTicker(dialog, 5, CRect(0, 0, 10, 10), second);
+    ASSERT_NE(dialog.SetMTimer(1), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return ticker->ticks >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a tick waits in the queue
+  }
+  PumpFor(30);
+  EXPECT_EQ(second.callsAfterDelete, 0);
+  EXPECT_EQ(second.deleted.size(), 1u);
 }
 
 }  // namespace

@@ -24,16 +24,11 @@ TEST_F(PanelInDialog, RedrawRequestsAndWheelFollowTheScrollOffset) {
   TestDialog dialog;
   ASSERT_TRUE(dialog.Open(CRect(100, 100, 400, 400)));
   PaintManager& pm = dialog.GetPaintManager();
-  auto* panel = new ScrolledPanel(&dialog, 10, CRect(0, 0, 200, 100), 1);
-  panel->SetManager(&pm);
-  panel->InitControl(&pm);
-  pm.AddControl(panel, 1);
+  auto* panel = dialog.AddNew<ScrolledPanel>(10u, CRect(0, 0, 200, 100), 1);
   std::vector<TestControl*> rows;
   for (int i = 0; i < 4; ++i) {  // 4 rows of 50: 100 px below the panel
-    auto* row = new TestControl(panel, 20 + i, CRect(0, 50 * i, 190, 50 * i + 50), 1, 0xFF000000 | (0x40 * (i + 1)));
-    row->SetManager(&pm);
-    panel->AddChild(row, 1);
-    rows.push_back(row);
+    rows.push_back(panel->AddNew<TestControl>(20u + i, CRect(0, 50 * i, 190, 50 * i + 50), 1,
+                                              0xFF000000 | (0x40 * (i + 1))));
   }
   panel->Relayout();
   CScrollVertical* bar = panel->GetScrollVertical();

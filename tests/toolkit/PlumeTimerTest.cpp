@@ -1,45 +1,66 @@
-// The periodic timer: its own thread, its period, stopping from anywhere.
+// The periodic timer: its clock thread posts one tick at a time to the
+// target, and the tick runs where the target's loop delivers it.
 #include "toolkit/core/PlumeTimer.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// Stands in for a window: records what the clock threads post.
+class RecordingTarget : public platform::MessageTarget {
+ public:
+  void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    (void)lParam;
+    std::scoped_lock lock(m_mutex);
+    m_posts.push_back({message, static_cast<unsigned>(wParam)});
+    m_changed.notify_all();
+  }
+  // Waits until at least n posts came; returns how many there are.
+  size_t WaitForPosts(size_t n, std::chrono::milliseconds limit = 5s) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, limit, [&] { return m_posts.size() >= n; });
+    return m_posts.size();
+  }
+  size_t Count() {
+    std::scoped_lock lock(m_mutex);
+    return m_posts.size();
+  }
+  std::pair<uint32_t, unsigned> Last() {
+    std::scoped_lock lock(m_mutex);
+    return m_posts.back();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::pair<uint32_t, unsigned>> m_posts;
+};
 
 class CountingTimer : public PlumeTimer {
  public:
   ~CountingTimer() override { KillTimer(); }
-
   void OnMTimer(unsigned id) override {
-    (void)id;
-    if (std::this_thread::get_id() == m_creator) offThread = false;
-    std::scoped_lock lock(mutex);
+    lastId = id;
+    if (std::this_thread::get_id() != m_creator) offThread = true;
     ++ticks;
-    changed.notify_all();
   }
   void OnMTimer(unsigned id, const std::wstring& name) override {
-    (void)id;
-    std::scoped_lock lock(mutex);
     lastName = name;
     if (killFromTick) KillTimer(id);
   }
-
-  bool WaitForTicks(int n) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(5), [&] { return ticks >= n; });
-  }
-
-  std::mutex mutex;
-  std::condition_variable changed;
   int ticks = 0;
+  unsigned lastId = 0;
   std::wstring lastName;
-  std::atomic<bool> offThread{true};
-  std::atomic<bool> killFromTick{false};
+  bool offThread = false;
+  bool killFromTick = false;
 
  private:
   std::thread::id m_creator = std::this_thread::get_id();
@@ -47,35 +68,46 @@ class CountingTimer : public PlumeTimer {
 
 }  // namespace
 
-TEST(PlumeTimer, TicksOnItsOwnThreadUntilKilled) {
+TEST(PlumeTimer, PostsOneTickAtATimeAndRunsItWhereItIsDelivered) {
+  RecordingTarget target;
   CountingTimer timer;
+  timer.SetTickTarget(&target);
   const unsigned id = timer.SetTimer(5, L"blink", 3);
   ASSERT_NE(id, 0u);
-  EXPECT_TRUE(timer.GetTimerIsRun(id));
-  EXPECT_TRUE(timer.GetTimerIsRun(L"blink"));
   EXPECT_EQ(timer.GetTimerName(id), L"blink");
   EXPECT_EQ(PlumeTimer::GetMiraTimer(id), &timer);
-  ASSERT_TRUE(timer.WaitForTicks(5));
-  EXPECT_TRUE(timer.offThread);
-  {
-    std::scoped_lock lock(timer.mutex);
-    EXPECT_EQ(timer.lastName, L"blink");
-  }
+
+  ASSERT_EQ(target.WaitForPosts(1), 1u);
+  EXPECT_EQ(target.Last(), std::make_pair(kMsgPlumeTick, id));
+  // Undelivered for twenty periods: still that one post, no backlog.
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(target.Count(), 1u);
+  EXPECT_EQ(timer.ticks, 0);
+
+  timer.DeliverTick(id);
+  EXPECT_EQ(timer.ticks, 1);
+  EXPECT_EQ(timer.lastId, id);
+  EXPECT_EQ(timer.lastName, L"blink");
+  EXPECT_FALSE(timer.offThread);
+  // Delivered, the clock posts the next one.
+  EXPECT_EQ(target.WaitForPosts(2), 2u);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(target.Count(), 2u);
+
   EXPECT_EQ(timer.KillTimer(id), 0u);
-  EXPECT_FALSE(timer.GetTimerIsRun(id));
   EXPECT_EQ(PlumeTimer::GetMiraTimer(id), nullptr);
-  int after;
-  {
-    std::scoped_lock lock(timer.mutex);
-    after = timer.ticks;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  std::scoped_lock lock(timer.mutex);
-  EXPECT_EQ(timer.ticks, after);
+  // The tick posted before the kill arrives late and is dropped.
+  timer.DeliverTick(id);
+  EXPECT_EQ(timer.ticks, 1);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(target.Count(), 2u);
 }
 
-TEST(PlumeTimer, KillByNameAndAllAndAZeroPeriod) {
+TEST(PlumeTimer, KillByNameAndAllAZeroPeriodAndNoTarget) {
+  RecordingTarget target;
   CountingTimer timer;
+  EXPECT_EQ(timer.SetTimer(10, L"a"), 0u);  // nowhere to post to yet
+  timer.SetTickTarget(&target);
   EXPECT_EQ(timer.SetTimer(0), 0u);
   const unsigned a = timer.SetTimer(10, L"a");
   const unsigned b = timer.SetTimer(10, L"b");
@@ -84,17 +116,21 @@ TEST(PlumeTimer, KillByNameAndAllAndAZeroPeriod) {
   EXPECT_TRUE(timer.GetTimerIsRun(a));
   EXPECT_FALSE(timer.GetTimerIsRun(b));
   EXPECT_FALSE(timer.GetTimerIsRun(c));
+  EXPECT_FALSE(timer.GetTimerIsRun(L"b"));
   EXPECT_EQ(timer.KillTimer(), 0u);
   EXPECT_FALSE(timer.GetTimerIsRun(a));
 }
 
 TEST(PlumeTimer, ATickMayKillItsOwnTimer) {
+  RecordingTarget target;
   CountingTimer timer;
+  timer.SetTickTarget(&target);
   timer.killFromTick = true;
   const unsigned id = timer.SetTimer(2, L"once");
-  ASSERT_TRUE(timer.WaitForTicks(1));
-  for (int i = 0; i < 100 && timer.GetTimerIsRun(id); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ASSERT_EQ(target.WaitForPosts(1), 1u);
+  timer.DeliverTick(id);
+  EXPECT_EQ(timer.ticks, 1);
   EXPECT_FALSE(timer.GetTimerIsRun(id));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(target.Count(), 1u);
 }

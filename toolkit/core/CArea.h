@@ -2,7 +2,7 @@
 // A filled rectangle composed over what lies under it: a fill colour with a
 // transparency running from start to end (vertical or horizontal), or an
 // opaque fill with an optional one-pixel frame.  Page backgrounds.
-// Thread-safety: UI thread.
+// Thread-safety: UI thread only.
 #include "toolkit/core/MControl.h"
 
 class CArea : public MControl {

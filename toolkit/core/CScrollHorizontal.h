@@ -1,5 +1,6 @@
 #pragma once
 // The horizontal scroll bar of a panel (id 2).
+// Thread-safety: UI thread only.
 #include "toolkit/core/MScroll.h"
 
 class CScrollHorizontal : public MScroll {

@@ -1,5 +1,6 @@
 #pragma once
 // The vertical scroll bar of a panel (id 1).
+// Thread-safety: UI thread only.
 #include "toolkit/core/MScroll.h"
 
 class CScrollVertical : public MScroll {

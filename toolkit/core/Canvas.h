@@ -3,7 +3,7 @@
 // memory.  Everything the toolkit draws (controls, cached control images,
 // window frames) goes through a Canvas; windows present one to the screen.
 // A Canvas belongs to one thread at a time; text calls take a process-wide
-// text lock, so measuring from the timer thread is safe.
+// text lock, so a worker may measure and draw text into its own canvas.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -2,6 +2,7 @@
 // One distinct picture of a window's image registry, shared by every
 // control of that window that asks for it.  Owned by the PaintManager; the
 // first request fixes the number of states and so the slice width.
+// Thread-safety: UI thread only (like the registry that owns it).
 #include <memory>
 
 #include "toolkit/core/Image.h"

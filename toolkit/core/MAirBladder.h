@@ -2,7 +2,7 @@
 // The balloon tip: a pop-up with a text on the skin's tip picture and an
 // arrow (left, middle or right of its top edge) pointing at a screen point,
 // usually the bottom edge of a control.
-// Thread-safety: UI thread.
+// Thread-safety: UI thread only.
 #include "platform/Window.h"
 #include "toolkit/core/Canvas.h"
 #include "toolkit/core/Types.h"

@@ -13,26 +13,18 @@ bool Intersects(const CRect& a, const CRect& b) {
   return overlap.IntersectRect(a, b);
 }
 
-// The children taken out of a list under its lock, deleted after it is
-// released: a child's destructor reaches the manager's periodic list, whose
-// lock the timer thread takes before children locks.
-void DeleteAll(std::vector<MControl*>& list, std::recursive_mutex& lock) {
-  std::vector<MControl*> doomed;
-  {
-    std::scoped_lock guard(lock);
-    doomed.swap(list);
-  }
-  for (MControl* child : doomed) delete child;
-}
-
 }  // namespace
 
 MControl::MControl(MObject* parent, unsigned id, CRect rect, int visible, int enabled, int responsive)
     : m_parent(parent), m_id(id), m_rect(rect), m_visible(visible), m_enabled(enabled), m_responsive(responsive) {}
 
 MControl::~MControl() {
-  RemoveAllControl();
+  // Normally the manager forgot the whole subtree before the delete; a
+  // control deleted some other way is forgotten here, child by child.
   if (m_manager) m_manager->ForgetControl(this);
+  m_activeChild = nullptr;
+  m_areaChildren.DeleteAll();
+  m_children.DeleteAll();
 }
 
 void MControl::InitControl(PaintManager* manager) { (void)manager; }
@@ -40,8 +32,7 @@ void MControl::InitControl(PaintManager* manager) { (void)manager; }
 int MControl::PtInRect(CPoint point) { return m_visible && m_rect.PtInRect(point) ? 1 : 0; }
 
 int MControl::DrawSubControls(Canvas& dc, CRect clip) {
-  std::scoped_lock lock(m_childrenLock);
-  for (MControl* child : m_children) {
+  for (MControl* child : m_children.Walk()) {
     if (child->IsVisible()) child->Draw(dc, clip);
   }
   return 1;
@@ -54,15 +45,14 @@ int MControl::IsDraw(CPoint point) {
 
 void MControl::SetUpdate(int cacheValid, unsigned long colour) {
   m_cacheValid = cacheValid;
-  for (MControl* child : m_children) {
+  for (MControl* child : m_children.Walk()) {
     if (Intersects(child->GetRect(), m_rect)) child->SetUpdate(cacheValid, colour);
   }
 }
 
 int MControl::SetControlFocus(int focus) {
   if (!focus) {
-    std::scoped_lock lock(m_childrenLock);
-    for (MControl* child : m_children) child->SetControlFocus(0);
+    for (MControl* child : m_children.Walk()) child->SetControlFocus(0);
   }
   return 0;
 }
@@ -165,8 +155,7 @@ int MControl::OnMouseMove(unsigned flags, CPoint point) {
   int result = OnControlMouseMove(flags, translated);
   if (m_pressed) return result;
   {
-    std::scoped_lock lock(m_childrenLock);
-    for (MControl* child : m_children) {
+    for (MControl* child : m_children.Walk()) {
       const CPoint p = PointForChild(child, point, translated);
       if (child->OnMouseMove(flags, p)) {
         result = 1;
@@ -182,17 +171,13 @@ namespace {
 // The shared body of the left and right presses.
 template <typename ChildPress, typename OwnPress>
 int Press(MControl& self, MControl*& active, int& pressed, PaintManager* manager, CPoint point, CPoint translated,
-          std::recursive_mutex& lock, const std::vector<MControl*>& children, ChildPress childPress,
-          OwnPress ownPress) {
+          const ControlList& children, ChildPress childPress, OwnPress ownPress) {
   pressed = self.GetRect().PtInRect(translated) ? 1 : 0;
-  {
-    std::scoped_lock guard(lock);
-    active = nullptr;
-    for (MControl* child : children) {
-      const unsigned id = child->GetControlID();
-      const CPoint p = id == 1 || id == 2 ? point : translated;
-      if (child->PtInRect(p) && child->IsVisible() && child->IsEnabled() && child->GetRresponse()) active = child;
-    }
+  active = nullptr;
+  for (MControl* child : children.Walk()) {
+    const unsigned id = child->GetControlID();
+    const CPoint p = id == 1 || id == 2 ? point : translated;
+    if (child->PtInRect(p) && child->IsVisible() && child->IsEnabled() && child->GetRresponse()) active = child;
   }
   if (active) {
     const unsigned id = active->GetControlID();
@@ -209,7 +194,7 @@ int MControl::OnLButtonDown(unsigned flags, CPoint point) {
   CPoint translated = point;
   OnMousePointChange(translated);
   return Press(
-      *this, m_activeChild, m_pressed, m_manager, point, translated, m_childrenLock, m_children,
+      *this, m_activeChild, m_pressed, m_manager, point, translated, m_children,
       [flags](MControl& child, CPoint p) { return child.OnLButtonDown(flags, p); },
       [this, flags](CPoint p) { return OnControlLButtonDown(flags, p); });
 }
@@ -219,7 +204,7 @@ int MControl::OnRButtonDown(unsigned flags, CPoint point) {
   CPoint translated = point;
   OnMousePointChange(translated);
   return Press(
-      *this, m_activeChild, m_pressed, m_manager, point, translated, m_childrenLock, m_children,
+      *this, m_activeChild, m_pressed, m_manager, point, translated, m_children,
       [flags](MControl& child, CPoint p) { return child.OnRButtonDown(flags, p); },
       [this, flags](CPoint p) { return OnControlRButtonDown(flags, p); });
 }
@@ -277,8 +262,7 @@ int MControl::OnScroll(int kind, unsigned down, CPoint point) {
   }
   if (!m_rect.PtInRect(point)) return 0;
   if (OnControlScroll(kind, down, point)) return 1;
-  std::scoped_lock lock(m_childrenLock);
-  for (MControl* child : m_children) {
+  for (MControl* child : m_children.Walk()) {
     if (child->PtInRect(point) && child->OnScroll(kind, down, point)) return 1;
   }
   return 0;
@@ -291,8 +275,7 @@ int MControl::OnKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) {
     if (!target->m_visible || !target->m_responsive) return 0;
     MControl* focused = nullptr;
     {
-      std::scoped_lock lock(target->m_childrenLock);
-      for (MControl* child : target->m_children) {
+      for (MControl* child : target->m_children.Walk()) {
         if (child->IsFocused()) {
           focused = child;
           break;
@@ -305,8 +288,7 @@ int MControl::OnKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) {
   }
   if (target->m_activeChild && target->m_activeChild->OnKeyDown(vk, repeat, modifiers)) return 1;
   if (target->OnControlKeyDown(vk, repeat, modifiers)) return 1;
-  std::scoped_lock lock(target->m_childrenLock);
-  for (MControl* child : target->m_children) {
+  for (MControl* child : target->m_children.Walk()) {
     if (child->OnKeyDown(vk, repeat, modifiers)) return 1;
   }
   return 0;
@@ -322,8 +304,7 @@ int MControl::OnKeyUp(unsigned vk, unsigned repeat, unsigned modifiers) {
 int MControl::OnTimer() {
   int result = OnControlTimer();
   bool any = false;
-  std::scoped_lock lock(m_childrenLock);
-  for (MControl* child : m_children) {
+  for (MControl* child : m_children.Walk()) {
     if (child->IsRunTimer() && child->IsVisible() && child->OnTimer()) any = true;
   }
   return any ? 1 : result;
@@ -332,8 +313,7 @@ int MControl::OnTimer() {
 void MControl::Draw(Canvas& dc, CRect clip) {
   if (!m_visible || !Intersects(m_rect, clip)) return;
   {
-    std::scoped_lock lock(m_areaLock);
-    for (MControl* area : m_areaChildren) {
+    for (MControl* area : m_areaChildren.Walk()) {
       if (Intersects(area->GetRect(), m_rect)) area->Draw(dc, clip);
     }
   }
@@ -412,64 +392,55 @@ long MControl::SendMessageW(unsigned code, unsigned wParam, long lParam) {
 }
 
 MControl* MControl::GetControl(unsigned id) {
-  for (MControl* child : m_children) {
-    if (child->GetControlID() == id) return child;
-    if (MControl* found = child->GetControl(id)) return found;
-  }
-  for (MControl* area : m_areaChildren) {
-    if (area->GetControlID() == id) return area;
-    if (MControl* found = area->GetControl(id)) return found;
-  }
-  return nullptr;
+  if (MControl* found = m_children.Find(id)) return found;
+  return m_areaChildren.Find(id);
 }
 
 bool MControl::Contains(const MControl* control) const {
-  if (control == this) return true;
-  std::scoped_lock lock(m_childrenLock, m_areaLock);
-  for (const MControl* child : m_children) {
-    if (child->Contains(control)) return true;
-  }
-  for (const MControl* area : m_areaChildren) {
-    if (area->Contains(control)) return true;
-  }
-  return false;
+  return control == this || m_children.Holds(control) || m_areaChildren.Holds(control);
+}
+
+std::unique_ptr<MControl> MControl::TakeChild(const MControl* control) {
+  std::unique_ptr<MControl> taken = m_children.Take(control);
+  if (!taken) taken = m_areaChildren.Take(control);
+  if (taken && m_activeChild == taken.get()) m_activeChild = nullptr;
+  return taken;
 }
 
 int MControl::RemoveControl(MControl* control) {
-  if (!control) return 0;
-  if (m_manager && m_manager->GetFocusControl() == control) {
-    control->SetControlFocus(0);
-    m_manager->ForgetControl(control);
+  if (!control || !(m_children.Has(control) || m_areaChildren.Has(control))) return 0;
+  // The manager forgets the subtree while it is still whole.
+  if (m_manager) m_manager->DetachSubtree(control);
+  std::unique_ptr<MControl> taken = TakeChild(control);
+  if (m_manager) {
+    m_manager->Discard(std::move(taken));
   }
-  bool found = false;
-  {
-    std::scoped_lock lock(m_childrenLock);
-    auto it = std::find(m_children.begin(), m_children.end(), control);
-    if (it != m_children.end()) {
-      m_children.erase(it);
-      found = true;
-    }
-    if (m_activeChild == control) m_activeChild = nullptr;
-  }
-  if (found) delete control;
-  return 0;
+  return 1;
 }
 
 void MControl::RemoveAllControl() {
   m_activeChild = nullptr;
-  DeleteAll(m_areaChildren, m_areaLock);
-  DeleteAll(m_children, m_childrenLock);
+  for (ControlList* list : {&m_areaChildren, &m_children}) {
+    for (MControl* child : *list) {
+      if (m_manager) m_manager->DetachSubtree(child);
+    }
+    for (std::unique_ptr<MControl>& child : list->TakeAll()) {
+      if (m_manager) m_manager->Discard(std::move(child));
+    }
+  }
 }
 
-void MControl::AddChild(MControl* control, int kind) {
-  if (!control) return;
-  if (kind == 0) {
-    std::scoped_lock lock(m_areaLock);
-    m_areaChildren.push_back(control);
-  } else {
-    std::scoped_lock lock(m_childrenLock);
-    m_children.push_back(control);
-  }
+MControl* MControl::AddChild(std::unique_ptr<MControl> control, int kind) {
+  if (!control) return nullptr;
+  return kind == 0 ? m_areaChildren.Add(std::move(control)) : m_children.Add(std::move(control));
+}
+
+MControl* MControl::Adopt(std::unique_ptr<MControl> control, int kind) {
+  if (!control) return nullptr;
+  control->SetParent(this);
+  control->SetManager(m_manager);
+  control->InitControl(m_manager);
+  return AddChild(std::move(control), kind);
 }
 
 void MControl::SetTooltip(const wchar_t* text) { m_tooltip = text ? text : L""; }

@@ -5,19 +5,26 @@
 // ordinary children in z-order), input dispatch down the tree, the drawing
 // walk and redraw requests up to the parent.
 //
-// Ownership: a control owns both child lists and deletes the children with
-// itself, with RemoveAllControl and with RemoveControl.
-// Thread-safety: UI thread, except OnTimer, which the manager's periodic
-// timer calls on its own thread.  Every walk over a child list holds that
-// list's (re-entrant) lock; a parent's lock may be held while a child runs,
-// never the other way round.
-#include <atomic>
+// Adding a control to a parent is one call: AddNew<T>(args...) makes a T
+// with this control as its parent, gives it the manager, runs InitControl
+// and appends it (AddNewArea<T> for the area list); Adopt does the same for
+// a control made elsewhere.  MDialog and PaintManager have the same calls
+// for the top level.
+//
+// Ownership: a control owns both child lists (ControlList, unique_ptr) and
+// deletes the children with itself, with RemoveAllControl and with
+// RemoveControl.  Removing a control while the window is dispatching (from
+// its own OnTimer or a notification handler) is safe: it leaves the tree and
+// every manager record (periodic list, timers, hover, capture, focus,
+// tooltip) at once and is deleted when the dispatch ends.
+// Thread-safety: UI thread only.  Other threads post to the window.
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/core/Canvas.h"
+#include "toolkit/core/ControlList.h"
 #include "toolkit/core/MObject.h"
 #include "toolkit/core/Types.h"
 
@@ -90,9 +97,9 @@ class MControl : public MObject {
   CRect GetRect() const { return m_rect; }
   void SetVisible(int visible);
   void SetVisible(int visible, int redraw);
-  int IsVisible() const { return m_visible.load(); }
+  int IsVisible() const { return m_visible; }
   void SetEnabled(int enabled);
-  int IsEnabled() const { return m_enabled.load(); }
+  int IsEnabled() const { return m_enabled; }
   bool IsParentVisible() const;
   int IsDragDrop() const { return m_dragDrop; }
   void SetDragDrop(int on) { m_dragDrop = on; }
@@ -110,8 +117,8 @@ class MControl : public MObject {
     m_hotKey = vk;
     m_hotKeyModifiers = modifiers;
   }
-  int GetUpdate() const { return m_cacheValid.load(); }
-  int IsRunTimer() const { return m_runTimer.load(); }
+  int GetUpdate() const { return m_cacheValid; }
+  int IsRunTimer() const { return m_runTimer; }
   void SetRunTimer(int on) { m_runTimer = on; }
   int UseImageECM() const { return m_imageECM; }
   void SetImageECM(int on) { m_imageECM = on; }
@@ -124,16 +131,41 @@ class MControl : public MObject {
   Canvas& UpdateAnimateDC(Canvas& dc, int cx, int cy);
   Canvas* GetMemDC() { return m_cache.get(); }
   Canvas* GetAnimateDC() { return m_animationCache.get(); }
-  int IsAnimationPending() const { return m_animationPending.load(); }
+  int IsAnimationPending() const { return m_animationPending; }
 
   long SendMessageW(unsigned code, unsigned wParam, long lParam);
   MControl* GetControl(unsigned id);
-  const std::vector<MControl*>& GetControls() const { return m_children; }
-  const std::vector<MControl*>& GetAreaControls() const { return m_areaChildren; }
+  const ControlList& GetControls() const { return m_children; }
+  const ControlList& GetAreaControls() const { return m_areaChildren; }
+  // Removes a direct child (either list) and deletes it with its subtree
+  // (at the end of the current dispatch when one runs); 1 when it was one.
   int RemoveControl(MControl* control);
   void RemoveAllControl();
-  // Takes ownership; kind 0 = area child, anything else = ordinary child.
-  void AddChild(MControl* control, int kind);
+
+  // Makes a T(this, args...), gives it this control's manager, runs its
+  // InitControl and appends it to the ordinary children; returns it.
+  template <class T, class... Args>
+  T* AddNew(Args&&... args) {
+    return static_cast<T*>(Adopt(std::make_unique<T>(this, std::forward<Args>(args)...), 1));
+  }
+  // The same for the area children.
+  template <class T, class... Args>
+  T* AddNewArea(Args&&... args) {
+    return static_cast<T*>(Adopt(std::make_unique<T>(this, std::forward<Args>(args)...), 0));
+  }
+  // Takes a control made elsewhere: makes this control its parent, gives it
+  // the manager, runs InitControl and appends it (kind 0 = area child,
+  // anything else = ordinary child).  Returns it.
+  MControl* Adopt(std::unique_ptr<MControl> control, int kind = 1);
+  // Appends a control that already has its manager and was initialised
+  // (kind as for Adopt).
+  MControl* AddChild(std::unique_ptr<MControl> control, int kind);
+  // The same for a control made with new; the list takes ownership.
+  void AddChild(MControl* control, int kind) { AddChild(std::unique_ptr<MControl>(control), kind); }
+  // Takes a direct child (either list) out without deleting it; null when
+  // it is not one.  The caller must make the manager forget it first
+  // (PaintManager::DetachSubtree) when it is not put back at once.
+  std::unique_ptr<MControl> TakeChild(const MControl* control);
   // True when the control is this one or lies anywhere below it.
   bool Contains(const MControl* control) const;
 
@@ -157,10 +189,8 @@ class MControl : public MObject {
   PaintManager* m_manager = nullptr;
   unsigned m_id = 0;
   CRect m_rect;
-  // Read by the timer thread (which controls tick) while the UI thread
-  // shows and hides them.
-  std::atomic<int> m_visible{1};
-  std::atomic<int> m_enabled{1};
+  int m_visible = 1;
+  int m_enabled = 1;
   int m_dragDrop = 0;
   int m_responsive = 1;
   int m_tabStop = 0;
@@ -170,15 +200,12 @@ class MControl : public MObject {
   int m_focused = 0;
   unsigned m_hotKey = 0;
   unsigned m_hotKeyModifiers = 0;
-  // The timer thread may invalidate caches while the UI thread draws.
-  std::atomic<int> m_cacheValid{0};
-  std::atomic<int> m_animationPending{0};
-  std::atomic<int> m_runTimer{0};
+  int m_cacheValid = 0;
+  int m_animationPending = 0;
+  int m_runTimer = 0;
   int m_imageECM = 0;
-  std::vector<MControl*> m_areaChildren;
-  std::vector<MControl*> m_children;
-  mutable std::recursive_mutex m_areaLock;
-  mutable std::recursive_mutex m_childrenLock;
+  ControlList m_areaChildren;
+  ControlList m_children;
   MControl* m_activeChild = nullptr;
   std::unique_ptr<Canvas> m_cache;
   std::unique_ptr<Canvas> m_animationCache;

@@ -3,8 +3,7 @@
 // title, the font (size and style; the family is always the toolkit font),
 // colours, alignment and a picture cut into equal state slices taken from
 // the window's image registry.
-// Thread-safety: UI thread; SetImage may also run on the timer thread (the
-// registry is locked).
+// Thread-safety: UI thread only.
 #include <string>
 
 #include "toolkit/core/Canvas.h"

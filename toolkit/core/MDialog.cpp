@@ -71,6 +71,8 @@ int MDialog::OnPaint() { return 0; }
 int MDialog::OnTimer(unsigned) { return 0; }
 
 long MDialog::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+  // Controls removed by a handler below are deleted when this ends.
+  PaintManager::DispatchScope dispatch(m_paintManager);
   const CPoint point(LowWord(lParam), HighWord(lParam));
   switch (msg) {
     case WM_CREATE: OnCreate(); break;

@@ -3,7 +3,10 @@
 // controls, with one PaintManager.  The application derives its windows
 // from it, creates its controls in InitUI and runs them with ShowModal;
 // control events arrive at OnMessage(control id, code, wParam, lParam).
-// Thread-safety: UI thread (see PaintManager for the timer thread).
+// AddNew<T>(args...) adds a new top-level control in one call.
+// Thread-safety: UI thread only, except PostMessageW.
+#include <utility>
+
 #include "toolkit/core/MObject.h"
 #include "toolkit/core/MWindow.h"
 #include "toolkit/core/PaintManager.h"
@@ -58,7 +61,19 @@ class MDialog : public MWindow, public MObject {
   MControl* CreateArea(const wchar_t* className, unsigned id, CRect rect, const wchar_t* title, int visible,
                        int enabled);
   MControl* GetControl(unsigned id) { return m_paintManager.GetControl(id); }
-  const std::vector<MControl*>& GetControls() const { return m_paintManager.GetControls(); }
+  const ControlList& GetControls() const { return m_paintManager.GetControls(); }
+  // Makes a T(this, args...), gives it the manager, runs its InitControl
+  // and appends it to the top-level controls; returns it.
+  template <class T, class... Args>
+  T* AddNew(Args&&... args) {
+    return m_paintManager.AddNew<T>(this, std::forward<Args>(args)...);
+  }
+  template <class T, class... Args>
+  T* AddNewArea(Args&&... args) {
+    return m_paintManager.AddNewArea<T>(this, std::forward<Args>(args)...);
+  }
+  // Removes a top-level control (deleted once the current dispatch ends).
+  int RemoveControl(MControl* control) { return m_paintManager.RemoveControl(control); }
   void SetFocusControl(MControl* control) { m_paintManager.SetFocusControl(control); }
   unsigned SetMTimer(unsigned periodMs) { return m_paintManager.SetMTimer(periodMs); }
   void KillMTimer(unsigned id);

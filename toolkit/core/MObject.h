@@ -3,8 +3,7 @@
 // controls themselves and the dialogs that host them.  A child reports its
 // notifications (OnBaseMessage) and its redraw requests (OnControlUpdate)
 // to its parent through this interface.
-// Thread-safety: UI thread, except OnControlUpdate, which the periodic timer
-// thread may also call (see PaintManager).
+// Thread-safety: UI thread only.
 #include "toolkit/core/Types.h"
 
 class MControl;

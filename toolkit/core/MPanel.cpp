@@ -17,11 +17,14 @@ bool IsBar(const MControl* control) {
 
 MPanel::MPanel(MObject* parent, unsigned id, CRect rect, int visible)
     : MControlFont(parent, id, rect, L"", visible, 1, 1) {
-  m_vertical = new CScrollVertical(this, 1, CRect(rect.right - m_barThickness, rect.top, rect.right, rect.bottom), 0);
-  m_horizontal =
-      new CScrollHorizontal(this, 2, CRect(rect.left, rect.bottom - m_barThickness, rect.right, rect.bottom), 0);
-  AddChild(m_vertical, 1);
-  AddChild(m_horizontal, 1);
+  m_vertical = static_cast<CScrollVertical*>(AddChild(
+      std::make_unique<CScrollVertical>(this, 1,
+                                        CRect(rect.right - m_barThickness, rect.top, rect.right, rect.bottom), 0),
+      1));
+  m_horizontal = static_cast<CScrollHorizontal*>(AddChild(
+      std::make_unique<CScrollHorizontal>(this, 2,
+                                          CRect(rect.left, rect.bottom - m_barThickness, rect.right, rect.bottom), 0),
+      1));
 }
 
 MPanel::~MPanel() = default;
@@ -88,8 +91,7 @@ int MPanel::OnControlScroll(int kind, unsigned down, CPoint point) {
 }
 
 long MPanel::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
-  std::scoped_lock lock(m_childrenLock);
-  for (MControl* child : m_children) {
+  for (MControl* child : m_children.Walk()) {
     if (child->OnWindowMessage(msg, wParam, lParam)) return 1;
   }
   return 0;
@@ -110,9 +112,8 @@ long MPanel::OnControlUpdate(CRect rect, int flag, MControl* control) {
   if (flag) control->SetUpdate(0, 0);
   CRect dirty = rect;
   if (m_initialised) {
-    std::scoped_lock lock(m_childrenLock);
     bool passed = false;
-    for (MControl* child : m_children) {
+    for (MControl* child : m_children.Walk()) {
       if (passed && child->IsVisible()) {
         CRect overlap;
         if (overlap.IntersectRect(child->GetRect(), rect)) {
@@ -141,8 +142,7 @@ void MPanel::SetControlRect(CRect rect) {
   m_virtualHeight = 0;
   m_virtualWidth = 0;
   {
-    std::scoped_lock lock(m_childrenLock);
-    for (MControl* child : m_children) {
+    for (MControl* child : m_children.Walk()) {
       if (child == m_vertical) {
         child->SetRect(CRect(rect.right - m_barThickness, rect.top, rect.right, rect.bottom));
       } else if (child == m_horizontal) {
@@ -166,8 +166,7 @@ void MPanel::SetControlRect(CRect rect) {
 
 void MPanel::SetControlEnabled(int enabled) {
   m_enabled = enabled;
-  std::scoped_lock lock(m_childrenLock);
-  for (MControl* child : m_children) child->SetEnabled(enabled);
+  for (MControl* child : m_children.Walk()) child->SetEnabled(enabled);
 }
 
 MControl* MPanel::CreateArea(const wchar_t* className, unsigned id, CRect rect, const wchar_t* title, int visible,
@@ -177,15 +176,16 @@ MControl* MPanel::CreateArea(const wchar_t* className, unsigned id, CRect rect, 
 
 MControl* MPanel::CreateControl(unsigned kind, MObject* parent, const wchar_t* className, unsigned id, CRect rect,
                                 const wchar_t* title, int visible, int enabled) {
-  MControl* control = ControlFactory::Create(ControlFactory::Host::Panel, parent, className, id, rect, title,
-                                             visible, enabled);
+  std::unique_ptr<MControl> control(ControlFactory::Create(ControlFactory::Host::Panel, parent, className, id, rect,
+                                                           title, visible, enabled));
   if (!control) return nullptr;
   if (m_manager) {
     control->SetManager(m_manager);
     control->InitControl(m_manager);
   }
-  if (kind == 0 || kind == 1) AddChild(control, static_cast<int>(kind));
-  return control;
+  if (kind == 0 || kind == 1) return AddChild(std::move(control), static_cast<int>(kind));
+  // Neither list: the caller owns what it asked for.
+  return control.release();
 }
 
 MControl* MPanel::CreateControl(const wchar_t* className, unsigned id, CRect rect, const wchar_t* title, int visible,
@@ -213,8 +213,7 @@ void MPanel::DrawScrolledContent(Canvas& dc, CRect clip) {
   scratch.CopyFrom(dc, shown.left + offset.x, shown.top + offset.y, shown.Width(), shown.Height(), shown.left,
                    shown.top);
   {
-    std::scoped_lock lock(m_childrenLock);
-    for (MControl* child : m_children) {
+    for (MControl* child : m_children.Walk()) {
       if (!IsBar(child) && child->IsVisible()) child->Draw(scratch, content);
     }
   }

@@ -6,7 +6,7 @@
 // the window point), and a derived class draws the scrolled content itself
 // (DrawScrolledContent does it for plain children).  Creates children by
 // class name.
-// Thread-safety: UI thread; OnControlUpdate also from the timer thread.
+// Thread-safety: UI thread only.
 #include "toolkit/core/MControlFont.h"
 
 class CScrollHorizontal;

@@ -3,7 +3,7 @@
 // size), drawn from one of the toolkit's own bar pictures (the track from
 // the whole picture, the thumb from its middle).  Dragging the thumb moves
 // the position and notifies the panel with CN_POSITION.
-// Thread-safety: UI thread.
+// Thread-safety: UI thread only.
 #include "toolkit/core/MControlFont.h"
 
 class MScroll : public MControlFont {

@@ -2,7 +2,7 @@
 // A thin wrapper of one native top-level window with a virtual message
 // handler.  Operations that need the native window do nothing (0) when it
 // does not exist.
-// Thread-safety: UI thread; PostMessageW from any thread while the object
+// Thread-safety: UI thread only, except PostMessageW (any thread) while the object
 // lives.
 #include <memory>
 

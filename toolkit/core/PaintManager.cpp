@@ -20,14 +20,11 @@ constexpr const wchar_t* kSourceHanFamily = L"SourceHanSansCN-Regular";
 constexpr const wchar_t* kSourceHanFile = L"SourceHanSansCN-Regular.otf";
 constexpr unsigned kTimerNumbers = 240;
 
-// Taken out under the lock, deleted after it (see MControl).
-void DeleteList(std::vector<MControl*>& list, std::recursive_mutex& lock) {
-  std::vector<MControl*> doomed;
-  {
-    std::scoped_lock guard(lock);
-    doomed.swap(list);
-  }
-  for (MControl* control : doomed) delete control;
+// The control and everything below it, parents before their children.
+void CollectSubtree(MControl* control, std::vector<MControl*>& out) {
+  out.push_back(control);
+  for (MControl* area : control->GetAreaControls()) CollectSubtree(area, out);
+  for (MControl* child : control->GetControls()) CollectSubtree(child, out);
 }
 
 }  // namespace
@@ -37,6 +34,7 @@ PaintManager::PaintManager() = default;
 PaintManager::~PaintManager() {
   // No tick may reach a half-destroyed manager.
   PlumeTimer::KillTimer();
+  m_dispatchDepth = 0;
   DestroyData();
 }
 
@@ -45,6 +43,7 @@ void PaintManager::Init(platform::Window* window, MWindow* dialog) {
   m_window = window;
   m_dialog = dialog;
   m_uiThread = std::this_thread::get_id();
+  SetTickTarget(window);
   const std::wstring fontFile = SkinFolder::FontDirectory() + kSourceHanFile;
   AddTempFont(kSourceHanFamily, fontFile.c_str());
   m_initialised = true;
@@ -61,10 +60,8 @@ void PaintManager::DestroyData() {
   ClearAllControls();
   m_hover = nullptr;
   m_focus = nullptr;
-  {
-    std::scoped_lock lock(m_periodicLock);
-    m_periodic.clear();
-  }
+  m_periodic.clear();
+  if (m_dispatchDepth == 0) m_removed.clear();
   m_backImage.reset();
   ClearImgResInfo();
   ClearTempFont();
@@ -138,59 +135,35 @@ MControl* PaintManager::CreateControl(MObject* parent, const wchar_t* className,
   return CreateControl(1, parent, className, id, rect, title, visible, enabled);
 }
 
-void PaintManager::AddControl(MControl* control, int kind) {
-  if (!control) return;
-  if (kind == 0) {
-    std::scoped_lock lock(m_areaLock);
-    m_areas.push_back(control);
-  } else {
-    std::scoped_lock lock(m_controlLock);
-    m_controls.push_back(control);
-  }
+MControl* PaintManager::AddControl(std::unique_ptr<MControl> control, int kind) {
+  if (!control) return nullptr;
+  return kind == 0 ? m_areas.Add(std::move(control)) : m_controls.Add(std::move(control));
+}
+
+void PaintManager::AddControl(MControl* control, int kind) { AddControl(std::unique_ptr<MControl>(control), kind); }
+
+MControl* PaintManager::Adopt(std::unique_ptr<MControl> control, int kind) {
+  if (!control) return nullptr;
+  control->SetManager(this);
+  control->InitControl(this);
+  return AddControl(std::move(control), kind);
 }
 
 MControl* PaintManager::GetControl(unsigned id) {
-  std::scoped_lock lock(m_controlLock, m_areaLock);
-  for (MControl* control : m_controls) {
-    if (control->GetControlID() == id) return control;
-    if (MControl* found = control->GetControl(id)) return found;
-  }
-  for (MControl* area : m_areas) {
-    if (area->GetControlID() == id) return area;
-    if (MControl* found = area->GetControl(id)) return found;
-  }
-  return nullptr;
+  if (MControl* found = m_controls.Find(id)) return found;
+  return m_areas.Find(id);
 }
 
 bool PaintManager::HasControl(const MControl* control) const {
-  if (!control) return false;
-  std::scoped_lock lock(m_controlLock, m_areaLock);
-  for (const MControl* c : m_controls) {
-    if (c->Contains(control)) return true;
-  }
-  for (const MControl* c : m_areas) {
-    if (c->Contains(control)) return true;
-  }
-  return false;
+  return m_controls.Holds(control) || m_areas.Holds(control);
 }
 
 int PaintManager::RemoveControl(MControl* control) {
-  if (!control) return 0;
-  bool found = false;
-  {
-    std::scoped_lock lock(m_controlLock, m_areaLock);
-    for (auto* list : {&m_controls, &m_areas}) {
-      auto it = std::find(list->begin(), list->end(), control);
-      if (it != list->end()) {
-        list->erase(it);
-        found = true;
-        break;
-      }
-    }
-  }
-  if (!found) return 0;
-  if (m_focus == control) control->SetControlFocus(0);
-  delete control;
+  if (!control || !(m_controls.Has(control) || m_areas.Has(control))) return 0;
+  DetachSubtree(control);
+  std::unique_ptr<MControl> taken = m_controls.Take(control);
+  if (!taken) taken = m_areas.Take(control);
+  Discard(std::move(taken));
   return 1;
 }
 
@@ -199,14 +172,68 @@ void PaintManager::ClearAllControls() {
   ClearControls();
 }
 
-void PaintManager::ClearAreaControls() { DeleteList(m_areas, m_areaLock); }
-void PaintManager::ClearControls() { DeleteList(m_controls, m_controlLock); }
+namespace {
+
+void ClearList(PaintManager& manager, ControlList& list) {
+  for (MControl* control : list) manager.DetachSubtree(control);
+  for (std::unique_ptr<MControl>& control : list.TakeAll()) manager.Discard(std::move(control));
+}
+
+}  // namespace
+
+void PaintManager::ClearAreaControls() { ClearList(*this, m_areas); }
+void PaintManager::ClearControls() { ClearList(*this, m_controls); }
 
 void PaintManager::ForgetControl(const MControl* control) {
-  if (m_hover == control) m_hover = nullptr;
+  if (!control) return;
+  if (m_hover == control) {
+    m_hover = nullptr;
+    m_leftPressed = 0;
+    m_rightPressed = 0;
+    if (m_captured) ReleaseCapture();
+  }
   if (m_focus == control) m_focus = nullptr;
+  if (m_tooltipOwner != 0 && m_tooltipOwner == control->GetControlID()) ClearTooltip();
   DeleteMiraTimer(const_cast<MControl*>(control));
   KillTimer(const_cast<MControl*>(control));
+}
+
+void PaintManager::DetachSubtree(MControl* control) {
+  if (!control) return;
+  std::vector<MControl*> subtree;
+  CollectSubtree(control, subtree);
+  for (MControl* c : subtree) {
+    // The focused control hears that it lost the focus while it is whole.
+    if (c == m_focus) {
+      m_focus = nullptr;
+      c->SetControlFocus(0);
+    }
+    ForgetControl(c);
+  }
+}
+
+void PaintManager::Discard(std::unique_ptr<MControl> control) {
+  if (!control) return;
+  if (m_dispatchDepth > 0) {
+    m_removed.push_back(std::move(control));
+    return;
+  }
+  control.reset();
+}
+
+PaintManager::DispatchScope::DispatchScope(PaintManager& manager) : m_manager(manager) {
+  ++m_manager.m_dispatchDepth;
+}
+
+PaintManager::DispatchScope::~DispatchScope() { m_manager.EndDispatch(); }
+
+void PaintManager::EndDispatch() {
+  if (--m_dispatchDepth > 0) return;
+  // Deleting may remove more (a destructor that drops a sibling): those go
+  // at once, since no dispatch runs now.
+  std::vector<std::unique_ptr<MControl>> removed = std::move(m_removed);
+  m_removed.clear();
+  removed.clear();
 }
 
 void PaintManager::SetFocusControl(MControl* control) {
@@ -217,22 +244,22 @@ void PaintManager::SetFocusControl(MControl* control) {
 }
 
 MControl* PaintManager::FocusableWalk(bool forward) {
-  std::scoped_lock lock(m_controlLock);
+  const std::vector<MControl*> controls = m_controls.Snapshot();
   const auto focusable = [](const MControl* c) { return c->IsVisible() && c->IsEnabled() && c->IsTabStop(); };
-  const int n = static_cast<int>(m_controls.size());
+  const int n = static_cast<int>(controls.size());
   int start = -1;
   if (m_focus) {
-    auto it = std::find(m_controls.begin(), m_controls.end(), m_focus);
-    if (it == m_controls.end()) return nullptr;
-    start = static_cast<int>(it - m_controls.begin());
+    auto it = std::find(controls.begin(), controls.end(), m_focus);
+    if (it == controls.end()) return nullptr;
+    start = static_cast<int>(it - controls.begin());
     for (int i = start + (forward ? 1 : -1); i >= 0 && i < n; i += forward ? 1 : -1) {
-      if (focusable(m_controls[i])) return m_controls[i];
+      if (focusable(controls[i])) return controls[i];
     }
   }
   // Wrap around: from the start (or the end), the focus control included.
   for (int k = 0; k < n; ++k) {
     const int i = forward ? k : n - 1 - k;
-    if (focusable(m_controls[i])) return m_controls[i];
+    if (focusable(controls[i])) return controls[i];
   }
   return nullptr;
 }
@@ -280,7 +307,6 @@ void PaintManager::PostMessageW(unsigned msg, unsigned wParam, long lParam) {
 
 int PaintManager::SetTimer(MControl* control, unsigned key, unsigned elapseMs) {
   if (!m_window || !m_window->Exists()) return 0;
-  std::scoped_lock lock(m_timerLock);
   for (ControlTimer& t : m_timers) {
     if (t.control == control && t.key == key) {
       if (!t.killed) return 0;
@@ -297,7 +323,6 @@ int PaintManager::SetTimer(MControl* control, unsigned key, unsigned elapseMs) {
 }
 
 int PaintManager::KillTimer(MControl* control, unsigned key) {
-  std::scoped_lock lock(m_timerLock);
   for (ControlTimer& t : m_timers) {
     if (t.control == control && t.key == key) {
       if (!t.killed && m_window) m_window->KillTimer(t.number);
@@ -309,7 +334,6 @@ int PaintManager::KillTimer(MControl* control, unsigned key) {
 }
 
 int PaintManager::KillTimer(MControl* control) {
-  std::scoped_lock lock(m_timerLock);
   int found = 0;
   std::erase_if(m_timers, [&](const ControlTimer& t) {
     if (t.control != control) return false;
@@ -321,7 +345,6 @@ int PaintManager::KillTimer(MControl* control) {
 }
 
 void PaintManager::ClearTimers() {
-  std::scoped_lock lock(m_timerLock);
   for (const ControlTimer& t : m_timers) {
     if (!t.killed && m_window) StopNativeTimer(t.number);
   }
@@ -337,7 +360,6 @@ void PaintManager::StopNativeTimer(unsigned number) {
 }
 
 unsigned PaintManager::GetTimerNumber(const MControl* control, unsigned key) const {
-  std::scoped_lock lock(m_timerLock);
   for (const ControlTimer& t : m_timers) {
     if (t.control == control && t.key == key) return t.number;
   }
@@ -346,15 +368,11 @@ unsigned PaintManager::GetTimerNumber(const MControl* control, unsigned key) con
 
 void PaintManager::OnTimer(unsigned number) {
   std::vector<MControl*> due;
-  {
-    std::scoped_lock lock(m_timerLock);
-    for (const ControlTimer& t : m_timers) {
-      if (!t.killed && t.number == number) due.push_back(t.control);
-    }
+  for (const ControlTimer& t : m_timers) {
+    if (!t.killed && t.number == number) due.push_back(t.control);
   }
   for (MControl* control : due) {
     // A tick's handler may remove other controls; skip those that went.
-    std::scoped_lock lock(m_timerLock);
     const bool alive = std::any_of(m_timers.begin(), m_timers.end(),
                                    [&](const ControlTimer& t) { return t.control == control && !t.killed; });
     if (alive) control->OnTimer();
@@ -370,25 +388,26 @@ unsigned PaintManager::SetMTimer(unsigned periodMs) {
 }
 
 void PaintManager::KillMTimer() {
-  const unsigned id = m_periodicId.exchange(0);
+  const unsigned id = m_periodicId;
+  m_periodicId = 0;
   if (id) PlumeTimer::KillTimer(id);
 }
 
 void PaintManager::AddMTimer(MControl* control) {
   if (!control) return;
-  std::scoped_lock lock(m_periodicLock);
   if (std::find(m_periodic.begin(), m_periodic.end(), control) == m_periodic.end()) m_periodic.push_back(control);
 }
 
-void PaintManager::DeleteMiraTimer(MControl* control) {
-  std::scoped_lock lock(m_periodicLock);
-  std::erase(m_periodic, control);
-}
+void PaintManager::DeleteMiraTimer(MControl* control) { std::erase(m_periodic, control); }
 
 void PaintManager::OnMTimer(unsigned id) {
-  if (id != m_periodicId) return;
-  std::scoped_lock lock(m_periodicLock);
-  for (MControl* control : m_periodic) {
+  if (id == 0 || id != m_periodicId) return;
+  DispatchScope dispatch(*this);
+  // A tick may add or remove controls (its own included): go through a
+  // copy, and skip each control that left the list in the meantime.
+  const std::vector<MControl*> due = m_periodic;
+  for (MControl* control : due) {
+    if (std::find(m_periodic.begin(), m_periodic.end(), control) == m_periodic.end()) continue;
     if (control->IsRunTimer() && control->IsVisible() && control->IsParentVisible()) control->OnTimer();
   }
 }
@@ -452,7 +471,6 @@ std::unique_ptr<ImgResInfo> SlicedImage(std::unique_ptr<Image> image, int states
 
 ImgResInfo* PaintManager::AddImgResInfo(const wchar_t* file, int states) {
   if (!file || !*file) return nullptr;
-  std::scoped_lock lock(m_imageLock);
   auto found = m_fileImages.find(file);
   if (found != m_fileImages.end()) return found->second.get();
   std::unique_ptr<Image> image = MRender::LoadImageFromFile(SkinFolder::SkinFile(file));
@@ -465,7 +483,6 @@ ImgResInfo* PaintManager::AddImgResInfo(const wchar_t* file, int states) {
 }
 
 ImgResInfo* PaintManager::AddImgResInfo(unsigned resId, const CString& resType, int states, int fromApplication) {
-  std::scoped_lock lock(m_imageLock);
   auto& map = fromApplication ? m_appImages : m_toolkitImages;
   auto found = map.find(resId);
   if (found != map.end()) return found->second.get();
@@ -480,7 +497,6 @@ ImgResInfo* PaintManager::AddImgResInfo(unsigned resId, const CString& resType, 
 }
 
 void PaintManager::ClearImgResInfo() {
-  std::scoped_lock lock(m_imageLock);
   m_fileImages.clear();
   m_appImages.clear();
   m_toolkitImages.clear();
@@ -490,7 +506,6 @@ void PaintManager::ClearImgResInfo() {
 
 bool PaintManager::AddTempFont(const wchar_t* family, const wchar_t* file) {
   if (!family || !file) return false;
-  std::scoped_lock lock(m_fontLock);
   if (m_fonts.count(family)) return true;
   if (!FontRegistry::AddFontFile(family, platform::ToUtf8(file)) && !FontRegistry::IsRegistered(family)) {
     return false;
@@ -501,7 +516,6 @@ bool PaintManager::AddTempFont(const wchar_t* family, const wchar_t* file) {
 
 bool PaintManager::AddTempFont(const wchar_t* family, unsigned resId) {
   if (!family) return false;
-  std::scoped_lock lock(m_fontLock);
   if (m_fonts.count(family)) return true;
   if (!FontRegistry::AddFontResource(family, resId) && !FontRegistry::IsRegistered(family)) return false;
   m_fonts.emplace(family, FontRegistry::Resolve(family));
@@ -515,7 +529,6 @@ bool PaintManager::AddGDITempFont(unsigned resId) {
 
 std::wstring PaintManager::FindTempFont(const wchar_t* family) {
   const std::wstring name = family ? family : L"";
-  std::scoped_lock lock(m_fontLock);
   auto found = m_fonts.find(name);
   if (found != m_fonts.end()) return name;
   if (!name.empty() && (FontRegistry::IsRegistered(name) || FontRegistry::IsInstalled(name))) {
@@ -529,6 +542,5 @@ std::wstring PaintManager::FindTempFont(const wchar_t* family) {
 }
 
 void PaintManager::ClearTempFont() {
-  std::scoped_lock lock(m_fontLock);
   m_fonts.clear();
 }

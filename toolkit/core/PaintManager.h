@@ -6,22 +6,27 @@
 // balloon tip, the control factory, and the window's image and font
 // registries.
 //
+// The periodic timer's clock runs on a thread of its own, but its ticks
+// reach the window's loop as one posted message at a time (a tick is not
+// posted while the last one waits), and OnMTimer runs there, on the UI
+// thread, ticking every registered control.
+//
 // Ownership: owns every top-level control and the registry records; the
-// controls keep pointers into the registry, which outlives them.
-// Thread-safety: UI thread (the thread that called Init), except
-// OnControlUpdate, InvalidateRect, AddImgResInfo, FindTempFont and the
-// periodic tick (OnMTimer), which the timer thread may call.  Off the UI
-// thread, invalidations are queued and handed to the UI thread by a posted
-// message; nothing touches the window there.
-#include <atomic>
+// controls keep pointers into the registry, which outlives them.  A
+// control that is removed leaves every record here (periodic list, control
+// timers, hover, capture, focus, tooltip owner) before it is deleted; while
+// a message is being dispatched the delete waits for the dispatch to end.
+// Thread-safety: UI thread only (the thread that called Init), except
+// PostMessageW.
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Window.h"
 #include "toolkit/core/Canvas.h"
+#include "toolkit/core/ControlList.h"
 #include "toolkit/core/ImgResInfo.h"
 #include "toolkit/core/PlumeTimer.h"
 #include "toolkit/core/Resources.h"
@@ -36,9 +41,6 @@ class ToolTipWindow;
 enum enumBackMode { BACK_MODE_IMAGE = 0, BACK_MODE_FRAME = 1 };
 enum AIRBLADDER_TYPE { AIRBLADDER_LEFT = 0, AIRBLADDER_MIDDLE = 1, AIRBLADDER_RIGHT = 2 };
 enum AIRBLADDER_MODE { AIRBLADDER_MODE_DEFAULT = 3 };
-
-// Private message that carries invalidations queued off the UI thread.
-constexpr uint32_t kMsgDeferredUpdate = platform::WM_USER + 0x2F0;
 
 class PaintManager : public PlumeTimer {
  public:
@@ -85,11 +87,28 @@ class PaintManager : public PlumeTimer {
                        int visible, int enabled);
   MControl* CreateControl(MObject* parent, const wchar_t* className, unsigned id, CRect rect,
                           const wchar_t* title, int visible, int enabled);
-  // Takes ownership of a control made elsewhere: kind 0 area list, 1 control list.
+  // Makes a T(parent, args...), gives it this manager, runs its
+  // InitControl and appends it to the top-level controls; returns it.
+  template <class T, class... Args>
+  T* AddNew(MObject* parent, Args&&... args) {
+    return static_cast<T*>(Adopt(std::make_unique<T>(parent, std::forward<Args>(args)...), 1));
+  }
+  template <class T, class... Args>
+  T* AddNewArea(MObject* parent, Args&&... args) {
+    return static_cast<T*>(Adopt(std::make_unique<T>(parent, std::forward<Args>(args)...), 0));
+  }
+  // Takes a control made elsewhere: gives it this manager, runs InitControl
+  // and appends it (kind 0 area list, anything else control list).
+  MControl* Adopt(std::unique_ptr<MControl> control, int kind = 1);
+  // Appends a control that already has its manager and was initialised.
+  MControl* AddControl(std::unique_ptr<MControl> control, int kind);
+  // The same for a control made with new; the list takes ownership.
   void AddControl(MControl* control, int kind);
-  const std::vector<MControl*>& GetControls() const { return m_controls; }
-  const std::vector<MControl*>& GetAreaControls() const { return m_areas; }
+  const ControlList& GetControls() const { return m_controls; }
+  const ControlList& GetAreaControls() const { return m_areas; }
   MControl* GetControl(unsigned id);
+  // Removes a top-level control and deletes it with its subtree (at the
+  // end of the current dispatch when one runs); 1 when it was one.
   int RemoveControl(MControl* control);
   void ClearAllControls();
   void ClearAreaControls();
@@ -97,11 +116,32 @@ class PaintManager : public PlumeTimer {
   // True when the control is in either tree of this manager.
   bool HasControl(const MControl* control) const;
 
+  // Safe deletion.  DetachSubtree makes the manager forget a control and
+  // everything below it: the periodic list, control timers, hover,
+  // capture, focus and the tooltip owner.  Discard deletes a control taken
+  // out of its list: at once, or when the dispatch that runs ends.
+  void DetachSubtree(MControl* control);
+  void Discard(std::unique_ptr<MControl> control);
+  // Marks a message dispatch (nested ones count); removed controls are
+  // deleted when the outermost one ends.
+  class DispatchScope {
+   public:
+    explicit DispatchScope(PaintManager& manager);
+    ~DispatchScope();
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+   private:
+    PaintManager& m_manager;
+  };
+  bool IsDispatching() const { return m_dispatchDepth > 0; }
+
   // Input state.
   MControl* GetHoverControl() const { return m_hover; }
   MControl* GetFocusControl() const { return m_focus; }
   void SetFocusControl(MControl* control);
-  // Drops a control that is going away from hover, focus and capture.
+  // Drops one control that is going away from every record (see
+  // DetachSubtree, which does this for a whole subtree).
   void ForgetControl(const MControl* control);
   MControl* GetNextFocusableControl();
   MControl* GetPrevFocusableControl();
@@ -119,11 +159,13 @@ class PaintManager : public PlumeTimer {
   // The native number of a control's timer, 0 when it has none.
   unsigned GetTimerNumber(const MControl* control, unsigned key) const;
 
-  // The periodic timer.
+  // The periodic timer: one per window, ticking on the UI thread.
   unsigned SetMTimer(unsigned periodMs);
   void KillMTimer();
   void AddMTimer(MControl* control);
   void DeleteMiraTimer(MControl* control);
+  // One tick: OnTimer of every registered control that runs its timer and
+  // is shown.
   void OnMTimer(unsigned id) override;
 
   // Tooltip and balloon tip.
@@ -136,12 +178,12 @@ class PaintManager : public PlumeTimer {
   void ShowAirBladder(int show, int ownerId);
   MAirBladder* GetAirBladder() const { return m_airBladder.get(); }
 
-  // Image registry (any thread).
+  // Image registry.
   ImgResInfo* AddImgResInfo(const wchar_t* file, int states);
   ImgResInfo* AddImgResInfo(unsigned resId, const CString& resType, int states, int fromApplication);
   void ClearImgResInfo();
 
-  // Font registry: family names this window may draw with (any thread).
+  // Font registry: family names this window may draw with.
   bool AddTempFont(const wchar_t* family, const wchar_t* file);
   bool AddTempFont(const wchar_t* family, unsigned resId);
   bool AddGDITempFont(unsigned resId);
@@ -178,11 +220,6 @@ class PaintManager : public PlumeTimer {
     bool killed = false;
     MControl* control = nullptr;
   };
-  struct DeferredUpdate {
-    CRect rect;
-    int flag = 0;
-    MControl* control = nullptr;  // null: a plain invalidation
-  };
 
   void OnMouseMove(unsigned flags, CPoint point);
   void OnMouseLeave();
@@ -196,8 +233,7 @@ class PaintManager : public PlumeTimer {
   int OnKeyDown(unsigned vk);
   int OnNcActivate(int active);
   void OnTimer(unsigned number);
-  void RunDeferredUpdates();
-  void UpdateOnUiThread(CRect rect, int flag, MControl* control);
+  void EndDispatch();
   void PaintBackground(Canvas& canvas, CRect client);
   MControl* FocusableWalk(bool forward);
   static unsigned CurrentModifierCode();
@@ -219,10 +255,11 @@ class PaintManager : public PlumeTimer {
   CRect m_captionRect;
   Canvas m_image;
 
-  std::vector<MControl*> m_areas;
-  std::vector<MControl*> m_controls;
-  mutable std::recursive_mutex m_areaLock;
-  mutable std::recursive_mutex m_controlLock;
+  ControlList m_areas;
+  ControlList m_controls;
+  // Controls removed during a dispatch, deleted when it ends.
+  std::vector<std::unique_ptr<MControl>> m_removed;
+  int m_dispatchDepth = 0;
 
   MControl* m_hover = nullptr;
   MControl* m_focus = nullptr;
@@ -234,12 +271,9 @@ class PaintManager : public PlumeTimer {
   int m_windowDrag = 1;
   int m_active = 0;
 
-  // Read by the tick thread; the first tick may come before it is stored.
-  std::atomic<unsigned> m_periodicId{0};
+  unsigned m_periodicId = 0;
   std::vector<MControl*> m_periodic;
-  std::recursive_mutex m_periodicLock;
   std::vector<ControlTimer> m_timers;
-  mutable std::recursive_mutex m_timerLock;
   unsigned m_lastTimerNumber = 4096;
 
   std::unique_ptr<ToolTipWindow> m_tooltip;
@@ -250,16 +284,10 @@ class PaintManager : public PlumeTimer {
   std::map<CString, std::unique_ptr<ImgResInfo>> m_fileImages;
   std::map<unsigned, std::unique_ptr<ImgResInfo>> m_appImages;
   std::map<unsigned, std::unique_ptr<ImgResInfo>> m_toolkitImages;
-  std::mutex m_imageLock;
   std::map<CString, std::wstring> m_fonts;
-  std::mutex m_fontLock;
 
   unsigned m_scrollVId = 102;
   unsigned m_scrollHId = 101;
   COLORREF m_disabledColour = 0x808080;
   HINSTANCE m_appModule = nullptr;
-
-  std::mutex m_deferredLock;
-  std::vector<DeferredUpdate> m_deferred;
-  bool m_deferredPosted = false;
 };

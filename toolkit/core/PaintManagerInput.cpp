@@ -24,15 +24,13 @@ unsigned PaintManager::CurrentModifierCode() {
 }
 
 long PaintManager::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
-  if (msg == kMsgDeferredUpdate) {
-    RunDeferredUpdates();
+  DispatchScope dispatch(*this);
+  if (msg == kMsgPlumeTick) {
+    DeliverTick(wParam);
     return 1;
   }
-  {
-    std::scoped_lock lock(m_controlLock);
-    for (MControl* control : m_controls) {
-      if (control->OnWindowMessage(msg, wParam, lParam)) return 0;
-    }
+  for (MControl* control : m_controls.Walk()) {
+    if (control->OnWindowMessage(msg, wParam, lParam)) return 0;
   }
   long handled = 0;
   switch (msg) {
@@ -74,6 +72,7 @@ long PaintManager::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
 }
 
 int PaintManager::PreTranslateMessage(const Message& message) {
+  DispatchScope dispatch(*this);
   if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && message.wParam == VK_TAB &&
       message.window == (m_window ? m_window->GetHandle() : 0)) {
     const unsigned code = CurrentModifierCode();
@@ -114,12 +113,10 @@ void PaintManager::OnMouseMove(unsigned flags, CPoint point) {
     return;
   }
   MControl* hover = nullptr;
-  {
-    std::scoped_lock lock(m_controlLock);
-    for (MControl* control : m_controls) {
-      control->OnMouseMove(flags, point);
-      if (control->PtInRect(point) && control->GetRresponse()) hover = control;
-    }
+  for (MControl* control : m_controls.Walk()) {
+    control->OnMouseMove(flags, point);
+    // A control its own handler removed has left the list and is not hovered.
+    if (m_controls.Has(control) && control->PtInRect(point) && control->GetRresponse()) hover = control;
   }
   m_hover = hover;
 }
@@ -234,8 +231,7 @@ int PaintManager::OnMouseWheel(unsigned wParam, long lParam) {
       result = 1;
       continue;
     }
-    std::scoped_lock lock(m_controlLock);
-    for (MControl* control : m_controls) {
+    for (MControl* control : m_controls.Walk()) {
       if (control->OnScroll(1, down, point)) {
         result = 1;
         break;
@@ -248,8 +244,7 @@ int PaintManager::OnMouseWheel(unsigned wParam, long lParam) {
 int PaintManager::OnKeyDown(unsigned vk) {
   const unsigned modifiers = CurrentModifierCode();
   if (m_hover && m_hover->OnKeyDown(vk, 1, modifiers)) return 1;
-  std::scoped_lock lock(m_controlLock);
-  for (MControl* control : m_controls) {
+  for (MControl* control : m_controls.Walk()) {
     if (control->OnKeyDown(vk, 1, modifiers)) return 1;
   }
   return 1;

@@ -65,14 +65,8 @@ int PaintManager::OnPaint(CRect update) {
   // with transparent parts.
   m_image.ClearRect(dirty, 0);
   PaintBackground(m_image, client);
-  {
-    std::scoped_lock lock(m_areaLock);
-    for (MControl* area : m_areas) area->Draw(m_image, clip);
-  }
-  {
-    std::scoped_lock lock(m_controlLock);
-    for (MControl* control : m_controls) control->Draw(m_image, clip);
-  }
+  for (MControl* area : m_areas.Walk()) area->Draw(m_image, clip);
+  for (MControl* control : m_controls.Walk()) control->Draw(m_image, clip);
   m_image.PopClip();
   if (layered) FixLayeredAlpha(m_image, dirty);
   m_window->Present(m_image.Bits(), m_image.Stride(), w, h, {dirty.left, dirty.top, dirty.right, dirty.bottom});
@@ -80,27 +74,12 @@ int PaintManager::OnPaint(CRect update) {
 }
 
 void PaintManager::Invalidate() {
-  if (!m_window) return;
-  if (!OnUiThread()) {
-    InvalidateRect(CRect(0, 0, 1 << 20, 1 << 20), 1);
-    return;
-  }
-  if (m_window->Exists()) m_window->Invalidate(nullptr);
+  if (m_window && m_window->Exists()) m_window->Invalidate(nullptr);
 }
 
 void PaintManager::InvalidateRect(CRect rect, int erase) {
   (void)erase;
-  if (!m_window) return;
-  if (!OnUiThread()) {
-    std::scoped_lock lock(m_deferredLock);
-    m_deferred.push_back({rect, 0, nullptr});
-    if (!m_deferredPosted) {
-      m_deferredPosted = true;
-      m_window->PostMessage(kMsgDeferredUpdate, 0, 0);
-    }
-    return;
-  }
-  if (!m_window->Exists()) return;
+  if (!m_window || !m_window->Exists()) return;
   const platform::Rect r{rect.left, rect.top, rect.right, rect.bottom};
   m_window->Invalidate(&r);
 }
@@ -108,27 +87,11 @@ void PaintManager::InvalidateRect(CRect rect, int erase) {
 long PaintManager::OnControlUpdate(CRect rect, int flag, MControl* control) {
   if (!control) return 0;
   if (flag) control->SetUpdate(0, m_backColour);
-  if (!OnUiThread()) {
-    // The lists belong to the UI thread: the walk and the invalidation
-    // happen there, once the request arrives.
-    std::scoped_lock lock(m_deferredLock);
-    m_deferred.push_back({rect, flag, control});
-    if (!m_deferredPosted && m_window) {
-      m_deferredPosted = true;
-      m_window->PostMessage(kMsgDeferredUpdate, 0, 0);
-    }
-    return 0;
-  }
-  UpdateOnUiThread(rect, flag, control);
-  return 0;
-}
-
-void PaintManager::UpdateOnUiThread(CRect rect, int flag, MControl* control) {
-  (void)flag;
   CRect dirty = rect;
   if (m_initialised) {
+    // Controls drawn after this one over the rectangle are drawn again too.
     bool passed = false;
-    auto walk = [&](const std::vector<MControl*>& list) {
+    auto walk = [&](const ControlList& list) {
       for (MControl* c : list) {
         if (passed && c->IsVisible() && Intersects(c->GetRect(), rect)) {
           c->SetUpdate(0, m_backColour);
@@ -137,31 +100,13 @@ void PaintManager::UpdateOnUiThread(CRect rect, int flag, MControl* control) {
         if (c == control) passed = true;
       }
     };
-    std::scoped_lock lock(m_areaLock, m_controlLock);
     walk(m_areas);
     walk(m_controls);
   }
   if (m_layered) {
     Invalidate();
-    return;
+    return 0;
   }
   InvalidateRect(dirty, 0);
-}
-
-void PaintManager::RunDeferredUpdates() {
-  std::vector<DeferredUpdate> updates;
-  {
-    std::scoped_lock lock(m_deferredLock);
-    updates.swap(m_deferred);
-    m_deferredPosted = false;
-  }
-  for (const DeferredUpdate& u : updates) {
-    // A control may have gone since it asked; its rectangle is still
-    // repainted.
-    if (u.control && HasControl(u.control)) {
-      UpdateOnUiThread(u.rect, u.flag, u.control);
-    } else {
-      InvalidateRect(u.rect, 0);
-    }
-  }
+  return 0;
 }

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
 #include <thread>
-#include <vector>
 
+// The state a clock thread shares with the UI thread: the stop request
+// (under the mutex) and whether a posted tick still waits for delivery.
 struct PlumeTimer::Ticker {
   unsigned id = 0;
   std::wstring name;
@@ -14,22 +16,34 @@ struct PlumeTimer::Ticker {
   std::mutex mutex;
   std::condition_variable wake;
   bool stop = false;
-  std::atomic<bool> finished{false};
-  std::thread thread;
+  std::atomic<bool> pending{false};
+  std::thread clock;
 };
 
 namespace {
 
-std::atomic<unsigned> g_nextId{1};
+unsigned g_nextId = 1;
 
 // Every live timer id and its owner, for GetMiraTimer.
-std::mutex& OwnersMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 std::map<unsigned, PlumeTimer*>& Owners() {
   static std::map<unsigned, PlumeTimer*> owners;
   return owners;
+}
+
+void RunClock(PlumeTimer::Ticker& ticker, platform::MessageTarget* target) {
+  auto next = std::chrono::steady_clock::now() + ticker.period;
+  for (;;) {
+    {
+      std::unique_lock lock(ticker.mutex);
+      if (ticker.wake.wait_until(lock, next, [&] { return ticker.stop; })) return;
+    }
+    // One tick in flight at most: the loop clears the flag when it takes it.
+    if (!ticker.pending.exchange(true)) target->PostMessage(kMsgPlumeTick, ticker.id, 0);
+    next += ticker.period;
+    const auto now = std::chrono::steady_clock::now();
+    // A late tick does not make up for the lost ones in a burst.
+    if (next < now) next = now;
+  }
 }
 
 }  // namespace
@@ -39,135 +53,76 @@ PlumeTimer::PlumeTimer() = default;
 PlumeTimer::~PlumeTimer() { KillTimer(); }
 
 unsigned PlumeTimer::SetTimer(unsigned periodMs, const std::wstring& name, int value) {
-  if (periodMs == 0) return 0;
-  JoinRetired(true);
+  if (periodMs == 0 || !m_target) return 0;
   auto ticker = std::make_shared<Ticker>();
   ticker->id = g_nextId++;
+  if (g_nextId == 0) g_nextId = 1;
   ticker->name = name;
   ticker->value = value;
   ticker->period = std::chrono::milliseconds(periodMs);
-  {
-    std::scoped_lock lock(OwnersMutex());
-    Owners()[ticker->id] = this;
-  }
-  Ticker* raw = ticker.get();
-  {
-    std::scoped_lock lock(m_mutex);
-    m_timers[ticker->id] = ticker;
-  }
-  // The thread holds the ticker alive.  It starts under the ticker's lock,
-  // so its first wait sees the thread handle stored.
-  std::scoped_lock startLock(raw->mutex);
-  raw->thread = std::thread([this, ticker]() {
-    auto next = std::chrono::steady_clock::now() + ticker->period;
-    for (;;) {
-      {
-        std::unique_lock lock(ticker->mutex);
-        if (ticker->wake.wait_until(lock, next, [&] { return ticker->stop; })) break;
-      }
-      OnMTimer(ticker->id);
-      if (IsAppTimer(ticker->id)) OnMTimer(ticker->id, ticker->name);
-      next += ticker->period;
-      const auto now = std::chrono::steady_clock::now();
-      // A late tick does not make up for the lost ones in a burst.
-      if (next < now) next = now;
-    }
-    ticker->finished = true;
-  });
-  return raw->id;
+  Owners()[ticker->id] = this;
+  m_timers[ticker->id] = ticker;
+  ticker->clock = std::thread(RunClock, std::ref(*ticker), m_target);
+  return ticker->id;
 }
 
-size_t PlumeTimer::Stop(std::shared_ptr<Ticker> ticker, std::unique_lock<std::mutex>& lock) {
-  m_timers.erase(ticker->id);
-  const size_t left = m_timers.size();
-  lock.unlock();
+void PlumeTimer::Stop(const std::shared_ptr<Ticker>& ticker) {
+  Owners().erase(ticker->id);
   {
-    std::scoped_lock ownersLock(OwnersMutex());
-    Owners().erase(ticker->id);
-  }
-  {
-    std::scoped_lock tickerLock(ticker->mutex);
+    std::scoped_lock lock(ticker->mutex);
     ticker->stop = true;
   }
   ticker->wake.notify_all();
-  const bool fromOwnTick = ticker->thread.get_id() == std::this_thread::get_id();
-  if (!fromOwnTick && ticker->thread.joinable()) ticker->thread.join();
-  lock.lock();
-  // Killed from its own tick: the thread ends when the tick returns.
-  if (fromOwnTick) m_retired.push_back(std::move(ticker));
-  return left;
+  // The clock never waits for the UI thread, so this join is short.
+  if (ticker->clock.joinable()) ticker->clock.join();
 }
 
 size_t PlumeTimer::KillTimer(unsigned id) {
-  std::unique_lock lock(m_mutex);
   auto found = m_timers.find(id);
   if (found == m_timers.end()) return m_timers.size();
   std::shared_ptr<Ticker> ticker = found->second;
-  Stop(ticker, lock);
+  m_timers.erase(found);
+  Stop(ticker);
   return m_timers.size();
 }
 
 size_t PlumeTimer::KillTimer(const std::wstring& name) {
-  std::unique_lock lock(m_mutex);
-  for (;;) {
-    std::shared_ptr<Ticker> match;
-    for (auto& [id, ticker] : m_timers) {
-      if (ticker->name == name) {
-        match = ticker;
-        break;
-      }
+  for (auto it = m_timers.begin(); it != m_timers.end();) {
+    if (it->second->name != name) {
+      ++it;
+      continue;
     }
-    if (!match) break;
-    Stop(match, lock);
+    std::shared_ptr<Ticker> ticker = it->second;
+    it = m_timers.erase(it);
+    Stop(ticker);
   }
   return m_timers.size();
 }
 
 size_t PlumeTimer::KillTimer() {
-  {
-    std::unique_lock lock(m_mutex);
-    while (!m_timers.empty()) Stop(m_timers.begin()->second, lock);
-  }
-  JoinRetired(false);
+  while (!m_timers.empty()) KillTimer(m_timers.begin()->first);
   return 0;
 }
 
-void PlumeTimer::JoinRetired(bool onlyFinished) {
-  std::vector<std::shared_ptr<Ticker>> retired;
-  {
-    std::scoped_lock lock(m_mutex);
-    for (auto it = m_retired.begin(); it != m_retired.end();) {
-      if (!onlyFinished || (*it)->finished) {
-        retired.push_back(std::move(*it));
-        it = m_retired.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (auto& ticker : retired) {
-    if (ticker->thread.get_id() == std::this_thread::get_id()) {
-      // Everything is being stopped from this very tick: nothing to wait for.
-      ticker->thread.detach();
-    } else if (ticker->thread.joinable()) {
-      ticker->thread.join();
-    }
-  }
+void PlumeTimer::DeliverTick(unsigned id) {
+  auto found = m_timers.find(id);
+  if (found == m_timers.end()) return;
+  // Cleared before the tick runs: a tick that takes longer than the period
+  // lets the next one be posted, still only one at a time.
+  found->second->pending = false;
+  const std::wstring name = found->second->name;
+  OnMTimer(id);
+  if (IsAppTimer(id)) OnMTimer(id, name);
 }
 
 std::wstring PlumeTimer::GetTimerName(unsigned id) const {
-  std::scoped_lock lock(m_mutex);
   auto found = m_timers.find(id);
   return found == m_timers.end() ? std::wstring() : found->second->name;
 }
 
-bool PlumeTimer::GetTimerIsRun(unsigned id) const {
-  std::scoped_lock lock(m_mutex);
-  return m_timers.count(id) != 0;
-}
+bool PlumeTimer::GetTimerIsRun(unsigned id) const { return m_timers.count(id) != 0; }
 
 bool PlumeTimer::GetTimerIsRun(const std::wstring& name) const {
-  std::scoped_lock lock(m_mutex);
   for (const auto& [id, ticker] : m_timers) {
     if (ticker->name == name) return true;
   }
@@ -177,7 +132,6 @@ bool PlumeTimer::GetTimerIsRun(const std::wstring& name) const {
 bool PlumeTimer::IsAppTimer(unsigned id) const { return GetTimerIsRun(id); }
 
 PlumeTimer* PlumeTimer::GetMiraTimer(unsigned id) {
-  std::scoped_lock lock(OwnersMutex());
   auto found = Owners().find(id);
   return found == Owners().end() ? nullptr : found->second;
 }

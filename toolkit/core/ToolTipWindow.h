@@ -2,7 +2,7 @@
 // The toolkit's tooltip: a pop-up window of its own (there is no system
 // tooltip control) showing one text, at most 256 pixels wide (longer texts
 // wrap), white with a thin frame, just below the owner's rectangle.
-// Thread-safety: UI thread.
+// Thread-safety: UI thread only.
 #include <memory>
 
 #include "platform/Window.h"

@@ -1,4 +1,6 @@
 // devices, apply, reset: what is connected, and the commands that need it.
+#include <sys/stat.h>
+
 #include "Commands.h"
 #include "Output.h"
 #include "Session.h"
@@ -7,7 +9,13 @@
 
 bool CheckUsage(const Arguments& args, size_t minWords, size_t maxWords, const std::set<std::string>& options,
                 ExitCode& code) {
-  const std::string command = args.Word(0) + (args.WordCount() > 1 && maxWords > 1 ? " " + args.Word(1) : "");
+  // Appended piece by piece: GCC 12 at -O3 takes `" " + word` for an
+  // overlapping copy (-Wrestrict) and stops the release build.
+  std::string command = args.Word(0);
+  if (args.WordCount() > 1 && maxWords > 1) {
+    command += ' ';
+    command += args.Word(1);
+  }
   const auto unexpected = args.UnexpectedOptions(options);
   if (!unexpected.empty()) {
     code = UsageError(unexpected.front() + " does not apply here", command);
@@ -18,6 +26,14 @@ bool CheckUsage(const Arguments& args, size_t minWords, size_t maxWords, const s
     return false;
   }
   return true;
+}
+
+std::string ImportRefusal(const std::string& path, const std::string& kind) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return path + " is not a regular file (a pipe, a device or a folder); nothing was added";
+  }
+  return path + " is not a " + kind + " file, or the store could not take it; nothing was added";
 }
 
 namespace {
@@ -99,10 +115,13 @@ ExitCode RunApply(Session& session, const Arguments& args) {
   LightingModel& lighting = session.Lighting();
   session.MarkSendOnly();
   session.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
-  // The mode first (the keyboard then starts it), then its parameters.
-  session.Protocol().State().LightModeSent = false;
-  session.QueueTask(TaskCode(DeviceTask::WriteLighting));
-  session.QueueTask(TaskCode(DeviceTask::WriteLighting));
+  // What selecting the current mode sends: the mode (the keyboard then
+  // starts it), then its parameters; a music or screen mode is streamed by
+  // the program instead and sends nothing here.
+  lighting.ResendCurrentMode();
+  if (!lighting.MusicLightActive() && !lighting.ScreenLightActive()) {
+    session.QueueTask(TaskCode(DeviceTask::WriteLighting));
+  }
   if (lighting.CurrentCapabilities() & LightCapability::PerKeyColours) {
     session.QueueTask(TaskCode(DeviceTask::WriteKeyLights));
   }

@@ -4,7 +4,8 @@ enum class ExitCode : int {
   Done = 0,
   BadUsage = 1,   // also a store that could not do what was asked
   NotFound = 2,   // profile, key, macro or file
-  NoKeyboard = 3, // absent or not accessible when the command needed it
+  NoKeyboard = 3, // absent or not accessible when the command needed it, or the
+                  // keyboard did not take every report (the change stays stored)
   Refused = 4,    // a rule said no: a limit, a blocked or empty name
 };
 

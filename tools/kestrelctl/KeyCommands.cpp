@@ -133,6 +133,10 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   } else {
     result = rules.RestoreKey(profile, *key);
   }
-  if (result.Ok()) session.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+  if (result.Ok()) {
+    // Keyboards that take one key at a time get only this one.
+    session.NoteSingleKeyEdit(*key);
+    session.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+  }
   return session.Report(result, what);
 }

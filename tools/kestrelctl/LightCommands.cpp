@@ -138,10 +138,19 @@ ExitCode Set(Session& session, const Arguments& args) {
     }
   }
   LightingModel& lighting = session.Lighting();
-  lighting.SelectLightMode(mode->mode);
+  const std::string refused = "the settings database could not store the change";
+  if (!lighting.SelectLightMode(mode->mode)) {
+    PrintMessage(refused + "; nothing changed");
+    return ExitCode::BadUsage;
+  }
   // The mode goes first (0x88); its parameters follow in one write (0x89).
   session.Flush();
-  for (const auto& change : changes) lighting.UpdateLightParameter(change.field, change.value);
+  for (const auto& change : changes) {
+    if (!lighting.UpdateLightParameter(change.field, change.value)) {
+      PrintMessage(refused + " of its parameters");
+      return ExitCode::BadUsage;
+    }
+  }
   if (lighting.MusicLightActive() || lighting.ScreenLightActive()) {
     PrintMessage("this mode is painted from the computer: it shows while the Kestrel program runs");
   }
@@ -184,7 +193,11 @@ ExitCode Scheme(Session& session, const Arguments& args) {
     return ExitCode::Refused;
   }
   if (!session.RequireKeyboard()) return ExitCode::NoKeyboard;
-  lighting.ShowColourScheme(*scheme, session.Protocol(), session.Inputs(), session.Layout());
+  const WriteResult sent = lighting.ShowColourScheme(*scheme, session.Protocol(), session.Inputs(), session.Layout());
+  if (!sent.Sent()) {
+    PrintMessage("colour scheme " + std::to_string(*scheme) + " not sent: the keyboard did not take it");
+    return ExitCode::NoKeyboard;
+  }
   PrintMessage("colour scheme " + std::to_string(*scheme) + " sent to the keyboard");
   return ExitCode::Done;
 }

@@ -52,7 +52,8 @@ bool Session::Open(int language) {
     LanguageId = language;
   } else {
     // The program's language without the first-run step that stores one.
-    LanguageId = ChooseLanguage(ReadStoredLanguage(), platform::UserDefaultUILanguage()).inUse;
+    const int ui = platform::UserDefaultUILanguage();
+    LanguageId = ChooseLanguage(ReadStoredLanguage(), ui, HasLanguageFile(m_languageFolder, ui)).inUse;
   }
 
   m_configuration = ReadConfiguration(folder);
@@ -167,6 +168,7 @@ ProtocolInputs Session::Inputs() {
   const int profile = m_store.DbGetCurrentProfile();
   inputs.profile = profile > 0 ? profile : 1;
   inputs.fnLayer = 0;
+  inputs.currentKey = m_currentKey;
   inputs.lightMode = Lighting().CurrentMode();
   inputs.deviceType = m_deviceType;
   inputs.connectionMode = m_state.connectionMode < 0 ? 0 : m_state.connectionMode;
@@ -180,25 +182,32 @@ void Session::QueueTask(int task) {
   m_tasks.push_back(task);
 }
 
-void Session::RunTask(int task) {
+void Session::NoteSingleKeyEdit(int keyCode) {
+  m_currentKey = keyCode;
+  m_protocol.State().SingleKeyPending = true;
+}
+
+WriteResult Session::RunTask(int task) {
   const ProtocolInputs inputs = Inputs();
+  WriteResult result;
   switch (static_cast<DeviceTask>(task)) {
     case DeviceTask::WriteKeyAssignments:
-      m_protocol.WriteKeyAssignments(inputs, m_layout);
+      result = m_protocol.WriteKeyAssignments(inputs, m_layout);
       break;
     case DeviceTask::WriteLighting:
-      m_protocol.WriteLighting(inputs, m_layout);
+      result = m_protocol.WriteLighting(inputs, m_layout);
       break;
     case DeviceTask::WriteKeyLights:
-      m_protocol.WriteKeyLights(inputs, m_layout);
+      result = m_protocol.WriteKeyLights(inputs, m_layout);
       break;
     case DeviceTask::ResetDevice:
-      m_protocol.ResetDevice(inputs, m_layout, [] {});
+      result = m_protocol.ResetDevice(inputs, m_layout, [] {});
       break;
     default:
-      return;
+      return result;
   }
   m_pacer.Pause(kPauseAfterWrite);
+  return result;
 }
 
 void Session::Flush() {
@@ -206,17 +215,29 @@ void Session::Flush() {
     const int task = m_tasks.front();
     m_tasks.pop_front();
     if (Connected()) {
-      RunTask(task);
-      ++m_sentTasks;
+      const WriteResult result = RunTask(task);
+      m_delivered += result;
+      if (result.Sent()) {
+        ++m_sentTasks;
+      } else {
+        ++m_failedTasks;
+      }
     } else {
       ++m_heldTasks;
     }
   }
 }
 
-void Session::ReportDelivery() {
+ExitCode Session::ReportDelivery() {
   Flush();
-  if (m_heldTasks > 0) {
+  ExitCode code = ExitCode::Done;
+  if (m_failedTasks > 0) {
+    const std::string count = std::to_string(m_delivered.failed) + " of " + std::to_string(m_delivered.transfers);
+    PrintMessage(std::string(m_sendOnly ? "not sent" : "stored, not sent") + ": the keyboard did not take " +
+                 count + " reports");
+    PrintMessage("'kestrelctl apply' sends the settings again");
+    code = ExitCode::NoKeyboard;
+  } else if (m_heldTasks > 0) {
     if (m_state.status == DeviceStatus::PresentNotAccessible) {
       PrintMessage("stored, not sent: the keyboard is present but not accessible");
       SayHowToFixAccess();
@@ -229,6 +250,9 @@ void Session::ReportDelivery() {
   }
   m_heldTasks = 0;
   m_sentTasks = 0;
+  m_failedTasks = 0;
+  m_delivered = {};
+  return code;
 }
 
 bool Session::RequireKeyboard() {

@@ -6,7 +6,8 @@
 // It is the tool's LightingHost: queued tasks are kept until the command
 // flushes them, then run at once when the keyboard is connected (the
 // program's worker does the same a moment later) or noted as stored but
-// not sent.
+// not sent.  A task counts as sent only when every transfer of it went
+// through.
 #include <deque>
 #include <memory>
 #include <string>
@@ -65,11 +66,16 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   // Writes a rule's refusal in the language's words; the exit code for it.
   ExitCode Report(const RuleResult& result, const std::string& fallback);
 
-  // Runs or notes the queued tasks, then says which.
+  // Runs or notes the queued tasks.
   void Flush();
   // Flush, then one line on stderr: sent to the keyboard, or stored and
   // waiting for `kestrelctl apply`.  Nothing when nothing was queued.
-  void ReportDelivery();
+  // NoKeyboard when the keyboard was there but did not take every
+  // transfer, Done otherwise.
+  ExitCode ReportDelivery();
+  // One key's assignment was changed: the feature and signature protocols
+  // then send that key alone with the next WriteKeyAssignments.
+  void NoteSingleKeyEdit(int keyCode);
   // For apply and reset, which send what is stored and store nothing new:
   // the delivery line then says only that it was sent.
   void MarkSendOnly() { m_sendOnly = true; }
@@ -90,7 +96,7 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   // DeviceIndicator: nothing to draw.
   void ResetAllState() override {}
   void SetDeviceState(int, int) override {}
-  void RunTask(int task);
+  WriteResult RunTask(int task);
   void SayHowToFixAccess();
 
   Configuration m_configuration;
@@ -118,5 +124,8 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   int m_sentTasks = 0;
   bool m_sendOnly = false;
   int m_heldTasks = 0;
+  int m_failedTasks = 0;
+  WriteResult m_delivered;
+  int m_currentKey = 0;
   std::vector<KeyColour> m_picture;
 };

@@ -1,5 +1,6 @@
 // kestrelctl: the keyboard's settings from the command line, with the same
 // database, rules and protocol as the program's pages.
+#include <clocale>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -49,14 +50,21 @@ int Main(int argc, char** argv) {
   Session session;
   if (!session.Open(language)) return ToInt(ExitCode::BadUsage);
   const ExitCode code = found->second(session, args);
-  session.ReportDelivery();
+  // A change that was stored but did not reach the keyboard is reported
+  // after the command's own result, which it replaces only when that was
+  // success.
+  const ExitCode delivery = session.ReportDelivery();
   // Listings and requests to the program change nothing it shows.
   static const std::set<std::string> readOnly = {"devices", "apply", "action", "quit"};
   const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export";
   if (code == ExitCode::Done && !readOnly.count(group) && !listing) TellProgramStoreChanged();
-  return ToInt(code);
+  return ToInt(code == ExitCode::Done ? delivery : code);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return Main(argc, argv); }
+int main(int argc, char** argv) {
+  // The locale's code set decides how 8-bit language and XML files read.
+  std::setlocale(LC_CTYPE, "");
+  return Main(argc, argv);
+}

@@ -31,7 +31,6 @@ class GalleryDialog : public MDialog {
 
   void InitUI(CRect client) override {
     (void)client;
-    PaintManager& pm = GetPaintManager();
     auto* title = static_cast<CArea*>(CreateArea(L"CArea", 100, kTitleArea, L"", 1, 1));
     if (title) {
       title->SetTransparent(0, 0, kTitleFill);
@@ -41,10 +40,7 @@ class GalleryDialog : public MDialog {
     if (auto* fade = static_cast<CArea*>(CreateArea(L"CArea", 101, CRect(10, 70, 240, 310), L"", 1, 1))) {
       fade->SetTransparent(20, 90, RGB(255, 255, 255));
     }
-    auto* panel = new ScrolledPanel(this, 200, kPanelRect, 1);
-    panel->SetManager(&pm);
-    panel->InitControl(&pm);
-    pm.AddControl(panel, 1);
+    auto* panel = AddNew<ScrolledPanel>(200u, kPanelRect, 1);
     for (int i = 0; i < kStripes; ++i) {
       const CRect stripe(kPanelRect.left, kPanelRect.top + i * kStripeHeight, kPanelRect.right - 7,
                          kPanelRect.top + (i + 1) * kStripeHeight);

@@ -2,13 +2,20 @@
 //   taviui-gallery                    opens the window until it is closed
 //   taviui-gallery --screenshot FILE  writes what the window shows as PNG and exits
 //   taviui-gallery --dialog [...]     the same for the toolkit dialog built through the factory
+//   taviui-gallery --keyboard MODE [...]  the shipped keyboard picture in mode 100-104
+//   taviui-gallery --keyfunc [...]    the key function list
+//   taviui-gallery --lists [--page N] [--open-menu] [--open-combo] [...]
+//                                     the lists, combo box, record list, menu and tab strip
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
 #include "tools/taviui-gallery/GalleryDialog.h"
+#include "tools/taviui-gallery/GalleryKeyboard.h"
+#include "tools/taviui-gallery/GalleryLists.h"
 #include "tools/taviui-gallery/GalleryPage.h"
 
 namespace {
@@ -66,13 +73,32 @@ class GalleryWindow : public platform::WindowHandler {
 int main(int argc, char** argv) {
   std::string screenshot;
   bool dialog = false;
+  bool keyFunctions = false;
+  int keyboardMode = 0;
+  bool lists = false;
+  gallery::ListsOptions listsOptions;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
       screenshot = argv[++i];
     } else if (std::strcmp(argv[i], "--dialog") == 0) {
       dialog = true;
+    } else if (std::strcmp(argv[i], "--keyboard") == 0 && i + 1 < argc) {
+      keyboardMode = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--keyfunc") == 0) {
+      keyFunctions = true;
+    } else if (std::strcmp(argv[i], "--lists") == 0) {
+      lists = true;
+    } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+      listsOptions.page = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--open-menu") == 0) {
+      listsOptions.openMenu = true;
+    } else if (std::strcmp(argv[i], "--open-combo") == 0) {
+      listsOptions.openCombo = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--dialog] [--screenshot FILE]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--dialog | --keyboard MODE | --keyfunc | --lists [--page N] [--open-menu] "
+                   "[--open-combo]] [--screenshot FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -81,6 +107,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (dialog) return gallery::RunDialog(screenshot);
+  if (keyboardMode) return gallery::RunKeyboard(keyboardMode, screenshot);
+  if (keyFunctions) return gallery::RunKeyFunctions(screenshot);
+  if (lists) {
+    listsOptions.screenshot = screenshot;
+    return gallery::RunLists(listsOptions);
+  }
   GalleryWindow handler(screenshot);
   platform::Window window(&handler);
   platform::WindowCreateParams params;

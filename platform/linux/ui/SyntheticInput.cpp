@@ -2,7 +2,7 @@
 
 #include <X11/extensions/XTest.h>
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "platform/XKeyTable.h"
 #include "platform/linux/ui/WindowSystem.h"
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 #include "platform/TextConvert.h"
 #include "platform/XKeyTable.h"
 

@@ -4,8 +4,9 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <linux/input-event-codes.h>
 
-#include "model/VirtualKeys.h"
+#include "platform/VirtualKeys.h"
 
 namespace platform {
 namespace {
@@ -57,9 +58,11 @@ constexpr KeysymEntry kKeysyms[] = {
     {XK_KP_Multiply, VirtualKey::Multiply},
     {XK_KP_Add, VirtualKey::Add},
     {XK_KP_Enter, VirtualKey::Separator},
-    {XK_KP_Separator, VirtualKey::Separator},
     {XK_KP_Subtract, VirtualKey::Subtract},
     {XK_KP_Decimal, VirtualKey::Decimal},
+    // The keypad's decimal key prints a comma on German-style layouts; it is
+    // still the decimal key, not the separator (which stands for Enter).
+    {XK_KP_Separator, VirtualKey::Decimal},
     {XK_KP_Divide, VirtualKey::Divide},
     {XK_Num_Lock, VirtualKey::NumLock},
     {XK_Scroll_Lock, VirtualKey::ScrollLock},
@@ -106,6 +109,162 @@ constexpr KeysymEntry kKeysyms[] = {
     {XK_less, VirtualKey::Oem102},
 };
 
+struct PositionEntry {
+  int evdev_code;
+  int virtual_key;
+};
+
+// Each physical key's virtual key on a US layout, by the kernel's key code.
+// The first entry of a virtual key is the key it maps back to.
+constexpr PositionEntry kPositions[] = {
+    {KEY_ESC, VirtualKey::Escape},
+    {KEY_1, VirtualKey::Digit1},
+    {KEY_2, VirtualKey::Digit1 + 1},
+    {KEY_3, VirtualKey::Digit1 + 2},
+    {KEY_4, VirtualKey::Digit1 + 3},
+    {KEY_5, VirtualKey::Digit1 + 4},
+    {KEY_6, VirtualKey::Digit1 + 5},
+    {KEY_7, VirtualKey::Digit1 + 6},
+    {KEY_8, VirtualKey::Digit1 + 7},
+    {KEY_9, VirtualKey::Digit1 + 8},
+    {KEY_0, VirtualKey::Digit0},
+    {KEY_MINUS, VirtualKey::OemMinus},
+    {KEY_EQUAL, VirtualKey::OemPlus},
+    {KEY_BACKSPACE, VirtualKey::Back},
+    {KEY_TAB, VirtualKey::Tab},
+    {KEY_Q, 'Q'},
+    {KEY_W, 'W'},
+    {KEY_E, 'E'},
+    {KEY_R, 'R'},
+    {KEY_T, 'T'},
+    {KEY_Y, 'Y'},
+    {KEY_U, 'U'},
+    {KEY_I, 'I'},
+    {KEY_O, 'O'},
+    {KEY_P, 'P'},
+    {KEY_LEFTBRACE, VirtualKey::Oem4},
+    {KEY_RIGHTBRACE, VirtualKey::Oem6},
+    {KEY_ENTER, VirtualKey::Return},
+    {KEY_LEFTCTRL, VirtualKey::LeftControl},
+    {KEY_A, 'A'},
+    {KEY_S, 'S'},
+    {KEY_D, 'D'},
+    {KEY_F, 'F'},
+    {KEY_G, 'G'},
+    {KEY_H, 'H'},
+    {KEY_J, 'J'},
+    {KEY_K, 'K'},
+    {KEY_L, 'L'},
+    {KEY_SEMICOLON, VirtualKey::Oem1},
+    {KEY_APOSTROPHE, VirtualKey::Oem7},
+    {KEY_GRAVE, VirtualKey::Oem3},
+    {KEY_LEFTSHIFT, VirtualKey::LeftShift},
+    // Also the key left of Enter on ISO boards (the non-US hash usage): the
+    // kernel gives both usages this one code.
+    {KEY_BACKSLASH, VirtualKey::Oem5},
+    {KEY_Z, 'Z'},
+    {KEY_X, 'X'},
+    {KEY_C, 'C'},
+    {KEY_V, 'V'},
+    {KEY_B, 'B'},
+    {KEY_N, 'N'},
+    {KEY_M, 'M'},
+    {KEY_COMMA, VirtualKey::OemComma},
+    {KEY_DOT, VirtualKey::OemPeriod},
+    {KEY_SLASH, VirtualKey::Oem2},
+    {KEY_RIGHTSHIFT, VirtualKey::RightShift},
+    {KEY_KPASTERISK, VirtualKey::Multiply},
+    {KEY_LEFTALT, VirtualKey::LeftMenu},
+    {KEY_SPACE, VirtualKey::Space},
+    {KEY_CAPSLOCK, VirtualKey::Capital},
+    {KEY_F1, VirtualKey::F1},
+    {KEY_F2, VirtualKey::F1 + 1},
+    {KEY_F3, VirtualKey::F1 + 2},
+    {KEY_F4, VirtualKey::F1 + 3},
+    {KEY_F5, VirtualKey::F1 + 4},
+    {KEY_F6, VirtualKey::F1 + 5},
+    {KEY_F7, VirtualKey::F1 + 6},
+    {KEY_F8, VirtualKey::F1 + 7},
+    {KEY_F9, VirtualKey::F1 + 8},
+    {KEY_F10, VirtualKey::F1 + 9},
+    {KEY_NUMLOCK, VirtualKey::NumLock},
+    {KEY_SCROLLLOCK, VirtualKey::ScrollLock},
+    {KEY_KP7, VirtualKey::Numpad7},
+    {KEY_KP8, VirtualKey::Numpad8},
+    {KEY_KP9, VirtualKey::Numpad9},
+    {KEY_KPMINUS, VirtualKey::Subtract},
+    {KEY_KP4, VirtualKey::Numpad4},
+    {KEY_KP5, VirtualKey::Numpad5},
+    {KEY_KP6, VirtualKey::Numpad6},
+    {KEY_KPPLUS, VirtualKey::Add},
+    {KEY_KP1, VirtualKey::Numpad1},
+    {KEY_KP2, VirtualKey::Numpad2},
+    {KEY_KP3, VirtualKey::Numpad3},
+    {KEY_KP0, VirtualKey::Numpad0},
+    {KEY_KPDOT, VirtualKey::Decimal},
+    {KEY_102ND, VirtualKey::Oem102},
+    {KEY_F11, VirtualKey::F1 + 10},
+    {KEY_F12, VirtualKey::F12},
+    {KEY_KPENTER, VirtualKey::Separator},
+    {KEY_RIGHTCTRL, VirtualKey::RightControl},
+    {KEY_KPSLASH, VirtualKey::Divide},
+    {KEY_SYSRQ, VirtualKey::Snapshot},
+    {KEY_RIGHTALT, VirtualKey::RightMenu},
+    {KEY_HOME, VirtualKey::Home},
+    {KEY_UP, VirtualKey::Up},
+    {KEY_PAGEUP, VirtualKey::Prior},
+    {KEY_LEFT, VirtualKey::Left},
+    {KEY_RIGHT, VirtualKey::Right},
+    {KEY_END, VirtualKey::End},
+    {KEY_DOWN, VirtualKey::Down},
+    {KEY_PAGEDOWN, VirtualKey::Next},
+    {KEY_INSERT, VirtualKey::Insert},
+    {KEY_DELETE, VirtualKey::Delete},
+    {KEY_MUTE, VirtualKey::VolumeMute},
+    {KEY_VOLUMEDOWN, VirtualKey::VolumeDown},
+    {KEY_VOLUMEUP, VirtualKey::VolumeUp},
+    {KEY_PAUSE, VirtualKey::Pause},
+    // The keypad's second decimal key (the comma of Brazilian keypads).
+    {KEY_KPCOMMA, VirtualKey::Decimal},
+    {KEY_LEFTMETA, VirtualKey::LeftWindows},
+    {KEY_RIGHTMETA, VirtualKey::RightWindows},
+    {KEY_COMPOSE, VirtualKey::Application},
+    // The international keys whose usages pass through as 136-139.
+    {KEY_KATAKANAHIRAGANA, VirtualKey::International1},
+    {KEY_YEN, VirtualKey::International1 + 1},
+    {KEY_HENKAN, VirtualKey::International1 + 2},
+    {KEY_MUHENKAN, VirtualKey::International4},
+    {KEY_CALC, VirtualKey::LaunchApp2},
+    {KEY_MAIL, VirtualKey::LaunchMail},
+    {KEY_BOOKMARKS, VirtualKey::BrowserFavorites},
+    {KEY_COMPUTER, VirtualKey::LaunchApp1},
+    {KEY_BACK, VirtualKey::BrowserBack},
+    {KEY_FORWARD, VirtualKey::BrowserForward},
+    {KEY_NEXTSONG, VirtualKey::MediaNextTrack},
+    {KEY_PLAYPAUSE, VirtualKey::MediaPlayPause},
+    {KEY_PREVIOUSSONG, VirtualKey::MediaPrevTrack},
+    {KEY_STOPCD, VirtualKey::MediaStop},
+    {KEY_HOMEPAGE, VirtualKey::BrowserHome},
+    {KEY_REFRESH, VirtualKey::BrowserRefresh},
+    {KEY_STOP, VirtualKey::BrowserStop},
+    {KEY_SEARCH, VirtualKey::BrowserSearch},
+    {KEY_MEDIA, VirtualKey::LaunchMediaSelect},
+    {KEY_F13, VirtualKey::F13},
+    {KEY_F14, VirtualKey::F13 + 1},
+    {KEY_F15, VirtualKey::F13 + 2},
+    {KEY_F16, VirtualKey::F13 + 3},
+    {KEY_F17, VirtualKey::F13 + 4},
+    {KEY_F18, VirtualKey::F13 + 5},
+    {KEY_F19, VirtualKey::F13 + 6},
+    {KEY_F20, VirtualKey::F13 + 7},
+    {KEY_F21, VirtualKey::F13 + 8},
+    {KEY_F22, VirtualKey::F13 + 9},
+    {KEY_F23, VirtualKey::F13 + 10},
+    {KEY_F24, VirtualKey::F24},
+};
+
+constexpr unsigned kEvdevOffset = 8;
+
 bool IsKeypadDigitKeysym(KeySym keysym) {
   return (keysym >= XK_KP_0 && keysym <= XK_KP_9) || keysym == XK_KP_Decimal || keysym == XK_KP_Separator;
 }
@@ -151,13 +310,32 @@ int VirtualKeyFromKeycode(_XDisplay* display, unsigned keycode, bool numLock) {
     const KeySym shifted = XkbKeycodeToKeysym(display, code, 0, 1);
     if (IsKeypadDigitKeysym(shifted)) return VirtualKeyFromKeysym(static_cast<std::uint32_t>(shifted));
   }
-  return VirtualKeyFromKeysym(static_cast<std::uint32_t>(XkbKeycodeToKeysym(display, code, 0, 0)));
+  const int printed = VirtualKeyFromKeysym(static_cast<std::uint32_t>(XkbKeycodeToKeysym(display, code, 0, 0)));
+  return printed != 0 ? printed : VirtualKeyFromKeyPosition(keycode);
 }
 
 unsigned KeycodeFromVirtualKey(_XDisplay* display, int virtualKey) {
+  if (display == nullptr) return 0;
   const std::uint32_t keysym = KeysymFromVirtualKey(virtualKey);
-  if (display == nullptr || keysym == 0) return 0;
-  return XKeysymToKeycode(display, keysym);
+  const unsigned printed = keysym != 0 ? XKeysymToKeycode(display, keysym) : 0;
+  return printed != 0 ? printed : KeycodeFromKeyPosition(virtualKey);
+}
+
+int VirtualKeyFromKeyPosition(unsigned keycode) {
+  if (keycode < kEvdevOffset || keycode > 255) return 0;
+  const int evdev = static_cast<int>(keycode - kEvdevOffset);
+  for (const auto& entry : kPositions) {
+    if (entry.evdev_code == evdev) return entry.virtual_key;
+  }
+  return 0;
+}
+
+unsigned KeycodeFromKeyPosition(int virtualKey) {
+  if (virtualKey == 0) return 0;
+  for (const auto& entry : kPositions) {
+    if (entry.virtual_key == virtualKey) return static_cast<unsigned>(entry.evdev_code) + kEvdevOffset;
+  }
+  return 0;
 }
 
 }  // namespace platform

@@ -2,9 +2,12 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <cwctype>
+#include <iconv.h>
+
+#include <cstddef>
 
 #include "platform/TextConvert.h"
 #include "platform/XKeyTable.h"
@@ -59,13 +62,56 @@ constexpr Spelling kSpellings[] = {
     {XK_KP_Subtract, L"Num -"},    {XK_KP_Add, L"Num +"},         {XK_KP_Decimal, L"Num ."},
 };
 
+// Dead keys are named by the spacing form of their accent.
+constexpr Spelling kDeadKeys[] = {
+    {XK_dead_grave, L"`"},       {XK_dead_acute, L"\u00B4"},    {XK_dead_circumflex, L"^"},
+    {XK_dead_tilde, L"~"},       {XK_dead_diaeresis, L"\u00A8"}, {XK_dead_cedilla, L"\u00B8"},
+    {XK_dead_abovering, L"\u00B0"}, {XK_dead_caron, L"\u02C7"},  {XK_dead_breve, L"\u02D8"},
+    {XK_dead_doubleacute, L"\u02DD"}, {XK_dead_ogonek, L"\u02DB"}, {XK_dead_abovedot, L"\u02D9"},
+    {XK_dead_macron, L"\u00AF"},
+};
+
+struct LegacyBlock {
+  KeySym first;
+  KeySym last;
+  const char* codeSet;
+};
+
+// Older keysym blocks hold the upper halves of 8-bit code sets: the low byte
+// of the keysym is the character's byte there (Latin-2, -3 and -4, the
+// Cyrillic letters in KOI8-R order, the Greek letters of ISO-8859-7).
+constexpr LegacyBlock kLegacyBlocks[] = {
+    {0x1A1, 0x1FF, "ISO-8859-2"}, {0x2A1, 0x2FE, "ISO-8859-3"}, {0x3A2, 0x3FE, "ISO-8859-4"},
+    {0x6C0, 0x6FF, "KOI8-R"},     {0x7C1, 0x7F9, "ISO-8859-7"},
+};
+
+wchar_t LegacyCharacter(const char* codeSet, unsigned char byte) {
+  iconv_t cd = iconv_open("WCHAR_T", codeSet);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+  char in[1] = {static_cast<char>(byte)};
+  wchar_t out[2] = {};
+  char* inPtr = in;
+  char* outPtr = reinterpret_cast<char*>(out);
+  std::size_t inLeft = 1;
+  std::size_t outLeft = sizeof out;
+  const bool done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  return done && outLeft == sizeof out - sizeof(wchar_t) ? out[0] : 0;
+}
+
 // The character a keysym types, or 0: Latin-1 keysyms are their own code
-// points, Unicode keysyms carry theirs with 0x01000000 added.
+// points, Unicode keysyms carry theirs with 0x01000000 added, the older
+// national blocks go through their code sets.
 wchar_t KeysymCharacter(KeySym keysym) {
   if ((keysym >= 0x21 && keysym <= 0x7E) || (keysym >= 0xA1 && keysym <= 0xFF)) {
     return static_cast<wchar_t>(keysym);
   }
   if (keysym >= 0x01000100 && keysym <= 0x0110FFFF) return static_cast<wchar_t>(keysym - 0x01000000);
+  for (const auto& block : kLegacyBlocks) {
+    if (keysym >= block.first && keysym <= block.last) {
+      return LegacyCharacter(block.codeSet, static_cast<unsigned char>(keysym & 0xFF));
+    }
+  }
   return 0;
 }
 
@@ -80,7 +126,11 @@ XkbKeyNameSource::~XkbKeyNameSource() {
 }
 
 int XkbKeyNameSource::ScanCode(int virtualKey) const {
-  const unsigned keycode = KeycodeFromVirtualKey(m_display, virtualKey);
+  // A virtual key names a physical key (its place on a US layout); the name
+  // shown for it is what the current layout prints there.  Keys without a
+  // place of their own (Clear, the side-less modifiers) go by their symbol.
+  unsigned keycode = KeycodeFromKeyPosition(virtualKey);
+  if (keycode == 0) keycode = KeycodeFromVirtualKey(m_display, virtualKey);
   if (keycode < kEvdevOffset) return 0;
   const int evdev = static_cast<int>(keycode) - kEvdevOffset;
   if (evdev <= kLastPlainScanCode) return evdev;
@@ -112,9 +162,17 @@ std::wstring XkbKeyNameSource::KeyName(int scanCode, bool extended) const {
   for (const auto& spelling : kSpellings) {
     if (spelling.keysym == keysym) return spelling.name;
   }
-  if (const wchar_t character = KeysymCharacter(keysym)) {
-    return std::wstring(1, static_cast<wchar_t>(std::towupper(static_cast<wint_t>(character))));
+  for (const auto& dead : kDeadKeys) {
+    if (dead.keysym == keysym) return dead.name;
   }
+  // Letters are named in capitals, as keycaps print them; X's own case
+  // table knows every layout's letters, whatever the locale.
+  KeySym lower = 0;
+  KeySym upper = 0;
+  XConvertCase(keysym, &lower, &upper);
+  if (const wchar_t character = KeysymCharacter(upper)) return std::wstring(1, character);
+  // A letter without a capital of its own (the German sharp s).
+  if (const wchar_t character = KeysymCharacter(keysym)) return std::wstring(1, character);
   const char* name = XKeysymToString(keysym);
   if (name == nullptr) return {};
   std::wstring text = FromUtf8(name);

@@ -1,7 +1,8 @@
 #pragma once
 // Key names from the XKB map of an X display: the keysym each key produces
 // in the current layout group, shown as its character ("A", "Ö", ";") or as
-// its keysym name.  Scan codes are the PC set-1 numbers that the evdev
+// its keysym name.  A virtual key is found by its position (the key that
+// has it on a US layout), so under a French layout 81 is named "A".  Scan codes are the PC set-1 numbers that the evdev
 // keycodes carry (keycode - 8), with the extended block mapped to its own
 // keycodes.  Belongs to the thread that owns the display.
 #include <memory>

@@ -1,0 +1,222 @@
+// The live light's cost: a music frame, a screen capture with its reduction,
+// and the whole music light at the worker's 60 frames a second streaming to
+// the virtual keyboard.  Goals: capture and reduction at most 2 ms a frame;
+// the music light at most 2 % of one core; at least 58 frames a second
+// actually streamed.
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <string>
+
+#include "PrivateXServer.h"
+#include "device/DeviceLink.h"
+#include "device/DeviceLinkTransport.h"
+#include "device/ProtocolPacer.h"
+#include "device/ReportProtocol.h"
+#include "lighting/FrameClock.h"
+#include "lighting/LightCapability.h"
+#include "lighting/LiveLightStep.h"
+#include "lighting/ScreenLight.h"
+#include "lighting/ScreenReduction.h"
+#include "lighting/Visualizer.h"
+#include "model/Configuration.h"
+#include "model/DeviceDescription.h"
+#include "model/KeyboardLayout.h"
+#include "platform/AudioLoopback.h"
+#include "platform/ScreenCapture.h"
+#include "store/SettingsStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool SimulatorLoaded() {
+  Dl_info info{};
+  void* symbol = dlsym(RTLD_DEFAULT, "hid_enumerate");
+  return symbol && dladdr(symbol, &info) && info.dli_fname &&
+         std::string(info.dli_fname).find("kestrel-virtual-keyboard") != std::string::npos;
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// CPU seconds another process has used so far (user and system).
+double ProcessCpuSeconds(pid_t pid) {
+  FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!file) return 0.0;
+  char buffer[1024] = {};
+  const std::size_t read = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  buffer[read] = 0;
+  // Fields after the command name (which ends with ')'): state is field 3,
+  // utime field 14, stime field 15.
+  const char* p = std::strrchr(buffer, ')');
+  if (!p) return 0.0;
+  unsigned long utime = 0, stime = 0;
+  std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Music as the sound server delivers it: 20 ms packets of stereo floats,
+// one per frame taken, a chord of three tones.
+class SyntheticMusic final : public platform::AudioLoopback {
+ public:
+  void Reopen() override {}
+  void TakePackets(const PacketReader& reader) override {
+    constexpr int kFrames = 960;
+    float values[kFrames * 2];
+    for (int i = 0; i < kFrames; ++i, ++m_t) {
+      const double t = m_t / 48000.0;
+      const auto v = static_cast<float>(0.1 * std::sin(2 * std::numbers::pi * 220 * t) +
+                                        0.05 * std::sin(2 * std::numbers::pi * 1500 * t) +
+                                        0.03 * std::sin(2 * std::numbers::pi * 5000 * t));
+      values[2 * i] = values[2 * i + 1] = v;
+    }
+    reader(values, kFrames);
+  }
+  void Discard() override {}
+  platform::AudioLoopbackStatus Status() const override { return {true, true, "synthetic", 1}; }
+
+ private:
+  long m_t = 0;
+};
+
+void VisualizerFrameCost() {
+  Visualizer visualizer(std::make_unique<SyntheticMusic>());
+  visualizer.ChangeSettings([](VisualizerSettings& s) { s.foregroundStyle = 17; s.backgroundStyle = 15; });
+  constexpr int kFrames = 2000;
+  const double cpu = CpuSeconds();
+  for (int i = 0; i < kFrames; ++i) visualizer.RenderFrame();
+  const double perFrame = (CpuSeconds() - cpu) / kFrames * 1e3;
+  std::printf("visualizer frame (styles 17 over 15): %.3f ms CPU; at 66 frames/s %.1f %% of one core\n", perFrame,
+              perFrame * 66 / 10);
+}
+
+void ScreenCaptureCost() {
+  PrivateXServer server;
+  if (!std::getenv("DISPLAY") && !server.Start()) {
+    std::printf("screen capture: no X server\n");
+    return;
+  }
+  auto capture = platform::ScreenCapture::Open();
+  if (!capture) {
+    std::printf("screen capture: cannot read the screen\n");
+    return;
+  }
+  constexpr int kCaptures = 300;
+  CellPicture cells;
+  platform::ScreenPixels pixels;
+  Clock::duration captureTime{}, reduceTime{};
+  const double cpu = CpuSeconds();
+  const double serverCpu = server.Pid() ? ProcessCpuSeconds(server.Pid()) : 0.0;
+  for (int i = 0; i < kCaptures; ++i) {
+    const auto start = Clock::now();
+    if (!capture->Capture(pixels)) return;
+    const auto captured = Clock::now();
+    ReduceScreen(pixels, cells);
+    reduceTime += Clock::now() - captured;
+    captureTime += captured - start;
+  }
+  const double ownCpu = (CpuSeconds() - cpu) / kCaptures * 1e3;
+  const double total = Seconds(captureTime + reduceTime) / kCaptures * 1e3;
+  std::printf("screen %dx%d: capture %.3f ms + reduction %.3f ms = %.3f ms a frame (goal <= 2 ms, ratio %.2f)\n",
+              pixels.width, pixels.height, Seconds(captureTime) / kCaptures * 1e3,
+              Seconds(reduceTime) / kCaptures * 1e3, total, total / 2.0);
+  if (server.Pid()) {
+    const double xCpu = (ProcessCpuSeconds(server.Pid()) - serverCpu) / kCaptures * 1e3;
+    std::printf("  CPU a frame: %.3f ms here + %.3f ms in the X server = %.3f ms (goal <= 2 ms, ratio %.2f)\n",
+                ownCpu, xCpu, ownCpu + xCpu, (ownCpu + xCpu) / 2.0);
+  }
+}
+
+// `render`: the visualizer's thread runs beside the worker; otherwise one
+// picture is made first and only the worker's step (sampling and streaming)
+// is measured.
+void MusicLightAtSixtyFrames(bool render) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kestrel-bench-live-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "db");
+  SettingsStore store;
+  if (!store.Open(folder.wstring() + L"/", L"Bench")) return;
+  KeyboardLayout layout;
+  DeviceFeatures features;
+  const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
+  LoadDeviceDescription(data, 101, ReadConfiguration(data).keyboards, features, layout);
+  DeviceLink link;
+  link.AddDeviceEntry(0x1209, 0x4B01, L"", 101, 0, L"");
+  link.OpenAll();
+  link.SetEnabled(true);
+  link.SetSelectedDeviceType(101);
+  DeviceLinkTransport transport(link);
+  SleepingPacer pacer;
+  ReportProtocol protocol(store, transport, pacer);
+
+  Visualizer visualizer(std::make_unique<SyntheticMusic>());
+  ScreenLight screen([] { return nullptr; });
+  LiveLightStep step(visualizer, screen);
+  if (render) {
+    visualizer.SetEnabled(true);
+    visualizer.Start();
+  } else {
+    visualizer.RenderFrame();
+  }
+  protocol.State().StreamStartPending = true;
+
+  constexpr int kSeconds = 5;
+  FrameClock clock(std::chrono::microseconds(16667));
+  int frames = 0;
+  std::size_t keys = 0;
+  const double cpu = CpuSeconds();
+  const auto start = Clock::now();
+  while (Clock::now() - start < std::chrono::seconds(kSeconds)) {
+    const auto colours = step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{});
+    if (!colours.empty()) ++frames;
+    keys = colours.size();
+    clock.WaitNext();
+  }
+  const double wall = Seconds(Clock::now() - start);
+  const double used = CpuSeconds() - cpu;
+  visualizer.Stop();
+  link.CloseAll();
+  store.Close();
+  std::filesystem::remove_all(folder);
+  const double fps = frames / wall;
+  if (render) {
+    std::printf("music light, %zu keys streamed: %.1f frames/s (goal >= 58, ratio %.2f); CPU %.2f %% of one core "
+                "(goal <= 2 %%, ratio %.2f; render thread, worker step and the keyboard simulator)\n",
+                keys, fps, fps / 58.0, used / wall * 100, used / wall * 100 / 2.0);
+  } else {
+    std::printf("  of which the worker's step alone (sampling, streaming with its nine pauses, simulator): "
+                "%.1f frames/s, CPU %.2f %% of one core\n", fps, used / wall * 100);
+  }
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  if (!SimulatorLoaded()) {
+    setenv("LD_PRELOAD", KESTREL_VIRTUAL_KEYBOARD, 1);
+    execv("/proc/self/exe", argv);
+    std::perror("bench_live_light: cannot start again with the virtual keyboard");
+    return 1;
+  }
+  VisualizerFrameCost();
+  ScreenCaptureCost();
+  MusicLightAtSixtyFrames(true);
+  MusicLightAtSixtyFrames(false);
+  return 0;
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target, fuzz/corpus/<target>/, from
+the shipped data and the test fixtures.  Run from anywhere; the seeds are
+committed, so this is only needed when a fixture changes."""
+import io
+import os
+import shutil
+import struct
+import zipfile
+
+root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+corpus = os.path.join(root, "fuzz", "corpus")
+
+
+def folder(target):
+    path = os.path.join(corpus, target)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def write(target, name, data):
+    with open(os.path.join(corpus, target, name), "wb") as out:
+        out.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+
+def copy(target, *sources):
+    for source in sources:
+        shutil.copy(os.path.join(root, source), os.path.join(corpus, target, os.path.basename(source)))
+
+
+folder("device_description")
+copy("device_description", "data/layouts/K87.xml", "tests/model/fixtures/layouts/F201.xml",
+     "tests/model/fixtures/layouts/S301.xml")
+
+folder("xml_document")
+copy("xml_document", "data/config.xml", "tests/store/golden/profile_export.xml")
+write("xml_document", "latin1-declared.xml",
+      b'<?xml version="1.0" encoding="ISO-8859-1"?>\n<a b="\xe9">&amp;&#65;<c/><![CDATA[x]]></a>\n')
+write("xml_document", "utf16le.xml", b"\xff\xfe" + '<a b="1"><c/></a>'.encode("utf-16-le"))
+
+folder("import_profile")
+copy("import_profile", "tests/store/golden/profile_export.xml")
+write("import_profile", "macro.xml",
+      '<?xml version="1.0" encoding="UTF-8"?>\r\n<macro>\r\n'
+      '<macroinfo name="M" times="1" type="2" delaytime="0"/>\r\n'
+      '<macroitems><item desc="A" type="2" value="65" delay_time="5"/>'
+      '<item desc="A" type="3" value="65" delay_time="6"/></macroitems>\r\n</macro>\r\n')
+
+folder("language_file")
+copy("language_file", "data/language/1033.lan", "data/language/1055.lan")
+
+folder("settings_file")
+write("settings_file", "settings.conf", "LCID=1033\nexit_mode=1\n")
+
+folder("instance_request")
+write("instance_request", "show", "show")
+write("instance_request", "software-action", "1092 3")
+write("instance_request", "shutdown", "1691 0\r")
+
+folder("hid_interface_id")
+# Five bytes of vendor, product and interface, then a sysfs path.
+write("hid_interface_id", "usb-interface",
+      struct.pack("<HHB", 0x3151, 0x4015, 1) +
+      b"/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.1/0003:3151:4015.0007/hidraw/hidraw3")
+
+folder("toolkit_images")
+copy("toolkit_images", "toolkit/resources/101.png", "tests/toolkit/data/anim.gif")
+
+folder("extract_zip")
+archive = io.BytesIO()
+with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+    for name, text in (("K87Updater/readme.txt", "firmware tool\n"),
+                       ("K87Updater/config.xml", open(os.path.join(root, "data/config.xml")).read())):
+        z.writestr(zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0)), text, zipfile.ZIP_DEFLATED)
+write("extract_zip", "tool.zip", archive.getvalue())
+
+folder("virtual_keyboard_decoder")
+# Family byte, then reports: an interface byte and 65 bytes each.
+write("virtual_keyboard_decoder", "one-report", bytes([0]) + bytes([0]) + bytes([0x04] + [0] * 64))

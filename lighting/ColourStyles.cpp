@@ -1,0 +1,147 @@
+#include "lighting/ColourStyles.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kOrange = 0x0040FF;
+constexpr std::uint32_t kYellow = 0x00FFFF;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kCyan = 0xFFFF00;
+constexpr std::uint32_t kBlue = 0xFF0000;
+constexpr std::uint32_t kViolet = 0xFF0040;
+constexpr std::uint32_t kMagenta = 0xFF00FF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+std::uint32_t Scale(std::uint32_t colour, int k) {
+  const auto channel = [&](int shift) { return ((colour >> shift) & 0xFF) * static_cast<std::uint32_t>(k) / 256; };
+  return PackRgb(channel(0), channel(8), channel(16));
+}
+
+void Fill(LightPicture& picture, std::uint32_t colour) { picture.cells.fill(colour); }
+
+// Rows 1-63 run from the list's first colour at the bottom to its last at
+// the top; row 0, the meter row, from the first at the centre to the last at
+// both ends.
+void PaintBands(LightPicture& picture, const std::vector<std::uint32_t>& list, int k) {
+  const int count = static_cast<int>(list.size());
+  for (int y = 1; y < kPictureRows; ++y) {
+    const std::uint32_t colour = Scale(list[static_cast<std::size_t>(count * (63 - y) / 63)], k);
+    std::fill_n(&picture.At(0, y), kPictureColumns, colour);
+  }
+  for (int x = 0; x < kPictureColumns; ++x) {
+    const int entry = x >= 128 ? (x - 128) * count / 128 : std::min(count * (128 - x) / 128, count - 1);
+    picture.At(x, 0) = Scale(list[static_cast<std::size_t>(entry)], k);
+  }
+}
+
+std::uint32_t RainbowColour(int column, double hue, int k) {
+  const long whole = static_cast<long>(std::floor(1.4117647 * column - hue));
+  const long degrees = ((whole % 360) + 360) % 360;
+  const double a = static_cast<double>(degrees) / 360.0 * 2.0 * 3.14;
+  const auto channel = [&](double angle) {
+    return static_cast<std::uint32_t>(k * static_cast<int>((std::sin(angle) + 1.0) * 127.0) / 256);
+  };
+  return PackRgb(channel(a), channel(a - 2.0933335), channel(a + 2.0933335));
+}
+
+// Angle of every cell around a centre, in degrees 0-360, built once.
+using AngleTable = std::array<double, kPictureColumns * kPictureRows>;
+AngleTable MakeAngles(int centreColumn, int centreRow) {
+  AngleTable table{};
+  for (int y = 0; y < kPictureRows; ++y) {
+    for (int x = 0; x < kPictureColumns; ++x) {
+      const double degrees = std::atan2(y - centreRow, x - centreColumn) * 180.0 / std::numbers::pi + 180.0;
+      table[static_cast<std::size_t>(y * kPictureColumns + x)] = std::fmod(degrees, 360.0);
+    }
+  }
+  return table;
+}
+
+// HueColour for a hue already in 0-360, without its modulo: this runs for
+// every cell of the picture each frame.
+inline std::uint32_t SectorColour(double h, int value) {
+  const double sixths = h * (1.0 / 60.0);
+  int sector = static_cast<int>(sixths);
+  if (sector > 5) sector = 5;
+  const double f = sixths - sector;
+  const auto v = static_cast<std::uint32_t>(value);
+  const auto q = static_cast<std::uint32_t>(value * (1.0 - f));
+  const auto t = static_cast<std::uint32_t>(value * f);
+  switch (sector) {
+    case 0: return PackRgb(v, t, 0);
+    case 1: return PackRgb(q, v, 0);
+    case 2: return PackRgb(0, v, t);
+    case 3: return PackRgb(0, q, v);
+    case 4: return PackRgb(t, 0, v);
+    default: return PackRgb(v, 0, q);
+  }
+}
+
+void PaintWheel(LightPicture& picture, const AngleTable& angles, double hue, int k) {
+  double shift = std::fmod(hue, 360.0);
+  if (shift < 0) shift += 360.0;
+  for (std::size_t i = 0; i < picture.cells.size(); ++i) {
+    double h = angles[i] + shift;
+    if (h >= 360.0) h -= 360.0;
+    picture.cells[i] = SectorColour(h, k);
+  }
+}
+
+}  // namespace
+
+int BrightnessScale(int brightness) { return 255 * std::clamp(brightness, 0, 100) / 100; }
+
+std::uint32_t HueColour(double hue, int value) {
+  double h = std::fmod(hue, 360.0);
+  if (h < 0) h += 360.0;
+  return SectorColour(h, value);
+}
+
+void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue) {
+  const int k = BrightnessScale(brightness);
+  switch (style) {
+    case 1: return Fill(picture, Scale(kWhite, k));
+    case 2: return Fill(picture, Scale(kRed, k));
+    case 3: return Fill(picture, Scale(kOrange, k));
+    case 4: return Fill(picture, Scale(kYellow, k));
+    case 5: return Fill(picture, Scale(kGreen, k));
+    case 6: return Fill(picture, Scale(kCyan, k));
+    case 7: return Fill(picture, Scale(kBlue, k));
+    case 8: return Fill(picture, Scale(kViolet, k));
+    case 9: return PaintBands(picture, {kGreen, kYellow, kRed}, k);
+    case 10: return PaintBands(picture, {kGreen, kWhite, kRed}, k);
+    case 11: return PaintBands(picture, {kBlue, kCyan, kWhite}, k);
+    case 12: return PaintBands(picture, {kRed, kWhite, kBlue}, k);
+    case 13: return PaintBands(picture, {kRed, kYellow, kGreen, kCyan, kBlue, kMagenta}, k);
+    case 14: return PaintBands(picture, {kMagenta, kBlue, kCyan, kGreen, kYellow, kRed}, k);
+    case 15:
+      for (int x = 0; x < kPictureColumns; ++x) {
+        const std::uint32_t colour = RainbowColour(x, hue, k);
+        for (int y = 0; y < kPictureRows; ++y) picture.At(x, y) = colour;
+      }
+      return;
+    case 16:
+      for (int x = 0; x < kPictureColumns; ++x) {
+        const std::uint32_t colour = HueColour(256 - x + hue, k);
+        for (int y = 0; y < kPictureRows; ++y) picture.At(x, y) = colour;
+      }
+      return;
+    case 17: {
+      static const AngleTable middle = MakeAngles(128, 32);
+      return PaintWheel(picture, middle, hue, k);
+    }
+    case 18: {
+      static const AngleTable bottom = MakeAngles(128, 64);
+      return PaintWheel(picture, bottom, hue, k);
+    }
+    case 19: return Fill(picture, HueColour(hue, k));
+    case 20: return Fill(picture, RainbowColour(1, hue, k));
+    default: return Fill(picture, 0);
+  }
+}

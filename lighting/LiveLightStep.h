@@ -1,0 +1,47 @@
+#pragma once
+// The worker's live-light step: while a music or screen mode is shown, the
+// key colours come from the Visualizer's picture or the ScreenLight's cells
+// (one colour per key of the light grid) and, over the cable, go to the
+// keyboard as one streamed frame.  The caller shows the returned colours on
+// the keyboard picture (posted to the UI thread).
+//
+// Thread rules: the worker thread.
+#include <vector>
+
+#include "device/MacroEncoding.h"
+#include "device/ProtocolInputs.h"
+#include "lighting/LightPicture.h"
+
+class KeyboardLayout;
+class ReportProtocol;
+class ScreenLight;
+class Visualizer;
+
+class LiveLightStep {
+ public:
+  LiveLightStep(Visualizer& visualizer, ScreenLight& screenLight);
+
+  // Turns the music light's rendering and the screen light's captures on
+  // while a mode of theirs is `shown` (the light page is current in a
+  // visible window) and off otherwise, so that neither works for nobody.
+  // Any thread.
+  void ShowSources(int capabilities, bool shown);
+
+  // One step for a mode with `capabilities`: the colours painted, empty
+  // when the mode is not host-driven or there is nothing to show yet (no
+  // finished music picture, a screen that cannot be read).  Streams them
+  // when `inputs` says the keyboard is wired.
+  std::vector<KeyColour> Run(int capabilities, const KeyboardLayout& layout, ReportProtocol& protocol,
+                             const ProtocolInputs& inputs);
+
+  // Key colours of the light grid from a music picture: grid column c and
+  // row r read picture column c * (255 / N) and row r * (62 / M) + 2 +
+  // (62 / M) / 2 for a grid of M rows and N columns.
+  static std::vector<KeyColour> MusicColours(const LightPicture& picture, const KeyboardLayout& layout);
+  // Key colours of the light grid from the screen light's cells.
+  std::vector<KeyColour> ScreenColours(const KeyboardLayout& layout) const;
+
+ private:
+  Visualizer& m_visualizer;
+  ScreenLight& m_screenLight;
+};

@@ -1,0 +1,100 @@
+#include "lighting/ScreenLight.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+constexpr auto kIdleCheck = std::chrono::milliseconds(1000);
+}
+
+ScreenLight::ScreenLight(CaptureOpener opener) : m_opener(std::move(opener)) {
+  if (!m_opener) m_opener = [] { return platform::ScreenCapture::Open(); };
+}
+
+ScreenLight::~ScreenLight() { Stop(); }
+
+void ScreenLight::Start(int columns, int rows) {
+  if (columns < 1 || rows < 1) return;
+  m_columns = std::min(columns, kColumnLimit);
+  m_rows = std::min(rows, kRowsPerColumn);
+  std::scoped_lock lock(m_wakeLock);
+  if (m_thread.joinable()) return;
+  m_running = true;
+  m_state = ScreenLightState::Waiting;
+  m_thread = std::thread([this] { Run(); });
+}
+
+void ScreenLight::Stop() {
+  {
+    std::scoped_lock lock(m_wakeLock);
+    m_running = false;
+  }
+  m_wake.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void ScreenLight::SetEnabled(bool enabled) {
+  {
+    std::scoped_lock lock(m_wakeLock);
+    m_enabled = enabled;
+  }
+  m_wake.notify_all();
+}
+
+void ScreenLight::RequestCapture() {
+  {
+    std::scoped_lock lock(m_wakeLock);
+    m_requested = true;
+  }
+  m_wake.notify_all();
+}
+
+std::uint32_t ScreenLight::CellColour(int column, int row) const {
+  if (column < 0 || column >= kColumnLimit || row < 0 || row >= kRowsPerColumn) return 0;
+  return m_cells[static_cast<std::size_t>(column * kRowsPerColumn + row)].load(std::memory_order_relaxed);
+}
+
+bool ScreenLight::CaptureWith(platform::ScreenCapture& capture) {
+  platform::ScreenPixels pixels;
+  if (!capture.Capture(pixels)) {
+    m_state = ScreenLightState::Uncapturable;
+    return false;
+  }
+  CellPicture picture;
+  ReduceScreen(pixels, picture);
+  // XWayland's root window reads as black whatever the desktop shows.
+  if (capture.IsXWayland() && std::all_of(picture.begin(), picture.end(), [](std::uint32_t c) { return c == 0; })) {
+    m_state = ScreenLightState::Uncapturable;
+    return false;
+  }
+  // Cells past the 18 x 6 picture keep the last colour read, in the order
+  // the picture is read: column by column.
+  std::uint32_t last = 0;
+  const int columns = m_columns.load(), rows = m_rows.load();
+  for (int x = 0; x < columns; ++x) {
+    for (int y = 0; y < rows; ++y) {
+      if (x < kCellPictureColumns && y < kCellPictureRows) {
+        last = picture[static_cast<std::size_t>(x * kCellPictureRows + y)];
+      }
+      m_cells[static_cast<std::size_t>(x * kRowsPerColumn + y)].store(last, std::memory_order_relaxed);
+    }
+  }
+  m_state = ScreenLightState::Capturing;
+  ++m_captures;
+  return true;
+}
+
+void ScreenLight::Run() {
+  std::unique_ptr<platform::ScreenCapture> capture = m_opener();
+  if (!capture) m_state = ScreenLightState::NoScreen;
+  std::unique_lock lock(m_wakeLock);
+  while (m_running) {
+    m_wake.wait_for(lock, kIdleCheck, [this] { return !m_running || (m_enabled && m_requested); });
+    if (!m_running || !m_enabled || !m_requested) continue;
+    m_requested = false;
+    if (!capture) continue;
+    lock.unlock();
+    CaptureWith(*capture);
+    lock.lock();
+  }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The screen light: a capture thread reads the screen (platform
+// ScreenCapture), reduces it to 18 x 6 colours (ScreenReduction.h) and keeps
+// one colour per cell of the keyboard's light grid.  It captures only when
+// the worker has asked for a new picture (once per worker tick), so nothing
+// is captured that nobody reads.  Where the screen cannot be read (no X
+// server, or XWayland, whose root window stays black) it says so instead of
+// offering black.
+//
+// Thread rules: every operation may be called from any thread; the capture
+// and its X connection live on the capture thread.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "lighting/ScreenReduction.h"
+
+enum class ScreenLightState { NotStarted, Waiting, Capturing, NoScreen, Uncapturable };
+
+class ScreenLight {
+ public:
+  static constexpr int kRowsPerColumn = 8;
+  static constexpr int kColumnLimit = 32;
+
+  using CaptureOpener = std::function<std::unique_ptr<platform::ScreenCapture>()>;
+
+  // `opener` makes the capture on the capture thread; by default the
+  // screen of $DISPLAY.
+  explicit ScreenLight(CaptureOpener opener = {});
+  ~ScreenLight();
+  ScreenLight(const ScreenLight&) = delete;
+  ScreenLight& operator=(const ScreenLight&) = delete;
+
+  // Takes the light grid's size and starts the capture thread, once; later
+  // calls only take the size.  Nothing happens for an empty grid.
+  void Start(int columns, int rows);
+  void Stop();
+
+  void SetEnabled(bool enabled);
+  bool Enabled() const { return m_enabled.load(); }
+  // Asks for one capture; the worker calls it each tick it shows the colours.
+  void RequestCapture();
+
+  // Colour of grid cell (column, row) from the last capture, Windows RGB.
+  std::uint32_t CellColour(int column, int row) const;
+  ScreenLightState State() const { return m_state.load(); }
+  int CapturesTaken() const { return m_captures.load(); }
+
+  // One capture on the caller's thread with `capture` (what the capture
+  // thread does for each request).  False when the screen was not read.
+  bool CaptureWith(platform::ScreenCapture& capture);
+
+ private:
+  void Run();
+
+  CaptureOpener m_opener;
+  std::array<std::atomic<std::uint32_t>, kColumnLimit * kRowsPerColumn> m_cells{};
+  std::atomic<int> m_columns{0};
+  std::atomic<int> m_rows{0};
+  std::atomic<ScreenLightState> m_state{ScreenLightState::NotStarted};
+  std::atomic<int> m_captures{0};
+  std::atomic<bool> m_enabled{false};
+
+  std::mutex m_wakeLock;
+  std::condition_variable m_wake;
+  bool m_requested = false;
+  bool m_running = false;
+  std::thread m_thread;
+};

@@ -1,0 +1,112 @@
+#include "lighting/Visualizer.h"
+
+#include <chrono>
+
+#include "platform/AudioLoopback.h"
+
+namespace {
+constexpr auto kFramePause = std::chrono::milliseconds(15);
+constexpr auto kIdlePause = std::chrono::milliseconds(500);
+}  // namespace
+
+Visualizer::Visualizer(std::unique_ptr<platform::AudioLoopback> source) : m_source(std::move(source)) {}
+
+Visualizer::~Visualizer() { Stop(); }
+
+void Visualizer::Start() {
+  if (m_thread.joinable()) return;
+  m_running = true;
+  m_thread = std::thread([this] { Run(); });
+}
+
+void Visualizer::Stop() {
+  {
+    std::scoped_lock lock(m_wakeLock);
+    m_running = false;
+  }
+  m_wake.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void Visualizer::SetEnabled(bool enabled) {
+  {
+    std::scoped_lock lock(m_wakeLock);
+    m_enabled = enabled;
+  }
+  m_wake.notify_all();
+}
+
+void Visualizer::OpenCapture() {
+  if (m_source) m_source->Reopen();
+}
+
+void Visualizer::ChangeSettings(const std::function<void(VisualizerSettings&)>& change) {
+  std::scoped_lock lock(m_frameLock);
+  change(m_frame.Settings());
+}
+
+void Visualizer::SetForegroundStyle(int style) {
+  ChangeSettings([&](VisualizerSettings& s) { s.foregroundStyle = style; });
+}
+void Visualizer::SetBackgroundStyle(int style) {
+  ChangeSettings([&](VisualizerSettings& s) { s.backgroundStyle = style; });
+}
+void Visualizer::SetGain(int gain) {
+  ChangeSettings([&](VisualizerSettings& s) { s.gain = gain; });
+}
+void Visualizer::SetBackgroundBrightness(int brightness) {
+  ChangeSettings([&](VisualizerSettings& s) { s.backgroundBrightness = brightness; });
+}
+
+VisualizerSettings Visualizer::Settings() const {
+  std::scoped_lock lock(m_frameLock);
+  return m_frame.Settings();
+}
+
+bool Visualizer::ReadPicture(const std::function<void(const LightPicture&)>& reader) const {
+  // Register on the published picture, then make sure it is still the
+  // published one: otherwise the render thread may already be writing it.
+  int picture = m_published.load();
+  for (;;) {
+    if (picture < 0) return false;
+    m_readers[picture].fetch_add(1);
+    const int now = m_published.load();
+    if (now == picture) break;
+    m_readers[picture].fetch_sub(1);
+    picture = now;
+  }
+  reader(m_pictures[picture]);
+  m_readers[picture].fetch_sub(1);
+  return true;
+}
+
+void Visualizer::RenderFrame() {
+  std::scoped_lock lock(m_frameLock);
+  m_frame.Decay();
+  if (m_source) {
+    m_source->TakePackets([this](const float* values, std::size_t frames) { m_frame.PushPacket(values, frames); });
+  }
+  // A reader that registered on this picture before the last hand-over may
+  // still be reading it.
+  while (m_readers[m_writing].load() != 0) std::this_thread::yield();
+  m_frame.Finish(m_pictures[m_writing]);
+  m_published.store(m_writing);
+  m_writing ^= 1;
+  ++m_framesPublished;
+}
+
+void Visualizer::Run() {
+  std::unique_lock lock(m_wakeLock);
+  while (m_running) {
+    if (m_enabled) {
+      lock.unlock();
+      RenderFrame();
+      lock.lock();
+      m_wake.wait_for(lock, kFramePause, [this] { return !m_running; });
+    } else {
+      // Audio captured while nobody looks is of no use to the next frame.
+      if (m_source) m_source->Discard();
+      m_wake.wait_for(lock, kIdlePause, [this] { return !m_running || m_enabled; });
+    }
+  }
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The music light: captures what the computer plays (platform AudioLoopback)
+// and turns it, frame after frame, into a 256 x 64 colour picture
+// (VisualizerFrame) on a render thread of its own.  Two pictures alternate:
+// the render thread writes one while readers look at the other, and hands
+// each finished one over by publishing its index atomically.  A reader
+// registers on the picture it reads; the render thread waits for the
+// readers of a picture to leave before it writes it again (readers only
+// sample a few cells, so that wait is short and rare).
+//
+// Thread rules: Start, Stop, SetEnabled, the setting changes, OpenCapture
+// and the readers may be called from any thread.  The setting changes take
+// the frame lock, so a frame in progress finishes with the old settings.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "lighting/LightPicture.h"
+#include "lighting/VisualizerFrame.h"
+#include "platform/AudioLoopback.h"
+
+class Visualizer {
+ public:
+  // The one entry of the device list: the default output, in loopback.
+  static constexpr const wchar_t* kDeviceName = L"Default Loopback Device";
+
+  // `source` may be null: frames then decay without new samples.
+  explicit Visualizer(std::unique_ptr<platform::AudioLoopback> source);
+  ~Visualizer();
+  Visualizer(const Visualizer&) = delete;
+  Visualizer& operator=(const Visualizer&) = delete;
+
+  // Starts the render thread once; later calls do nothing.
+  void Start();
+  // Stops the render thread and waits for it.
+  void Stop();
+
+  // Frames are computed only while enabled (the music light is shown).
+  void SetEnabled(bool enabled);
+  bool Enabled() const { return m_enabled.load(); }
+
+  // Reopens the capture of the default output.
+  void OpenCapture();
+
+  void SetForegroundStyle(int style);
+  void SetBackgroundStyle(int style);
+  void SetGain(int gain);
+  void SetBackgroundBrightness(int brightness);
+  // Any change of the settings, under the frame lock.
+  void ChangeSettings(const std::function<void(VisualizerSettings&)>& change);
+  VisualizerSettings Settings() const;
+
+  // Calls `reader` with the last finished picture, which stays untouched
+  // until `reader` returns.  False (and no call) before the first frame.
+  bool ReadPicture(const std::function<void(const LightPicture&)>& reader) const;
+  int FramesPublished() const { return m_framesPublished.load(); }
+
+  // Computes one frame on the caller's thread: what the render thread does
+  // each round.
+  void RenderFrame();
+
+ private:
+  void Run();
+
+  std::unique_ptr<platform::AudioLoopback> m_source;
+
+  mutable std::mutex m_frameLock;  // the frame state and the written picture
+  VisualizerFrame m_frame;
+  LightPicture m_pictures[2];
+  int m_writing = 0;
+
+  std::atomic<int> m_published{-1};
+  mutable std::atomic<int> m_readers[2] = {0, 0};
+  std::atomic<int> m_framesPublished{0};
+
+  std::atomic<bool> m_enabled{false};
+  std::atomic<bool> m_running{false};
+  std::mutex m_wakeLock;
+  std::condition_variable m_wake;
+  std::thread m_thread;
+};

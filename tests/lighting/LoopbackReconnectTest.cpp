@@ -1,0 +1,94 @@
+// The loopback capture when its sound server goes away and comes back: the
+// test runs a server of its own, stops it, starts it again, and expects
+// the capture to deliver the tone played into the new server.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "SoundServer.h"
+#include "platform/AudioLoopback.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class OwnSoundServer {
+ public:
+  OwnSoundServer() {
+    m_folder = std::filesystem::temp_directory_path() / ("kestrel-pulse-" + std::to_string(getpid()));
+    std::filesystem::create_directories(m_folder);
+  }
+  ~OwnSoundServer() {
+    Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+  bool Start() {
+    return !RunCommand(Environment() +
+                       "pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --system=false "
+                       "-L module-native-protocol-unix -L 'module-null-sink sink_name=own rate=48000' "
+                       ">/dev/null 2>&1 && echo started")
+                .empty();
+  }
+  void Stop() { RunCommand(Environment() + "pulseaudio --kill >/dev/null 2>&1; true"); }
+  std::string Address() const { return "unix:" + (m_folder / "native").string(); }
+  // Plays into this server's sink.
+  std::string Environment() const {
+    return "PULSE_RUNTIME_PATH=" + m_folder.string() + " PULSE_STATE_PATH=" + m_folder.string() +
+           " PULSE_SERVER=" + Address() + " ";
+  }
+
+ private:
+  std::filesystem::path m_folder;
+};
+
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The loudest value captured since the last call.
+float Loudest(platform::AudioLoopback& loopback) {
+  float loudest = 0.0f;
+  loopback.TakePackets([&](const float* values, std::size_t frames) {
+    for (std::size_t i = 0; i < frames * 2; ++i) loudest = std::max(loudest, std::abs(values[i]));
+  });
+  return loudest;
+}
+
+TEST(LoopbackReconnectTest, CaptureResumesWhenTheServerComesBack) {
+  if (RunCommand("command -v pulseaudio").empty()) GTEST_SKIP() << "no pulseaudio";
+  OwnSoundServer server;
+  ASSERT_TRUE(server.Start());
+  const std::string tone = (std::filesystem::temp_directory_path() / ("kestrel-reconnect-" + std::to_string(getpid()) + ".raw")).string();
+  WriteTone(tone, 440.0, 0.5f, 20.0);
+  auto loopback = platform::AudioLoopback::Create(server.Address());
+  ASSERT_TRUE(WaitFor([&] { return loopback->Status().capturing; }, 5s));
+  EXPECT_EQ(loopback->Status().outputName, "own");
+
+  server.Stop();
+  EXPECT_TRUE(WaitFor([&] { return !loopback->Status().serverConnected; }, 5s));
+  ASSERT_TRUE(server.Start());
+  EXPECT_TRUE(WaitFor([&] { return loopback->Status().capturing; }, 8s)) << "no capture after the server came back";
+  EXPECT_GE(loopback->Status().reopenCount, 2);
+
+  Loudest(*loopback);
+  const std::string player =
+      RunCommand(server.Environment() + "paplay --raw --format=float32le --rate=48000 --channels=2 --device=own " +
+                 tone + " >/dev/null 2>&1 & echo $!");
+  EXPECT_TRUE(WaitFor([&] { return Loudest(*loopback) > 0.3f; }, 8s)) << "the tone did not arrive";
+  RunCommand("kill " + player + " 2>/dev/null; true");
+  loopback.reset();
+  std::filesystem::remove(tone);
+}
+
+}  // namespace

@@ -1,0 +1,552 @@
+#include "toolkit/controls/KeyboardCtrl.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Window.h"
+#include "toolkit/controls/CKeyboardTips.h"
+#include "toolkit/core/ControlNotify.h"
+#include "toolkit/core/MRender.h"
+#include "toolkit/core/PaintManager.h"
+#include "toolkit/core/SkinFolder.h"
+
+namespace {
+constexpr float kOutlineDivisor = 12.f;
+constexpr float kOutlinePen = 2.f;
+constexpr int kIconStrip = 20;
+constexpr int kBandDot = 2;
+
+bool ButtonHeld(unsigned flags) { return (flags & (platform::MK_LBUTTON | platform::MK_RBUTTON)) != 0; }
+
+// Keys of one size share one outline: the rounded rectangle (divisor 12,
+// pen 2) is stroked once into a mask, kept as the pixels it covers.  Live
+// lighting repaints all keys at the frame rate, and blending a few hundred
+// known pixels per key costs far less than stroking every outline again.
+constexpr int kMaskMargin = 2;
+
+// x / 255, rounded, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+uint32_t Blend(uint32_t dst, uint32_t rgb, uint32_t a) {
+  // Premultiplied "over" of an un-premultiplied colour at coverage a.
+  if (a == 255) return 0xFF000000u | rgb;
+  const uint32_t keep = 255 - a;
+  const uint32_t r = Div255(((rgb >> 16) & 0xFF) * a) + Div255(((dst >> 16) & 0xFF) * keep);
+  const uint32_t g = Div255(((rgb >> 8) & 0xFF) * a) + Div255(((dst >> 8) & 0xFF) * keep);
+  const uint32_t b = Div255((rgb & 0xFF) * a) + Div255((dst & 0xFF) * keep);
+  const uint32_t al = a + Div255((dst >> 24) * keep);
+  return (std::min<uint32_t>(al, 255) << 24) | (std::min<uint32_t>(r, 255) << 16) | (std::min<uint32_t>(g, 255) << 8) |
+         std::min<uint32_t>(b, 255);
+}
+}  // namespace
+
+const std::vector<KeyboardCtrl::RingPixel>& KeyboardCtrl::OutlineFor(int width, int height) {
+  const auto found = m_outlines.find({width, height});
+  if (found != m_outlines.end()) return found->second;
+  std::vector<RingPixel> ring;
+  Canvas mask(width + 2 * kMaskMargin, height + 2 * kMaskMargin);
+  if (mask.IsValid()) {
+    MRender::DrawRoundRectange(mask, static_cast<float>(kMaskMargin), static_cast<float>(kMaskMargin),
+                               static_cast<float>(width), static_cast<float>(height), kOutlineDivisor, 0xFFFFFFFF,
+                               kOutlinePen, false, 0);
+    for (int y = 0; y < mask.Height(); ++y) {
+      for (int x = 0; x < mask.Width(); ++x) {
+        const uint8_t coverage = static_cast<uint8_t>(mask.GetPixel(x, y) >> 24);
+        if (coverage) {
+          ring.push_back({static_cast<int16_t>(x - kMaskMargin), static_cast<int16_t>(y - kMaskMargin), coverage});
+        }
+      }
+    }
+  }
+  return m_outlines.emplace(std::make_pair(width, height), std::move(ring)).first->second;
+}
+
+void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {
+  const uint32_t alpha = colour >> 24;
+  if (!alpha || r.IsRectEmpty() || !dc.IsValid()) return;
+  // Un-premultiplied colour channels; Blend premultiplies by the coverage.
+  const uint32_t rgb = colour & 0x00FFFFFF;
+  uint8_t* bits = dc.Bits();
+  const int stride = dc.Stride();
+  for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
+    const int x = r.left + p.dx;
+    const int y = r.top + p.dy;
+    if (x < 0 || y < 0 || x >= dc.Width() || y >= dc.Height()) continue;
+    const uint32_t a = (p.coverage * alpha + 127) / 255;
+    if (!a) continue;
+    uint8_t* at = bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
+    uint32_t pixel;
+    std::memcpy(&pixel, at, 4);
+    pixel = Blend(pixel, rgb, a);
+    std::memcpy(at, &pixel, 4);
+  }
+  dc.MarkDirty();
+}
+
+KeyboardCtrl::KeyboardCtrl(MObject* parent, unsigned id, CRect rect, int visible)
+    : MPanel(parent, id, rect, visible) {}
+
+KeyboardCtrl::~KeyboardCtrl() = default;
+
+void KeyboardCtrl::InitControl(PaintManager* manager) {
+  MPanel::InitControl(manager);
+  AddMTimer();
+  SetControlRect(m_rect);
+}
+
+void KeyboardCtrl::SetControlRect(CRect rect) {
+  MPanel::SetControlRect(rect);
+  if (!m_rect.IsRectEmpty() && m_layoutHeight > 0) RecomputeOffsets();
+  if (m_visible) UpdateControl(1);
+}
+
+void KeyboardCtrl::RecomputeOffsets() {
+  m_scale = 1.0;
+  m_yOffset = 0;
+  m_xOffset = (m_rect.Width() - m_layoutWidth) / 2;
+}
+
+long KeyboardCtrl::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
+  return m_parent ? m_parent->OnBaseMessage(id, code, wParam, lParam) : 0;
+}
+
+// ---- keys ----
+
+int KeyboardCtrl::AddKeyItem(const wchar_t* label, const wchar_t* description, DWORD keyCode, CRect rect,
+                             const CString& iconFile) {
+  auto key = std::make_unique<KEY_INFO>();
+  key->index = static_cast<int>(m_keys.size());
+  key->keyCode = keyCode;
+  key->label = label ? label : L"";
+  key->description = description ? description : L"";
+  key->rect = rect;
+  if (!iconFile.empty()) {
+    key->icon = MRender::LoadImageFromFile(SkinFolder::SkinFile(iconFile));
+    if (key->icon) {
+      key->iconWidth = key->icon->GetWidth();
+      key->iconHeight = key->icon->GetHeight();
+    }
+  }
+  m_keys.push_back(std::move(key));
+  return static_cast<int>(m_keys.size()) - 1;
+}
+
+void KeyboardCtrl::ClearItem() {
+  m_keys.clear();
+  m_hover = -1;
+  m_selected = -1;
+  // The bubble may still show a key that is gone.
+  if (m_tips) m_tips->ShowWindow(platform::SW_HIDE);
+  // Frames are per key: they mean nothing for another set of keys.
+  m_lightData.clear();
+  m_frameCount = 0;
+  m_frame = 0;
+}
+
+std::vector<KEY_INFO*> KeyboardCtrl::GetKeyItems() const {
+  std::vector<KEY_INFO*> items;
+  items.reserve(m_keys.size());
+  for (const auto& key : m_keys) items.push_back(key.get());
+  return items;
+}
+
+KEY_INFO* KeyboardCtrl::FindKey(DWORD keyCode) const {
+  for (const auto& key : m_keys) {
+    if (key->keyCode == keyCode) return key.get();
+  }
+  return nullptr;
+}
+
+CRect KeyboardCtrl::KeyWindowRect(const KEY_INFO& key) const {
+  CRect r = key.rect;
+  r.OffsetRect(m_rect.left + m_xOffset, m_rect.top + m_yOffset);
+  return r;
+}
+
+int KeyboardCtrl::KeyAt(CPoint point) const {
+  for (const auto& key : m_keys) {
+    if (KeyWindowRect(*key).PtInRect(point)) return key->index;
+  }
+  return -1;
+}
+
+void KeyboardCtrl::Redraw() {
+  if (m_visible) UpdateControl(1);
+}
+
+// ---- picture, mode, light data ----
+
+void KeyboardCtrl::SetKeyboardImage(const CString& file) {
+  m_picture = MRender::LoadImageFromFile(SkinFolder::SkinFile(file));
+  Redraw();
+}
+
+void KeyboardCtrl::SetWidthAndHeight(int width, int height) {
+  m_layoutWidth = width;
+  m_layoutHeight = height;
+  if (!m_rect.IsRectEmpty()) RecomputeOffsets();
+  Redraw();
+}
+
+void KeyboardCtrl::SetKeyboardCtrlMode(int mode) {
+  m_mode = mode;
+  Redraw();
+}
+
+void KeyboardCtrl::SetLightModeData(const uint8_t* data, int length) {
+  m_frame = 0;
+  m_tickCount = 0;
+  if (!data || length <= 0 || m_keys.empty()) {
+    m_lightData.clear();
+    m_frameCount = 0;
+  } else {
+    m_lightData.assign(data, data + length);
+    m_frameCount = length / static_cast<int>(m_keys.size());
+  }
+  Redraw();
+}
+
+void KeyboardCtrl::SetLightSpeed(int speed) {
+  switch (speed) {
+    case 0: m_ticksPerFrame = 5; break;
+    case 1: m_ticksPerFrame = 4; break;
+    case 2: m_ticksPerFrame = 3; break;
+    case 3: m_ticksPerFrame = 2; break;
+    default: m_ticksPerFrame = 1; break;
+  }
+}
+
+int KeyboardCtrl::OnControlTimer() {
+  m_ticked = true;
+  if (!m_visible) return 0;
+  if (m_mode != kKeyboardModePreview) return 1;
+  if (m_frameCount <= 0) return 0;
+  ++m_tickCount;
+  if (m_ticksPerFrame == 0 || m_tickCount >= m_ticksPerFrame) {
+    m_frame = m_frame + 1 >= m_frameCount ? 0 : m_frame + 1;
+    m_tickCount = 0;
+    UpdateControl(1);
+  }
+  return 1;
+}
+
+// ---- colours, checks, texts ----
+
+void KeyboardCtrl::SetLightModeColor(int useWhite, DWORD colour) {
+  for (auto& key : m_keys) key->colour = useWhite ? 0xFFFFFF : colour;
+  Redraw();
+}
+
+void KeyboardCtrl::SetAllSelectColor(DWORD colour) {
+  for (auto& key : m_keys) {
+    if (key->checked || key->index == m_selected) key->colour = colour;
+  }
+  Redraw();
+}
+
+void KeyboardCtrl::ResetAllItemsColor(DWORD colour) {
+  for (auto& key : m_keys) key->colour = colour;
+  Redraw();
+}
+
+void KeyboardCtrl::SetMusicBrightness(int brightness) {
+  if (brightness == m_musicBrightness) return;
+  for (auto& key : m_keys) key->colour = 0xFFFF00;
+  m_musicBrightness = brightness;
+  Redraw();
+}
+
+void KeyboardCtrl::SetKeyColor(DWORD keyCode, DWORD colour) {
+  if (KEY_INFO* key = FindKey(keyCode)) key->colour = colour;
+}
+
+DWORD KeyboardCtrl::GetKeyColor(DWORD keyCode) const {
+  const KEY_INFO* key = FindKey(keyCode);
+  return key ? key->colour : 0;
+}
+
+void KeyboardCtrl::SetKeyCheck(DWORD keyCode, int checked) {
+  if (KEY_INFO* key = FindKey(keyCode)) key->checked = checked;
+}
+
+void KeyboardCtrl::ResetAllItemCheck(int value) {
+  for (auto& key : m_keys) key->checked = value;
+  m_selected = -1;
+  Redraw();
+}
+
+int KeyboardCtrl::GetCheckItemCount() const {
+  return static_cast<int>(std::count_if(m_keys.begin(), m_keys.end(), [](const auto& k) { return k->checked != 0; }));
+}
+
+void KeyboardCtrl::SetKeyDesc(DWORD keyCode, const CString& text) {
+  if (KEY_INFO* key = FindKey(keyCode)) {
+    key->label = text;
+    key->description = text;
+  }
+}
+
+void KeyboardCtrl::SetTipKey(DWORD keyCode, const CString& tip1, const CString& tip2) {
+  if (KEY_INFO* key = FindKey(keyCode)) {
+    key->tip1 = tip1;
+    key->tip2 = tip2;
+  }
+}
+
+void KeyboardCtrl::ResetTipKey() {
+  for (auto& key : m_keys) {
+    key->tip1.clear();
+    key->tip2.clear();
+  }
+}
+
+// ---- bubble ----
+
+void KeyboardCtrl::SetTips(KEY_INFO* key, CRect rect, bool show) {
+  if (!m_tipsEnabled) return;
+  if (!show || !key) {
+    if (m_tips) m_tips->ShowWindow(platform::SW_HIDE);
+    return;
+  }
+  platform::Window* host = m_manager ? m_manager->GetPaintWnd() : nullptr;
+  if (!host || !host->Exists()) return;
+  if (!m_tips) {
+    auto tips = std::make_unique<CKeyboardTips>();
+    if (!tips->CreateTips(host->GetHandle(), L"img_tip_bk.png")) return;
+    m_tips = std::move(tips);
+  }
+  const platform::Point top = host->ClientToScreen({rect.left + rect.Width() / 2, rect.top});
+  if (!key->tip1.empty() || !key->tip2.empty()) {
+    m_tips->SetAirBladderMsg(key->description, key->tip1, key->tip2, CPoint(top.x, top.y));
+  } else {
+    m_tips->SetAirBladderMsg(key->description, m_title, key->description, CPoint(top.x, top.y));
+  }
+  if (!m_tips->IsWindowVisible()) m_tips->ShowWindow(platform::SW_SHOWNOACTIVATE);
+}
+
+// ---- mouse ----
+
+void KeyboardCtrl::ClearBand() {
+  m_dragging = false;
+  m_bandActive = false;
+  m_bandStart = m_bandCorner = CPoint();
+}
+
+void KeyboardCtrl::CalFrameSelect() {
+  const CRect band(std::min(m_bandStart.x, m_bandCorner.x), std::min(m_bandStart.y, m_bandCorner.y),
+                   std::max(m_bandStart.x, m_bandCorner.x), std::max(m_bandStart.y, m_bandCorner.y));
+  const bool empty = band.Width() < kBandMinimum || band.Height() < kBandMinimum;
+  for (auto& key : m_keys) {
+    CRect overlap;
+    key->checked = !empty && overlap.IntersectRect(KeyWindowRect(*key), band) ? 1 : 0;
+  }
+}
+
+int KeyboardCtrl::OnControlMouseMove(unsigned flags, CPoint point) {
+  if (!m_enabled) return 0;
+  const bool inside = m_rect.PtInRect(point);
+  if (m_frameSelect && ButtonHeld(flags) && m_bandActive) {
+    if (inside && (std::abs(point.x - m_bandCorner.x) > kBandStep || std::abs(point.y - m_bandCorner.y) > kBandStep)) {
+      m_bandCorner = point;
+      m_dragging = true;
+      CalFrameSelect();
+      Redraw();
+    }
+    return 1;
+  }
+  const int before = m_hover;
+  if (inside) {
+    if (m_hover >= 0 && m_hover < static_cast<int>(m_keys.size()) &&
+        KeyWindowRect(*m_keys[m_hover]).PtInRect(point)) {
+      KEY_INFO* key = m_keys[m_hover].get();
+      SetTips(key, KeyWindowRect(*key), true);
+      return 1;
+    }
+    m_hover = -1;
+    SetTips(nullptr, CRect(), false);
+    m_hover = KeyAt(point);
+  } else {
+    m_hover = -1;
+    SetTips(nullptr, CRect(), false);
+  }
+  if (m_hover != before) {
+    Redraw();
+    return 1;
+  }
+  return 0;
+}
+
+int KeyboardCtrl::OnControlLButtonDown(unsigned flags, CPoint point) {
+  (void)flags;
+  if (!m_enabled) return 0;
+  if (m_dragging) {
+    m_dragging = false;
+    Redraw();
+  }
+  const int before = m_selected;
+  if (m_rect.PtInRect(point)) {
+    m_bandStart = m_bandCorner = point;
+    m_bandActive = true;
+    // The press decides by where it happens, even when no move came first.
+    m_hover = KeyAt(point);
+    m_selected = m_hover;
+  } else {
+    ClearBand();
+  }
+  if (m_selected != before) Redraw();
+  return 1;
+}
+
+int KeyboardCtrl::OnControlLButtonUp(unsigned flags, CPoint point) {
+  (void)flags;
+  if (!m_enabled) return 0;
+  if (m_dragging) Redraw();
+  ClearBand();
+  if (!m_rect.PtInRect(point)) return 1;
+  m_currentKeyValue = 0;
+  long code = 0;
+  const bool onKey = m_selected >= 0 && m_selected < static_cast<int>(m_keys.size());
+  if (onKey) {
+    KEY_INFO& key = *m_keys[m_selected];
+    if (m_mode == kKeyboardModeCustom) {
+      key.colour = key.colour ? 0 : m_customColour;
+      Redraw();
+    }
+    m_currentKeyValue = key.keyCode;
+    code = static_cast<long>(key.keyCode);
+  }
+  SendMessageW(CN_CLICK, static_cast<unsigned>(onKey ? m_selected : -1), code);
+  return 1;
+}
+
+int KeyboardCtrl::OnControlRButtonDown(unsigned flags, CPoint point) {
+  (void)flags;
+  if (!m_enabled || !m_frameSelect) return 0;
+  if (m_rect.PtInRect(point)) {
+    m_bandStart = m_bandCorner = point;
+    m_bandActive = true;
+  } else {
+    ClearBand();
+  }
+  return 1;
+}
+
+int KeyboardCtrl::OnControlRButtonUp(unsigned flags, CPoint point) {
+  (void)flags;
+  if (!m_enabled) return 0;
+  if (m_dragging) {
+    ClearBand();
+    Redraw();
+    SendMessageW(CN_KEYRCLICK, 0, 0);
+    return 1;
+  }
+  ClearBand();
+  if (!m_rect.PtInRect(point)) return 1;
+  const int before = m_selected;
+  m_hover = KeyAt(point);
+  m_selected = m_hover;
+  long code = 0;
+  if (m_selected >= 0) code = static_cast<long>(m_keys[m_selected]->keyCode);
+  m_currentKeyValue = static_cast<DWORD>(code);
+  SendMessageW(CN_RCLICK, static_cast<unsigned>(m_selected), code);
+  if (m_selected != before) Redraw();
+  return 1;
+}
+
+// ---- drawing ----
+
+void KeyboardCtrl::DrawControl(Canvas& dc, CRect clip) {
+  (void)clip;
+  const int w = m_rect.Width();
+  const int h = m_rect.Height();
+  if (w <= 0 || h <= 0) return;
+  if (!GetUpdate() || !m_cache) {
+    Canvas& cache = UpdateMemDC(dc, w, h);
+    // The keys compose over whatever lies under the control.
+    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
+    DrawKeys(cache);
+  }
+  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  DrawBand(dc);
+}
+
+void KeyboardCtrl::DrawKeys(Canvas& cache) {
+  const auto layoutRect = [&](const KEY_INFO& key) {
+    CRect r = key.rect;
+    r.OffsetRect(m_xOffset, m_yOffset);
+    return r;
+  };
+  if (m_mode == kKeyboardModeGrid) {
+    const TextFont font{GetFontFamily(), static_cast<int>(10 * m_scale), m_fontStyle};
+    for (const auto& key : m_keys) {
+      const CRect r = layoutRect(*key);
+      cache.FillRect(CRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), kGridFill);
+      DrawKeyText(cache, *key, r, font);
+    }
+    return;
+  }
+  if (m_mode < kKeyboardModeAssign || m_mode > kKeyboardModeMusic || !m_picture) return;
+  const Canvas& picture = m_picture->GetFrame(0);
+  const int pw = m_layoutWidth > 0 ? m_layoutWidth : picture.Width();
+  const int ph = m_layoutHeight > 0 ? m_layoutHeight : picture.Height();
+  cache.DrawCanvas(picture, m_xOffset, m_yOffset, pw, ph, 0, 0, picture.Width(), picture.Height());
+  const size_t keyCount = m_keys.size();
+  for (const auto& key : m_keys) {
+    const CRect r = layoutRect(*key);
+    switch (m_mode) {
+      case kKeyboardModeAssign:
+        if (key->checked || key->index == m_hover || key->index == m_selected) Outline(cache, r, kAssignOutline);
+        break;
+      case kKeyboardModePreview: {
+        uint8_t alpha = 255;
+        const size_t at = keyCount * static_cast<size_t>(m_frame) + static_cast<size_t>(key->index);
+        if (m_frameCount > 0 && at < m_lightData.size()) alpha = m_lightData[at];
+        Outline(cache, r, (static_cast<ARGB>(alpha) << 24) | 0x0000FFFF);
+        break;
+      }
+      default:
+        Outline(cache, r, ArgbFromColorRef(key->colour));
+        break;
+    }
+  }
+}
+
+void KeyboardCtrl::DrawKeyText(Canvas& cache, const KEY_INFO& key, const CRect& rect, const TextFont& font) {
+  TextFormat format;
+  format.horizontal = TextAlign::Center;
+  format.vertical = TextAlign::Center;
+  const bool hasIcon = key.icon != nullptr;
+  CRect labelRect = rect;
+  if (hasIcon && !key.label.empty()) labelRect.bottom -= kIconStrip;
+  if (!key.label.empty()) {
+    CRect shadow = labelRect;
+    shadow.OffsetRect(1, 1);
+    cache.DrawText(key.label, shadow, font, format, kLabelShadow);
+    cache.DrawText(key.label, labelRect, font, format, kLabelColour);
+  }
+  if (!hasIcon) return;
+  const int iw = key.iconWidth;
+  const int ih = key.iconHeight;
+  const int x = rect.left + (rect.Width() - iw) / 2;
+  const int y = key.label.empty() ? rect.top + (rect.Height() - ih) / 2 : rect.bottom - kIconStrip;
+  cache.DrawCanvas(key.icon->GetFrame(0), x, y, iw, ih, 0, 0, iw, ih);
+}
+
+void KeyboardCtrl::DrawBand(Canvas& dc) {
+  // The band shows where selecting by dragging is offered: key assignment
+  // and per-key colours.
+  if (!m_dragging || (m_mode != kKeyboardModeAssign && m_mode != kKeyboardModeCustom)) return;
+  const CRect band(std::min(m_bandStart.x, m_bandCorner.x), std::min(m_bandStart.y, m_bandCorner.y),
+                   std::max(m_bandStart.x, m_bandCorner.x), std::max(m_bandStart.y, m_bandCorner.y));
+  dc.PushClip(m_rect);
+  for (int x = band.left; x < band.right; x += 2 * kBandDot) {
+    dc.FillRect(CRect(x, band.top, x + kBandDot, band.top + kBandDot), kBandColour);
+    dc.FillRect(CRect(x, band.bottom - kBandDot, x + kBandDot, band.bottom), kBandColour);
+  }
+  for (int y = band.top; y < band.bottom; y += 2 * kBandDot) {
+    dc.FillRect(CRect(band.left, y, band.left + kBandDot, y + kBandDot), kBandColour);
+    dc.FillRect(CRect(band.right - kBandDot, y, band.right, y + kBandDot), kBandColour);
+  }
+  dc.PopClip();
+}

@@ -1,0 +1,200 @@
+#pragma once
+// The keyboard picture: one rectangle per key over the keyboard's image,
+// with five drawing modes, pointing, clicking, right-clicking and
+// rubber-band selection of keys, and a bubble above the hovered key.
+//
+// The application fills it from its layout: ClearItem, SetRect,
+// SetKeyboardImage, SetWidthAndHeight, then one AddKeyItem per key in
+// layout order (indexes count from 0 in that order).  Key rectangles are in
+// layout coordinates (pixels of the keyboard picture); the picture is drawn
+// at its layout size, centred horizontally in the control, so the control
+// may be any width.
+//
+// Notifications to the parent (OnBaseMessage with the control's id):
+//   CN_CLICK (2)     left release inside: wParam = selected index or
+//                    0xFFFFFFFF (-1) when the press was on no key,
+//                    lParam = that key's code or 0
+//   CN_RCLICK (5)    right release inside without a rubber band: the same
+//   CN_KEYRCLICK (24) right release ending a rubber band: 0, 0
+//
+// Ownership: the control owns its KEY_INFO records (icons included) and
+// the bubble window; GetKeyItems hands out pointers that stay valid until
+// ClearItem or the control's destruction.
+// Thread-safety: UI thread only, for every call and for the periodic tick
+// (the toolkit delivers ticks on the UI thread; workers post their colour
+// updates to it).  Because nothing else ever touches the key list, it needs
+// no lock.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "toolkit/core/Image.h"
+#include "toolkit/core/MPanel.h"
+#include "toolkit/core/Types.h"
+
+class CKeyboardTips;
+
+struct KEY_INFO {
+  int index = 0;
+  DWORD keyCode = 0;
+  CString label;
+  CString description;
+  CString tip1;
+  CString tip2;
+  CRect rect;
+  int checked = 0;
+  COLORREF colour = 0x00E1FF;
+  std::unique_ptr<Image> icon;
+  int iconWidth = 0;
+  int iconHeight = 0;
+};
+
+// The drawing modes of SetKeyboardCtrlMode.
+constexpr int kKeyboardModeGrid = 100;      // plain key grid with labels and icons
+constexpr int kKeyboardModeAssign = 101;    // picture; checked/hovered/selected keys outlined
+constexpr int kKeyboardModePreview = 102;   // picture; outlines fade with the light-mode frames
+constexpr int kKeyboardModeCustom = 103;    // picture; own colours, a click toggles the colour
+constexpr int kKeyboardModeMusic = 104;     // picture; own colours set by the music lighting
+
+class KeyboardCtrl : public MPanel {
+ public:
+  static constexpr COLORREF kDefaultKeyColour = 0x00E1FF;
+  static constexpr ARGB kGridFill = 0xFF007ACC;
+  static constexpr ARGB kAssignOutline = 0xFFFF8000;
+  static constexpr ARGB kBandColour = 0xFF4CFF29;
+  static constexpr ARGB kLabelColour = 0xFFFFFFFF;
+  static constexpr ARGB kLabelShadow = 0xFF505050;
+  // The band follows the pointer in steps larger than this...
+  static constexpr int kBandStep = 20;
+  // ...and selects nothing while narrower or shorter than this.
+  static constexpr int kBandMinimum = 6;
+
+  KeyboardCtrl(MObject* parent, unsigned id, CRect rect, int visible);
+  ~KeyboardCtrl() override;
+
+  const wchar_t* GetClassNameW() const override { return L"KeyboardCtrl"; }
+
+  void InitControl(PaintManager* manager) override;
+  void DrawControl(Canvas& dc, CRect clip) override;
+  void SetControlRect(CRect rect) override;
+  int OnControlTimer() override;
+  int OnControlMouseMove(unsigned flags, CPoint point) override;
+  int OnControlLButtonDown(unsigned flags, CPoint point) override;
+  int OnControlLButtonUp(unsigned flags, CPoint point) override;
+  int OnControlRButtonDown(unsigned flags, CPoint point) override;
+  int OnControlRButtonUp(unsigned flags, CPoint point) override;
+  long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+
+  // Keys.  Icons are skin-relative file names; one that does not load
+  // leaves the key without icon.  Returns the new key's index.
+  int AddKeyItem(const wchar_t* label, const wchar_t* description, DWORD keyCode, CRect rect,
+                 const CString& iconFile);
+  void ClearItem();
+  std::vector<KEY_INFO*> GetKeyItems() const;
+  int GetKeyCount() const { return static_cast<int>(m_keys.size()); }
+
+  // The picture (skin-relative; a failed load leaves none) and its size in
+  // layout pixels.
+  void SetKeyboardImage(const CString& file);
+  void SetWidthAndHeight(int width, int height);
+  void SetKeyboardCtrlMode(int mode);
+  int GetKeyboardCtrlMode() const { return m_mode; }
+
+  // Light-mode preview: one byte of outline alpha per key per frame.
+  void SetLightModeData(const uint8_t* data, int length);
+  // Speed 0..3 gives 5..2 ticks per frame, anything else 1.
+  void SetLightSpeed(int speed);
+  int GetTicksPerFrame() const { return m_ticksPerFrame; }
+  int GetCurrentFrame() const { return m_frame; }
+  int GetFrameCount() const { return m_frameCount; }
+
+  // Colours (COLORREF).
+  void SetLightModeColor(int useWhite, DWORD colour);
+  void SetAllSelectColor(DWORD colour);
+  void ResetAllItemsColor(DWORD colour);
+  void SetMusicBrightness(int brightness);
+  int GetMusicBrightness() const { return m_musicBrightness; }
+  void SetCustomColor(DWORD colour) { m_customColour = colour; }
+  // By key code: the first key with that code; no redraw.  0 when absent.
+  void SetKeyColor(DWORD keyCode, DWORD colour);
+  DWORD GetKeyColor(DWORD keyCode) const;
+
+  // Checks.
+  void SetKeyCheck(DWORD keyCode, int checked);
+  void ResetAllItemCheck(int value);
+  void ResetAllItemCheck() { ResetAllItemCheck(0); }
+  int GetCheckItemCount() const;
+
+  // Texts.
+  void SetKeyDesc(DWORD keyCode, const CString& text);
+  void SetTipKey(DWORD keyCode, const CString& tip1, const CString& tip2);
+  void ResetTipKey();
+
+  void SetSelectItem(int index) { m_selected = index; }
+  int GetSelectItem() const { return m_selected; }
+  int GetHoverItem() const { return m_hover; }
+  DWORD GetCurrentKeyValue() const { return m_currentKeyValue; }
+  void EnableFrameSelect(int enable) { m_frameSelect = enable; }
+  void EnableKBTips(bool enable) { m_tipsEnabled = enable; }
+
+  // Shows (or hides) the bubble for a key; rect is the key's rectangle in
+  // window client coordinates.
+  void SetTips(KEY_INFO* key, CRect rect, bool show);
+  // The bubble, once a hover has made it; null before.
+  CKeyboardTips* GetTipsWindow() const { return m_tips.get(); }
+
+  // A key's rectangle in window client coordinates.
+  CRect KeyWindowRect(const KEY_INFO& key) const;
+  CPoint GetLayoutOffset() const { return {m_xOffset, m_yOffset}; }
+
+  // Sets the checks from the band between the start and the current corner.
+  void CalFrameSelect();
+
+ private:
+  KEY_INFO* FindKey(DWORD keyCode) const;
+  int KeyAt(CPoint point) const;
+  void Redraw();
+  void ClearBand();
+  void RecomputeOffsets();
+  void DrawKeys(Canvas& cache);
+  void DrawKeyText(Canvas& cache, const KEY_INFO& key, const CRect& rect, const TextFont& font);
+  void DrawBand(Canvas& dc);
+  // The rounded outline of a key (divisor 12, pen 2) in a colour.
+  void Outline(Canvas& dc, const CRect& r, ARGB colour);
+  struct RingPixel {
+    int16_t dx;
+    int16_t dy;
+    uint8_t coverage;
+  };
+  const std::vector<RingPixel>& OutlineFor(int width, int height);
+
+  std::vector<std::unique_ptr<KEY_INFO>> m_keys;
+  int m_hover = -1;
+  int m_selected = -1;
+  std::unique_ptr<Image> m_picture;
+  int m_mode = kKeyboardModeGrid;
+  int m_xOffset = 6;
+  int m_yOffset = 6;
+  int m_layoutWidth = 0;
+  int m_layoutHeight = 0;
+  double m_scale = 1.0;
+  std::vector<uint8_t> m_lightData;
+  int m_frame = 0;
+  int m_frameCount = 0;
+  int m_musicBrightness = 255;
+  int m_tickCount = 0;
+  int m_ticksPerFrame = 0;
+  bool m_ticked = false;
+  COLORREF m_customColour = 0x0000FF;
+  DWORD m_currentKeyValue = 0;
+  bool m_tipsEnabled = false;
+  int m_frameSelect = 0;
+  bool m_dragging = false;
+  bool m_bandActive = false;
+  CPoint m_bandStart;
+  CPoint m_bandCorner;
+  std::unique_ptr<CKeyboardTips> m_tips;
+  std::map<std::pair<int, int>, std::vector<RingPixel>> m_outlines;
+};
