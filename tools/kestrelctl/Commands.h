@@ -13,6 +13,11 @@ ExitCode RunProfileFile(Session& session, const Arguments& args);
 ExitCode RunKeys(Session& session, const Arguments& args);
 ExitCode RunMacros(Session& session, const Arguments& args);
 ExitCode RunLight(Session& session, const Arguments& args);
+ExitCode RunAction(Session& session, const Arguments& args);
+ExitCode RunQuit(Session& session, const Arguments& args);
+
+// Asks a running Kestrel to show the store anew; nothing when none runs.
+void TellProgramStoreChanged();
 
 // The key assignments of the profile named by word 2 (the current one when
 // absent): keys show and profiles show.
