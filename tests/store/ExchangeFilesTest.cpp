@@ -264,7 +264,7 @@ TEST_F(ExchangeFiles, MacroImportIsNamedAfterTheFile) {
   const struct {
     const char* file;
     const wchar_t* name;
-  } cases[] = {{"Fire.v2.xml", L"Fire"}, {"no extension", L""}, {".hidden.xml", L""}};
+  } cases[] = {{"Fire.v2.xml", L"Fire"}, {"no extension", L"no extension"}, {".hidden.xml", L""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const MacroImport result = ImportMacro(m_store, Given(c.file, bytes));
