@@ -46,6 +46,9 @@ class PrivateXServer {
     return false;
   }
 
+  // The server's process id; 0 when none was started.
+  pid_t Pid() const { return m_pid; }
+
   ~PrivateXServer() {
     if (m_pid > 0) {
       kill(m_pid, SIGTERM);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -52,6 +53,23 @@ double CpuSeconds() {
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// CPU seconds another process has used so far (user and system).
+double ProcessCpuSeconds(pid_t pid) {
+  FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!file) return 0.0;
+  char buffer[1024] = {};
+  const std::size_t read = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  buffer[read] = 0;
+  // Fields after the command name (which ends with ')'): state is field 3,
+  // utime field 14, stime field 15.
+  const char* p = std::strrchr(buffer, ')');
+  if (!p) return 0.0;
+  unsigned long utime = 0, stime = 0;
+  std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 // Music as the sound server delivers it: 20 ms packets of stereo floats,
 // one per frame taken, a chord of three tones.
@@ -103,6 +121,8 @@ void ScreenCaptureCost() {
   CellPicture cells;
   platform::ScreenPixels pixels;
   Clock::duration captureTime{}, reduceTime{};
+  const double cpu = CpuSeconds();
+  const double serverCpu = server.Pid() ? ProcessCpuSeconds(server.Pid()) : 0.0;
   for (int i = 0; i < kCaptures; ++i) {
     const auto start = Clock::now();
     if (!capture->Capture(pixels)) return;
@@ -111,13 +131,22 @@ void ScreenCaptureCost() {
     reduceTime += Clock::now() - captured;
     captureTime += captured - start;
   }
+  const double ownCpu = (CpuSeconds() - cpu) / kCaptures * 1e3;
   const double total = Seconds(captureTime + reduceTime) / kCaptures * 1e3;
   std::printf("screen %dx%d: capture %.3f ms + reduction %.3f ms = %.3f ms a frame (goal <= 2 ms, ratio %.2f)\n",
               pixels.width, pixels.height, Seconds(captureTime) / kCaptures * 1e3,
               Seconds(reduceTime) / kCaptures * 1e3, total, total / 2.0);
+  if (server.Pid()) {
+    const double xCpu = (ProcessCpuSeconds(server.Pid()) - serverCpu) / kCaptures * 1e3;
+    std::printf("  CPU a frame: %.3f ms here + %.3f ms in the X server = %.3f ms (goal <= 2 ms, ratio %.2f)\n",
+                ownCpu, xCpu, ownCpu + xCpu, (ownCpu + xCpu) / 2.0);
+  }
 }
 
-void MusicLightAtSixtyFrames() {
+// `render`: the visualizer's thread runs beside the worker; otherwise one
+// picture is made first and only the worker's step (sampling and streaming)
+// is measured.
+void MusicLightAtSixtyFrames(bool render) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("kestrel-bench-live-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "db");
@@ -139,8 +168,12 @@ void MusicLightAtSixtyFrames() {
   Visualizer visualizer(std::make_unique<SyntheticMusic>());
   ScreenLight screen([] { return nullptr; });
   LiveLightStep step(visualizer, screen);
-  visualizer.SetEnabled(true);
-  visualizer.Start();
+  if (render) {
+    visualizer.SetEnabled(true);
+    visualizer.Start();
+  } else {
+    visualizer.RenderFrame();
+  }
   protocol.State().StreamStartPending = true;
 
   constexpr int kSeconds = 5;
@@ -162,9 +195,14 @@ void MusicLightAtSixtyFrames() {
   store.Close();
   std::filesystem::remove_all(folder);
   const double fps = frames / wall;
-  std::printf("music light, %zu keys streamed: %.1f frames/s (goal >= 58, ratio %.2f); CPU %.2f %% of one core "
-              "(goal <= 2 %%, ratio %.2f; render thread, worker step and the keyboard simulator)\n",
-              keys, fps, fps / 58.0, used / wall * 100, used / wall * 100 / 2.0);
+  if (render) {
+    std::printf("music light, %zu keys streamed: %.1f frames/s (goal >= 58, ratio %.2f); CPU %.2f %% of one core "
+                "(goal <= 2 %%, ratio %.2f; render thread, worker step and the keyboard simulator)\n",
+                keys, fps, fps / 58.0, used / wall * 100, used / wall * 100 / 2.0);
+  } else {
+    std::printf("  of which the worker's step alone (sampling, streaming with its nine pauses, simulator): "
+                "%.1f frames/s, CPU %.2f %% of one core\n", fps, used / wall * 100);
+  }
 }
 
 }  // namespace
@@ -178,6 +216,7 @@ int main(int, char** argv) {
   }
   VisualizerFrameCost();
   ScreenCaptureCost();
-  MusicLightAtSixtyFrames();
+  MusicLightAtSixtyFrames(true);
+  MusicLightAtSixtyFrames(false);
   return 0;
 }

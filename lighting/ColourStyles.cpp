@@ -63,19 +63,13 @@ AngleTable MakeAngles(int centreColumn, int centreRow) {
   return table;
 }
 
-void PaintWheel(LightPicture& picture, const AngleTable& angles, double hue, int k) {
-  for (std::size_t i = 0; i < picture.cells.size(); ++i) picture.cells[i] = HueColour(angles[i] + hue, k);
-}
-
-}  // namespace
-
-int BrightnessScale(int brightness) { return 255 * std::clamp(brightness, 0, 100) / 100; }
-
-std::uint32_t HueColour(double hue, int value) {
-  double h = std::fmod(hue, 360.0);
-  if (h < 0) h += 360.0;
-  const int sector = std::min(static_cast<int>(h / 60.0), 5);
-  const double f = h / 60.0 - sector;
+// HueColour for a hue already in 0-360, without its modulo: this runs for
+// every cell of the picture each frame.
+inline std::uint32_t SectorColour(double h, int value) {
+  const double sixths = h * (1.0 / 60.0);
+  int sector = static_cast<int>(sixths);
+  if (sector > 5) sector = 5;
+  const double f = sixths - sector;
   const auto v = static_cast<std::uint32_t>(value);
   const auto q = static_cast<std::uint32_t>(value * (1.0 - f));
   const auto t = static_cast<std::uint32_t>(value * f);
@@ -87,6 +81,26 @@ std::uint32_t HueColour(double hue, int value) {
     case 4: return PackRgb(t, 0, v);
     default: return PackRgb(v, 0, q);
   }
+}
+
+void PaintWheel(LightPicture& picture, const AngleTable& angles, double hue, int k) {
+  double shift = std::fmod(hue, 360.0);
+  if (shift < 0) shift += 360.0;
+  for (std::size_t i = 0; i < picture.cells.size(); ++i) {
+    double h = angles[i] + shift;
+    if (h >= 360.0) h -= 360.0;
+    picture.cells[i] = SectorColour(h, k);
+  }
+}
+
+}  // namespace
+
+int BrightnessScale(int brightness) { return 255 * std::clamp(brightness, 0, 100) / 100; }
+
+std::uint32_t HueColour(double hue, int value) {
+  double h = std::fmod(hue, 360.0);
+  if (h < 0) h += 360.0;
+  return SectorColour(h, value);
 }
 
 void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue) {

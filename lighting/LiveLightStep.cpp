@@ -40,6 +40,12 @@ std::vector<KeyColour> LiveLightStep::ScreenColours(const KeyboardLayout& layout
   return GridColours(layout, [&](int column, int row) { return m_screenLight.CellColour(column, row); });
 }
 
+void LiveLightStep::ShowSources(int capabilities, bool shown) {
+  const bool music = shown && (capabilities & LightCapability::Music);
+  m_visualizer.SetEnabled(music);
+  m_screenLight.SetEnabled(shown && !music && (capabilities & LightCapability::Screen));
+}
+
 std::vector<KeyColour> LiveLightStep::Run(int capabilities, const KeyboardLayout& layout, ReportProtocol& protocol,
                                           const ProtocolInputs& inputs) {
   std::vector<KeyColour> colours;

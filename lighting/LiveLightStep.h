@@ -21,6 +21,12 @@ class LiveLightStep {
  public:
   LiveLightStep(Visualizer& visualizer, ScreenLight& screenLight);
 
+  // Turns the music light's rendering and the screen light's captures on
+  // while a mode of theirs is `shown` (the light page is current in a
+  // visible window) and off otherwise, so that neither works for nobody.
+  // Any thread.
+  void ShowSources(int capabilities, bool shown);
+
   // One step for a mode with `capabilities`: the colours painted, empty
   // when the mode is not host-driven or there is nothing to show yet (no
   // finished music picture, a screen that cannot be read).  Streams them

@@ -64,9 +64,19 @@ VisualizerSettings Visualizer::Settings() const {
 }
 
 bool Visualizer::ReadPicture(const std::function<void(const LightPicture&)>& reader) const {
-  std::scoped_lock lock(m_publishLock);
-  if (m_published < 0) return false;
-  reader(m_pictures[m_published]);
+  // Register on the published picture, then make sure it is still the
+  // published one: otherwise the render thread may already be writing it.
+  int picture = m_published.load();
+  for (;;) {
+    if (picture < 0) return false;
+    m_readers[picture].fetch_add(1);
+    const int now = m_published.load();
+    if (now == picture) break;
+    m_readers[picture].fetch_sub(1);
+    picture = now;
+  }
+  reader(m_pictures[picture]);
+  m_readers[picture].fetch_sub(1);
   return true;
 }
 
@@ -76,13 +86,11 @@ void Visualizer::RenderFrame() {
   if (m_source) {
     m_source->TakePackets([this](const float* values, std::size_t frames) { m_frame.PushPacket(values, frames); });
   }
-  // Readers only ever look at the published picture, so the other one can
-  // be written without their lock.
+  // A reader that registered on this picture before the last hand-over may
+  // still be reading it.
+  while (m_readers[m_writing].load() != 0) std::this_thread::yield();
   m_frame.Finish(m_pictures[m_writing]);
-  {
-    std::scoped_lock publish(m_publishLock);
-    m_published = m_writing;
-  }
+  m_published.store(m_writing);
   m_writing ^= 1;
   ++m_framesPublished;
 }

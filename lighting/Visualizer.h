@@ -1,9 +1,12 @@
 #pragma once
 // The music light: captures what the computer plays (platform AudioLoopback)
 // and turns it, frame after frame, into a 256 x 64 colour picture
-// (VisualizerFrame) on a render thread of its own.  Each finished picture is
-// handed over to readers; two pictures alternate, so the render thread
-// writes one while readers look at the other.
+// (VisualizerFrame) on a render thread of its own.  Two pictures alternate:
+// the render thread writes one while readers look at the other, and hands
+// each finished one over by publishing its index atomically.  A reader
+// registers on the picture it reads; the render thread waits for the
+// readers of a picture to leave before it writes it again (readers only
+// sample a few cells, so that wait is short and rare).
 //
 // Thread rules: Start, Stop, SetEnabled, the setting changes, OpenCapture
 // and the readers may be called from any thread.  The setting changes take
@@ -69,8 +72,8 @@ class Visualizer {
   LightPicture m_pictures[2];
   int m_writing = 0;
 
-  mutable std::mutex m_publishLock;  // which picture is published; readers
-  int m_published = -1;
+  std::atomic<int> m_published{-1};
+  mutable std::atomic<int> m_readers[2] = {0, 0};
   std::atomic<int> m_framesPublished{0};
 
   std::atomic<bool> m_enabled{false};

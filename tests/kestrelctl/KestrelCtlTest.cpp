@@ -1,6 +1,7 @@
 // kestrelctl as users run it: a child process on a temporary home, talking
 // to the virtual keyboard, whose decoded state shows what arrived.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -342,6 +343,58 @@ TEST_F(KestrelCtlTest, WritesTheKeyboardDidNotTakeAreNotCalledSent) {
   }
   // The changes stayed stored although the keyboard did not take them.
   EXPECT_EQ(Json({"profiles", "list"})[1]["current"], true);
+}
+
+TEST_F(KestrelCtlTest, ImportingAPipeOrAFolderIsRefusedAtOnce) {
+  Connect(false);
+  const std::filesystem::path folder = platform::ToUtf8(m_runner.UserDataFolder());
+  std::filesystem::create_directories(folder);
+  // Without a writer, a blocking open of the pipe would never return.
+  const std::string pipe = (folder / "pipe.xml").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"macros", "import", pipe},
+      {"profile", "import", pipe},
+      {"macros", "import", folder.string()},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[2]);
+    const CtlResult result = m_runner.Run(args);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("is not a regular file"), std::string::npos) << result.err;
+  }
+  EXPECT_TRUE(Json({"macros", "list"}).empty());
+}
+
+TEST_F(KestrelCtlTest, AStoreLeftPartialIsCompletedByAnyCommand) {
+  Connect(false);
+  // What a first use killed early left: one default profile, five light
+  // rows, no settings rows and no current mode.
+  std::filesystem::create_directories(std::filesystem::path(platform::ToUtf8(m_runner.UserDataFolder())) / "db");
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(m_runner.UserDataFolder(), L"Kestrel K87"));
+    ASSERT_GT(store.DbAddProfile({0, L"Profile 1", L"", 0, 0}), 0);
+    for (int mode = 1; mode <= 5; ++mode) {
+      LightSetting light;
+      light.profile = 1;
+      light.mode = mode;
+      ASSERT_GT(store.DbAddLight(light), 0);
+    }
+  }
+  Ok({"macros", "list"});
+  SettingsStore store;
+  ASSERT_TRUE(store.Open(m_runner.UserDataFolder(), L"Kestrel K87"));
+  std::vector<Profile> profiles;
+  EXPECT_EQ(store.DbListProfiles(profiles), 3);
+  EXPECT_EQ(store.DbCountSettings(), 11);
+  EXPECT_NE(store.DbGetCurrentProfile(), 0);
+  EXPECT_EQ(store.DbCountLights(1), 18);
+  EXPECT_NE(store.DbGetCurrentLightMode(1), 0);
+  store.Close();
+  // A per-key mode can be chosen and painted again.
+  Ok({"light", "set", "14"});
+  Ok({"light", "keys", "A=00FF00"});
 }
 
 TEST_F(KestrelCtlTest, AStoreThatRefusesTheChangeIsExitOne) {

@@ -9,7 +9,9 @@
 //
 // The entries are data the application gives (InitItemInfo): the toolkit
 // holds no catalogue of its own, so the picker and the application's rules
-// (and its command-line tool) share one table of functions.  Each entry is
+// (and its command-line tool) share one table of functions.  Kestrel passes
+// KeyFunctionItems() (app/KeyFunctionItems.h), made from that table; icon
+// entries then get their tooltip texts with SetItemDesc.  Each entry is
 // drawn with a state slice of the control's image (SetImage(file, 4)):
 // 0 normal, 1 hovered, 2 pressed or checked; entries up to 60 pixels wide
 // stretch the slice, wider ones draw it as a nine-grid with margin 8.

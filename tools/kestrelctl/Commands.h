@@ -17,3 +17,8 @@ ExitCode RunLight(Session& session, const Arguments& args);
 // Refuses options the command does not take and a wrong word count.
 bool CheckUsage(const Arguments& args, size_t minWords, size_t maxWords, const std::set<std::string>& options,
                 ExitCode& code);
+
+// Why an import of `path` stored nothing: the file is not a regular file
+// (a pipe, a device or a folder, refused without reading), or it is not a
+// `kind` file or the store could not take it.
+std::string ImportRefusal(const std::string& path, const std::string& kind);

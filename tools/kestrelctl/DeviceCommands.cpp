@@ -1,4 +1,6 @@
 // devices, apply, reset: what is connected, and the commands that need it.
+#include <sys/stat.h>
+
 #include "Commands.h"
 #include "Output.h"
 #include "Session.h"
@@ -24,6 +26,14 @@ bool CheckUsage(const Arguments& args, size_t minWords, size_t maxWords, const s
     return false;
   }
   return true;
+}
+
+std::string ImportRefusal(const std::string& path, const std::string& kind) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return path + " is not a regular file (a pipe, a device or a folder); nothing was added";
+  }
+  return path + " is not a " + kind + " file, or the store could not take it; nothing was added";
 }
 
 namespace {

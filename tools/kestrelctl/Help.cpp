@@ -96,8 +96,9 @@ bool PrintHelp(const std::string& group, const std::string& sub) {
         "\n--json prints listings as JSON; --lang ID picks the language file (1033, 1055).\n"
         "Every change is stored in the program's settings and sent to the keyboard\n"
         "at once when it is connected; otherwise 'kestrelctl apply' sends it later.\n"
-        "Exit codes: 0 done, 1 bad usage, 2 not found, 3 keyboard absent or not\n"
-        "accessible, 4 refused by a rule. 'kestrelctl COMMAND --help' for details.\n");
+        "Exit codes: 0 done, 1 bad usage or the store refused the change, 2 not found,\n"
+        "3 keyboard absent or not accessible, or it did not take every report (the\n"
+        "change stays stored), 4 refused by a rule. 'kestrelctl COMMAND --help' for details.\n");
     return true;
   }
   bool found = false;

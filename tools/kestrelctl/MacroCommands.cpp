@@ -125,7 +125,7 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
     const MacroImport result = ImportMacro(session.Store(), Wide(path));
     if (!result.imported) {
-      PrintMessage(path + " is not a macro file, or the store could not take it; nothing was added");
+      PrintMessage(ImportRefusal(path, "macro"));
       return ExitCode::BadUsage;
     }
     PrintData(std::to_wstring(result.macro_id) + L"\t" + result.name);

@@ -112,7 +112,7 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
     const ProfileImport result = ImportProfile(session.Store(), Wide(path));
     if (!result.imported) {
-      PrintMessage(path + " is not a profile file, or the store could not take it; nothing was added");
+      PrintMessage(ImportRefusal(path, "profile"));
       return ExitCode::BadUsage;
     }
     PrintData(std::to_wstring(result.profile) + L"\t" + result.name);

@@ -5,6 +5,8 @@
 //   taviui-gallery --keyboard MODE [...]  the shipped keyboard picture in mode 100-104
 //   taviui-gallery --keyfunc [...]    the key function list
 //   taviui-gallery --controls [...]   the same for every control in each of its states
+//   taviui-gallery --lists [--page N] [--open-menu] [--open-combo] [...]
+//                                     the lists, combo box, record list, menu and tab strip
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "tools/taviui-gallery/GalleryControls.h"
 #include "tools/taviui-gallery/GalleryDialog.h"
 #include "tools/taviui-gallery/GalleryKeyboard.h"
+#include "tools/taviui-gallery/GalleryLists.h"
 #include "tools/taviui-gallery/GalleryPage.h"
 
 namespace {
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
   bool controls = false;
   bool keyFunctions = false;
   int keyboardMode = 0;
+  bool lists = false;
+  gallery::ListsOptions listsOptions;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
       screenshot = argv[++i];
@@ -86,8 +91,18 @@ int main(int argc, char** argv) {
       keyboardMode = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--keyfunc") == 0) {
       keyFunctions = true;
+    } else if (std::strcmp(argv[i], "--lists") == 0) {
+      lists = true;
+    } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+      listsOptions.page = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--open-menu") == 0) {
+      listsOptions.openMenu = true;
+    } else if (std::strcmp(argv[i], "--open-combo") == 0) {
+      listsOptions.openCombo = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--dialog | --controls | --keyboard MODE | --keyfunc] [--screenshot FILE]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--dialog | --controls | --keyboard MODE | --keyfunc | --lists [--page N] [--open-menu] "
+                   "[--open-combo]] [--screenshot FILE]\n",
                    argv[0]);
       return 2;
     }
@@ -100,6 +115,10 @@ int main(int argc, char** argv) {
   if (controls) return gallery::RunControls(screenshot);
   if (keyboardMode) return gallery::RunKeyboard(keyboardMode, screenshot);
   if (keyFunctions) return gallery::RunKeyFunctions(screenshot);
+  if (lists) {
+    listsOptions.screenshot = screenshot;
+    return gallery::RunLists(listsOptions);
+  }
   GalleryWindow handler(screenshot);
   platform::Window window(&handler);
   platform::WindowCreateParams params;

@@ -1,0 +1,41 @@
+// Which live source works for a shown mode: the visualizer for music modes,
+// the screen light for screen modes, neither when the page is not shown.
+#include <gtest/gtest.h>
+
+#include "lighting/LightCapability.h"
+#include "lighting/LiveLightStep.h"
+#include "lighting/ScreenLight.h"
+#include "lighting/Visualizer.h"
+
+namespace {
+
+TEST(LiveLightSourcesTest, OnlyTheShownModesSourceWorks) {
+  struct Case {
+    int capabilities;
+    bool shown;
+    bool music;
+    bool screen;
+  };
+  const Case cases[] = {
+      {LightCapability::Music, true, true, false},
+      {LightCapability::Music | LightCapability::Brightness, true, true, false},
+      {LightCapability::Screen, true, false, true},
+      {LightCapability::Music | LightCapability::Screen, true, true, false},
+      {LightCapability::Music, false, false, false},
+      {LightCapability::Screen, false, false, false},
+      {LightCapability::PerKeyColours, true, false, false},
+  };
+  Visualizer visualizer(nullptr);
+  ScreenLight screen([] { return nullptr; });
+  LiveLightStep step(visualizer, screen);
+  for (const auto& c : cases) {
+    // Start from the opposite, so that every case has to set both.
+    visualizer.SetEnabled(!c.music);
+    screen.SetEnabled(!c.screen);
+    step.ShowSources(c.capabilities, c.shown);
+    EXPECT_EQ(visualizer.Enabled(), c.music) << std::hex << c.capabilities << " shown " << c.shown;
+    EXPECT_EQ(screen.Enabled(), c.screen) << std::hex << c.capabilities << " shown " << c.shown;
+  }
+}
+
+}  // namespace
