@@ -4,9 +4,9 @@
 //   taviui-gallery --dialog [...]     the same for the toolkit dialog built through the factory
 //   taviui-gallery --keyboard MODE [...]  the shipped keyboard picture in mode 100-104
 //   taviui-gallery --keyfunc [...]    the key function list
-//   taviui-gallery --controls [...]   the same for every control in each of its states
 //   taviui-gallery --lists [--page N] [--open-menu] [--open-combo] [...]
 //                                     the lists, combo box, record list, menu and tab strip
+//   taviui-gallery --controls [...]   the same for every control in each of its states
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
       listsOptions.openCombo = true;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--dialog | --controls | --keyboard MODE | --keyfunc | --lists [--page N] [--open-menu] "
-                   "[--open-combo]] [--screenshot FILE]\n",
+                   "usage: %s [--dialog | --controls | --keyboard MODE | --keyfunc | --lists [--page N] "
+                   "[--open-menu] [--open-combo]] [--screenshot FILE]\n",
                    argv[0]);
       return 2;
     }
