@@ -366,6 +366,37 @@ TEST_F(KestrelCtlTest, ImportingAPipeOrAFolderIsRefusedAtOnce) {
   EXPECT_TRUE(Json({"macros", "list"}).empty());
 }
 
+TEST_F(KestrelCtlTest, AStoreLeftPartialIsCompletedByAnyCommand) {
+  Connect(false);
+  // What a first use killed early left: one default profile, five light
+  // rows, no settings rows and no current mode.
+  std::filesystem::create_directories(std::filesystem::path(platform::ToUtf8(m_runner.UserDataFolder())) / "db");
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(m_runner.UserDataFolder(), L"Kestrel K87"));
+    ASSERT_GT(store.DbAddProfile({0, L"Profile 1", L"", 0, 0}), 0);
+    for (int mode = 1; mode <= 5; ++mode) {
+      LightSetting light;
+      light.profile = 1;
+      light.mode = mode;
+      ASSERT_GT(store.DbAddLight(light), 0);
+    }
+  }
+  Ok({"macros", "list"});
+  SettingsStore store;
+  ASSERT_TRUE(store.Open(m_runner.UserDataFolder(), L"Kestrel K87"));
+  std::vector<Profile> profiles;
+  EXPECT_EQ(store.DbListProfiles(profiles), 3);
+  EXPECT_EQ(store.DbCountSettings(), 11);
+  EXPECT_NE(store.DbGetCurrentProfile(), 0);
+  EXPECT_EQ(store.DbCountLights(1), 18);
+  EXPECT_NE(store.DbGetCurrentLightMode(1), 0);
+  store.Close();
+  // A per-key mode can be chosen and painted again.
+  Ok({"light", "set", "14"});
+  Ok({"light", "keys", "A=00FF00"});
+}
+
 TEST_F(KestrelCtlTest, AStoreThatRefusesTheChangeIsExitOne) {
   Connect(false);
   Ok({"profiles", "list"});

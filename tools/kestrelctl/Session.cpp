@@ -78,6 +78,10 @@ bool Session::Open(int language) {
   m_macros = std::make_unique<MacroRules>(m_store, MacroNaming{LanguageId.load(), Text(kMacroWordText)},
                                           DefaultBlockedWords());
   m_keys = std::make_unique<KeyAssignmentRules>(m_store);
+  // First use, or what a first use that was cut short left out, whatever
+  // the command: the default profiles and their settings, and the light rows.
+  m_profiles->LoadProfiles();
+  Lighting();
 
   m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this),
                                                 static_cast<DeviceIndicator&>(*this), m_deviceType);
