@@ -130,6 +130,9 @@ class KeyboardDlg : public MDialog,
 
  protected:
   void RunStep() override;
+  // The idle step (the light page's live preview) will want steps with an
+  // empty queue too; until then an empty queue means nothing to do.
+  bool HasWork() override;
 
  private:
   // ConfigurationSink

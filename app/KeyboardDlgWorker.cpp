@@ -35,7 +35,12 @@ bool IsWireless(int mode) { return mode == 1 || mode == 2; }
 
 }  // namespace
 
-void KeyboardDlg::QueueTask(int task) { m_tasks.Push(task); }
+void KeyboardDlg::QueueTask(int task) {
+  m_tasks.Push(task);
+  Wake();
+}
+
+bool KeyboardDlg::HasWork() { return !m_tasks.Empty(); }
 
 void KeyboardDlg::RunStep() {
   const std::optional<int> front = m_tasks.Front();
