@@ -185,11 +185,17 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
 }
 
 void KeyboardDlg::PostToUi(std::function<void()> work) {
+  bool first = false;
   {
     std::scoped_lock lock(m_postedLock);
+    first = m_posted.empty();
     m_posted.push_back(std::move(work));
   }
-  PostMessageW(AppMessage::RunPostedWork, 0, 0);
+  // One message runs everything waiting; work posted while it runs (a
+  // step that posts its follow-up) gets a message of its own.  One message
+  // per item would pile up messages that find nothing to do, ahead of the
+  // window's own input.
+  if (first) PostMessageW(AppMessage::RunPostedWork, 0, 0);
 }
 
 void KeyboardDlg::HandleRequest(const platform::InstanceRequest& request) {
@@ -214,6 +220,7 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
       OnTabChange(static_cast<int>(wParam));
       return 0;
     case HomeId::DeviceIndicator:
+      if (!m_home->IsEntryConnected(static_cast<int>(wParam))) return 0;
       m_frame.ShowTabStrip(true);
       m_frame.ShowCaptionStrip(true);
       if (m_deviceType < 300) SelectTabIndex(1);

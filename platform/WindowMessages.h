@@ -142,4 +142,7 @@ constexpr bool IsInputMessage(uint32_t message) {
          (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL) || message == WM_MOUSEHOVER;
 }
 
+// True for the key and character messages.
+constexpr bool IsKeyboardMessage(uint32_t message) { return message >= WM_KEYDOWN && message <= WM_SYSKEYUP; }
+
 }  // namespace platform

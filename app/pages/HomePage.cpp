@@ -106,3 +106,8 @@ int HomePage::GetDeviceState(int deviceType) const {
   const auto found = m_deviceStates.find(deviceType);
   return found == m_deviceStates.end() ? 0 : found->second;
 }
+
+bool HomePage::IsEntryConnected(int index) const {
+  const CDeviceCtrl* indicator = Indicator();
+  return indicator && index >= 0 && indicator->GetItem(static_cast<size_t>(index)).state == 1;
+}

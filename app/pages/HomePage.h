@@ -34,6 +34,9 @@ class HomePage final : public Page {
   void ResetDeviceStates();
   void SetDeviceState(int deviceType, int state);
   int GetDeviceState(int deviceType) const;
+  // Whether the indicator's entry at `index` is a connected keyboard (an
+  // absent one shows in grey and leads nowhere).
+  bool IsEntryConnected(int index) const;
   // The status and the indicator give way to the other pages, which lie
   // over the same part of the window; version and notice stay.
   void Show(bool shown);

@@ -5,6 +5,7 @@
 #include "app/ControlIds.h"
 #include "app/TextIds.h"
 #include "app/pages/HomePage.h"
+#include "toolkit/controls/CDeviceCtrl.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
@@ -16,11 +17,18 @@ struct Shown {
   int tab;
   bool tabStrip;
   int deviceState;
+  int indicatorState;  // the keyboard's entry: 1 connected, 2 shown as absent
 };
+
+int IndicatorState(KeyboardDlg& dialog) {
+  const auto* indicator = dynamic_cast<CDeviceCtrl*>(dialog.GetControl(HomeId::DeviceIndicator));
+  if (!indicator || indicator->GetCount() == 0) return -1;
+  return indicator->GetItem(0).state;
+}
 
 Shown WhatIsShown(KeyboardDlg& dialog) {
   return {dialog.Home().StatusTextId(), dialog.GetCurrentTab(), dialog.Frame().IsTabStripShown(),
-          dialog.Home().GetDeviceState(kKeyboardType)};
+          dialog.Home().GetDeviceState(kKeyboardType), IndicatorState(dialog)};
 }
 
 void ExpectShown(KeyboardDlg& dialog, const Shown& expected) {
@@ -29,14 +37,15 @@ void ExpectShown(KeyboardDlg& dialog, const Shown& expected) {
   EXPECT_EQ(shown.tab, expected.tab);
   EXPECT_EQ(shown.tabStrip, expected.tabStrip);
   EXPECT_EQ(shown.deviceState, expected.deviceState);
+  EXPECT_EQ(shown.indicatorState, expected.indicatorState);
   // Where the library already has the status text control, it says the same.
   if (MControl* status = dialog.GetControl(HomeId::Status)) {
     EXPECT_EQ(ui::GetText(status), GetLanguageString(kLanguageSection, expected.statusText));
   }
 }
 
-const Shown kConnected{TextId::StatusConnected, 1, true, 1};
-const Shown kNotConnected{TextId::StatusNotConnected, 0, false, 0};
+const Shown kConnected{TextId::StatusConnected, 1, true, 1, 1};
+const Shown kNotConnected{TextId::StatusNotConnected, 0, false, 0, 2};
 
 }  // namespace
 

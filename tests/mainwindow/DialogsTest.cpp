@@ -7,6 +7,8 @@
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/MTabCtrl.h"
+#include "toolkit/core/MControl.h"
+#include "toolkit/core/PaintManager.h"
 
 namespace {
 
@@ -30,11 +32,13 @@ class DialogsWindowTest : public MainWindowTest {
   // Shows a box of `style`; once it is on screen, `answer` gets its window
   // rectangle (screen coordinates) and answers it.  The box's result, or -1
   // when the answer did not close it.
-  int ShowAnswered(int style, std::function<void(platform::Rect)> answer) {
-    WhenWindowAppears(CUIMessageBox::kWindowTitle, [this, answer](platform::WindowHandle box) {
+  // `delayMs` after it appears: 0 types ahead, before the box has the focus.
+  int ShowAnswered(int style, std::function<void(platform::Rect)> answer, int delayMs = 200) {
+    WhenWindowAppears(CUIMessageBox::kWindowTitle, [this, answer, delayMs](platform::WindowHandle box) {
       const platform::Rect r = platform::WindowFromHandle(box)->GetWindowRect();
       platform::SynthesizeMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      After(200, [answer, r] { answer(r); });
+      if (delayMs == 0) answer(r);
+      else After(delayMs, [answer, r] { answer(r); });
     });
     // Should the answer not reach the box, the test ends it rather than hang.
     auto finished = std::make_shared<bool>(false);
@@ -59,8 +63,6 @@ TEST_F(DialogsWindowTest, MessageBoxAnswers) {
     std::function<void(platform::Rect)> answer;
     int expected;
   };
-  // Each key answer follows a pointer answer: a box answered by a key right
-  // after another box answered by a key does not get the second key yet.
   const Case cases[] = {
       // Yes/no: the buttons sit left and right of the middle, 25 px above the bottom.
       {"click yes", 4, [](platform::Rect r) { Click((r.left + r.right) / 2 - 70, r.bottom - 25); }, 1},
@@ -77,6 +79,39 @@ TEST_F(DialogsWindowTest, MessageBoxAnswers) {
        2},
   };
   for (const Case& c : cases) EXPECT_EQ(ShowAnswered(c.style, c.answer), c.expected) << c.what;
+}
+
+TEST_F(DialogsWindowTest, BoxesInARowAnsweredByKeys) {
+  KeyboardDlg& dialog = Start();
+  struct Answer {
+    int key;
+    int expected;
+    int delayMs = 200;
+  };
+  struct Case {
+    const char* what;
+    Answer first, second;
+  };
+  const Case cases[] = {
+      {"Enter then Escape", {VirtualKey::Return, 1}, {VirtualKey::Escape, 2}},
+      {"Escape then Enter", {VirtualKey::Escape, 2}, {VirtualKey::Return, 1}},
+      {"Enter then Enter", {VirtualKey::Return, 1}, {VirtualKey::Return, 1}},
+      {"typed as each box opens", {VirtualKey::Return, 1, 0}, {VirtualKey::Escape, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    for (const Answer& a : {c.first, c.second}) {
+      const int key = a.key;
+      EXPECT_EQ(ShowAnswered(4, [key](platform::Rect) { Press(key); }, a.delayMs), a.expected)
+          << c.what << ", key " << key;
+    }
+  }
+  // Once the boxes are gone the keyboard is the main window's again: Tab
+  // moves its focus.
+  PaintManager& manager = dialog.GetPaintManager();
+  MControl* before = manager.GetFocusControl();
+  Press(VirtualKey::Tab);
+  EXPECT_TRUE(PumpUntil([&] { return manager.GetFocusControl() != before; }, 1000));
+  EXPECT_NE(manager.GetFocusControl(), nullptr);
 }
 
 TEST_F(DialogsWindowTest, ClickingATabShowsItsPageAndTitle) {

@@ -68,9 +68,11 @@ TEST_F(StatusControls, DeviceListDrawsConnectedFirstAndReportsThePressedEntry) {
   devices->AddDevice(L"K87 2.4G", 1, 2, 8, true);
   devices->AddDevice(L"K87 hidden", 1, 2, 9, false);
   const CRect area(20, 20, 260, 220);
-  // Listed entries but none connected: only the background.
-  const int before = Count(area, 0xFF808080) + Count(area, 0xFFFFFFFF);
-  EXPECT_EQ(before, 0);
+  // Listed entries but none connected: both in grey, the unlisted one not at all.
+  EXPECT_EQ(Count(area, 0xFFFFFFFF), 0);
+  EXPECT_GT(Count(CRect(20, 20, 260, 58), 0xFF808080), 10);
+  EXPECT_GT(Count(CRect(20, 70, 260, 108), 0xFF808080), 10);
+  EXPECT_EQ(Count(CRect(20, 120, 260, 220), 0xFF808080), 0);
   devices->SetDeviceState(8, 1);
   EXPECT_EQ(devices->GetConnectedCount(), 1);
   EXPECT_EQ(devices->GetCurDeviceType(), 8);
@@ -86,10 +88,16 @@ TEST_F(StatusControls, DeviceListDrawsConnectedFirstAndReportsThePressedEntry) {
   EXPECT_EQ(devices->GetCurrentIndex(), 0);
   Click(dialog, CPoint(100, 160));  // below the entries
   EXPECT_EQ(Codes(61).size(), 1u);
-  // After a reset without a new state the type of the current entry stays.
+  // After a reset without a new state the type of the current entry stays,
+  // and the listed entries show as not connected again.
   devices->SetDeviceState(7, 1);
   devices->ResetAllState();
   EXPECT_EQ(devices->GetCurDeviceType(), 7);
+  EXPECT_EQ(devices->GetItem(0).state, 2);
+  EXPECT_EQ(devices->GetItem(1).state, 2);
+  EXPECT_EQ(devices->GetItem(2).state, 0);
+  EXPECT_EQ(Count(area, 0xFFFFFFFF), 0);
+  EXPECT_GT(Count(CRect(20, 20, 260, 58), 0xFF808080), 10);
   devices->SetDeviceState(42, 1);  // no such type: recount only
   EXPECT_EQ(devices->GetConnectedCount(), 0);
   EXPECT_EQ(devices->GetCurDeviceType(), 0);

@@ -1,5 +1,7 @@
 #include "toolkit/controls/CDeviceCtrl.h"
 
+#include <algorithm>
+
 #include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
@@ -37,7 +39,9 @@ void CDeviceCtrl::SetDeviceState(int type, int state) {
 void CDeviceCtrl::ResetAllState() {
   {
     std::scoped_lock lock(m_itemsLock);
-    for (const auto& item : m_items) item->state = 0;
+    // A listed entry goes back to "not connected", so a keyboard that is
+    // unplugged still shows in grey; the others are hidden again.
+    for (const auto& item : m_items) item->state = item->listed ? 2 : 0;
   }
   UpdateControl(1);
 }
@@ -115,7 +119,11 @@ void CDeviceCtrl::DrawControl(Canvas& dc, CRect clip) {
     Canvas& cache = UpdateMemDC(dc, w, h);
     cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
     std::scoped_lock lock(m_itemsLock);
-    if (m_connected > 0) {
+    // Drawn while any entry is shown: connected ones, or listed ones
+    // waiting for their keyboard.
+    const bool anyShown =
+        std::any_of(m_items.begin(), m_items.end(), [](const auto& item) { return item->state != 0; });
+    if (anyShown) {
       CRect row(0, 0, w, kRowHeight);
       const TextFont font = GetDrawFont();
       TextFormat format;

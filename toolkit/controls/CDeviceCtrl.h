@@ -1,9 +1,10 @@
 #pragma once
 // The list of known keyboards: connected ones first (slice 1 of the
 // picture, text in the text colour), then listed but unconnected ones
-// (slice 0, grey), 38 pixels high every 50 pixels.  Nothing but the
-// background while none is connected.  CN_PRESS with the entry's index on a
-// press on a shown entry.
+// (slice 0, grey), 38 pixels high every 50 pixels.  A listed entry shows
+// in grey while its keyboard is absent; nothing but the background while
+// no entry is shown.  CN_PRESS with the entry's index on a press on a shown
+// entry.
 // Ownership: owns its entries.  Thread-safety: UI thread; the entries are
 // locked while drawn, hit-tested and changed.
 #include <memory>
@@ -35,6 +36,8 @@ class CDeviceCtrl : public MControlFont {
   // The first entry of the type takes the state (a non-zero state makes it
   // the current entry); the connected count is recomputed; redraws.
   void SetDeviceState(int type, int state);
+  // Listed entries back to state 2, the others to 0; the connected count
+  // and the current entry stay until the next SetDeviceState.
   void ResetAllState();
   // 0 without a current entry or while none is connected.
   int GetCurDeviceType() const;

@@ -640,7 +640,13 @@ int Window::RunModal(int showCommand) {
   Window* owner = m_state->owner;
   const WindowHandle ownerHandle = owner ? owner->GetHandle() : 0;
   auto ownerAlive = [&]() { return ownerHandle && system.Find(ownerHandle) == owner; };
+  const bool takesFocus = showCommand != SW_HIDE && showCommand != SW_SHOWNOACTIVATE && showCommand != SW_SHOWNA &&
+                          !m_state->popUp;
+  m_state->focusOnMap = takesFocus;
   Show(showCommand);
+  // Already on screen (shown as it was made, its map event read): the
+  // focus is given now.
+  if (takesFocus && m_state->mapped) SetFocus();
   if (ownerAlive()) owner->Enable(false);
   int result = 0;
   bool quit = false;
@@ -659,6 +665,12 @@ int Window::RunModal(int showCommand) {
         owner->SetFocus();
       }
     }
+    // Keys that still reach the disabled owner (typed before the focus
+    // moved here) are meant for this window; the owner would drop them.
+    if (ownerHandle && m.window == ownerHandle && !m.posted && IsKeyboardMessage(m.message) && ownerAlive() &&
+        !owner->IsEnabled()) {
+      m.window = handle;
+    }
     Window* target = system.Find(m.window);
     if (target && target->GetState()->handler &&
         target->GetState()->handler->PreTranslateMessage(*target, m)) {
@@ -666,6 +678,7 @@ int Window::RunModal(int showCommand) {
     }
     system.Dispatch(m);
   }
+  if (system.Find(handle) == this) m_state->focusOnMap = false;
   if (ownerAlive()) {
     owner->Enable(true);
     owner->SetFocus();

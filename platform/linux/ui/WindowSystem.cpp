@@ -392,6 +392,9 @@ void WindowSystem::Translate(XEvent& event) {
     case MapNotify:
       s->mapped = true;
       s->iconic = false;
+      // Done as the event is read: its WM_SHOWWINDOW may wait behind other
+      // messages, and keys typed meanwhile would go to the disabled owner.
+      if (s->focusOnMap) XSetInputFocus(m_display, s->xid, RevertToParent, CurrentTime);
       QueueInput(s, WM_SHOWWINDOW, 1, 0, CurrentTime);
       break;
     case UnmapNotify:

@@ -66,6 +66,9 @@ struct Window::State {
   Point dragOffset;
   // A pop-up holding the display's pointer and keyboard (GrabInput).
   bool inputGrab = false;
+  // A modal window: it takes the keyboard focus the moment the server
+  // reports it mapped, not when its messages come to be handled.
+  bool focusOnMap = false;
   // Painting: any thread may invalidate.
   std::mutex paintMutex;
   Rect update;
