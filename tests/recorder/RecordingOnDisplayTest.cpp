@@ -284,6 +284,20 @@ TEST_F(RecordingOnDisplay, KeysTypedWhileRecordingDoNotReachAnotherProgram) {
   EXPECT_EQ(OtherKeyEvents(), 2) << "stopping gives the keys back";
 }
 
+TEST_F(RecordingOnDisplay, KeysOfAnEndedRecordingStayOutOfTheNextOne) {
+  ASSERT_TRUE(m_recording->Start(0, kMaxMacroEvents, kNoDelays, 10).Ok());
+  // Typed, read by the capture and posted, but not handled yet.
+  Tap(Position('O'));
+  usleep(200'000);
+  m_recording->Stop();
+  ASSERT_TRUE(m_recording->Start(0, kMaxMacroEvents, kNoDelays, 10).Ok());
+  Tap(Position('P'));
+  ASSERT_TRUE(WaitForEvents(2));
+  PumpFor(100);
+  EXPECT_EQ(m_handler.list.Values(), (std::vector<int>{'P', -'P'}));
+  EXPECT_GE(m_handler.keyMessages, 4) << "the first recording's keys should have been delivered late";
+}
+
 TEST_F(RecordingOnDisplay, TheGrabLastsExactlyAsLongAsTheRecording) {
   ASSERT_TRUE(OtherCanGrab());
   ASSERT_TRUE(m_recording->Start(0, kMaxMacroEvents, kNoDelays, 10).Ok());
