@@ -118,6 +118,14 @@ class Window : public MessageTarget {
   void SetCapture();
   void ReleaseCapture();
   bool HasCapture() const;
+  // For a shown pop-up (menu, drop-down): every pointer and key event of
+  // the display comes to this window, a press outside it with coordinates
+  // outside its client area, until ReleaseInput or the window goes.
+  // Capture requests meanwhile keep this grab.  False when the server
+  // refuses (another program holds a grab).
+  bool GrabInput();
+  void ReleaseInput();
+  bool HasInputGrab() const;
   void SetFocus();
   // "arrow", "wait", "cross", "sizewe", "sizens", "hand", "help"; false
   // (and no change) for any other name.

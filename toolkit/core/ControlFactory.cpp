@@ -3,8 +3,16 @@
 #include <cwchar>
 #include <iterator>
 
+#include "toolkit/controls/CComboBoxList.h"
+#include "toolkit/controls/CRecordList.h"
+#include "toolkit/controls/DListBox.h"
 #include "toolkit/controls/KeyFuncControl.h"
 #include "toolkit/controls/KeyboardCtrl.h"
+#include "toolkit/controls/MComboBox.h"
+#include "toolkit/controls/MListBox.h"
+#include "toolkit/controls/MTabCtrl.h"
+#include "toolkit/controls/MTabLayout.h"
+#include "toolkit/controls/MenuItem.h"
 #include "toolkit/core/CArea.h"
 
 namespace ControlFactory {
@@ -12,6 +20,32 @@ namespace {
 
 MControl* MakeArea(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int enabled) {
   return new CArea(parent, id, rect, visible, enabled);
+}
+
+// The lists, the combo box, menus and tabs.
+MControl* MakeComboBox(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int enabled) {
+  return new MComboBox(parent, id, rect, visible, enabled);
+}
+MControl* MakeTabCtrl(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int enabled) {
+  return new MTabCtrl(parent, id, rect, visible, enabled);
+}
+MControl* MakeTabLayout(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
+  return new MTabLayout(parent, id, rect, visible);
+}
+MControl* MakeListBox(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
+  return new MListBox(parent, id, rect, visible);
+}
+MControl* MakeComboBoxList(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int enabled) {
+  return new CComboBoxList(parent, id, rect, visible, enabled);
+}
+MControl* MakeMenuItem(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible, int enabled) {
+  return new MenuItem(parent, id, rect, title, visible, enabled);
+}
+MControl* MakeDListBox(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
+  return new DListBox(parent, id, rect, visible);
+}
+MControl* MakeRecordList(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
+  return new CRecordList(parent, id, rect, visible);
 }
 
 MControl* MakeKeyboardCtrl(MObject* parent, unsigned id, CRect rect, const wchar_t*, int visible, int) {
@@ -49,20 +83,20 @@ constexpr ClassInfo kTable[] = {
     {L"MEdit", true, true, true, true, nullptr},
     {L"MRichEdit", true, true, true, true, nullptr},
     {L"MEditEx", true, true, true, true, nullptr},
-    {L"MComboBox", true, true, false, true, nullptr},
-    {L"MTabCtrl", true, true, false, true, nullptr},
-    {L"MTabLayout", true, true, false, false, nullptr},
-    {L"MListBox", true, true, false, false, nullptr},
+    {L"MComboBox", true, true, false, true, MakeComboBox},
+    {L"MTabCtrl", true, true, false, true, MakeTabCtrl},
+    {L"MTabLayout", true, true, false, false, MakeTabLayout},
+    {L"MListBox", true, true, false, false, MakeListBox},
     {L"MPalette", true, true, false, false, nullptr},
     {L"CColorPalette", true, true, false, false, nullptr},
     {L"CColorSelect", true, true, false, false, nullptr},
     {L"CirclePalette", true, true, false, true, nullptr},
-    {L"CComboBoxList", true, false, false, true, nullptr},
-    {L"MenuItem", true, true, true, true, nullptr},
+    {L"CComboBoxList", true, false, false, true, MakeComboBoxList},
+    {L"MenuItem", true, true, true, true, MakeMenuItem},
     {L"KeyboardCtrl", true, true, false, false, MakeKeyboardCtrl},
     {L"KeyFuncControl", false, true, false, false, MakeKeyFuncControl},
-    {L"DListBox", false, true, false, false, nullptr},
-    {L"CRecordList", false, true, false, false, nullptr},
+    {L"DListBox", false, true, false, false, MakeDListBox},
+    {L"CRecordList", false, true, false, false, MakeRecordList},
     {L"CDeviceCtrl", true, true, false, true, nullptr},
     {L"BatteryCtrl", true, false, false, true, nullptr},
     {L"UpgradeButton", false, true, true, true, nullptr},

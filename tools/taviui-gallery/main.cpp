@@ -4,6 +4,8 @@
 //   taviui-gallery --dialog [...]     the same for the toolkit dialog built through the factory
 //   taviui-gallery --keyboard MODE [...]  the shipped keyboard picture in mode 100-104
 //   taviui-gallery --keyfunc [...]    the key function list
+//   taviui-gallery --lists [--page N] [--open-menu] [--open-combo] [...]
+//                                     the lists, combo box, record list, menu and tab strip
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "platform/Window.h"
 #include "tools/taviui-gallery/GalleryDialog.h"
 #include "tools/taviui-gallery/GalleryKeyboard.h"
+#include "tools/taviui-gallery/GalleryLists.h"
 #include "tools/taviui-gallery/GalleryPage.h"
 
 namespace {
@@ -72,6 +75,8 @@ int main(int argc, char** argv) {
   bool dialog = false;
   bool keyFunctions = false;
   int keyboardMode = 0;
+  bool lists = false;
+  gallery::ListsOptions listsOptions;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
       screenshot = argv[++i];
@@ -81,8 +86,19 @@ int main(int argc, char** argv) {
       keyboardMode = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--keyfunc") == 0) {
       keyFunctions = true;
+    } else if (std::strcmp(argv[i], "--lists") == 0) {
+      lists = true;
+    } else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+      listsOptions.page = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--open-menu") == 0) {
+      listsOptions.openMenu = true;
+    } else if (std::strcmp(argv[i], "--open-combo") == 0) {
+      listsOptions.openCombo = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--dialog | --keyboard MODE | --keyfunc] [--screenshot FILE]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--dialog | --keyboard MODE | --keyfunc | --lists [--page N] [--open-menu] "
+                   "[--open-combo]] [--screenshot FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -93,6 +109,10 @@ int main(int argc, char** argv) {
   if (dialog) return gallery::RunDialog(screenshot);
   if (keyboardMode) return gallery::RunKeyboard(keyboardMode, screenshot);
   if (keyFunctions) return gallery::RunKeyFunctions(screenshot);
+  if (lists) {
+    listsOptions.screenshot = screenshot;
+    return gallery::RunLists(listsOptions);
+  }
   GalleryWindow handler(screenshot);
   platform::Window window(&handler);
   platform::WindowCreateParams params;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/TextConvert.h"
 #include "platform/UiLoop.h"
@@ -145,6 +146,7 @@ void Window::Destroy() {
   WindowSystem& system = WindowSystem::Get();
   SendMessage(WM_DESTROY, 0, 0);
   Display* d = system.GetDisplay();
+  ReleaseInput();
   if (HasCapture()) ReleaseCapture();
   s->timers.clear();
   ReleaseShared();
@@ -441,6 +443,11 @@ bool Window::CaptureContents(std::vector<uint32_t>& pixels, int& width, int& hei
 
 void Window::SetCapture() {
   if (!Exists()) return;
+  if (m_state->inputGrab) {
+    // The pop-up's grab already brings every pointer event here.
+    CaptureHolder() = m_state->handle;
+    return;
+  }
   XGrabPointer(WindowSystem::Get().GetDisplay(), m_state->xid, True,
                ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None, None,
                CurrentTime);
@@ -450,10 +457,48 @@ void Window::SetCapture() {
 void Window::ReleaseCapture() {
   if (CaptureHolder() != m_state->handle) return;
   CaptureHolder() = 0;
+  if (m_state->inputGrab) return;
   if (WindowSystem::Get().IsOpen()) XUngrabPointer(WindowSystem::Get().GetDisplay(), CurrentTime);
 }
 
 bool Window::HasCapture() const { return Exists() && CaptureHolder() == m_state->handle; }
+
+bool Window::GrabInput() {
+  if (!Exists() || !(m_state->style & WS_VISIBLE)) return false;
+  Display* d = WindowSystem::Get().GetDisplay();
+  constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  // A window just mapped may not be viewable yet: the server answers
+  // GrabNotViewable until it is, so ask again for a short while.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    XSync(d, False);
+    const int pointer = XGrabPointer(d, m_state->xid, False, kPointerEvents, GrabModeAsync, GrabModeAsync, None,
+                                     None, CurrentTime);
+    if (pointer == GrabSuccess) {
+      if (XGrabKeyboard(d, m_state->xid, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) {
+        XUngrabPointer(d, CurrentTime);
+      } else {
+        m_state->inputGrab = true;
+        XFlush(d);
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+void Window::ReleaseInput() {
+  if (!m_state->inputGrab) return;
+  m_state->inputGrab = false;
+  if (CaptureHolder() == m_state->handle) CaptureHolder() = 0;
+  if (!WindowSystem::Get().IsOpen()) return;
+  Display* d = WindowSystem::Get().GetDisplay();
+  XUngrabKeyboard(d, CurrentTime);
+  XUngrabPointer(d, CurrentTime);
+  XFlush(d);
+}
+
+bool Window::HasInputGrab() const { return Exists() && m_state->inputGrab; }
 
 void Window::SetFocus() {
   if (!Exists() || !m_state->mapped) return;

@@ -63,6 +63,8 @@ struct Window::State {
   // Self-managed move while no window manager moves the window.
   bool dragging = false;
   Point dragOffset;
+  // A pop-up holding the display's pointer and keyboard (GrabInput).
+  bool inputGrab = false;
   // Painting: any thread may invalidate.
   std::mutex paintMutex;
   Rect update;

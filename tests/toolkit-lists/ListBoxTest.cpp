@@ -1,0 +1,129 @@
+// The list box with its icon column on a real window: press and release on
+// a row, right release on and off the rows, the bar and the wheel, the
+// double click of the plain list, and the index rules.
+#include <gtest/gtest.h>
+
+#include "ListsTestSupport.h"
+#include "toolkit/controls/DListBox.h"
+#include "toolkit/controls/MListBox.h"
+#include "toolkit/core/CScrollVertical.h"
+#include "toolkit/core/ControlNotify.h"
+#include "toolkit/core/Manager.h"
+
+namespace {
+
+constexpr unsigned kListId = 50;
+constexpr CRect kListRect(20, 20, 320, 340);  // 10 rows of 32
+
+class ListBoxTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(dialog.Open());
+    panel = dialog.AddPanel(51, kListRect);
+    ASSERT_NE(panel, nullptr);
+    list = dynamic_cast<DListBox*>(panel->CreateControl(L"DListBox", kListId, kListRect, L"", 1, 1));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->SetImage(L"icon/icon_circle.png", 2), 1);
+    EXPECT_EQ(list->SetImage(L"icon/no_such_picture.png", 2), 0);
+    panel->Relayout();
+  }
+  void AddRows(int n) {
+    for (int i = 0; i < n; ++i) list->AddString(L"Profile " + std::to_wstring(i), 500L + i, 0);
+  }
+  CPoint Screen(CPoint client) const { return dialog.ClientToScreen(client); }
+
+  ListsDialog dialog;
+  MPanel* panel = nullptr;
+  DListBox* list = nullptr;
+};
+
+TEST_F(ListBoxTest, PressAndReleaseOnARowSelectItAndReport) {
+  AddRows(4);
+  PumpFor(50);
+  ClickAt(Screen(Centre(list->GetRowRect(2))));
+  ASSERT_TRUE(PumpUntil([&] { return dialog.From(kListId).size() >= 2; }));
+  EXPECT_EQ(dialog.From(kListId), (std::vector<Notification>{{kListId, CN_PRESS, 2, 0}, {kListId, CN_CLICK, 2, 0}}));
+  EXPECT_EQ(list->GetCurSel(), 2);
+  EXPECT_EQ(list->GetCurData(), 502);
+  // The selected row is filled with the select colour.
+  const Canvas& image = dialog.GetPaintManager().GetPaintImage();
+  const CRect row = list->GetRowRect(2);
+  ASSERT_TRUE(PumpUntil([&] { return image.GetColor(row.right - 20, row.top + 3) == Manager::GetSelectColor(); }));
+}
+
+TEST_F(ListBoxTest, RightReleaseOffEveryRowClearsTheSelectionAndStillReports) {
+  AddRows(3);
+  list->SetCurSel(1);
+  PumpFor(50);
+  ClickAt(Screen(CPoint(kListRect.left + 100, kListRect.bottom - 10)), 3);
+  ASSERT_TRUE(PumpUntil([&] { return !dialog.From(kListId).empty(); }));
+  EXPECT_EQ(dialog.From(kListId).back(), (Notification{kListId, CN_RCLICK, static_cast<unsigned>(-1), 0}));
+  EXPECT_EQ(list->GetCurSel(), -1);
+  ClickAt(Screen(Centre(list->GetRowRect(0))), 3);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.From(kListId).size() == 2; }));
+  EXPECT_EQ(dialog.From(kListId).back(), (Notification{kListId, CN_RCLICK, 0, 0}));
+}
+
+TEST_F(ListBoxTest, ThirtyRowsShowTheBarStartAtTheEndAndScrollByTheWheel) {
+  AddRows(30);
+  CScrollVertical* bar = list->GetScrollVertical();
+  EXPECT_TRUE(bar->IsVisible());
+  EXPECT_EQ(bar->GetRange(), 30 * 32);
+  EXPECT_EQ(list->GetRowRect(29).bottom, kListRect.bottom);
+  // The bar takes 7 pixels from the rows.
+  EXPECT_EQ(list->GetRowRect(29).Width(), kListRect.Width() - 7);
+  Wheel(Screen(Centre(kListRect)), false, 4);
+  ASSERT_TRUE(PumpUntil([&] { return bar->GetPosition() == 30 * 32 - 40; }));
+}
+
+TEST_F(ListBoxTest, IndexRulesAndSearches) {
+  AddRows(3);
+  EXPECT_EQ(list->InsertString(4, L"x", 0, 0), -1);
+  EXPECT_EQ(list->InsertString(-2, L"x", 0, 0), -1);
+  EXPECT_EQ(list->InsertString(1, L"Inserted", 0, 77), 3);
+  EXPECT_EQ(list->GetItemText(1), L"Inserted");
+  EXPECT_EQ(list->FindString(L"Profile 2"), 3);
+  EXPECT_EQ(list->FindItemData(77), 1);
+  EXPECT_EQ(list->FindItemData(12345), -1);
+  EXPECT_EQ(list->SetCurData(77), 1);
+  EXPECT_EQ(list->GetCurSel(), 1);
+  EXPECT_EQ(list->SetCurData(12345), -1);
+  EXPECT_EQ(list->SetCurSel(4), 0);
+  EXPECT_EQ(list->SetCurSel(-1), 1);
+  EXPECT_EQ(list->GetCurData(), 0);
+  EXPECT_EQ(list->GetItemText(9), L"");
+  EXPECT_EQ(list->GetItemData(9), 0);
+  EXPECT_EQ(list->ModifyItemString(9, L"x"), 0);
+  EXPECT_EQ(list->ModifyItemString(0, L"Changed"), 1);
+  EXPECT_EQ(list->GetItemText(0), L"Changed");
+  EXPECT_EQ(list->SwapItem(0, 3), 1);
+  EXPECT_EQ(list->GetItemText(3), L"Changed");
+  EXPECT_EQ(list->DeleteItem(4), 0);
+  EXPECT_EQ(list->DeleteItem(0), 1);
+  EXPECT_EQ(list->GetItemCount(), 3);
+  list->DeleteAllItems();
+  EXPECT_EQ(list->GetItemCount(), 0);
+  EXPECT_FALSE(list->GetScrollVertical()->IsVisible());
+}
+
+TEST_F(ListBoxTest, APlainListReportsADoubleClickWithTheRow) {
+  auto* plain = dynamic_cast<MListBox*>(
+      dialog.CreateControl(L"MListBox", 52, CRect(400, 20, 580, 200), L"", 1, 1));
+  ASSERT_NE(plain, nullptr);
+  for (const wchar_t* t : {L"English", L"Türkçe", L"Deutsch"}) plain->AddString(t, 0);
+  PumpFor(50);
+  const CPoint row1 = Screen(Centre(plain->GetRowRect(1)));
+  ClickAt(row1);
+  ClickAt(row1);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.From(52).size() >= 4; }));
+  // Press, release, the double click, then its release.
+  EXPECT_EQ(dialog.From(52), (std::vector<Notification>{{52, CN_PRESS, 1, 0},
+                                                        {52, CN_CLICK, 1, 0},
+                                                        {52, CN_DBLCLK, 1, 0},
+                                                        {52, CN_CLICK, 1, 0}}));
+  EXPECT_EQ(plain->GetCurSel(), 1);
+}
+
+}  // namespace

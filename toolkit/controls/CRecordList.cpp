@@ -1,0 +1,329 @@
+#include "toolkit/controls/CRecordList.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "toolkit/core/CScrollVertical.h"
+#include "toolkit/core/ControlNotify.h"
+#include "toolkit/core/Manager.h"
+#include "toolkit/core/PaintManager.h"
+
+namespace {
+
+// Column extents from the list's left edge.
+constexpr int kTextLeft = 0, kTextRight = 160;
+constexpr int kKindLeft = 180, kKindRight = 280;
+constexpr int kDelayLeft = 300, kDelayRight = 420;
+// Bar positions one wheel notch moves.
+constexpr int kWheelStep = 10;
+// An emptied delay counts as this.
+constexpr int kDefaultDelay = 10;
+
+const wchar_t* KindText(int type) {
+  if (type == CRecordList::kKeyDown) return L"Key Down";
+  if (type == CRecordList::kKeyUp) return L"Key Up";
+  return L"";
+}
+
+}  // namespace
+
+CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible)
+    : MPanel(parent, id, rect, visible),
+      m_hoverFrame(Manager::GetSelectColor()),
+      m_selectFrame(Manager::GetSelectColor()) {
+  m_textColour = 0xFFFFFFFF;
+  m_hAlign = 1;
+  m_vertical->SetVisible(0, 0);
+}
+
+CRecordList::~CRecordList() = default;
+
+void CRecordList::InitControl(PaintManager* manager) {
+  MPanel::InitControl(manager);
+  UpdateBar(false);
+}
+
+RowScroll CRecordList::GetScroll() const {
+  return RowScroll::Compute(GetItemCount(), m_itemHeight, m_rect.Height(), m_vertical->GetPosition(),
+                            m_vertical->GetRange());
+}
+
+void CRecordList::UpdateBar(bool toEnd) {
+  const int total = GetItemCount() * m_itemHeight;
+  m_vertical->SetVisibleLength(m_rect.Height());
+  m_vertical->SetRange(total);
+  if (toEnd) m_vertical->SetPosition(total);
+  m_vertical->SetVisible(total > m_rect.Height() ? 1 : 0, 0);
+}
+
+void CRecordList::Redraw() {
+  if (m_visible) UpdateControl(1);
+}
+
+void CRecordList::InvalidateRows() {
+  for (Row& row : m_rows) row.valid = false;
+}
+
+void CRecordList::SetControlRect(CRect rect) {
+  const int position = m_vertical->GetPosition();
+  MPanel::SetControlRect(rect);
+  UpdateBar(false);
+  m_vertical->SetPosition(position);
+  InvalidateRows();
+}
+
+void CRecordList::SetControlEnabled(int enabled) {
+  MPanel::SetControlEnabled(enabled);
+  if (!enabled) HideEdit(1);
+}
+
+int CRecordList::OnMousePointChange(CPoint& point) {
+  // Rows are hit-tested in window coordinates through their shown place.
+  (void)point;
+  return 0;
+}
+
+int CRecordList::AddString(const CString& text, int type, int code, int delay) {
+  Row row;
+  row.item = std::make_unique<RecordItem>();
+  row.item->text = text;
+  row.item->type = type;
+  row.item->code = code;
+  row.item->delay = delay;
+  m_rows.push_back(std::move(row));
+  UpdateBar(true);
+  Redraw();
+  return GetItemCount() - 1;
+}
+
+bool CRecordList::UpdateDelayTime(int delay) {
+  if (m_rows.empty()) return false;
+  m_rows.back().item->delay = delay;
+  m_rows.back().valid = false;
+  Redraw();
+  return true;
+}
+
+int CRecordList::SetCurSel(int index) {
+  if (index < -1 || index >= GetItemCount()) return 0;
+  if (index != m_curSel) {
+    m_curSel = index;
+    Redraw();
+  }
+  return 1;
+}
+
+int CRecordList::DeleteItem(int index) {
+  if (index < 0 || index >= GetItemCount()) return 0;
+  if (m_editRow >= 0) HideEdit(1);
+  m_hover = -1;
+  m_curSel = -1;
+  m_rows.erase(m_rows.begin() + index);
+  UpdateBar(false);
+  Redraw();
+  return 1;
+}
+
+void CRecordList::DeleteAllItems() {
+  if (m_editRow >= 0) HideEdit(1);
+  m_rows.clear();
+  m_hover = -1;
+  m_curSel = -1;
+  m_vertical->SetPosition(0);
+  UpdateBar(false);
+  Redraw();
+}
+
+int CRecordList::SwapItem(int a, int b) {
+  if (a == b || a < 0 || b < 0 || a >= GetItemCount() || b >= GetItemCount()) return 0;
+  std::swap(m_rows[static_cast<size_t>(a)], m_rows[static_cast<size_t>(b)]);
+  return 1;
+}
+
+std::vector<RecordItem*> CRecordList::GetRecordItems() const {
+  std::vector<RecordItem*> items;
+  items.reserve(m_rows.size());
+  for (const Row& row : m_rows) items.push_back(row.item.get());
+  return items;
+}
+
+CRect CRecordList::GetRowRect(int index) const {
+  const RowScroll s = GetScroll();
+  if (index < s.first || index > s.last) return {};
+  const int top = m_rect.top + (index - s.first) * m_itemHeight - s.cacheY;
+  return CRect(m_rect.left, top, m_rect.left + ContentWidth(), top + m_itemHeight);
+}
+
+CRect CRecordList::GetDelayEditRect(int index) const {
+  const CRect row = GetRowRect(index);
+  if (row.IsRectEmpty()) return {};
+  const int top = row.top + (m_itemHeight - m_fontSize) / 2 - 3;
+  return CRect(m_rect.left + kDelayLeft, top, m_rect.left + kDelayRight, top + m_fontSize + 3);
+}
+
+int CRecordList::RowAt(CPoint point) const {
+  if (!m_rect.PtInRect(point) || point.x >= m_rect.left + ContentWidth()) return -1;
+  const RowScroll s = GetScroll();
+  for (int i = s.first; i <= s.last; ++i) {
+    if (GetRowRect(i).PtInRect(point)) return i;
+  }
+  return -1;
+}
+
+const Canvas& CRecordList::RowImage(Row& row, int index) {
+  const int width = ContentWidth();
+  const int lit = index == m_curSel ? 2 : index == m_hover ? 1 : 0;
+  if (row.valid && row.lit == lit && row.image.IsValid() && row.image.Width() == width &&
+      row.image.Height() == m_itemHeight) {
+    return row.image;
+  }
+  if (!row.image.IsValid() || row.image.Width() != width || row.image.Height() != m_itemHeight) {
+    row.image = Canvas(width, m_itemHeight);
+  } else {
+    row.image.Clear(0);
+  }
+  row.valid = true;
+  row.lit = lit;
+  if (!row.image.IsValid()) return row.image;
+  if (lit) {
+    // A one-pixel frame around (0, 0, width - 2, row height - 1).
+    const ARGB c = lit == 2 ? m_selectFrame : m_hoverFrame;
+    const int w = width - 2, h = m_itemHeight - 1;
+    row.image.FillRect(CRect(0, 0, w, 1), c);
+    row.image.FillRect(CRect(0, h - 1, w, h), c);
+    row.image.FillRect(CRect(0, 0, 1, h), c);
+    row.image.FillRect(CRect(w - 1, 0, w, h), c);
+  }
+  const TextFont font = GetDrawFont();
+  TextFormat centred;
+  centred.horizontal = TextAlign::Center;
+  centred.vertical = TextAlign::Center;
+  centred.singleLine = true;
+  const ARGB colour = lit ? m_highlightText : m_textColour;
+  const RecordItem& item = *row.item;
+  const int h = m_itemHeight;
+  row.image.DrawText(item.text, CRect(kTextLeft, 0, kTextRight, h), font, centred, colour);
+  row.image.DrawText(KindText(item.type), CRect(kKindLeft, 0, kKindRight, h), font, centred, colour);
+  row.image.DrawText(std::to_wstring(item.delay), CRect(kDelayLeft, 0, kDelayRight, h), font, centred, colour);
+  return row.image;
+}
+
+void CRecordList::DrawControl(Canvas& dc, CRect clip) {
+  m_cacheValid = 1;
+  if (m_rows.empty()) return;
+  const RowScroll s = GetScroll();
+  const int width = ContentWidth();
+  CRect shown(m_rect.left, m_rect.top, m_rect.left + width, m_rect.bottom);
+  if (!shown.IntersectRect(shown, clip)) return;
+  dc.PushClip(shown);
+  // The rows lie over whatever is under the list (already in dc).
+  for (int i = s.first; i <= s.last; ++i) {
+    Row& row = m_rows[static_cast<size_t>(i)];
+    const int y = (i - s.first) * m_itemHeight;
+    row.item->rect = CRect(0, y, width, y + m_itemHeight);
+    const int top = m_rect.top + y - s.cacheY;
+    if (top >= shown.bottom || top + m_itemHeight <= shown.top) continue;
+    const Canvas& image = RowImage(row, i);
+    if (image.IsValid()) dc.DrawCanvas(image, m_rect.left, top, width, m_itemHeight, 0, 0, width, m_itemHeight);
+  }
+  dc.PopClip();
+}
+
+int CRecordList::OnControlMouseMove(unsigned flags, CPoint point) {
+  (void)flags;
+  if (m_rows.empty() || !m_enabled) return 0;
+  if (m_hover >= 0 && GetRowRect(m_hover).PtInRect(point)) return 1;
+  const int row = RowAt(point);
+  if (row != m_hover) {
+    m_hover = row;
+    Redraw();
+  }
+  return row >= 0 ? 1 : 0;
+}
+
+int CRecordList::OnControlLButtonDown(unsigned flags, CPoint point) {
+  (void)flags;
+  if (!m_enabled) return 1;
+  if (!m_rect.PtInRect(point)) return 0;
+  const int before = m_curSel;
+  m_hover = RowAt(point);
+  m_curSel = m_hover;
+  if (m_curSel >= 0 && point.x >= m_rect.left + kDelayLeft && point.x < m_rect.left + kDelayRight) {
+    if (m_editRow >= 0 && m_editRow != m_curSel) HideEdit(0);
+    ShowEdit();
+  } else if (m_editRow >= 0) {
+    HideEdit(0);
+  }
+  SendMessageW(CN_PRESS, static_cast<unsigned>(m_curSel), 0);
+  if (m_curSel != before) Redraw();
+  return 1;
+}
+
+int CRecordList::OnControlLButtonUp(unsigned flags, CPoint point) {
+  (void)flags;
+  (void)point;
+  return 0;
+}
+
+int CRecordList::OnControlLButtonDblClk(unsigned flags, CPoint point) {
+  (void)flags;
+  (void)point;
+  return 0;
+}
+
+int CRecordList::OnControlRButtonUp(unsigned flags, CPoint point) {
+  (void)flags;
+  if (!m_enabled) return 0;
+  const int before = m_curSel;
+  const int row = RowAt(point);
+  m_hover = row;
+  m_curSel = row;
+  if (row >= 0) SendMessageW(CN_RCLICK, static_cast<unsigned>(row), 0);
+  if (m_curSel != before) Redraw();
+  return 1;
+}
+
+int CRecordList::OnControlScroll(int kind, unsigned down, CPoint point) {
+  (void)kind;
+  (void)point;
+  if (GetItemCount() * m_itemHeight <= m_rect.Height()) return 0;
+  const int step = down == 1 ? kWheelStep : -kWheelStep;
+  const bool moved = m_vertical->SetPosition(m_vertical->GetPosition() + step);
+  if (m_editRow >= 0) HideEdit(1);
+  if (moved) {
+    m_hover = -1;
+    if (m_visible) UpdateControl(1);
+  }
+  return 1;
+}
+
+long CRecordList::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
+  if ((id == 1 || id == 2) && code == CN_POSITION) {
+    if (m_editRow >= 0) HideEdit(1);
+    UpdateControl(1);
+  }
+  return m_parent ? m_parent->OnBaseMessage(id, code, wParam, lParam) : 0;
+}
+
+int CRecordList::SetControlFocus(int focus) {
+  if (!m_enabled) return 0;
+  if (!focus && m_editRow >= 0) {
+    HideEdit(1);
+    Redraw();
+  }
+  MPanel::SetControlFocus(focus);
+  return 1;
+}
+
+void CRecordList::ShowEdit() {
+  if (!m_editEnabled || !m_enabled || m_curSel < 0 || m_hover < 0) return;
+  m_editRow = m_curSel;
+  m_focused = 1;
+}
+
+void CRecordList::HideEdit(int force) {
+  if (m_editRow == m_curSel && !force) return;
+  m_focused = 0;
+  m_editRow = -1;
+  (void)kDefaultDelay;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// A scrolling list of rows with an icon column and in-place renaming (the
+// profile and macro lists).  Each row has a text, the application's data
+// value and a flag that is stored, not drawn.  The selected row shows slice
+// 1 of the row icon, others slice 0; hovered and selected rows are filled
+// with the toolkit's select colour.  A row being renamed shows the edit
+// frame picture and the in-place editor over it.
+//
+// Notifications to the parent, with the list's id: CN_PRESS (1) on a left
+// press on a row and CN_CLICK (2) on the release (wParam: the row);
+// CN_RCLICK (5) on a right release inside (wParam: the new selection, -1
+// off every row); CN_EDITEND (29) when a rename changed the text (lParam:
+// the row); CN_POSITION (8) from the bar, passed through.
+//
+// Ownership: the list owns its rows and its pictures.
+// Thread-safety: UI thread only.
+#include <memory>
+#include <vector>
+
+#include "toolkit/core/Image.h"
+#include "toolkit/core/MPanel.h"
+#include "toolkit/controls/RowScroll.h"
+
+class MImageList;
+
+struct ListBoxItem {
+  CString text;
+  int flag = 0;   // stored, not drawn
+  long data = 0;  // the application's value
+  CRect rect;     // the row in the list's row picture, set while drawing
+};
+
+class DListBox : public MPanel {
+ public:
+  DListBox(MObject* parent, unsigned id, CRect rect, int visible);
+  ~DListBox() override;
+
+  const wchar_t* GetClassNameW() const override { return L"DListBox"; }
+
+  // The row icon strip (skin file, `count` slices); 0 when it cannot be loaded.
+  int SetImage(const wchar_t* file, int states) override;
+  // The edit-frame strip (4 slices whatever the count); 0 on failure.
+  int SetEditImage(const wchar_t* file, int count);
+  void EnableShowEdit(int enable) { m_renameEnabled = enable; }
+
+  int AddString(const CString& text, long data, int flag);
+  int AddString(const CString& text, int flag = 0) { return InsertString(-1, text, flag, 0); }
+  // Inserts before index (-1 or an empty list: appends) and scrolls to the
+  // end; -1 for an index below -1 or past the last row, else the last row.
+  int InsertString(int index, const CString& text, int flag, long data);
+  int SetItemData(int index, long data);
+  long GetItemData(int index) const;
+  // Replaces the text without a redraw; 0 for an invalid index.
+  int ModifyItemString(int index, const CString& text);
+  CString GetItemText(int index) const;
+  int FindString(const CString& text) const;
+  int FindItemData(long data) const;
+  int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+  int SetCurSel(int index);
+  int GetCurSel() const { return m_curSel; }
+  int SetCurData(long data);
+  long GetCurData() const;
+  int DeleteItem(int index);
+  void DeleteAllItems();
+  int SwapItem(int a, int b);
+  void SetImageList(MImageList* list) { m_imageList = list; }
+  void SetItemHeight(int height) { m_itemHeight = height > 0 ? height : m_itemHeight; }
+  int GetItemHeight() const { return m_itemHeight; }
+
+  // Opens the in-place editor on the selected row.
+  void ShowEdit();
+  // Ends a rename: a changed text replaces the row's and is reported with
+  // CN_EDITEND.  Without force it does nothing while the renamed row is
+  // still the selection.
+  void HideEdit(int force);
+  int GetEditRow() const { return m_editRow; }
+  // A row's rectangle in window coordinates (empty when out of view).
+  CRect GetRowRect(int index) const;
+  // Where the editor sits for a row (window coordinates).
+  CRect GetEditRect(int index) const;
+  int GetHoverRow() const { return m_hover; }
+  RowScroll GetScroll() const;
+
+  void InitControl(PaintManager* manager) override;
+  void DrawControl(Canvas& dc, CRect clip) override;
+  int SetControlFocus(int focus) override;
+  long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+  void SetControlRect(CRect rect) override;
+  int OnMousePointChange(CPoint& point) override;
+  int OnControlMouseMove(unsigned flags, CPoint point) override;
+  int OnControlLButtonDown(unsigned flags, CPoint point) override;
+  int OnControlLButtonUp(unsigned flags, CPoint point) override;
+  int OnControlLButtonDblClk(unsigned flags, CPoint point) override;
+  int OnControlRButtonUp(unsigned flags, CPoint point) override;
+  int OnControlScroll(int kind, unsigned down, CPoint point) override;
+
+ protected:
+  int ContentWidth() const;
+  int RowAt(CPoint point) const;
+  void UpdateBar(bool toEnd);
+  void Redraw();
+  void RenderRows(const RowScroll& scroll);
+
+  std::vector<std::unique_ptr<ListBoxItem>> m_rows;
+  int m_hover = -1;
+  int m_curSel = -1;
+  int m_itemHeight = 32;
+  int m_iconWidth = 50;
+  ARGB m_hoverFill;
+  ARGB m_selectFill;
+  std::unique_ptr<Image> m_rowIcon;
+  int m_rowIconSlice = 0;
+  int m_rowIconHeight = 0;
+  int m_rowIconCount = 0;
+  int m_renameEnabled = 0;
+  std::unique_ptr<Image> m_editFrame;
+  int m_editFrameSlice = 0;
+  int m_editFrameHeight = 0;
+  int m_editRow = -1;
+  COLORREF m_editBack = 0x351806;
+  MImageList* m_imageList = nullptr;
+  Canvas m_rowsImage;
+  bool m_rowsValid = false;
+  int m_renderedFirst = -1;
+  int m_renderedLast = -1;
+};

@@ -1,0 +1,175 @@
+#include "tools/taviui-gallery/GalleryLists.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "platform/UiLoop.h"
+#include "toolkit/controls/CRecordList.h"
+#include "toolkit/controls/DListBox.h"
+#include "toolkit/controls/MComboBox.h"
+#include "toolkit/controls/MListBox.h"
+#include "toolkit/controls/MTabCtrl.h"
+#include "toolkit/controls/MTabLayout.h"
+#include "toolkit/controls/MenuWnd.h"
+#include "toolkit/core/CScrollVertical.h"
+#include "toolkit/core/ControlNotify.h"
+#include "toolkit/core/MDialog.h"
+
+namespace gallery {
+
+namespace {
+
+constexpr unsigned kListBoxId = 300;
+constexpr unsigned kComboId = 301;
+constexpr unsigned kRecordId = 302;
+constexpr unsigned kPlainListId = 303;
+constexpr unsigned kOpenTimer = 5;
+
+const wchar_t* const kKeys[] = {L"A", L"S", L"D", L"Space", L"Left Ctrl", L"F5", L"Enter", L"Tab"};
+
+class ListsDialog : public MDialog {
+ public:
+  explicit ListsDialog(ListsOptions options) : m_options(std::move(options)) {}
+
+  void InitUI(CRect client) override {
+    (void)client;
+    auto* tabs = dynamic_cast<MTabCtrl*>(CreateControl(L"MTabCtrl", kListsTabId, kListsStrip, L"", 1, 1));
+    if (!tabs) return;
+    tabs->SetTabType(TAB_VERTICAL);
+    tabs->SetTabCtrlWidth(kListsStrip.Width());
+    tabs->SetTabCtrlHeight(kListsTabHeight);
+    const CRect pageRect(kListsStrip.right + 10, 10, kListsWidth - 10, kListsHeight - 10);
+    MTabLayout* pages[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      pages[i] = dynamic_cast<MTabLayout*>(CreateControl(L"MTabLayout", 400 + i, pageRect, L"", 0, 1));
+    }
+    if (!pages[0] || !pages[1] || !pages[2]) return;
+
+    // Page 1: profiles in a list box with icons, and a combo box.
+    if (auto* list = dynamic_cast<DListBox*>(pages[0]->CreateControl(L"DListBox", kListBoxId, kListBoxRect, L"",
+                                                                       1, 1))) {
+      list->SetImage(L"icon/icon_circle.png", 2);
+      list->SetEditImage(L"img_edit.png", 4);
+      list->EnableShowEdit(1);
+      for (int i = 0; i < kListBoxRows; ++i) list->AddString(L"Profile " + std::to_wstring(i + 1), 100L + i, 0);
+      list->SetCurSel(2);
+      list->GetScrollVertical()->SetPosition(0);
+    }
+    if (auto* combo = dynamic_cast<MComboBox*>(pages[0]->CreateControl(L"MComboBox", kComboId, kListsComboRect,
+                                                                         L"", 1, 1))) {
+      combo->SetImage(L"img_combobox.png", 4);
+      const wchar_t* speeds[] = {L"Slowest", L"Slow", L"Medium", L"Fast", L"Fastest", L"Turbo", L"Off"};
+      for (int i = 0; i < 7; ++i) combo->AddItem(speeds[i], i);
+      combo->SetCurSel(2);
+      m_combo = combo;
+    }
+    pages[0]->Relayout();
+
+    // Page 2: a recorded macro at its longest.
+    if (auto* record = dynamic_cast<CRecordList*>(pages[1]->CreateControl(L"CRecordList", kRecordId,
+                                                                            kRecordListRect, L"", 1, 1))) {
+      for (int i = 0; i < kRecordRows; ++i) {
+        record->AddString(kKeys[(i / 2) % std::size(kKeys)], i % 2 == 0 ? CRecordList::kKeyDown : CRecordList::kKeyUp,
+                          4 + i / 2, 10 + (i * 37) % 290);
+      }
+      record->SetCurSel(kRecordRows - 3);
+    }
+    pages[1]->Relayout();
+
+    // Page 3: a plain list.
+    if (auto* plain = dynamic_cast<MListBox*>(pages[2]->CreateControl(L"MListBox", kPlainListId,
+                                                                        CRect(120, 20, 420, 300), L"", 1, 1))) {
+      const wchar_t* langs[] = {L"English", L"Türkçe", L"Deutsch", L"Français", L"Español", L"Italiano"};
+      for (const wchar_t* l : langs) plain->AddString(l, 0);
+      plain->SetCurSel(1);
+    }
+    pages[2]->Relayout();
+
+    tabs->InsertItem(1, L"Lists", L"icon/tab_home.png", pages[0], 4, 0);
+    tabs->InsertItem(2, L"Record", L"icon/tab_macro.png", pages[1], 4, 0);
+    tabs->InsertItem(3, L"Plain", L"icon/tab_config.png", pages[2], 4, 0);
+    tabs->SetSelectItem(std::clamp(m_options.page, 0, 2));
+  }
+
+  long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override {
+    (void)wParam;
+    (void)lParam;
+    if (code == CN_RCLICK && (id == kListBoxId || id == kRecordId || id == kPlainListId)) {
+      const platform::Point at = platform::GetCursorPos();
+      OpenMenu(CPoint(at.x, at.y));
+    }
+    return 0;
+  }
+
+  long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override {
+    const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
+    if (msg == platform::WM_PAINT && !m_shown) {
+      m_shown = true;
+      if (!m_options.screenshot.empty()) {
+        m_exitCode = SaveScreenshot() ? 0 : 1;
+        DoOK();
+      } else if (m_options.openMenu || m_options.openCombo) {
+        SetTimer(kOpenTimer, 200);
+      }
+    }
+    return result;
+  }
+
+  int OnTimer(unsigned id) override {
+    if (id != kOpenTimer) return 0;
+    KillTimer(kOpenTimer);
+    if (m_options.openCombo && m_combo) m_combo->OpenPopup();
+    if (m_options.openMenu) OpenMenu(ClientToScreen(CPoint(300, 200)));
+    return 0;
+  }
+
+  int ExitCode() const { return m_exitCode; }
+
+ private:
+  void OpenMenu(CPoint at) {
+    MenuWnd* menu = MenuWnd::New(this);
+    if (!menu->Create(GetSafeHwnd(), at, kListsMenuCommand)) return;
+    menu->AddMenu(L"Rename", 1);
+    menu->AddMenu(L"Copy", 2);
+    menu->AddMenu(L"Export", 3);
+    menu->AddMenu(L"Delete", 4);
+    menu->EnableItem(3, 0);
+    menu->ShowModal(1);
+  }
+
+  bool SaveScreenshot() {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!GetNativeWindow()->CaptureContents(pixels, w, h)) return false;
+    Canvas shot(w, h);
+    if (!shot.IsValid()) return false;
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(shot.Bits() + static_cast<size_t>(y) * shot.Stride(), &pixels[static_cast<size_t>(y) * w],
+                  static_cast<size_t>(w) * 4);
+    }
+    shot.MarkDirty();
+    return shot.SavePng(m_options.screenshot);
+  }
+
+  ListsOptions m_options;
+  MComboBox* m_combo = nullptr;
+  bool m_shown = false;
+  int m_exitCode = 0;
+};
+
+}  // namespace
+
+int RunLists(const ListsOptions& options) {
+  ListsDialog dialog(options);
+  if (!dialog.Create(0, L"TaviUI gallery lists", platform::WS_POPUP, 0, CRect(0, 0, kListsWidth, kListsHeight))) {
+    return 1;
+  }
+  dialog.CenterWindow(nullptr);
+  const int result = dialog.ShowModal(platform::SW_SHOW);
+  if (result < 0) return 1;
+  return dialog.ExitCode();
+}
+
+}  // namespace gallery
