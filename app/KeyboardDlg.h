@@ -125,6 +125,7 @@ class KeyboardDlg : public MDialog,
   MainFrame& Frame() { return m_frame; }
   HomePage& Home() { return *m_home; }
   CustomKeyPage& CustomKey() { return *m_customKey; }
+  MacroPage& Macros() { return *m_macro; }
   // The software action last asked for with message 1092 (0: none yet).
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
 
