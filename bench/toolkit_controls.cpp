@@ -1,10 +1,10 @@
-// A toolkit dialog holding 50 of each basic, status and colour control
-// (650 controls, built through the factory with the shipped skin), in a
-// real window.  The pointer moves from one button to the next: the hover
-// repaint paints both buttons' rectangles from their state caches.
-// Prints milliseconds per hover repaint (goal 0.5 ms) and per full repaint
-// from the caches (goal 4 ms), and a full repaint with every cache
-// re-rendered for comparison.
+// A toolkit dialog of the main window's size holding 50 of each basic,
+// status and colour control (650, built through the factory with the
+// shipped skin), in a real window.  The pointer moves from one button to
+// the next: the hover repaint paints both buttons' rectangles from their
+// state caches.  Prints milliseconds per hover repaint (goal 0.5 ms) and
+// per full repaint from the caches (goal 4 ms), a full repaint with every
+// cache re-rendered, and the same window without controls as the peer.
 // Without $DISPLAY the benchmark starts its own Xvfb and stops it after.
 #include <chrono>
 #include <cstdio>
@@ -30,36 +30,42 @@
 
 namespace {
 
-constexpr int kWidth = 1600;
-constexpr int kHeight = 900;
+// The size of the application's main window.
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
 constexpr int kEach = 50;
 constexpr double kHoverGoalMs = 0.5;
 constexpr double kFullGoalMs = 4.0;
 
+// The peer: the same window with no controls, so what the controls add to
+// a full repaint (background and presenting) can be told apart.
+class EmptyDialog : public MDialog {};
+
 class BenchDialog : public MDialog {
  public:
   void InitUI(CRect) override {
-    // 13 kinds in rows of cells 32 wide: 50 per kind in a 50-column grid.
+    // 13 kinds, each in two rows of 25 cells 50 pixels wide.
     struct Kind {
       const wchar_t* name;
       const wchar_t* image;
       int states;
-      int height;
     };
     const Kind kinds[] = {
-        {L"MButton", L"btn_apply.png", 4, 30},          {L"CImageButton", L"imgbtn_add.png", 4, 30},
-        {L"CCheckButton", L"btn_checkbox.png", 8, 24},   {L"CRadioButton", L"btn_radiobox.png", 8, 24},
-        {L"CColorButton", nullptr, 1, 28},                {L"MEdit", L"img_edit.png", 4, 30},
-        {L"MSlider", L"img_slider_back.png", 1, 36},      {L"MText", nullptr, 1, 20},
-        {L"MPicture", nullptr, 1, 30},                    {L"CGifPicture", L"loading.gif", 1, 30},
-        {L"BatteryCtrl", nullptr, 1, 20},                 {L"CDeviceCtrl", L"img_device_state.png", 4, 40},
-        {L"CirclePalette", L"img_circlepalette.png", 1, 30},
+        {L"MButton", L"btn_apply.png", 4},         {L"CImageButton", L"imgbtn_add.png", 4},
+        {L"CCheckButton", L"btn_checkbox.png", 8},  {L"CRadioButton", L"btn_radiobox.png", 8},
+        {L"CColorButton", nullptr, 1},              {L"MEdit", L"img_edit.png", 4},
+        {L"MSlider", L"img_slider_back.png", 1},    {L"MText", nullptr, 1},
+        {L"MPicture", nullptr, 1},                  {L"CGifPicture", L"loading.gif", 1},
+        {L"BatteryCtrl", nullptr, 1},               {L"CDeviceCtrl", L"img_device_state.png", 4},
+        {L"CirclePalette", L"img_circlepalette.png", 1},
     };
     unsigned id = 100;
+    constexpr int kRowHeight = 26;
     int y = 4;
     for (const Kind& kind : kinds) {
       for (int i = 0; i < kEach; ++i) {
-        const CRect rect(4 + i * 32, y, 4 + i * 32 + 30, y + kind.height);
+        const int x = 4 + (i % 25) * 50, top = y + (i / 25) * kRowHeight;
+        const CRect rect(x, top, x + 46, top + kRowHeight - 3);
         auto* control = static_cast<MControlFont*>(CreateControl(kind.name, id++, rect, L"OK", 1, 1));
         if (!control) continue;
         if (kind.image) control->SetImage(kind.image, kind.states);
@@ -75,7 +81,7 @@ class BenchDialog : public MDialog {
         }
         ++made;
       }
-      y += kind.height + 4;
+      y += 2 * kRowHeight + 1;
     }
   }
   std::vector<MButton*> buttons;
@@ -137,9 +143,20 @@ int main() {
     for (MControl* c : pm.GetControls()) c->SetUpdate(0, 0);
     pm.OnPaint(client);
   });
+  double empty = 0;
+  {
+    EmptyDialog peer;
+    if (peer.Create(0, L"bench empty", platform::WS_POPUP | platform::WS_VISIBLE, 0, CRect(0, 0, kWidth, kHeight))) {
+      for (int i = 0; i < 10; ++i) platform::PumpMessages(10);
+      empty = MillisecondsPerRun(50, [&] { peer.GetPaintManager().OnPaint(client); });
+      peer.DestroyWindow();
+    }
+  }
   Report("hover repaint (two buttons: move + paint + present)", hover, kHoverGoalMs);
   Report("full repaint from the caches", full, kFullGoalMs);
   Report("full repaint, every cache re-rendered", rerender, 0);
+  Report("peer: full repaint of the same window without controls", empty, 0);
+  if (empty > 0) std::printf("full repaint with controls / without: %.2f\n", full / empty);
   dialog.DestroyWindow();
   return 0;
 }

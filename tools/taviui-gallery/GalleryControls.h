@@ -10,7 +10,7 @@
 
 namespace gallery {
 
-constexpr int kControlsWidth = 780;
+constexpr int kControlsWidth = 800;
 constexpr int kControlsHeight = 560;
 
 // The state columns: where each column's controls start.

@@ -5,7 +5,7 @@
 //   taviui-gallery --keyboard MODE [...]  the shipped keyboard picture in mode 100-104
 //   taviui-gallery --keyfunc [...]    the key function list
 //   taviui-gallery --controls [...]   the same for every control in each of its states
-//   taviui-gallery --lists [--page N] [--open-menu] [--open-combo] [...]
+//   taviui-gallery --lists [--page N] [--open-menu] [--open-combo] [--open-rename] [...]
 //                                     the lists, combo box, record list, menu and tab strip
 #include <cstdio>
 #include <cstdlib>
@@ -99,10 +99,12 @@ int main(int argc, char** argv) {
       listsOptions.openMenu = true;
     } else if (std::strcmp(argv[i], "--open-combo") == 0) {
       listsOptions.openCombo = true;
+    } else if (std::strcmp(argv[i], "--open-rename") == 0) {
+      listsOptions.openRename = true;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--dialog | --controls | --keyboard MODE | --keyfunc | --lists [--page N] "
-                   "[--open-menu] [--open-combo]] [--screenshot FILE]\n",
+                   "[--open-menu] [--open-combo] [--open-rename]] [--screenshot FILE]\n",
                    argv[0]);
       return 2;
     }
