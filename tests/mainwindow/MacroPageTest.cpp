@@ -227,7 +227,7 @@ TEST_F(MacroPageTest, AFullMacroRefusesToRecordAndTheLastEventStops) {
   EXPECT_FALSE(page.IsRecording());
 }
 
-TEST_F(MacroPageTest, CopyNamesTheCopyAfterTheStoredNameAndOffersPasteUntilAPress) {
+TEST_F(MacroPageTest, CopyNamesTheCopyAfterTheStoredNameAndAPressClearsTheSource) {
   MacroPage& page = OpenPage();
   SettingsStore& store = SettingsStore::Instance();
   const int id = store.DbAddMacro(L"Makro 2");
@@ -252,7 +252,7 @@ TEST_F(MacroPageTest, CopyNamesTheCopyAfterTheStoredNameAndOffersPasteUntilAPres
   EXPECT_EQ(StoredEvents(macros[1].macro_id).size(), 1u);
   EXPECT_EQ(page.CopySource(), id);
 
-  // A press on a list item clears the copy source, and with it the paste menu.
+  // A press on a list item clears the copy source (the paste menu needs it).
   const CRect row = page.MacroList()->GetRowRect(0);
   ClickAt(CPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
   EXPECT_EQ(page.CopySource(), 0);
