@@ -187,6 +187,24 @@ void MacroPage::ApplyLanguage() {
   }
   for (const Tip& tip : kTips) ui::SetTip(Control(tip.id), Text(tip.text));
   ui::SetText(m_indicator, Text(kRecordingText));
+  // Stored names shown through the language's macro word follow it.  The
+  // rows are made anew: the list keeps a drawn picture of rows whose text
+  // alone changes.
+  if (DListBox* list = MacroList(); list && list->GetItemCount() > 0) {
+    const MacroRules rules = Rules();
+    const int selected = list->GetCurSel();
+    std::vector<std::pair<std::wstring, long>> rows;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      Macro macro;
+      const long id = list->GetItemData(i);
+      const bool stored = m_owner.Store().DbGetMacro(static_cast<int>(id), macro);
+      rows.emplace_back(stored ? rules.DisplayName(macro) : std::wstring(list->GetItemText(i)), id);
+    }
+    list->DeleteAllItems();
+    for (const auto& [text, id] : rows) list->AddString(text, id, 0);
+    list->SetCurSel(selected);
+    list->UpdateControl(1);
+  }
   for (unsigned id : {MacroId::EventKind}) {
     if (auto* combo = dynamic_cast<MComboBox*>(Control(id)); combo && combo->GetItemCount() == 0) {
       combo->AddItem(Text(302));

@@ -394,6 +394,8 @@ TEST_F(MacroPageTest, TheRecordingIndicatorShowsOnlyWhileRecording) {
     LanguageId = language;
     m_dialog->PostMessageW(AppMessage::ApplyLanguage, 0, 0);
     PumpFor(50);
+    // The English-made "Macro 1" shows with the language's word.
+    EXPECT_EQ(ListTexts(page).at(0), Text(TextId::MacroWord) + L" 1") << language;
     Click(MacroId::StartRecording);
     ASSERT_TRUE(page.IsRecording());
     for (int key : {int{'H'}, int{'I'}, VirtualKey::Return}) Type(key);
