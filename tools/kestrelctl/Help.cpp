@@ -76,6 +76,10 @@ const std::vector<HelpEntry>& Entries() {
        "Sends the current profile's key assignments (with macros) and the current\n"
        "lighting to the keyboard. Exit 3 when it is absent or not accessible."},
       {"reset", "", "reset", "Sends the keyboard back to its defaults. Exit 3 when it is absent."},
+      {"action", "", "action KEYCODE",
+       "Asks the running Kestrel to perform the software action assigned to the\n"
+       "key KEYCODE. Exit 2 when Kestrel is not running."},
+      {"quit", "", "quit", "Asks the running Kestrel to end. Exit 2 when it is not running."},
   };
   return entries;
 }

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "Arguments.h"
 #include "Commands.h"
@@ -18,6 +19,7 @@ const std::map<std::string, Runner>& Groups() {
   static const std::map<std::string, Runner> groups = {
       {"devices", RunDevices}, {"apply", RunApply},   {"reset", RunReset},   {"profiles", RunProfiles},
       {"profile", RunProfileFile}, {"keys", RunKeys}, {"macros", RunMacros}, {"light", RunLight},
+      {"action", RunAction},   {"quit", RunQuit},
   };
   return groups;
 }
@@ -52,6 +54,10 @@ int Main(int argc, char** argv) {
   // after the command's own result, which it replaces only when that was
   // success.
   const ExitCode delivery = session.ReportDelivery();
+  // Listings and requests to the program change nothing it shows.
+  static const std::set<std::string> readOnly = {"devices", "apply", "action", "quit"};
+  const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export";
+  if (code == ExitCode::Done && !readOnly.count(group) && !listing) TellProgramStoreChanged();
   return ToInt(code == ExitCode::Done ? delivery : code);
 }
 
