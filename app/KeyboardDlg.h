@@ -122,9 +122,14 @@ class KeyboardDlg : public MDialog,
   int GetDeviceType() const { return m_deviceType; }
   const Configuration& Config() const { return m_configuration; }
   const KeyboardLayout& Layout() const { return m_layout; }
+  // What the keyboard's device description offers (light modes, defaults).
+  const DeviceFeatures& Features() const { return m_features; }
+  // The protocol state the lighting model shares with the worker.
+  ProtocolState& LightProtocolState() { return m_protocol.State(); }
   MainFrame& Frame() { return m_frame; }
   HomePage& Home() { return *m_home; }
   CustomKeyPage& CustomKey() { return *m_customKey; }
+  LightPage& Light() { return *m_light; }
   // The software action last asked for with message 1092 (0: none yet).
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
 
