@@ -4,6 +4,7 @@
 
 #include "app/ControlAccess.h"
 #include "app/KeyboardDlg.h"
+#include "app/pages/LivePreview.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightingModel.h"
 #include "lighting/MusicStyleLists.h"
@@ -114,6 +115,7 @@ void LightPage::ShowLightMode() {
   m_view = ViewOfLightMode(row, m_owner.GetDeviceType());
   ui::Show(m_foreground, m_view.music);
   ui::Show(m_background, m_view.music);
+  m_owner.ShowLiveLight(m_view.music || m_view.screen ? row.config_func : 0);
   KeyboardCtrl* keyboard = Keyboard();
   if (!keyboard) return;
   keyboard->SetKeyboardCtrlMode(static_cast<int>(m_view.pictureMode));
@@ -130,6 +132,13 @@ void LightPage::ShowLightMode() {
     keyboard->EnableFrameSelect(0);
   }
   keyboard->UpdateControl(1);
+}
+
+void LightPage::ShowLiveColours() {
+  KeyboardCtrl* keyboard = Keyboard();
+  if (!keyboard || !m_owner.LiveColours()) return;
+  if (!m_preview) m_preview = std::make_unique<LivePreview>(*keyboard, *m_owner.LiveColours());
+  if (m_preview->OnColoursPosted()) ++m_liveFramesShown;
 }
 
 long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {

@@ -15,6 +15,7 @@
 class DListBox;
 class KeyboardCtrl;
 class LightingModel;
+class LivePreview;
 
 class LightPage final : public Page, private LightingHost {
  public:
@@ -38,6 +39,9 @@ class LightPage final : public Page, private LightingHost {
   DListBox* ModeList() const;
   KeyboardCtrl* Keyboard() const;
   MControl* ForegroundStyles() const { return m_foreground; }
+  // The worker left new live colours: the picture shows them.
+  void ShowLiveColours();
+  int LiveFramesShown() const { return m_liveFramesShown; }
 
  private:
   void ShowLightMode();
@@ -52,6 +56,8 @@ class LightPage final : public Page, private LightingHost {
   void SetPictureColours(const std::vector<KeyColour>& colours) override;
 
   std::unique_ptr<LightingModel> m_model;
+  std::unique_ptr<LivePreview> m_preview;
+  int m_liveFramesShown = 0;
   MControl* m_modeList = nullptr;
   MControl* m_keyboard = nullptr;
   MControl* m_foreground = nullptr;

@@ -20,6 +20,7 @@ using nlohmann::json;
 constexpr int kLightTab = 3;
 constexpr int kCustomMode = 14;  // per-key colours
 constexpr int kMusicMode = 15;
+constexpr int kScreenMode = 17;
 constexpr DWORD kEsc = 0x29;
 
 class LightPageTest : public MainWindowTest {
@@ -121,6 +122,37 @@ TEST_F(LightPageTest, PerKeyPaintingReachesTheKeyboardsColourTable) {
     PumpFor(200);
     dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-perkey.png");
   }
+}
+
+TEST_F(LightPageTest, LiveModesStreamWhileShownAndStopAfterwards) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  m_control.ClearTrace();
+  m_control.ClearState();
+  for (const int mode : {kMusicMode, kScreenMode}) {
+    ClickMode(dialog, page, mode);
+    ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == mode; }));
+    const int shownBefore = page.LiveFramesShown();
+    const int streamedBefore = State().value("frames_streamed", 0);
+    // The worker streams a frame on each idle step and the picture shows it.
+    EXPECT_TRUE(PumpUntil([&] { return State().value("frames_streamed", 0) >= streamedBefore + 10; }, 5000))
+        << "mode " << mode;
+    EXPECT_TRUE(State().value("streaming", false));
+    EXPECT_TRUE(PumpUntil([&] { return page.LiveFramesShown() > shownBefore; }, 3000)) << "mode " << mode;
+  }
+  // Each pick of a live mode starts the stream once.
+  int starts = 0;
+  for (const auto& line : m_control.Trace("output")) {
+    if (line.bytes.size() > 3 && line.bytes[1] == 0xF0 && line.bytes[2] == 0xF4 && line.bytes[3] == 0x01) ++starts;
+  }
+  EXPECT_EQ(starts, 2);
+  // Another mode ends the stream.
+  ClickMode(dialog, page, 1);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == 1 && dialog.IsTaskQueueEmpty(); }));
+  PumpFor(100);
+  const int streamed = State().value("frames_streamed", 0);
+  PumpFor(300);
+  EXPECT_EQ(State().value("frames_streamed", 0), streamed);
 }
 
 }  // namespace
