@@ -280,6 +280,7 @@ void KeyboardDlg::CloseAndDestroy() {
 
 void KeyboardDlg::OnTabChange(int index) {
   m_frame.SelectTab(index);
+  m_home->Show(m_frame.GetSelectedItemId() == TabItem::Home);
   if (m_frame.GetSelectedItemId() == TabItem::Light) {
     m_light->LoadFromStore();
   } else {

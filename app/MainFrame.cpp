@@ -4,6 +4,7 @@
 #include "app/ControlIds.h"
 #include "app/Language.h"
 #include "app/TextIds.h"
+#include "toolkit/controls/BatteryCtrl.h"
 #include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/core/CArea.h"
 #include "toolkit/core/MControl.h"
@@ -74,6 +75,9 @@ void MainFrame::Build(int exitMode) {
   ui::SetImage(m_pageIcon, L"logo/logo.png", 1);
   m_battery = Make(L"BatteryCtrl", FrameId::Battery);
   ui::SetImage(m_battery, L"icon/icon_battery_bkg.png", 1);
+  if (auto* battery = dynamic_cast<BatteryCtrl*>(m_battery)) {
+    battery->SetBatteryIcon(L"icon/icon_batteryvalue.png", L"icon/icon_charge.png");
+  }
   m_modeIcon = Make(L"MPicture", FrameId::ModeIcon);
   ui::SetImage(m_modeIcon, L"icon/mode_usb.png", 1);
   m_close = Make(L"CImageButton", FrameId::Close, L"");

@@ -1,6 +1,7 @@
 #include "app/WaitDlg.h"
 
 #include "app/ControlAccess.h"
+#include "toolkit/controls/CGifPicture.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
@@ -30,7 +31,7 @@ void WaitDlg::InitUI(CRect client) {
   if (!m_animation) return;
   ui::SetImage(m_animation, L"loading.gif", 1);
   // Running from the first frame; the periodic timer advances it.
-  m_animation->SetRunTimer(1);
+  if (auto* gif = dynamic_cast<CGifPicture*>(m_animation)) gif->SetRunState(1, 0);
   m_animation->AddMTimer();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ControlAccess.h"
 #include "app/TextIds.h"
+#include "toolkit/controls/CDeviceCtrl.h"
 #include "toolkit/core/MControl.h"
 #include "toolkit/core/MDialog.h"
 
@@ -57,7 +58,7 @@ int HomePage::StatusTextId() const {
 void HomePage::ShowStatus(DeviceStatus status) {
   m_status = status;
   ApplyLanguage();
-  const bool blocked = status == DeviceStatus::PresentNotAccessible;
+  const bool blocked = status == DeviceStatus::PresentNotAccessible && ui::IsShown(m_statusText);
   ui::Show(m_accessProblem, blocked);
   ui::Show(m_accessFix, blocked);
 }
@@ -71,16 +72,29 @@ void HomePage::ApplyLanguage() {
 void HomePage::SetVersionText(const std::wstring& text) { ui::SetText(m_version, text); }
 void HomePage::SetNoticeText(const std::wstring& text) { ui::SetText(m_notice, text); }
 
+CDeviceCtrl* HomePage::Indicator() const { return dynamic_cast<CDeviceCtrl*>(m_indicator); }
+
 void HomePage::AddDevice(const std::wstring& name, int deviceType) {
-  (void)name;
   m_deviceStates[deviceType] = 0;
+  if (CDeviceCtrl* indicator = Indicator()) indicator->AddDevice(name, 0, 0, deviceType, true);
 }
 
 void HomePage::ResetDeviceStates() {
   for (auto& entry : m_deviceStates) entry.second = 0;
+  if (CDeviceCtrl* indicator = Indicator()) indicator->ResetAllState();
 }
 
-void HomePage::SetDeviceState(int deviceType, int state) { m_deviceStates[deviceType] = state; }
+void HomePage::SetDeviceState(int deviceType, int state) {
+  m_deviceStates[deviceType] = state;
+  if (CDeviceCtrl* indicator = Indicator()) indicator->SetDeviceState(deviceType, state);
+}
+
+void HomePage::Show(bool shown) {
+  for (MControl* control : {m_statusText, m_indicator}) ui::Show(control, shown);
+  const bool blocked = shown && m_status == DeviceStatus::PresentNotAccessible;
+  ui::Show(m_accessProblem, blocked);
+  ui::Show(m_accessFix, blocked);
+}
 
 int HomePage::GetDeviceState(int deviceType) const {
   const auto found = m_deviceStates.find(deviceType);

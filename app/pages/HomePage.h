@@ -9,6 +9,7 @@
 #include "app/pages/Page.h"
 #include "device/DeviceStatus.h"
 
+class CDeviceCtrl;
 class MDialog;
 
 class HomePage final : public Page {
@@ -33,8 +34,13 @@ class HomePage final : public Page {
   void ResetDeviceStates();
   void SetDeviceState(int deviceType, int state);
   int GetDeviceState(int deviceType) const;
+  // The status and the indicator give way to the other pages, which lie
+  // over the same part of the window; version and notice stay.
+  void Show(bool shown);
 
  private:
+  CDeviceCtrl* Indicator() const;
+
   MDialog& m_window;
   DeviceStatus m_status = DeviceStatus::Present;
   MControl* m_statusText = nullptr;
