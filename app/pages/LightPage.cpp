@@ -7,6 +7,7 @@
 #include "app/pages/LivePreview.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightingModel.h"
+#include "lighting/MusicLightSettings.h"
 #include "lighting/MusicStyleLists.h"
 #include "store/SettingsStore.h"
 #include "toolkit/controls/DListBox.h"
@@ -88,6 +89,14 @@ void LightPage::LoadFromStore() {
   if (!m_model) m_model = std::make_unique<LightingModel>(m_owner.Store(), m_owner.LightProtocolState(), host);
   FillKeyboard();
   m_model->EnsureLightRows(m_owner.Features(), m_owner.GetDeviceType());
+  if (!m_music && m_owner.MusicVisualizer()) {
+    m_music = std::make_unique<MusicLightSettings>(m_owner.Store(), *m_owner.MusicVisualizer());
+  }
+  MusicLayer layer;
+  if (m_music && m_music->Load(Text(101) + L" 1", m_owner.Features().rgb_keyboard, layer)) {
+    if (auto* combo = dynamic_cast<MComboBox*>(m_foreground)) combo->SelectData(layer.foremode);
+    if (auto* combo = dynamic_cast<MComboBox*>(m_background)) combo->SelectData(layer.backmode);
+  }
   DListBox* list = ModeList();
   if (!list) return;
   list->DeleteAllItems();
@@ -150,6 +159,11 @@ long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     list->SetCurSel(static_cast<int>(wParam));
     m_model->SelectLightMode(static_cast<int>(list->GetItemData(static_cast<int>(wParam))));
     ShowLightMode();
+  } else if ((id == kForegroundStyles || id == kBackgroundStyles) && m_music) {
+    auto* combo = dynamic_cast<MComboBox*>(id == kForegroundStyles ? m_foreground : m_background);
+    if (!combo || static_cast<int>(wParam) < 0 || static_cast<int>(wParam) >= combo->GetItemCount()) return 0;
+    const int style = static_cast<int>(combo->GetItemData(static_cast<int>(wParam)));
+    m_music->Change(id == kForegroundStyles ? MusicSetting::ForegroundStyle : MusicSetting::BackgroundStyle, style);
   } else if (id == kKeyboard && m_view.perKey) {
     // The picture has already toggled the key's colour.
     m_model->SaveKeyColours();

@@ -16,6 +16,7 @@ class DListBox;
 class KeyboardCtrl;
 class LightingModel;
 class LivePreview;
+class MusicLightSettings;
 
 class LightPage final : public Page, private LightingHost {
  public:
@@ -57,6 +58,7 @@ class LightPage final : public Page, private LightingHost {
 
   std::unique_ptr<LightingModel> m_model;
   std::unique_ptr<LivePreview> m_preview;
+  std::unique_ptr<MusicLightSettings> m_music;
   int m_liveFramesShown = 0;
   MControl* m_modeList = nullptr;
   MControl* m_keyboard = nullptr;

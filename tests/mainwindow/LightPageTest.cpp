@@ -10,7 +10,11 @@
 #include "app/pages/LightPage.h"
 #include "platform/SyntheticInput.h"
 #include "store/SettingsStore.h"
+#include "lighting/Visualizer.h"
+#include "toolkit/controls/CComboBoxList.h"
+#include "toolkit/controls/CComboBoxWnd.h"
 #include "toolkit/controls/DListBox.h"
+#include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/KeyboardCtrl.h"
 
 namespace {
@@ -122,6 +126,32 @@ TEST_F(LightPageTest, PerKeyPaintingReachesTheKeyboardsColourTable) {
     PumpFor(200);
     dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-perkey.png");
   }
+}
+
+TEST_F(LightPageTest, MusicStyleChosenInItsListReachesTheVisualizerAndTheStore) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  ClickMode(dialog, page, kMusicMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kMusicMode; }));
+  auto* combo = dynamic_cast<MComboBox*>(page.ForegroundStyles());
+  ASSERT_NE(combo, nullptr);
+  // An RGB keyboard's first music layer draws its bars in style 17.
+  EXPECT_EQ(combo->GetItemData(combo->GetCurSel()), 17);
+  const CRect box = combo->GetRect();
+  ClickAt(dialog, CPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return combo->GetPopup() && combo->GetPopup()->IsWindowVisible(); }));
+  CComboBoxWnd* popup = combo->GetPopup();
+  const CRect row = popup->GetList()->GetRowRect(1);  // text 107: style 13
+  const CPoint point = popup->ClientToScreen(CPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+  platform::SynthesizeMouseMove(point.x, point.y);
+  PumpFor(30);
+  platform::SynthesizeButton(1, true);
+  PumpFor(30);
+  platform::SynthesizeButton(1, false);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.MusicVisualizer()->Settings().foregroundStyle == 13; }));
+  MusicLayer layer;
+  ASSERT_TRUE(SettingsStore::Instance().DbGetMusicLayer(1, layer));
+  EXPECT_EQ(layer.foremode, 13);
 }
 
 TEST_F(LightPageTest, LiveModesStreamWhileShownAndStopAfterwards) {
