@@ -3,21 +3,21 @@
 #include "Commands.h"
 #include "Output.h"
 #include "Session.h"
+#include "app/AppContext.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
-#include "toolkit/core/Manager.h"
 
 namespace {
 
 constexpr uintptr_t kShutdownValue = 610;
 
 bool IsProgramRunning() {
-  const std::wstring name = Manager::GetDeviceName();
+  const std::wstring name = DeviceName();
   return platform::InstanceLock::IsRunning(name, platform::UserDataFolder(name));
 }
 
 bool SendToProgram(const platform::InstanceRequest& request) {
-  const std::wstring name = Manager::GetDeviceName();
+  const std::wstring name = DeviceName();
   return platform::InstanceLock::SendToRunningInstance(name, platform::UserDataFolder(name), request);
 }
 

@@ -28,6 +28,10 @@ int Main(int argc, char** argv) {
   Arguments args;
   std::string error;
   if (!args.Parse(argc, argv, error)) return ToInt(UsageError(error, ""));
+  if (args.Version()) {
+    std::printf("kestrelctl %s\n", KESTREL_VERSION);
+    return ToInt(ExitCode::Done);
+  }
   const std::string group = args.Word(0);
   if (group.empty() || group == "help") {
     if (!args.Help() && group.empty()) PrintMessage("a command is needed");
@@ -35,7 +39,9 @@ int Main(int argc, char** argv) {
     return ToInt(args.Help() || group == "help" ? ExitCode::Done : ExitCode::BadUsage);
   }
   const auto found = Groups().find(group);
-  if (found == Groups().end()) return ToInt(UsageError("unknown command '" + group + "'", ""));
+  if (found == Groups().end()) {
+    return ToInt(UsageError("unknown command '" + group + "'" + DidYouMean("", group), ""));
+  }
   if (args.Help()) {
     if (!PrintHelp(group, args.Word(1)) && !PrintHelp(group, "")) return ToInt(ExitCode::BadUsage);
     return ToInt(ExitCode::Done);
