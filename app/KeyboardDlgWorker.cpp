@@ -43,7 +43,11 @@ void KeyboardDlg::QueueTask(int task) {
   Wake();
 }
 
-bool KeyboardDlg::HasWork() { return !m_tasks.Empty(); }
+// A shown music or screen mode streams a frame on every idle step, so the
+// worker keeps its schedule while one is shown.
+bool KeyboardDlg::HasWork() {
+  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0;
+}
 
 void KeyboardDlg::RunStep() {
   const std::optional<int> front = m_tasks.Front();
