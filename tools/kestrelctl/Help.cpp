@@ -99,8 +99,26 @@ const std::vector<HelpEntry>& Entries() {
   return entries;
 }
 
+}  // namespace
+
+bool PrintsResultObject(const std::string& group, const std::string& sub) {
+  static const std::set<std::string> changing = {
+      "apply",          "reset",           "profiles add",       "profiles rename", "profiles delete",
+      "profiles select", "profile import", "keys set",           "keys disable",    "keys macro",
+      "keys shortcut",  "keys restore",    "macros add",         "macros rename",   "macros copy",
+      "macros delete",  "macros import",   "macros set-playback", "light set",      "light keys",
+      "light scheme",
+  };
+  return changing.count(group) != 0 || changing.count(group + " " + sub) != 0;
+}
+
+namespace {
+
 void PrintEntry(const HelpEntry& entry) {
   std::printf("usage: kestrelctl %s\n%s\n", entry.usage, entry.text);
+  if (PrintsResultObject(entry.group, entry.sub)) {
+    std::printf("With --json: one result object on stdout (see 'kestrelctl --help').\n");
+  }
 }
 
 }  // namespace
@@ -113,7 +131,17 @@ bool PrintHelp(const std::string& group, const std::string& sub) {
         "       kestrelctl --version\n\ncommands:\n");
     for (const auto& entry : Entries()) std::printf("  %s\n", entry.usage);
     std::printf(
-        "\n--json prints listings as JSON; --lang ID picks the language file (1033, 1055).\n"
+        "\n--json prints listings as JSON, and after a command that changes or sends\n"
+        "settings one result object, whatever the outcome:\n"
+        "  {\"ok\": true, \"exit_code\": 0, \"command\": \"profiles add\", \"reason\": null,\n"
+        "   \"stored\": true, \"sent\": false, \"delivery\": \"not_connected\",\n"
+        "   \"messages\": [...], \"id\": 4, \"name\": \"Games\"}\n"
+        "  reason: usage or store (exit 1), not_found (2), no_keyboard or not_taken (3),\n"
+        "  rule (4); stored: the change is in the settings (apply, reset and light\n"
+        "  scheme store nothing); sent: every write reached the keyboard; delivery:\n"
+        "  sent, none, not_connected, not_accessible or not_taken; then the command's\n"
+        "  own fields (id, name, profile, key, key_code, mode, ...).\n"
+        "--lang ID picks the language file (1033, 1055).\n"
         "Every change is stored in the program's settings and sent to the keyboard\n"
         "at once when it is connected; otherwise 'kestrelctl apply' sends it later.\n"
         "Exit codes: 0 done, 1 bad usage or the store refused the change, 2 not found,\n"

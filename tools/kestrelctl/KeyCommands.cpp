@@ -164,9 +164,11 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   KeyAssignmentRules& rules = session.Keys();
   RuleResult result;
   std::string what = "key " + args.Word(2);
+  session.Details() = {{"profile", profile}, {"key", Utf8(KeyName(session.Layout(), *key))}, {"key_code", *key}};
   if (sub == "set") {
     const KeyFunctionEntry* function = ResolveFunction(args.Word(3), text);
     if (function == nullptr) return NotFound("function " + args.Word(3));
+    session.Details()["function_code"] = function->code;
     result = rules.AssignFunction(profile, *key, function->code, 0, 0, FunctionDescription(*function, text));
   } else if (sub == "disable") {
     result = rules.DisableKey(profile, *key, session.Text(202));
@@ -174,12 +176,14 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
     const auto id = ParseNumber(args.Word(3));
     Macro macro;
     if (!id || !session.Store().DbGetMacro(*id, macro)) return NotFound("macro " + args.Word(3));
+    session.Details()["macro"] = *id;
     result = rules.AssignMacro(profile, *key, *id, session.Macros().DisplayName(macro));
   } else if (sub == "shortcut") {
     const auto number = ParseNumber(args.Word(3));
     if (!number || *number < 1 || *number > kShortcutCount) {
       return UsageError("the shortcut number is 1 to " + std::to_string(kShortcutCount), "keys shortcut");
     }
+    session.Details()["shortcut"] = *number;
     result = rules.AssignShortcut(profile, *key, *number, session.Text(209) + L" " + std::to_wstring(*number));
   } else {
     result = rules.RestoreKey(profile, *key);
