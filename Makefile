@@ -55,7 +55,8 @@ tsan:
 	@bash scripts/install-deps.sh test
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	KESTREL_TEST_LABEL='threads|windows' bash scripts/run-tests.sh $(TSAN_BUILD)
+	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan-suppressions.txt $${TSAN_OPTIONS:-}" \
+	  KESTREL_TEST_LABEL='threads|windows' bash scripts/run-tests.sh $(TSAN_BUILD)
 
 demo: build
 	bash scripts/run-demo.sh $(BUILD)

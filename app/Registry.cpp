@@ -3,16 +3,16 @@
 #include <limits>
 #include <string>
 
+#include "app/AppContext.h"
 #include "platform/SettingsFile.h"
 #include "platform/UiLanguage.h"
-#include "toolkit/core/Manager.h"
 
 namespace {
 
 using KeyState = platform::SettingsFile::KeyState;
 
 platform::SettingsFile ProgramSettings() {
-  return platform::SettingsFile(platform::SettingsFile::FolderFor(Manager::GetDeviceName()));
+  return platform::SettingsFile(platform::SettingsFile::FolderFor(DeviceName()));
 }
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t'; }

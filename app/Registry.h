@@ -2,7 +2,7 @@
 // The program's two stored values, "LCID" and "exit_mode", kept where the
 // Windows build keeps HKEY_CURRENT_USER\SOFTWARE\<device name>: in
 // $XDG_CONFIG_HOME/<device name>/settings.conf (see platform/SettingsFile.h).
-// The device name is the one held by Manager.
+// The device name is DeviceName() (app/AppContext.h).
 //
 // The folder plays the key: reading creates it when it is missing, as
 // opening the key does, and writing needs it to exist already.  Values are

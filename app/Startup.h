@@ -1,5 +1,6 @@
 #pragma once
-// Start-up of the program, in its fixed order: the device name from
+// Start-up of the program (the window-system half of it; the choices it
+// makes on the way are in app/StartupChoices.h), in its fixed order: the device name from
 // config.xml, the single-instance check with its hand-over, the language,
 // the module instance, the data folders.  The last step, creating and
 // running the main window, is handed in by the caller, so that start-up can
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "app/StartupChoices.h"
 #include "toolkit/core/Manager.h"
 
 class HandOver;
@@ -45,29 +47,3 @@ struct StartupOptions {
 // The whole start-up.  Returns 0 when another instance runs (it has been
 // asked to show its window); otherwise what `runMainWindow` returns.
 int RunStartup(const StartupOptions& options, const MainWindowStep& runMainWindow);
-
-// The `name` of `software` inside `config` of the file; empty when the file,
-// an element or the attribute is missing or the file is not well-formed.
-std::wstring ReadDeviceName(const std::wstring& configPath);
-
-// The first-run rule.  A stored language (non-zero) is used as it is and
-// nothing is stored.  Without one, the interface language is used and
-// stored when a language file exists for it, English (1033) otherwise: an
-// en_GB or de_DE desktop without a file of its own gets English, tr_TR
-// gets Turkish, and the next run uses what this one stored.
-struct LanguageChoice {
-  int inUse = 0;
-  int toStore = 0;  // 0: nothing to store
-};
-LanguageChoice ChooseLanguage(int stored, int uiLanguage, bool uiLanguageHasFile);
-
-// The language step: reads the stored language, applies the first-run rule
-// against the locale and the files in `languageFolder` (ending in '/'),
-// stores what it says and sets LanguageId.  Returns the language in use.
-int StartLanguage(const std::wstring& languageFolder);
-// The same with the program's own language folder.
-int StartLanguage();
-
-// Creates the database folder with its parents; when that fails or the
-// folder cannot be written, says so once on stderr.  True when usable.
-bool PrepareDatabaseFolder(const std::wstring& databaseFolder);

@@ -15,8 +15,15 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <thread>
+#include <atomic>
 
 #include "PrivateXServer.h"
+#include "app/pages/LivePreview.h"
+#include "lighting/LiveColourMailbox.h"
+#include "platform/UiLoop.h"
+#include "toolkit/controls/KeyboardCtrl.h"
+#include "toolkit/core/MDialog.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceLinkTransport.h"
 #include "device/ProtocolPacer.h"
@@ -106,12 +113,7 @@ void VisualizerFrameCost() {
               perFrame * 66 / 10);
 }
 
-void ScreenCaptureCost() {
-  PrivateXServer server;
-  if (!std::getenv("DISPLAY") && !server.Start()) {
-    std::printf("screen capture: no X server\n");
-    return;
-  }
+void ScreenCaptureCost(const PrivateXServer& server) {
   auto capture = platform::ScreenCapture::Open();
   if (!capture) {
     std::printf("screen capture: cannot read the screen\n");
@@ -143,10 +145,28 @@ void ScreenCaptureCost() {
   }
 }
 
+constexpr unsigned kColoursMessage = 1700;
+
+// The light page's picture: a window with the keyboard picture in live mode,
+// showing the colours the worker hands over.
+class PreviewWindow : public MDialog {
+ public:
+  long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override {
+    if (msg == kColoursMessage && preview) {
+      if (preview->OnColoursPosted()) ++shown;
+      return 0;
+    }
+    return MDialog::OnWindowMessage(msg, wParam, lParam);
+  }
+  LivePreview* preview = nullptr;
+  int shown = 0;
+};
+
 // `render`: the visualizer's thread runs beside the worker; otherwise one
 // picture is made first and only the worker's step (sampling and streaming)
-// is measured.
-void MusicLightAtSixtyFrames(bool render) {
+// is measured.  `preview`: the UI thread shows every frame on a keyboard
+// picture in a real window (the X server's share is counted too).
+void MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("kestrel-bench-live-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "db");
@@ -176,29 +196,72 @@ void MusicLightAtSixtyFrames(bool render) {
   }
   protocol.State().StreamStartPending = true;
 
-  constexpr int kSeconds = 5;
-  FrameClock clock(std::chrono::microseconds(16667));
-  int frames = 0;
-  std::size_t keys = 0;
-  const double cpu = CpuSeconds();
-  const auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::seconds(kSeconds)) {
-    const auto colours = step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{});
-    if (!colours.empty()) ++frames;
-    keys = colours.size();
-    clock.WaitNext();
+  PreviewWindow window;
+  std::unique_ptr<LiveColourMailbox> mailbox;
+  std::unique_ptr<LivePreview> shown;
+  if (preview) {
+    if (!platform::OpenDisplay()) return;
+    const CRect rect(40, 40, 1140, 460);
+    if (!window.Create(0, L"live light", platform::WS_POPUP | platform::WS_VISIBLE, 0, rect)) return;
+    auto* keyboard = static_cast<KeyboardCtrl*>(window.CreateControl(L"KeyboardCtrl", 72, CRect(20, 20, 1070, 400), L"", 1, 1));
+    keyboard->SetKeyboardImage(L"keyboard\\" + layout.Image());
+    keyboard->SetWidthAndHeight(layout.Width(), layout.Height());
+    for (const KeyItem& key : layout.Keys()) {
+      keyboard->AddKeyItem(key.name.c_str(), key.description.c_str(), key.code,
+                           CRect(key.rect.left, key.rect.top, key.rect.right, key.rect.bottom), key.icon);
+    }
+    keyboard->SetKeyboardCtrlMode(kKeyboardModeMusic);
+    mailbox = std::make_unique<LiveColourMailbox>(window.GetNativeWindow(), kColoursMessage);
+    shown = std::make_unique<LivePreview>(*keyboard, *mailbox);
+    window.preview = shown.get();
+    for (int i = 0; i < 50; ++i) platform::PumpMessages(10);
   }
+
+  constexpr int kSeconds = 5;
+  std::atomic<int> frames{0};
+  std::atomic<std::size_t> keys{0};
+  std::atomic<bool> done{false};
+  const double cpu = CpuSeconds();
+  const double serverCpu = preview && xServer ? ProcessCpuSeconds(xServer) : 0.0;
+  const auto start = Clock::now();
+  std::thread worker([&] {
+    FrameClock clock(std::chrono::microseconds(16667));
+    while (Clock::now() - start < std::chrono::seconds(kSeconds)) {
+      auto colours = step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{});
+      if (!colours.empty()) ++frames;
+      keys = colours.size();
+      if (mailbox) mailbox->Deliver(std::move(colours));
+      clock.WaitNext();
+    }
+    done = true;
+  });
+  while (!done) {
+    if (preview) {
+      platform::PumpMessages(5);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  worker.join();
   const double wall = Seconds(Clock::now() - start);
-  const double used = CpuSeconds() - cpu;
+  double used = CpuSeconds() - cpu;
+  const double serverUsed = preview && xServer ? ProcessCpuSeconds(xServer) - serverCpu : 0.0;
+  const int previewFrames = window.shown;
+  if (preview) window.DestroyWindow();
   visualizer.Stop();
   link.CloseAll();
   store.Close();
   std::filesystem::remove_all(folder);
   const double fps = frames / wall;
-  if (render) {
+  if (preview) {
+    std::printf("music light with the page's preview, %zu keys: %.1f frames/s streamed, %.1f shown; CPU %.2f %% "
+                "of one core here + %.2f %% in the X server = %.2f %% (goal <= 2 %%, ratio %.2f)\n",
+                keys.load(), fps, previewFrames / wall, used / wall * 100, serverUsed / wall * 100,
+                (used + serverUsed) / wall * 100, (used + serverUsed) / wall * 100 / 2.0);
+  } else if (render) {
     std::printf("music light, %zu keys streamed: %.1f frames/s (goal >= 58, ratio %.2f); CPU %.2f %% of one core "
                 "(goal <= 2 %%, ratio %.2f; render thread, worker step and the keyboard simulator)\n",
-                keys, fps, fps / 58.0, used / wall * 100, used / wall * 100 / 2.0);
+                keys.load(), fps, fps / 58.0, used / wall * 100, used / wall * 100 / 2.0);
   } else {
     std::printf("  of which the worker's step alone (sampling, streaming with its nine pauses, simulator): "
                 "%.1f frames/s, CPU %.2f %% of one core\n", fps, used / wall * 100);
@@ -214,9 +277,15 @@ int main(int, char** argv) {
     std::perror("bench_live_light: cannot start again with the virtual keyboard");
     return 1;
   }
+  PrivateXServer server;
+  if (!std::getenv("DISPLAY") && !server.Start()) {
+    std::printf("no X server\n");
+    return 1;
+  }
   VisualizerFrameCost();
-  ScreenCaptureCost();
-  MusicLightAtSixtyFrames(true);
-  MusicLightAtSixtyFrames(false);
+  ScreenCaptureCost(server);
+  MusicLightAtSixtyFrames(true, false, 0);
+  MusicLightAtSixtyFrames(false, false, 0);
+  MusicLightAtSixtyFrames(true, true, server.Pid());
   return 0;
 }

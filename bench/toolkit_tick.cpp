@@ -93,6 +93,14 @@ int main() {
     return 0;
   }
   PumpForMs(200);
+  // The floor: the same dialog with no timer.
+  const double quietCpu = ProcessCpuSeconds();
+  const auto quietWall = Clock::now();
+  PumpForMs(1000);
+  const double quietPercent =
+      100.0 * (ProcessCpuSeconds() - quietCpu) / std::chrono::duration<double>(Clock::now() - quietWall).count();
+  std::printf("%-44s %8.3f %% of one core\n", "idle CPU without a timer", quietPercent);
+
   dialog.SetMTimer(kPeriodMs);
   PumpForMs(200);
 

@@ -108,6 +108,10 @@ void LightingModel::QueueLightingWrite(bool onlyWhenIdle) {
   m_host.ShowWaitDialog();
 }
 
+bool LightingModel::CurrentSetting(LightSetting& light) const {
+  return m_store.DbGetLight(kLightProfile, m_currentMode, light);
+}
+
 bool LightingModel::SelectLightMode(int mode) {
   if (!MakeCurrent(mode)) return false;
   ResendCurrentMode();

@@ -34,6 +34,9 @@ class LightingModel {
   bool EnsureLightRows(const DeviceFeatures& features, int deviceType);
 
   int CurrentMode() const { return m_currentMode; }
+  // The stored row of the current mode (brightness, speed, colour ...);
+  // false when it has none.
+  bool CurrentSetting(LightSetting& light) const;
   int CurrentCapabilities() const { return m_capabilities; }
   bool MusicLightActive() const { return m_musicLight; }
   bool ScreenLightActive() const { return m_screenLight; }

@@ -12,7 +12,6 @@ constexpr int kEmptyNameText = 330;
 constexpr int kBlockedNameText = 621;
 constexpr int kNameTitle = 33;
 constexpr int kDefaultFixedDelay = 10;
-constexpr int kNonKeyEventType = 1;
 
 // A change counts only once committed; a refusal changed nothing.
 RuleResult Finish(SQLiteAutoTransaction& transaction, RuleResult result) {
@@ -25,6 +24,11 @@ RuleResult Finish(SQLiteAutoTransaction& transaction, RuleResult result) {
 
 int MaxMacroEvents(int deviceType) {
   return deviceType >= 300 && deviceType <= 399 ? kMaxMacroEventsSignature : kMaxMacroEvents;
+}
+
+int CountContentEvents(const std::vector<MacroEvent>& events) {
+  return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                        [](const MacroEvent& e) { return e.type != MacroEventType::NotCounted; }));
 }
 
 int ClampPlayTimes(int times) { return std::clamp(times, kMinPlayTimes, kMaxPlayTimes); }
@@ -115,8 +119,7 @@ RuleResult MacroRules::SetPlayback(int macroId, int times, int delayType, int fi
 }
 
 RuleResult MacroRules::SaveEvents(int macroId, std::vector<MacroEvent> events, int deviceType) {
-  const auto keyEvents = std::count_if(events.begin(), events.end(),
-                                       [](const MacroEvent& e) { return e.type != kNonKeyEventType; });
+  const int keyEvents = CountContentEvents(events);
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
   Macro macro;

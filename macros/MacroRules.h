@@ -25,6 +25,17 @@ constexpr int None = 2;
 constexpr int Fixed = 3;
 }  // namespace DelayType
 
+// The `type` of a stored macro event.
+namespace MacroEventType {
+constexpr int Other = 0;
+constexpr int NotCounted = 1;  // not a key event; never counts against the maximum
+constexpr int Press = 2;
+constexpr int Release = 3;
+}  // namespace MacroEventType
+
+// The events of a macro that count against its maximum.
+int CountContentEvents(const std::vector<MacroEvent>& events);
+
 // The number of key events a macro may hold on a keyboard of `deviceType`.
 int MaxMacroEvents(int deviceType);
 int ClampPlayTimes(int times);

@@ -34,6 +34,13 @@ std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wst
   return candidate;
 }
 
+bool HasControlCharacter(const std::wstring& name) {
+  for (wchar_t c : name) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
+  }
+  return false;
+}
+
 bool IsBlockedName(const std::wstring& text, const std::vector<std::wstring>& blockedWords) {
   const std::wstring lowered = Lower(text);
   for (const auto& word : blockedWords) {

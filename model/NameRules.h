@@ -13,6 +13,10 @@ std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wst
 // lower-cased text.  An empty list never matches.
 bool IsBlockedName(const std::wstring& text, const std::vector<std::wstring>& blockedWords);
 
+// True when the name holds a control character (a line break, a tab, an
+// escape ...): such a name would break the lists and the exchange files.
+bool HasControlCharacter(const std::wstring& name);
+
 // The words that profile and macro names may not contain: slurs and the
 // like, so that names never show offensive text on shared machines.
 const std::vector<std::wstring>& DefaultBlockedWords();

@@ -12,6 +12,7 @@
 //   show            bring the main window to the front
 //   1092 <id>       perform the software action <id>
 //   1691 <value>    shutdown request (acted on for 610)
+//   reload          the settings store changed under the window; show it anew
 // Only processes of the same user are answered.
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,7 @@ constexpr uint32_t kSoftwareActionMessage = 1092;
 constexpr uint32_t kShutdownRequestMessage = 1691;
 
 struct InstanceRequest {
-  enum class Kind { ShowWindow, Message };
+  enum class Kind { ShowWindow, Message, Reload };
   Kind kind = Kind::ShowWindow;
   uint32_t message = 0;  // kSoftwareActionMessage or kShutdownRequestMessage
   uintptr_t wParam = 0;
@@ -61,11 +62,16 @@ class InstanceLock {
   static bool SendToRunningInstance(const std::wstring& name, const std::wstring& fallbackFolder,
                                     const InstanceRequest& request);
 
+  // True when a process holds the lock of `name` now: a quick test that
+  // never waits and never creates the lock file, so that senders that only
+  // want to tell a running program something need not wait for one.
+  static bool IsRunning(const std::wstring& name, const std::wstring& fallbackFolder);
+
   // The folder the lock and the socket live in.
   static std::wstring LockFolder(const std::wstring& fallbackFolder);
 
   // The request written as one line of the channel, and read back; false
-  // for anything else than the three forms above.
+  // for anything else than the four forms above.
   static std::string FormatRequest(const InstanceRequest& request);
   static bool ParseRequest(std::string_view line, InstanceRequest& request);
 

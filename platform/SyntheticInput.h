@@ -8,5 +8,8 @@ bool SynthesizeMouseMove(int screenX, int screenY);
 bool SynthesizeButton(int button, bool down);
 // A key by virtual-key code; false when the keyboard has no such key.
 bool SynthesizeKey(int virtualKey, bool down);
+// A physical key by the window system's key number (on X the keycode:
+// evdev 34 is the key right of P), whatever the layout makes of it.
+bool SynthesizeKeycode(unsigned keycode, bool down);
 
 }  // namespace platform

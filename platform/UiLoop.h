@@ -38,6 +38,9 @@ bool IsKeyDown(int virtualKey);
 // kModifier* bits held now.
 unsigned GetModifierState();
 Rect GetWorkArea();
+// Whether a compositing manager runs, so windows with per-pixel alpha blend
+// with what lies below them.
+bool HasCompositor();
 Point GetCursorPos();
 
 }  // namespace platform

@@ -49,8 +49,12 @@ struct WindowCreateParams {
   Window* owner = nullptr;
   std::wstring title;
   uint32_t style = 0;    // WS_*: WS_VISIBLE shows it at once; without WS_CAPTION it has no frame
-  uint32_t exStyle = 0;  // WS_EX_*: TOPMOST, TOOLWINDOW, LAYERED (per-pixel alpha)
-  Rect rect;             // screen coordinates
+  uint32_t exStyle = 0;  // WS_EX_*: TOPMOST, TOOLWINDOW, LAYERED (per-pixel alpha),
+                         // TRANSPARENT (the pointer passes through it)
+  Rect rect;             // screen coordinates; for a child, the owner's client coordinates
+  // A child window inside the owner (an in-place editor): it moves with the
+  // owner, and its Move takes the owner's client coordinates.
+  bool child = false;
   // A pop-up (menu, drop-down, tooltip, balloon): override-redirect, never
   // managed or focused by the window manager.
   bool popUp = false;
@@ -88,6 +92,8 @@ class Window : public MessageTarget {
   // True when the window shows per-pixel alpha (a 32-bit visual was found).
   bool IsLayered() const;
 
+  // Screen coordinates; a child window's rectangle is in its owner's client
+  // coordinates.
   void Move(const Rect& screenRect);
   Rect GetWindowRect() const;  // screen coordinates
   Rect GetClientRect() const;  // (0, 0, width, height)
@@ -97,6 +103,8 @@ class Window : public MessageTarget {
   // minimised, otherwise on the work area; kept inside the work area.
   void CenterWindow(const Window* reference);
   void BringToTop();
+  // Stacks this window directly below the other one (both top-level).
+  void PlaceBelow(const Window& other);
   void SetTopmost(bool topmost);
 
   void SetTitle(const std::wstring& title);

@@ -10,10 +10,16 @@ demo=$(cd "$build" && pwd)/demo
 mkdir -p "$demo/home"
 export HOME=$demo/home XDG_DATA_HOME=$demo/home/.local/share XDG_CONFIG_HOME=$demo/home/.config
 export KESTREL_VK_CONTROL=$demo/keyboard.control
-[ -f "$KESTREL_VK_CONTROL" ] || printf 'modes=0\ntrace=%s\nstate=%s\n' "$demo/trace" "$demo/state.json" >"$KESTREL_VK_CONTROL"
+# Every demo starts with the keyboard plugged in by cable.
+printf 'modes=0\ntrace=%s\nstate=%s\n' "$demo/trace" "$demo/state.json" >"$KESTREL_VK_CONTROL"
 export LD_PRELOAD=$bin/libkestrel-virtual-keyboard.so
+# The simulated keyboard is plugged and unplugged by editing its control
+# file; the two-second enumeration poll notices that where no udev runs.
+export KESTREL_DEVICE_MONITOR=poll
 
-echo "Virtual keyboard: wired mode connected (edit $KESTREL_VK_CONTROL: modes=0,1,2 plugs modes in)."
+echo "Virtual keyboard: wired mode connected."
+echo "While Kestrel runs, edit $KESTREL_VK_CONTROL: 'modes=' unplugs the keyboard"
+echo "(the window goes back to its home page), 'modes=0' plugs it in again."
 "$bin/kestrel"
 if [ -x "$bin/kestrelctl" ]; then
   echo

@@ -29,5 +29,5 @@ std::wstring NameFromFileName(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L'/');
   const std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
   const std::size_t dot = file.find(L'.');
-  return dot == std::wstring::npos ? std::wstring() : file.substr(0, dot);
+  return dot == std::wstring::npos ? file : file.substr(0, dot);
 }

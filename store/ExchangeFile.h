@@ -25,5 +25,6 @@ enum class ExportResult {
 int ParseDecimal(const std::wstring& text);
 
 // The name an imported profile or macro gets: the file's name without its
-// folder, cut before its first '.' (empty without any '.').
+// folder, cut before its first '.'; a name without any '.' is kept whole
+// (an empty name could not be stored).
 std::wstring NameFromFileName(const std::wstring& path);

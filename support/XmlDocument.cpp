@@ -630,9 +630,17 @@ bool XmlDocument::LoadFile(const std::wstring& path) {
       s.Parse();
       return false;
     }
+    // Sized from the file once (a regular file says how long it is), then
+    // read in blocks for what a pipe or a growing file still has.
+    struct stat info {};
+    if (fstat(fileno(file.Get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        static_cast<std::size_t>(info.st_size) <= kMaxFileBytes) {
+      bytes.resize(static_cast<std::size_t>(info.st_size));
+      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.Get()));
+    }
     char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file.Get())) > 0 && bytes.size() <= kMaxFileBytes) {
+    while (bytes.size() <= kMaxFileBytes && (got = std::fread(buffer, 1, sizeof(buffer), file.Get())) > 0) {
       bytes.append(buffer, got);
     }
     // A device that never ends (or a file no settings file could be) is
@@ -716,7 +724,9 @@ bool XmlDocument::LoadFile(const std::wstring& path) {
     s.Log(L"read", {{L"encoding", encoding ? std::wstring_view(encoding->name) : std::wstring_view()},
                     {L"length", static_cast<long long>(bytes.size())}});
     const std::size_t before = bytes.size();
-    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+    if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+      bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+    }
     if (bytes.size() != before) s.Log(L"nulls_removed", {{L"count", static_cast<long long>(before - bytes.size())}});
     if (!encoding) {
       encoding = xml::IsValidUtf8(bytes) ? xml::Utf8Encoding() : xml::AnsiEncoding();

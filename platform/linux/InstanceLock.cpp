@@ -280,6 +280,17 @@ bool InstanceLock::SendToRunningInstance(const std::wstring& name,
   }
 }
 
+bool InstanceLock::IsRunning(const std::wstring& name, const std::wstring& fallbackFolder) {
+  const std::string path = FolderFor(fallbackFolder) + BaseName(name) + ".lock";
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return false;
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
+    ::flock(fd.Get(), LOCK_UN);
+    return false;
+  }
+  return errno == EWOULDBLOCK;
+}
+
 std::wstring InstanceLock::LockFolder(const std::wstring& fallbackFolder) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/' && IsFolder(runtime)) {
@@ -294,6 +305,7 @@ std::wstring InstanceLock::LockFolder(const std::wstring& fallbackFolder) {
 
 std::string InstanceLock::FormatRequest(const InstanceRequest& request) {
   if (request.kind == InstanceRequest::Kind::ShowWindow) return "show";
+  if (request.kind == InstanceRequest::Kind::Reload) return "reload";
   return std::to_string(request.message) + " " + std::to_string(request.wParam);
 }
 
@@ -301,6 +313,10 @@ bool InstanceLock::ParseRequest(std::string_view line, InstanceRequest& request)
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line == "show") {
     request = InstanceRequest{};
+    return true;
+  }
+  if (line == "reload") {
+    request = InstanceRequest{InstanceRequest::Kind::Reload, 0, 0};
     return true;
   }
   const size_t space = line.find(' ');

@@ -1,6 +1,7 @@
 #include "platform/TextConvert.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -31,13 +32,26 @@ void AppendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 std::wstring FromUtf8(std::string_view utf8) {
-  std::wstring out;
-  out.reserve(utf8.size());
+  // No byte gives more than one character, so the result is sized once and
+  // written through a pointer; runs of ASCII go eight bytes at a time.
+  std::wstring out(utf8.size(), L'\0');
+  wchar_t* dst = out.data();
+  const auto* src = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
   size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
+  while (i < n) {
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, src + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) dst[k] = static_cast<wchar_t>(src[i + k]);
+      dst += 8;
+      i += 8;
+    }
+    if (i >= n) break;
+    const unsigned char lead = src[i];
     if (lead < 0x80) {
-      out.push_back(static_cast<wchar_t>(lead));
+      *dst++ = static_cast<wchar_t>(lead);
       ++i;
       continue;
     }
@@ -51,13 +65,13 @@ std::wstring FromUtf8(std::string_view utf8) {
     } else if ((lead & 0xF8) == 0xF0) {
       extra = 3, c = lead & 0x07, minimum = 0x10000;
     } else {
-      out.push_back(static_cast<wchar_t>(kReplacement));
+      *dst++ = static_cast<wchar_t>(kReplacement);
       ++i;
       continue;
     }
-    bool valid = i + extra < utf8.size();
+    bool valid = i + extra < n;
     for (size_t k = 1; valid && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      const unsigned char next = src[i + k];
       if ((next & 0xC0) != 0x80) {
         valid = false;
       } else {
@@ -65,13 +79,14 @@ std::wstring FromUtf8(std::string_view utf8) {
       }
     }
     if (!valid || c < minimum || c > 0x10FFFF || IsSurrogate(c)) {
-      out.push_back(static_cast<wchar_t>(kReplacement));
+      *dst++ = static_cast<wchar_t>(kReplacement);
       ++i;
       continue;
     }
-    out.push_back(static_cast<wchar_t>(c));
+    *dst++ = static_cast<wchar_t>(c);
     i += extra + 1;
   }
+  out.resize(static_cast<size_t>(dst - out.data()));
   return out;
 }
 

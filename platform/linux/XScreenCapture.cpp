@@ -1,7 +1,8 @@
 // The screen light's capture on X11: the root window into a shared-memory
 // image (or a plain XGetImage where shared memory cannot be attached).  The
 // image is made again when the root window changes size, because reading a
-// root smaller than the image is an X error.
+// root smaller than the image is an X error; the size comes from the root's
+// configure events, so a capture costs one round trip to the server.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -68,36 +69,48 @@ class SharedImage {
 
 class XScreenCapture final : public ScreenCapture {
  public:
-  XScreenCapture(DisplayHandle display, bool sharedMemory)
-      : m_display(std::move(display)), m_sharedMemory(sharedMemory) {
+  XScreenCapture(DisplayHandle connection, bool sharedMemory)
+      : m_display(std::move(connection)), m_sharedMemory(sharedMemory) {
     int opcode = 0, event = 0, error = 0;
     m_xwayland = XQueryExtension(m_display.get(), "XWAYLAND", &opcode, &event, &error);
+    Display* display = m_display.get();
+    m_root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, m_root, &attributes);
+    m_visual = attributes.visual;
+    m_depth = attributes.depth;
+    m_rootWidth = attributes.width;
+    m_rootHeight = attributes.height;
+    XSelectInput(display, m_root, StructureNotifyMask);
   }
 
   bool Capture(ScreenPixels& pixels) override {
     Display* display = m_display.get();
-    const int screen = DefaultScreen(display);
-    const Window root = RootWindow(display, screen);
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, root, &attributes)) return false;
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == ConfigureNotify && event.xconfigure.window == m_root) {
+        m_rootWidth = event.xconfigure.width;
+        m_rootHeight = event.xconfigure.height;
+      }
+    }
     XImage* image = nullptr;
     if (m_sharedMemory) {
-      if (!m_shared || m_width != attributes.width || m_height != attributes.height) {
+      if (!m_shared || m_width != m_rootWidth || m_height != m_rootHeight) {
         m_shared.reset();
-        m_shared = std::make_unique<SharedImage>(display, attributes.visual, attributes.depth, attributes.width,
-                                                 attributes.height);
-        m_width = attributes.width;
-        m_height = attributes.height;
+        m_shared = std::make_unique<SharedImage>(display, m_visual, m_depth, m_rootWidth, m_rootHeight);
+        m_width = m_rootWidth;
+        m_height = m_rootHeight;
         if (!m_shared->Usable()) {
           m_shared.reset();
           m_sharedMemory = false;
         }
       }
-      if (m_shared && XShmGetImage(display, root, m_shared->Image(), 0, 0, AllPlanes)) image = m_shared->Image();
+      if (m_shared && XShmGetImage(display, m_root, m_shared->Image(), 0, 0, AllPlanes)) image = m_shared->Image();
     }
     if (!m_sharedMemory) {
-      m_plain.reset(XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
+      m_plain.reset(XGetImage(display, m_root, 0, 0, static_cast<unsigned>(m_rootWidth),
+                              static_cast<unsigned>(m_rootHeight), AllPlanes, ZPixmap));
       image = m_plain.get();
     }
     if (!image || image->bits_per_pixel != 32 || image->red_mask != 0xFF0000 || image->blue_mask != 0xFF) {
@@ -116,6 +129,11 @@ class XScreenCapture final : public ScreenCapture {
   DisplayHandle m_display;
   bool m_sharedMemory;
   bool m_xwayland = false;
+  Window m_root = 0;
+  Visual* m_visual = nullptr;
+  int m_depth = 0;
+  int m_rootWidth = 0;
+  int m_rootHeight = 0;
   std::unique_ptr<SharedImage> m_shared;
   ImageHandle m_plain;
   int m_width = 0;

@@ -12,6 +12,7 @@ class AppFixture : public ::testing::Test {
  protected:
   AppFixture() { std::filesystem::create_directories(m_temp.Path("run")); }
   ~AppFixture() override {
+    SetDeviceName(L"Kestrel");
     Manager::SetDeviceName(L"Kestrel");
     LanguageId = 1033;
   }

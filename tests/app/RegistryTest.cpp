@@ -8,7 +8,7 @@ namespace {
 
 class RegistryTest : public AppFixture {
  protected:
-  RegistryTest() { Manager::SetDeviceName(L"X"); }
+  RegistryTest() { SetDeviceName(L"X"); }
   std::string Folder() const { return m_temp.Path("config/X"); }
   std::string File() const { return m_temp.Path("config/X/settings.conf"); }
   void Store(const std::string& bytes) {

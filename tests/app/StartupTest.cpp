@@ -82,6 +82,7 @@ TEST_F(StartupTest, NameFromConfigNamesEveryFolderAndTheLock) {
   bool ran = false;
   const int result = RunStartup(options, [&](StartupContext& context) {
     ran = true;
+    EXPECT_EQ(DeviceName(), L"X");
     EXPECT_EQ(Manager::GetDeviceName(), L"X");
     EXPECT_EQ(context.programFolder, program);
     EXPECT_EQ(context.userDataFolder, m_temp.WidePath("data/X Files/"));
@@ -110,7 +111,7 @@ TEST_F(StartupTest, MissingOrEmptyNameKeepsTheBuiltInName) {
       return 0;
     });
     EXPECT_EQ(seen, m_temp.WidePath("data/Kestrel Files/")) << text;
-    EXPECT_EQ(Manager::GetDeviceName(), L"Kestrel");
+    EXPECT_EQ(DeviceName(), L"Kestrel");
   }
 }
 

@@ -42,8 +42,16 @@ std::wstring CtlRunner::UserDataFolder() const {
   return platform::FromUtf8(m_home + "/data/Kestrel Files/");
 }
 
-CtlResult CtlRunner::Run(const std::vector<std::string>& args) const {
+CtlResult CtlRunner::Run(const std::vector<std::string>& args) const { return Launch(args, nullptr); }
+
+CtlResult CtlRunner::RunWithInput(const std::vector<std::string>& args, const std::string& input) const {
+  return Launch(args, &input);
+}
+
+CtlResult CtlRunner::Launch(const std::vector<std::string>& args, const std::string* input) const {
   const std::string base = m_home + "/run-" + std::to_string(++g_runs);
+  const std::string inPath = base + ".in";
+  if (input) std::ofstream(inPath, std::ios::binary) << *input;
   const std::string outPath = base + ".out";
   const std::string errPath = base + ".err";
   const std::string program = m_program.empty() ? KESTREL_RUNTIME_DIR "/kestrelctl" : m_program;
@@ -59,6 +67,11 @@ CtlResult CtlRunner::Run(const std::vector<std::string>& args) const {
     if (out < 0 || err < 0) _exit(126);
     dup2(out, 1);
     dup2(err, 2);
+    if (input) {
+      const int in = open(inPath.c_str(), O_RDONLY);
+      if (in < 0 || chdir(m_home.c_str()) != 0) _exit(126);
+      dup2(in, 0);
+    }
     execv(program.c_str(), argv.data());
     _exit(127);
   }
@@ -69,5 +82,6 @@ CtlResult CtlRunner::Run(const std::vector<std::string>& args) const {
   result.err = ReadAll(errPath);
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
+  if (input) std::remove(inPath.c_str());
   return result;
 }

@@ -16,6 +16,10 @@ class CtlRunner {
   ~CtlRunner();
 
   CtlResult Run(const std::vector<std::string>& args) const;
+  // The same with `input` on the child's standard input, run in the home
+  // folder (so that a file the tool should not write would land there).
+  CtlResult RunWithInput(const std::vector<std::string>& args, const std::string& input) const;
+  const std::string& Home() const { return m_home; }
   // Runs this program instead of the built kestrelctl (a copy beside
   // another keyboard's files).
   void SetProgram(const std::string& program) { m_program = program; }
@@ -23,6 +27,8 @@ class CtlRunner {
   std::wstring UserDataFolder() const;
 
  private:
+  CtlResult Launch(const std::vector<std::string>& args, const std::string* input) const;
+
   std::string m_home;
   std::string m_program;
 };

@@ -123,7 +123,7 @@ TEST_F(KestrelCtlTest, AssignDisableAndRestoreChangeTheKeyboardsKeyMap) {
 
   Ok({"keys", "disable", "0x05"});
   Ok({"keys", "set", "Space", "mute"});
-  Ok({"keys", "set", "capslock", "229"});  // the right Shift, by code
+  Ok({"keys", "set", "capslock", "0xE5"});  // the right Shift, by code
   json map = State()["key_map"];
   EXPECT_EQ(map[Slot(kA)], json::array({kF5, 0x20}));
   EXPECT_EQ(map[Slot(kB)], json::array({0, 0x20}));
@@ -366,6 +366,37 @@ TEST_F(KestrelCtlTest, ImportingAPipeOrAFolderIsRefusedAtOnce) {
   EXPECT_TRUE(Json({"macros", "list"}).empty());
 }
 
+TEST_F(KestrelCtlTest, AStoreLeftPartialIsCompletedByAnyCommand) {
+  Connect(false);
+  // What a first use killed early left: one default profile, five light
+  // rows, no settings rows and no current mode.
+  std::filesystem::create_directories(std::filesystem::path(platform::ToUtf8(m_runner.UserDataFolder())) / "db");
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(m_runner.UserDataFolder(), L"Kestrel K87"));
+    ASSERT_GT(store.DbAddProfile({0, L"Profile 1", L"", 0, 0}), 0);
+    for (int mode = 1; mode <= 5; ++mode) {
+      LightSetting light;
+      light.profile = 1;
+      light.mode = mode;
+      ASSERT_GT(store.DbAddLight(light), 0);
+    }
+  }
+  Ok({"macros", "list"});
+  SettingsStore store;
+  ASSERT_TRUE(store.Open(m_runner.UserDataFolder(), L"Kestrel K87"));
+  std::vector<Profile> profiles;
+  EXPECT_EQ(store.DbListProfiles(profiles), 3);
+  EXPECT_EQ(store.DbCountSettings(), 11);
+  EXPECT_NE(store.DbGetCurrentProfile(), 0);
+  EXPECT_EQ(store.DbCountLights(1), 18);
+  EXPECT_NE(store.DbGetCurrentLightMode(1), 0);
+  store.Close();
+  // A per-key mode can be chosen and painted again.
+  Ok({"light", "set", "14"});
+  Ok({"light", "keys", "A=00FF00"});
+}
+
 TEST_F(KestrelCtlTest, AStoreThatRefusesTheChangeIsExitOne) {
   Connect(false);
   Ok({"profiles", "list"});
@@ -454,9 +485,9 @@ TEST_F(OtherFamilyCtlTest, FeatureFamilyKeyEditsSendThatKeyAlone) {
   Prepare("<keyboard name=\"Feature K\" device_type=\"201\" device_info=\"F201\"><mode value=\"0\" desc=\"Wired\" "
           "vid=\"1209\" pid=\"4b11\" product_name=\"\" hid_interface=\"VID_1209&amp;PID_4B11&amp;MI_02\"/></keyboard>",
           "4B11");
-  Ok({"keys", "set", "4", "F5"});
+  Ok({"keys", "set", "0x04", "F5"});
   m_control.ClearTrace();
-  const CtlResult second = Ok({"keys", "set", "41", "F6"});
+  const CtlResult second = Ok({"keys", "set", "0x29", "F6"});
   EXPECT_NE(second.err.find("stored and sent"), std::string::npos) << second.err;
   // One remap report, for the edited key: a whole-profile write would send
   // key 4's remap again.
@@ -478,14 +509,15 @@ TEST_F(OtherFamilyCtlTest, SignatureFamilyKeyEditsReachTheKeyboard) {
   // Each run is a new process and so a fresh simulator: its state shows
   // what that one run sent.
   struct Case {
-    const char* key;
+    const char* word;  // the key as the command names it
+    const char* key;   // its code as the keyboard's state lists it
     const char* function;
     int code;
   };
-  const Case cases[] = {{"44", "F5", kF5}, {"224", "F6", kF6}};
+  const Case cases[] = {{"0x2C", "44", "F5", kF5}, {"0xE0", "224", "F6", kF6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    const CtlResult set = Ok({"keys", "set", c.key, c.function});
+    const CtlResult set = Ok({"keys", "set", c.word, c.function});
     EXPECT_NE(set.err.find("stored and sent"), std::string::npos) << set.err;
     const json state = State();
     ASSERT_EQ(state["family"], "signature");

@@ -264,7 +264,7 @@ TEST_F(ExchangeFiles, MacroImportIsNamedAfterTheFile) {
   const struct {
     const char* file;
     const wchar_t* name;
-  } cases[] = {{"Fire.v2.xml", L"Fire"}, {"no extension", L""}, {".hidden.xml", L""}};
+  } cases[] = {{"Fire.v2.xml", L"Fire"}, {"no extension", L"no extension"}, {".hidden.xml", L""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const MacroImport result = ImportMacro(m_store, Given(c.file, bytes));
@@ -308,7 +308,7 @@ TEST(ExchangeText, NumbersAreReadAsDecimal) {
 TEST(ExchangeText, NameIsTheFileNameUpToItsFirstDot) {
   const std::pair<const wchar_t*, const wchar_t*> cases[] = {
       {L"/home/u/Gaming.xml", L"Gaming"},   {L"/home/u/Gaming.second.xml", L"Gaming"},
-      {L"/home/u.v/Plain", L""},            {L"Work.xml", L"Work"},
+      {L"/home/u.v/Plain", L"Plain"},       {L"Work.xml", L"Work"},
       {L"/home/u/\u015Eey.xml", L"\u015Eey"}, {L"/home/u/.xml", L""},
   };
   for (const auto& [path, name] : cases) {

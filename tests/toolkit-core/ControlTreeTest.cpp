@@ -15,9 +15,7 @@ class Box : public MControlFont {
   Box(MObject* parent, unsigned id, CRect rect) : MControlFont(parent, id, rect, L"", 1, 1, 1) {}
   void DrawControl(Canvas&, CRect) override {}
   TestControl* Add(unsigned id, CRect rect, int visible = 1) {
-    auto* c = new TestControl(this, id, rect, visible);
-    AddChild(c, 1);
-    return c;
+    return AddNew<TestControl>(id, rect, visible);
   }
 };
 
@@ -136,8 +134,7 @@ TEST(ControlTree, PanelWithContentBelowShowsItsBarAndMovesPointsByTheOffset) {
   RecordingParent root;
   MPanel panel(&root, 10, CRect(0, 0, 100, 100), 1);
   panel.InitControl(nullptr);
-  auto* content = new TestControl(&panel, 20, CRect(0, 0, 80, 150));  // 50 px below the panel
-  panel.AddChild(content, 1);
+  auto* content = panel.AddNew<TestControl>(20u, CRect(0, 0, 80, 150));  // 50 px below the panel
   panel.Relayout();
   CScrollVertical* bar = panel.GetScrollVertical();
   EXPECT_TRUE(bar->IsVisible());
@@ -171,17 +168,15 @@ TEST(ControlTree, PanelWithContentBelowShowsItsBarAndMovesPointsByTheOffset) {
 TEST(ControlTree, GetControlFindsAControlThreePanelsDeep) {
   RecordingParent root;
   MPanel outer(&root, 100, CRect(0, 0, 300, 300), 1);
-  auto* middle = new MPanel(&outer, 101, CRect(0, 0, 200, 200), 1);
-  outer.AddChild(middle, 1);
-  auto* inner = new MPanel(middle, 102, CRect(0, 0, 100, 100), 1);
-  middle->AddChild(inner, 0);  // an area child on the way
-  auto* deep = new TestControl(inner, 103, CRect(10, 10, 20, 20));
-  inner->AddChild(deep, 1);
+  auto* middle = outer.AddNew<MPanel>(101u, CRect(0, 0, 200, 200), 1);
+  auto* inner = middle->AddNewArea<MPanel>(102u, CRect(0, 0, 100, 100), 1);  // an area child on the way
+  auto* deep = inner->AddNew<TestControl>(103u, CRect(10, 10, 20, 20));
   EXPECT_EQ(outer.GetControl(103), deep);
   EXPECT_EQ(outer.GetControl(102), inner);
   EXPECT_EQ(outer.GetControl(999), nullptr);
   // Removing deletes it, and it is gone from the search.
-  inner->RemoveControl(deep);
+  EXPECT_EQ(inner->RemoveControl(deep), 1);
+  EXPECT_EQ(inner->RemoveControl(deep), 0);
   EXPECT_EQ(outer.GetControl(103), nullptr);
 }
 
@@ -201,8 +196,7 @@ TEST(ControlTree, SetRectAsksForTheOldAndTheNewPlace) {
 TEST(ControlTree, NotificationsBubbleUpThroughPanels) {
   RecordingParent root;
   MPanel panel(&root, 10, CRect(0, 0, 100, 100), 1);
-  auto* child = new TestControl(&panel, 42, CRect(0, 0, 10, 10));
-  panel.AddChild(child, 1);
+  auto* child = panel.AddNew<TestControl>(42u, CRect(0, 0, 10, 10));
   child->SendMessageW(2, 0, 0);
   ASSERT_EQ(root.messages.size(), 1u);
   EXPECT_EQ(root.messages[0], std::make_pair(42u, 2u));
@@ -223,10 +217,8 @@ namespace {
 TEST(ControlTree, PanelPassesItsEnabledStateToItsChildren) {
   RecordingParent root;
   MPanel panel(&root, 10, CRect(0, 0, 100, 100), 1);
-  auto* a = new TestControl(&panel, 20, CRect(0, 0, 10, 10));
-  auto* b = new TestControl(&panel, 21, CRect(20, 0, 30, 10), 0);
-  panel.AddChild(a, 1);
-  panel.AddChild(b, 1);
+  auto* a = panel.AddNew<TestControl>(20u, CRect(0, 0, 10, 10));
+  auto* b = panel.AddNew<TestControl>(21u, CRect(20, 0, 30, 10), 0);
   panel.SetEnabled(0);
   EXPECT_EQ(panel.IsEnabled(), 0);
   EXPECT_EQ(a->IsEnabled(), 0);

@@ -62,7 +62,7 @@ class TestControl : public MControlFont {
 
   ARGB colour;
   int draws = 0, moves = 0, presses = 0, releases = 0, doubleClicks = 0;
-  std::atomic<int> ticks{0};
+  int ticks = 0;
   CPoint lastMove, lastPress, lastRelease;
   std::vector<unsigned> scrolls;
   std::vector<std::pair<unsigned, unsigned>> keys;

@@ -78,13 +78,20 @@ TEST_F(MenuTest, HoverLightsAnItem) {
   const CPoint at = dialog.ClientToScreen(CPoint(60, 60));
   MenuWnd* menu = MakeMenu(at);
   int lit = -1;
+  ARGB band = 0, other = 0;
   RunWithScript(menu, {[&] { MoveTo(CPoint(at.x + 50, at.y + 6 + 17)); },
                        [&] {
                          auto* item = dynamic_cast<MenuItem*>(menu->GetControl(11));
                          lit = item ? item->GetState() : -1;
+                         // The hovered row carries the select colour band; the next does not.
+                         const Canvas& image = menu->GetPaintManager().GetPaintImage();
+                         band = image.GetColor(4, 6 + 3);
+                         other = image.GetColor(4, 6 + 35 + 3);
                          PressKey(kVkEscape);
                        }});
   EXPECT_EQ(lit, 1);
+  EXPECT_EQ(band, 0xFF10A8FDu);
+  EXPECT_NE(other, 0xFF10A8FDu);
   EXPECT_TRUE(dialog.posted.empty());
 }
 

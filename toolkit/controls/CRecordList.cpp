@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/core/CScrollVertical.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/Manager.h"
@@ -17,7 +18,19 @@ constexpr int kDelayLeft = 300, kDelayRight = 420;
 // Bar positions one wheel notch moves.
 constexpr int kWheelStep = 10;
 // An emptied delay counts as this.
-constexpr int kDefaultDelay = 10;
+constexpr wchar_t kDefaultDelay[] = L"10";
+// Characters the delay editor takes.
+constexpr int kDelayLimit = 5;
+
+// The value of the text's leading digits (0 without any).
+int LeadingNumber(const std::wstring& text) {
+  long long value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') break;
+    value = std::min<long long>(value * 10 + (c - L'0'), 1 << 30);
+  }
+  return static_cast<int>(value);
+}
 
 const wchar_t* KindText(int type) {
   if (type == CRecordList::kKeyDown) return L"Key Down";
@@ -317,13 +330,38 @@ int CRecordList::SetControlFocus(int focus) {
 
 void CRecordList::ShowEdit() {
   if (!m_editEnabled || !m_enabled || m_curSel < 0 || m_hover < 0) return;
+  if (!m_manager || !m_manager->GetPaintWnd()) return;
+  const std::wstring text = std::to_wstring(m_rows[static_cast<size_t>(m_hover)].item->delay);
   m_editRow = m_curSel;
+  if (!m_editor) {
+    m_editor = std::make_unique<InPlaceEdit>(m_manager->GetPaintWnd());
+    m_editor->SetLimitText(kDelayLimit);
+    m_editor->SetFont(GetDrawFont());
+    // Every way out of the editor commits what it holds (Escape has put the
+    // old text back by then).
+    m_editor->SetOnEnd([this](InPlaceEdit::EndReason) { HideEdit(1); });
+  }
+  if (!m_editor->Open(GetDelayEditRect(m_editRow), text)) {
+    m_editRow = -1;
+    return;
+  }
   m_focused = 1;
 }
 
 void CRecordList::HideEdit(int force) {
   if (m_editRow == m_curSel && !force) return;
   m_focused = 0;
+  const int row = m_editRow;
   m_editRow = -1;
-  (void)kDefaultDelay;
+  if (!m_editor || row < 0 || row >= GetItemCount()) return;
+  std::wstring text = m_editor->GetText();
+  m_editor->Close();
+  if (text.empty()) text = kDefaultDelay;
+  const int delay = LeadingNumber(text);
+  RecordItem& item = *m_rows[static_cast<size_t>(row)].item;
+  if (delay == item.delay) return;
+  item.delay = delay;
+  m_rows[static_cast<size_t>(row)].valid = false;
+  SendMessageW(CN_EDITEND, 0, row);
+  Redraw();
 }

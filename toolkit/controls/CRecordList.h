@@ -22,6 +22,7 @@
 #include "toolkit/core/MPanel.h"
 #include "toolkit/controls/RowScroll.h"
 
+class InPlaceEdit;
 class MImageList;
 
 struct RecordItem {
@@ -65,13 +66,17 @@ class CRecordList : public MPanel {
   void SetImageList(MImageList* list) { m_imageList = list; }
   void EnableEdit(int enable) { m_editEnabled = enable; }
 
-  // In-place delay editing of the hovered, selected row.
+  // In-place delay editing of the hovered, selected row: the editor (up to
+  // 5 digits) opens over its delay; Enter, losing the focus, a press on
+  // another row or a scroll end the edit (Escape puts the old text back).
   void ShowEdit();
   // Ends an edit: the text (empty counts as 10) becomes the delay, and a
   // changed delay is reported with CN_EDITEND.  Without force it does
   // nothing while the edited row is still the selection.
   void HideEdit(int force);
   int GetEditRow() const { return m_editRow; }
+  // The delay editor once an edit has opened it (null before).
+  InPlaceEdit* GetEditor() const { return m_editor.get(); }
   // The row's rectangle in window coordinates (empty when out of view).
   CRect GetRowRect(int index) const;
   // Where the delay editor sits for a row (window coordinates).
@@ -125,4 +130,5 @@ class CRecordList : public MPanel {
   ARGB m_selectFrame;
   ARGB m_highlightText = 0xFFFFFFFF;
   int m_editEnabled = 1;
+  std::unique_ptr<InPlaceEdit> m_editor;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/core/CScrollVertical.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
@@ -12,6 +13,7 @@
 namespace {
 constexpr int kWheelStep = 10;
 constexpr int kEditFrameMargin = 6;
+constexpr int kRenameLimit = 10;
 }  // namespace
 
 DListBox::DListBox(MObject* parent, unsigned id, CRect rect, int visible)
@@ -372,7 +374,21 @@ int DListBox::SetControlFocus(int focus) {
 
 void DListBox::ShowEdit() {
   if (!m_renameEnabled || !m_enabled || m_curSel < 0) return;
+  if (!m_manager || !m_manager->GetPaintWnd()) return;
   m_editRow = m_curSel;
+  if (!m_editor) {
+    m_editor = std::make_unique<InPlaceEdit>(m_manager->GetPaintWnd());
+    m_editor->SetLimitText(kRenameLimit);
+    m_editor->SetFont(GetDrawFont());
+    m_editor->SetColors(m_textColour, ArgbFromColorRef(m_editBack));
+    // Every way out of the editor commits what it holds (Escape has put the
+    // old text back by then, so nothing changes).
+    m_editor->SetOnEnd([this](InPlaceEdit::EndReason) { HideEdit(1); });
+  }
+  if (!m_editor->Open(GetEditRect(m_editRow), m_rows[static_cast<size_t>(m_editRow)]->text)) {
+    m_editRow = -1;
+    return;
+  }
   m_focused = 1;
   Redraw();
 }
@@ -380,6 +396,15 @@ void DListBox::ShowEdit() {
 void DListBox::HideEdit(int force) {
   if (!m_renameEnabled || (m_editRow == m_curSel && !force)) return;
   m_focused = 0;
+  const int row = m_editRow;
   m_editRow = -1;
+  if (!m_editor || row < 0 || row >= GetItemCount()) return;
+  const std::wstring text = m_editor->GetText();
+  m_editor->Close();
+  ListBoxItem& item = *m_rows[static_cast<size_t>(row)];
+  if (text != item.text) {
+    item.text = text;
+    SendMessageW(CN_EDITEND, 0, row);
+  }
   Redraw();
 }

@@ -21,6 +21,7 @@
 #include "toolkit/core/MPanel.h"
 #include "toolkit/controls/RowScroll.h"
 
+class InPlaceEdit;
 class MImageList;
 
 struct ListBoxItem {
@@ -67,13 +68,17 @@ class DListBox : public MPanel {
   void SetItemHeight(int height) { m_itemHeight = height > 0 ? height : m_itemHeight; }
   int GetItemHeight() const { return m_itemHeight; }
 
-  // Opens the in-place editor on the selected row.
+  // Opens the in-place editor (up to 10 characters) over the selected
+  // row's text; Enter, losing the focus, a press on another row or a
+  // scroll end the rename, and Escape puts the old text back first.
   void ShowEdit();
   // Ends a rename: a changed text replaces the row's and is reported with
   // CN_EDITEND.  Without force it does nothing while the renamed row is
   // still the selection.
   void HideEdit(int force);
   int GetEditRow() const { return m_editRow; }
+  // The rename editor once a rename has opened it (null before).
+  InPlaceEdit* GetEditor() const { return m_editor.get(); }
   // A row's rectangle in window coordinates (empty when out of view).
   CRect GetRowRect(int index) const;
   // Where the editor sits for a row (window coordinates).
@@ -118,6 +123,7 @@ class DListBox : public MPanel {
   int m_editFrameHeight = 0;
   int m_editRow = -1;
   COLORREF m_editBack = 0x351806;
+  std::unique_ptr<InPlaceEdit> m_editor;
   MImageList* m_imageList = nullptr;
   Canvas m_rowsImage;
   bool m_rowsValid = false;

@@ -95,7 +95,7 @@ MControl* ControlList::Find(unsigned id) const {
 MControl* ControlList::HitTest(CPoint point) const {
   MControl* hit = nullptr;
   for (MControl* member : *this) {
-    if (member->IsVisible() && member->GetRect().PtInRect(point)) hit = member;
+    if (member->IsVisible() && member->PtInRect(point)) hit = member;
   }
   return hit;
 }

@@ -104,7 +104,7 @@ class ControlList {
   // The first control with this id among the members and then below each
   // member in turn (depth first), or null.
   MControl* Find(unsigned id) const;
-  // The last (topmost) visible member whose rectangle holds the point.
+  // The last (topmost) visible member that takes the point (PtInRect).
   MControl* HitTest(CPoint point) const;
 
  private:

@@ -159,7 +159,8 @@ int MControl::OnMouseMove(unsigned flags, CPoint point) {
       const CPoint p = PointForChild(child, point, translated);
       if (child->OnMouseMove(flags, p)) {
         result = 1;
-        if (child->PtInRect(p)) m_activeChild = child;
+        // A child its own handler removed is not made active.
+        if (m_children.Has(child) && child->PtInRect(p)) m_activeChild = child;
       }
     }
   }

@@ -8,6 +8,7 @@
 #include "toolkit/core/FontRegistry.h"
 #include "toolkit/core/MAirBladder.h"
 #include "toolkit/core/MControl.h"
+#include "toolkit/core/MShadow.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/MWindow.h"
 #include "toolkit/core/Manager.h"
@@ -57,6 +58,7 @@ void PaintManager::DestroyData() {
   ClearTimers();
   m_tooltip.reset();
   m_airBladder.reset();
+  m_shadow.reset();
   ClearAllControls();
   m_hover = nullptr;
   m_focus = nullptr;
@@ -439,6 +441,13 @@ int PaintManager::SetAirBladderMsg(const wchar_t* text, CPoint screenPoint, AIRB
   }
   m_airBladder->SetMessage(text ? text : L"", screenPoint, type, mode);
   return 1;
+}
+
+void PaintManager::CreateShadow(int show, bool again) {
+  MShadow::Initialize(m_appModule, again);
+  if (!m_shadow) m_shadow = std::make_unique<MShadow>();
+  m_shadow->ShowShadow(show);
+  m_shadow->Create(this);
 }
 
 void PaintManager::ShowAirBladder(int show, int ownerId) {

@@ -35,6 +35,7 @@
 class MAirBladder;
 class MControl;
 class MObject;
+class MShadow;
 class MWindow;
 class ToolTipWindow;
 
@@ -143,6 +144,11 @@ class PaintManager : public PlumeTimer {
   // Drops one control that is going away from every record (see
   // DetachSubtree, which does this for a whole subtree).
   void ForgetControl(const MControl* control);
+  // True while the focus came from the keyboard (Tab): controls mark the
+  // focused one then, not after a click.
+  bool IsFocusVisible() const { return m_focusVisible; }
+  // Shows the mark as if the focus had come from the keyboard.
+  void SetFocusVisible(bool visible) { m_focusVisible = visible; }
   MControl* GetNextFocusableControl();
   MControl* GetPrevFocusableControl();
   int IsCaptured() const { return m_captured; }
@@ -193,6 +199,12 @@ class PaintManager : public PlumeTimer {
   std::wstring FindTempFont(const wchar_t* family);
   void ClearTempFont();
 
+  // The window's drop shadow: made on the first call, shown when `show` is
+  // set (and a compositing manager blends it).  `again` is kept for
+  // callers of the window-class registration and changes nothing.
+  void CreateShadow(int show, bool again);
+  MShadow* GetShadow() const { return m_shadow.get(); }
+
   // Scroll-bar images and colours.
   unsigned GetScrollVID() const { return m_scrollVId; }
   unsigned GetScrollHID() const { return m_scrollHId; }
@@ -236,6 +248,8 @@ class PaintManager : public PlumeTimer {
   void EndDispatch();
   void PaintBackground(Canvas& canvas, CRect client);
   MControl* FocusableWalk(bool forward);
+  // Tab or Shift+Tab: the focus to the next or previous tab stop; 1 when it moved.
+  int MoveFocusByTab();
   static unsigned CurrentModifierCode();
   void StopNativeTimer(unsigned number);
 
@@ -270,6 +284,7 @@ class PaintManager : public PlumeTimer {
   int m_doubleClick = 0;
   int m_windowDrag = 1;
   int m_active = 0;
+  bool m_focusVisible = false;
 
   unsigned m_periodicId = 0;
   std::vector<MControl*> m_periodic;
@@ -279,6 +294,7 @@ class PaintManager : public PlumeTimer {
   std::unique_ptr<ToolTipWindow> m_tooltip;
   unsigned m_tooltipOwner = 0;
   std::unique_ptr<MAirBladder> m_airBladder;
+  std::unique_ptr<MShadow> m_shadow;
   int m_airBladderOwner = 0;
 
   std::map<CString, std::unique_ptr<ImgResInfo>> m_fileImages;

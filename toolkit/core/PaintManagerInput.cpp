@@ -4,6 +4,7 @@
 #include "platform/UiLoop.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
+#include "toolkit/core/MShadow.h"
 #include "toolkit/core/PaintManager.h"
 #include "toolkit/core/ToolTipWindow.h"
 
@@ -29,6 +30,8 @@ long PaintManager::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
     DeliverTick(wParam);
     return 1;
   }
+  // The shadow follows the host; it never consumes a message.
+  if (m_shadow) m_shadow->OnHostMessage(msg, wParam, lParam);
   for (MControl* control : m_controls.Walk()) {
     if (control->OnWindowMessage(msg, wParam, lParam)) return 0;
   }
@@ -75,21 +78,26 @@ int PaintManager::PreTranslateMessage(const Message& message) {
   DispatchScope dispatch(*this);
   if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && message.wParam == VK_TAB &&
       message.window == (m_window ? m_window->GetHandle() : 0)) {
-    const unsigned code = CurrentModifierCode();
-    MControl* next = nullptr;
-    if (code == 0) {
-      next = GetNextFocusableControl();
-    } else if (code == kKeyModifierShift) {
-      next = GetPrevFocusableControl();
-    } else {
-      return 0;
-    }
-    if (next != m_focus) {
-      SetFocusControl(next);
-      return 1;
-    }
+    return MoveFocusByTab();
   }
   return 0;
+}
+
+int PaintManager::MoveFocusByTab() {
+  const unsigned code = CurrentModifierCode();
+  MControl* next = nullptr;
+  if (code == 0) {
+    next = GetNextFocusableControl();
+  } else if (code == kKeyModifierShift) {
+    next = GetPrevFocusableControl();
+  } else {
+    return 0;
+  }
+  if (next == m_focus) return 0;
+  m_focusVisible = true;
+  SetFocusControl(next);
+  if (next) next->UpdateControl(0);
+  return 1;
 }
 
 void PaintManager::OnMouseMove(unsigned flags, CPoint point) {
@@ -131,6 +139,7 @@ void PaintManager::OnMouseLeave() {
 }
 
 int PaintManager::OnLButtonDown(unsigned flags, CPoint point) {
+  m_focusVisible = false;
   if (m_focus && m_focus != m_hover) {
     m_focus->SetControlFocus(0);
     m_focus = nullptr;
@@ -171,6 +180,9 @@ int PaintManager::OnLButtonDblClk(unsigned flags, CPoint point) {
   m_doubleClick = 1;
   MControl* hover = m_hover;
   if (!hover || !hover->IsVisible() || !hover->GetRresponse()) return 0;
+  // The button is down again: the control keeps the pointer until it comes
+  // up, as after a press.
+  m_leftPressed = 1;
   const CRect before = hover->GetRect();
   const int handled = hover->OnLButtonDblClk(flags, point);
   if (!before.PtInRect(point) && m_hover == hover) m_hover = nullptr;
@@ -178,6 +190,7 @@ int PaintManager::OnLButtonDblClk(unsigned flags, CPoint point) {
 }
 
 int PaintManager::OnRButtonDown(unsigned flags, CPoint point) {
+  m_focusVisible = false;
   if (m_focus && m_focus != m_hover) {
     m_focus->SetControlFocus(0);
     m_focus = nullptr;
@@ -242,6 +255,8 @@ int PaintManager::OnMouseWheel(unsigned wParam, long lParam) {
 }
 
 int PaintManager::OnKeyDown(unsigned vk) {
+  // Tab moves the focus also where no modal loop offered it first.
+  if (vk == VK_TAB && MoveFocusByTab()) return 1;
   const unsigned modifiers = CurrentModifierCode();
   if (m_hover && m_hover->OnKeyDown(vk, 1, modifiers)) return 1;
   for (MControl* control : m_controls.Walk()) {

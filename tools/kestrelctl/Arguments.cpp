@@ -31,6 +31,10 @@ bool Arguments::Parse(int argc, char** argv, std::string& error) {
       m_help = true;
       continue;
     }
+    if (word == "--version") {
+      m_version = true;
+      continue;
+    }
     if (word == "--json") {
       m_json = true;
       continue;

@@ -20,6 +20,7 @@ class Arguments {
 
   bool Json() const { return m_json; }
   bool Help() const { return m_help; }
+  bool Version() const { return m_version; }
   std::optional<std::string> Option(const std::string& name) const;
   // The options given that are not in `allowed` (global ones are always
   // allowed), so a command can refuse what it does not understand.
@@ -30,6 +31,7 @@ class Arguments {
   std::map<std::string, std::string> m_options;
   bool m_json = false;
   bool m_help = false;
+  bool m_version = false;
 };
 
 // Whole decimal or 0x-hexadecimal numbers only.

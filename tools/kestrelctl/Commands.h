@@ -13,6 +13,15 @@ ExitCode RunProfileFile(Session& session, const Arguments& args);
 ExitCode RunKeys(Session& session, const Arguments& args);
 ExitCode RunMacros(Session& session, const Arguments& args);
 ExitCode RunLight(Session& session, const Arguments& args);
+ExitCode RunAction(Session& session, const Arguments& args);
+ExitCode RunQuit(Session& session, const Arguments& args);
+
+// Asks a running Kestrel to show the store anew; nothing when none runs.
+void TellProgramStoreChanged();
+
+// The key assignments of the profile named by word 2 (the current one when
+// absent): keys show and profiles show.
+ExitCode ShowKeyAssignments(Session& session, const Arguments& args);
 
 // Refuses options the command does not take and a wrong word count.
 bool CheckUsage(const Arguments& args, size_t minWords, size_t maxWords, const std::set<std::string>& options,

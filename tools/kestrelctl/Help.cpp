@@ -1,6 +1,8 @@
 #include "Help.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 namespace {
@@ -21,6 +23,8 @@ const std::vector<HelpEntry>& Entries() {
       {"profiles", "list", "profiles list [--json]",
        "Every profile with its id and the name the program shows; * marks the\n"
        "current one. A fresh store gets the three default profiles."},
+      {"profiles", "show", "profiles show ID [--json]",
+       "The key assignments of profile ID (as 'keys show ID')."},
       {"profiles", "add", "profiles add [NAME]",
        "Adds a profile (at most 200). Without NAME it gets the next free\n"
        "generated name. Blocked names are refused (exit 4)."},
@@ -39,9 +43,12 @@ const std::vector<HelpEntry>& Entries() {
        "\"Space\", \"Esc\"), a media or application name (mute, volume-up,\n"
        "volume-down, play-pause, stop, previous, next, media-player, my-computer,\n"
        "calculator, email, web-home, web-refresh, web-stop, web-back, web-forward,\n"
-       "favorites, web-search) or its code (decimal or 0x hex). At most 12 such\n"
-       "assignments per profile (exit 4). KEY is a key label or key code; the Fn\n"
-       "key cannot be assigned."},
+       "favorites, web-search), a keypad key (kp0-kp9, kp., kp/, kp*, kp-, kp+,\n"
+       "kpenter) or its code (0x04). At most 12 such assignments per profile\n"
+       "(exit 4). KEY is a key label (\"1\" is the 1 key) or key code (0x1E); the\n"
+       "Fn key cannot be assigned. 'keys names' lists every word."},
+      {"keys", "names", "keys names [--json]",
+       "Every KEY word of this keyboard and every FUNCTION word, with its code."},
       {"keys", "disable", "keys disable KEY", "Makes KEY do nothing."},
       {"keys", "macro", "keys macro KEY MACRO",
        "Makes KEY play macro MACRO (its id). At most 12 macro or shortcut\n"
@@ -54,14 +61,19 @@ const std::vector<HelpEntry>& Entries() {
       {"macros", "rename", "macros rename ID NAME", "Renames a macro (and the tips of the keys that play it)."},
       {"macros", "copy", "macros copy ID", "Copies a macro with all its events."},
       {"macros", "delete", "macros delete ID", "Deletes a macro and every key assignment that plays it."},
-      {"macros", "import", "macros import FILE", "Adds the macro of an exchange file, named after the file."},
-      {"macros", "export", "macros export ID FILE", "Writes a macro to an exchange file."},
+      {"macros", "import", "macros import FILE",
+       "Adds the macro of an exchange file, named after the file; FILE - is\n"
+       "standard input."},
+      {"macros", "export", "macros export ID FILE", "Writes a macro to an exchange file; FILE - is standard output."},
       {"macros", "set-playback", "macros set-playback ID [--times N] [--delay recorded|none|fixed[:MS]]",
        "How a macro plays: N times (clamped to 1-99) with the recorded delays,\n"
        "none, or a fixed delay of MS milliseconds (default 10)."},
       {"light", "modes", "light modes [--json]",
        "The keyboard's light modes with their numbers and parameters; * marks\n"
        "the current one."},
+      {"light", "show", "light show [--json]",
+       "The current light mode with its brightness, speed, direction, colour,\n"
+       "preset, multicolour switch and per-key colours (those the mode offers)."},
       {"light", "set", "light set MODE [--brightness N] [--speed N] [--direction left|right]\n"
        "          [--color RRGGBB] [--preset N] [--colorful on|off]",
        "Makes MODE (number or name) current and sets the parameters given. Only\n"
@@ -69,13 +81,20 @@ const std::vector<HelpEntry>& Entries() {
       {"light", "keys", "light keys KEY=RRGGBB ...",
        "Per-key colours, in a mode with per-key colours (e.g. Custom)."},
       {"light", "scheme", "light scheme N", "Selects colour scheme N (0-2) on the keyboard; needs the keyboard."},
-      {"profile", "export", "profile export ID FILE", "Writes a profile's keys and their macros to an exchange file."},
+      {"profile", "export", "profile export ID FILE",
+       "Writes a profile's keys and their macros to an exchange file; FILE - is\n"
+       "standard output."},
       {"profile", "import", "profile import FILE",
-       "Adds the profile of an exchange file with its macros and makes it current."},
+       "Adds the profile of an exchange file with its macros and makes it current,\n"
+       "named after the file (up to its first dot); FILE - is standard input."},
       {"apply", "", "apply",
        "Sends the current profile's key assignments (with macros) and the current\n"
        "lighting to the keyboard. Exit 3 when it is absent or not accessible."},
       {"reset", "", "reset", "Sends the keyboard back to its defaults. Exit 3 when it is absent."},
+      {"action", "", "action KEYCODE",
+       "Asks the running Kestrel to perform the software action assigned to the\n"
+       "key KEYCODE. Exit 2 when Kestrel is not running."},
+      {"quit", "", "quit", "Asks the running Kestrel to end. Exit 2 when it is not running."},
   };
   return entries;
 }
@@ -90,7 +109,8 @@ bool PrintHelp(const std::string& group, const std::string& sub) {
   if (group.empty()) {
     std::printf(
         "kestrelctl: the Kestrel keyboard from the command line\n\n"
-        "usage: kestrelctl [--json] [--lang ID] COMMAND ...\n\ncommands:\n");
+        "usage: kestrelctl [--json] [--lang ID] COMMAND ...\n"
+        "       kestrelctl --version\n\ncommands:\n");
     for (const auto& entry : Entries()) std::printf("  %s\n", entry.usage);
     std::printf(
         "\n--json prints listings as JSON; --lang ID picks the language file (1033, 1055).\n"
@@ -110,4 +130,49 @@ bool PrintHelp(const std::string& group, const std::string& sub) {
     found = true;
   }
   return found;
+}
+
+namespace {
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string DidYouMean(const std::string& group, const std::string& word) {
+  std::set<std::string> known;
+  for (const auto& entry : Entries()) {
+    if (group.empty()) {
+      known.insert(entry.group);
+    } else if (group == entry.group && *entry.sub != '\0') {
+      known.insert(entry.sub);
+    }
+  }
+  if (group.empty()) known.insert("help");
+  std::string best;
+  std::size_t bestDistance = 0;
+  for (const auto& candidate : known) {
+    const std::size_t distance = EditDistance(word, candidate);
+    // A prefix ("prof" for "profiles") counts as close.
+    const bool prefix = word.size() >= 3 && candidate.rfind(word, 0) == 0;
+    const std::size_t score = prefix ? 1 : distance;
+    if (score <= 2 && score < word.size() && (best.empty() || score < bestDistance)) {
+      best = candidate;
+      bestDistance = score;
+    }
+  }
+  if (best.empty()) return {};
+  return " (did you mean 'kestrelctl " + (group.empty() ? best : group + " " + best) + "'?)";
 }

@@ -5,3 +5,8 @@
 // Prints the help of "group sub", of every subcommand of "group", or the
 // overview when `group` is empty.  False when no such command exists.
 bool PrintHelp(const std::string& group, const std::string& sub);
+
+// " (did you mean 'kestrelctl keys set'?)" for a mistyped command word:
+// `group` empty for the command itself, else the subcommand of `group`.
+// Empty when nothing known is close enough.
+std::string DidYouMean(const std::string& group, const std::string& word);

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "Commands.h"
+#include "Help.h"
 #include "KeyNames.h"
 #include "Output.h"
 #include "Session.h"
@@ -64,7 +65,9 @@ const char* TypeWord(int type) {
   }
 }
 
-ExitCode Show(Session& session, const Arguments& args) {
+}  // namespace
+
+ExitCode ShowKeyAssignments(Session& session, const Arguments& args) {
   const int profile = session.ProfileOf(args.Word(2));
   if (profile == 0) return NotFound("profile " + args.Word(2));
   std::vector<KeyAssignment> assignments;
@@ -90,6 +93,50 @@ ExitCode Show(Session& session, const Arguments& args) {
   return ExitCode::Done;
 }
 
+namespace {
+
+// The name a script types for a function entry: the keypad's keys as
+// "kp1", icon entries by their command name, other keys by their label.
+std::string FunctionName(const KeyFunctionEntry& entry) {
+  for (const auto& keypad : KeypadNames()) {
+    if (keypad.code == entry.code) return std::string("kp") + keypad.name;
+  }
+  return Utf8(entry.commandName.empty() ? entry.label : entry.commandName);
+}
+
+// Every KEY and FUNCTION word the tool accepts, with its code.
+ExitCode Names(Session& session, const Arguments& args) {
+  nlohmann::json keys = nlohmann::json::array();
+  nlohmann::json functions = nlohmann::json::array();
+  if (!args.Json()) PrintData(L"KEY (keys of this keyboard):");
+  for (const auto& key : session.Layout().Keys()) {
+    const std::wstring name = KeyName(session.Layout(), static_cast<int>(key.code));
+    if (args.Json()) {
+      keys.push_back({{"name", Utf8(name)}, {"code", key.code},
+                      {"description", Utf8(key.description)}});
+    } else {
+      PrintData(L"  " + Wide(CodeText(static_cast<int>(key.code))) + L"\t" + name + L"\t" + key.description);
+    }
+  }
+  if (!args.Json()) PrintData(L"FUNCTION (what keys set gives a key):");
+  const TextLookup text = [&session](int id) { return session.Text(id); };
+  for (const auto& entry : KeyFunctionCatalog()) {
+    // Labels are not unique ("Shift" twice); the first entry is the one a
+    // name reaches, the other by its code.
+    const std::string name = FunctionName(entry);
+    const KeyFunctionEntry* reached = ResolveFunction(name, text);
+    const std::string shown = reached == &entry ? name : CodeText(entry.code);
+    const std::wstring description = entry.descriptionTextId != 0 ? session.Text(entry.descriptionTextId) : L"";
+    if (args.Json()) {
+      functions.push_back({{"name", shown}, {"code", entry.code}, {"description", Utf8(description)}});
+    } else {
+      PrintData(L"  " + Wide(CodeText(entry.code)) + L"\t" + Wide(shown) + L"\t" + description);
+    }
+  }
+  if (args.Json()) PrintJson({{"keys", keys}, {"functions", functions}});
+  return ExitCode::Done;
+}
+
 }  // namespace
 
 ExitCode RunKeys(Session& session, const Arguments& args) {
@@ -97,13 +144,17 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   ExitCode code{};
   if (sub == "show") {
     if (!CheckUsage(args, 2, 3, {}, code)) return code;
-    return Show(session, args);
+    return ShowKeyAssignments(session, args);
+  }
+  if (sub == "names") {
+    if (!CheckUsage(args, 2, 2, {}, code)) return code;
+    return Names(session, args);
   }
   const std::map<std::string, size_t> words = {{"set", 4}, {"disable", 3}, {"macro", 4}, {"shortcut", 4},
                                                {"restore", 3}};
   const auto count = words.find(sub);
   if (count == words.end()) {
-    return UsageError(sub.empty() ? "keys needs a subcommand" : "unknown subcommand 'keys " + sub + "'", "keys");
+    return UsageError(sub.empty() ? "keys needs a subcommand" : "unknown subcommand 'keys " + sub + "'" + DidYouMean("keys", sub), "keys");
   }
   if (!CheckUsage(args, count->second, count->second, {}, code)) return code;
   const int profile = session.ProfileOf("");

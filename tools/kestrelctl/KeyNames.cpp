@@ -1,5 +1,6 @@
 #include "KeyNames.h"
 
+#include <cstdio>
 #include <cwctype>
 
 #include "Arguments.h"
@@ -20,10 +21,52 @@ std::wstring Lower(const std::wstring& text) {
 
 bool Same(const std::wstring& a, const std::wstring& b) { return !a.empty() && Lower(a) == Lower(b); }
 
+// "kp1" and "KP+" to the keypad's key codes.
+std::optional<int> KeypadCode(const std::string& word) {
+  if (word.size() < 3 || (word[0] != 'k' && word[0] != 'K') || (word[1] != 'p' && word[1] != 'P')) {
+    return std::nullopt;
+  }
+  const std::wstring rest = Lower(Wide(word.substr(2)));
+  for (const auto& keypad : KeypadNames()) {
+    if (rest == Wide(keypad.name)) return keypad.code;
+  }
+  return std::nullopt;
+}
+
+// The digit keys of the main block: a bare digit is always one of them,
+// never the keypad's key of the same label.
+std::optional<int> DigitCode(const std::string& word) {
+  if (word.size() != 1 || word[0] < '0' || word[0] > '9') return std::nullopt;
+  return word[0] == '0' ? 0x27 : 0x1E + (word[0] - '1');
+}
+
 }  // namespace
 
+std::string CodeText(int code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(code) & 0xFFFFu);
+  return text;
+}
+
+std::optional<int> ParseKeyCode(const std::string& word) {
+  if (word.size() < 3 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) return std::nullopt;
+  return ParseNumber(word);
+}
+
+const std::vector<KeypadName>& KeypadNames() {
+  static const std::vector<KeypadName> names = {
+      {"1", 0x59}, {"2", 0x5A}, {"3", 0x5B}, {"4", 0x5C},     {"5", 0x5D}, {"6", 0x5E}, {"7", 0x5F},
+      {"8", 0x60}, {"9", 0x61}, {"0", 0x62}, {".", 0x63},     {"/", 0x54}, {"*", 0x55}, {"-", 0x56},
+      {"+", 0x57}, {"enter", 0x58},
+  };
+  return names;
+}
+
 std::optional<int> ResolveKey(const KeyboardLayout& layout, const std::string& word) {
-  if (const auto code = ParseNumber(word)) {
+  std::optional<int> code = ParseKeyCode(word);
+  if (!code) code = DigitCode(word);
+  if (!code) code = KeypadCode(word);
+  if (code) {
     for (const auto& key : layout.Keys()) {
       if (static_cast<int>(key.code) == *code) return *code;
     }
@@ -53,11 +96,14 @@ std::wstring KeyName(const KeyboardLayout& layout, int code) {
     if (!key.description.empty()) return key.description;
   }
   const std::wstring label = KeyCodeLabel(code);
-  return label.empty() ? L"0x" + std::to_wstring(code) : label;
+  return label.empty() ? Wide(CodeText(code)) : label;
 }
 
 const KeyFunctionEntry* ResolveFunction(const std::string& word, const TextLookup& text) {
-  if (const auto code = ParseNumber(word)) return FindKeyFunction(*code);
+  std::optional<int> code = ParseKeyCode(word);
+  if (!code) code = DigitCode(word);
+  if (!code) code = KeypadCode(word);
+  if (code) return FindKeyFunction(*code);
   const std::wstring wanted = Wide(word);
   for (const auto& entry : KeyFunctionCatalog()) {
     if (Same(entry.commandName, wanted) || Same(entry.label, wanted)) return &entry;

@@ -1,8 +1,10 @@
 // light modes | set | keys | scheme.
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 
 #include "Commands.h"
+#include "Help.h"
 #include "KeyNames.h"
 #include "Output.h"
 #include "Session.h"
@@ -103,17 +105,19 @@ ExitCode Set(Session& session, const Arguments& args) {
     changes.push_back({field, *value});
     return std::nullopt;
   };
+  if (auto failed = ranged("preset", LightCapability::PresetColour, 7, LightParameter::ColourIndex)) return *failed;
+  // The multicolour switch first: turning it off resets the single colour
+  // to red, which a --color given with it must overwrite.
+  if (const auto text = args.Option("colorful")) {
+    if (!(caps & LightCapability::ColourfulSwitch)) return refuse("--colorful");
+    if (*text != "on" && *text != "off") return UsageError("--colorful is on or off", command);
+    changes.push_back({LightParameter::Colourful, *text == "on" ? 1 : 0});
+  }
   if (const auto text = args.Option("color")) {
     if (!(caps & LightCapability::ColourRgb)) return refuse("--color");
     const auto colour = ParseColour(*text);
     if (!colour) return UsageError("--color is RRGGBB, six hexadecimal digits", command);
     changes.push_back({LightParameter::ColourValue, *colour});
-  }
-  if (auto failed = ranged("preset", LightCapability::PresetColour, 7, LightParameter::ColourIndex)) return *failed;
-  if (const auto text = args.Option("colorful")) {
-    if (!(caps & LightCapability::ColourfulSwitch)) return refuse("--colorful");
-    if (*text != "on" && *text != "off") return UsageError("--colorful is on or off", command);
-    changes.push_back({LightParameter::Colourful, *text == "on" ? 1 : 0});
   }
   if (auto failed = ranged("brightness", LightCapability::Brightness, features.brightness_max,
                            LightParameter::Brightness)) {
@@ -184,6 +188,61 @@ ExitCode Keys(Session& session, const Arguments& args) {
   return ExitCode::Done;
 }
 
+// The stored colour layout 0x00BBGGRR as people write it, "RRGGBB".
+std::string ColourText(std::uint32_t bgr) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  return text;
+}
+
+// The current mode with every parameter it offers, and the per-key colours.
+ExitCode Show(Session& session, const Arguments& args) {
+  LightingModel& lighting = session.Lighting();
+  const LightModeEntry* mode = nullptr;
+  for (const auto& entry : session.Features().light_modes) {
+    if (entry.mode == lighting.CurrentMode()) mode = &entry;
+  }
+  LightSetting row;
+  if (mode == nullptr || !lighting.CurrentSetting(row)) {
+    PrintMessage("no light mode is stored yet");
+    return ExitCode::NotFound;
+  }
+  const int caps = mode->attribute;
+  const bool feature = FamilyOfDeviceType(session.DeviceType()) == ProtocolFamily::Feature;
+  nlohmann::json shown = {{"mode", mode->mode}, {"name", Utf8(ModeName(session, *mode))}};
+  if (caps & LightCapability::Brightness) shown["brightness"] = row.brightness;
+  if (caps & LightCapability::Speed) shown["speed"] = row.speed;
+  if (caps & LightCapability::DirectionLeftRight) {
+    shown["direction"] = row.direction - (feature ? 1 : 0) == 1 ? "right" : "left";
+  }
+  if (caps & LightCapability::ColourRgb) shown["color"] = ColourText(static_cast<std::uint32_t>(row.color_value));
+  if (caps & LightCapability::PresetColour) shown["preset"] = row.colorindex;
+  if (caps & LightCapability::ColourfulSwitch) shown["colorful"] = row.colorful != 0 ? "on" : "off";
+  if (caps & LightCapability::PerKeyColours) {
+    nlohmann::json keys = nlohmann::json::object();
+    for (const auto& key : session.PictureColours()) {
+      if (key.rgb != 0) keys[Utf8(KeyName(session.Layout(), static_cast<int>(key.code)))] = ColourText(key.rgb);
+    }
+    shown["keys"] = keys;
+  }
+  if (args.Json()) {
+    PrintJson(shown);
+    return ExitCode::Done;
+  }
+  PrintData(std::to_wstring(mode->mode) + L"\t" + ModeName(session, *mode));
+  for (const auto& [name, value] : shown.items()) {
+    if (name == "mode" || name == "name") continue;
+    if (name == "keys") {
+      std::string line;
+      for (const auto& [key, colour] : value.items()) line += " " + key + "=" + colour.get<std::string>();
+      PrintData(Wide("keys:" + (line.empty() ? std::string(" (all off)") : line)));
+    } else {
+      PrintData(Wide(name + ": " + (value.is_string() ? value.get<std::string>() : value.dump())));
+    }
+  }
+  return ExitCode::Done;
+}
+
 ExitCode Scheme(Session& session, const Arguments& args) {
   const auto scheme = ParseNumber(args.Word(2));
   if (!scheme || *scheme < 0 || *scheme > 2) return UsageError("the colour scheme is 0, 1 or 2", "light scheme");
@@ -211,6 +270,10 @@ ExitCode RunLight(Session& session, const Arguments& args) {
     if (!CheckUsage(args, 2, 2, {}, code)) return code;
     return Modes(session, args);
   }
+  if (sub == "show") {
+    if (!CheckUsage(args, 2, 2, {}, code)) return code;
+    return Show(session, args);
+  }
   if (sub == "set") {
     if (!CheckUsage(args, 3, 3, {"brightness", "speed", "direction", "color", "preset", "colorful"}, code)) {
       return code;
@@ -225,5 +288,5 @@ ExitCode RunLight(Session& session, const Arguments& args) {
     if (!CheckUsage(args, 3, 3, {}, code)) return code;
     return Scheme(session, args);
   }
-  return UsageError(sub.empty() ? "light needs a subcommand" : "unknown subcommand 'light " + sub + "'", "light");
+  return UsageError(sub.empty() ? "light needs a subcommand" : "unknown subcommand 'light " + sub + "'" + DidYouMean("light", sub), "light");
 }

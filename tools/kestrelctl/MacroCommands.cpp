@@ -4,8 +4,10 @@
 #include <map>
 
 #include "Commands.h"
+#include "Help.h"
 #include "Output.h"
 #include "Session.h"
+#include "StreamFile.h"
 #include "device/DeviceTask.h"
 #include "store/MacroFile.h"
 
@@ -113,6 +115,7 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
   }
   if (sub == "add") {
     if (!CheckUsage(args, 2, 3, {}, code)) return code;
+    if ((code = CheckNameCharacters(args.Word(2))) != ExitCode::Done) return code;
     const RuleResult result = rules.AddMacro(Wide(args.Word(2)));
     if (!result.Ok()) return session.Report(result, "macros add");
     session.Store().DbGetMacro(result.id, macro);
@@ -121,11 +124,20 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
   }
   if (sub == "import") {
     if (!CheckUsage(args, 3, 3, {}, code)) return code;
-    const std::string path = args.Word(2);
+    const bool fromStdin = StreamFile::IsStream(args.Word(2));
+    // Standard input has no file name to name the macro after: it gets the
+    // language's macro word.
+    const StreamFile stream(Utf8(session.Text(331).empty() ? L"Macro" : session.Text(331)) + ".xml");
+    if (fromStdin && !stream.FillFromStdin()) {
+      PrintMessage("standard input cannot be read");
+      return ExitCode::BadUsage;
+    }
+    const std::string path = fromStdin ? stream.Path() : args.Word(2);
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
     const MacroImport result = ImportMacro(session.Store(), Wide(path));
     if (!result.imported) {
-      PrintMessage(ImportRefusal(path, "macro"));
+      PrintMessage(fromStdin ? "standard input is not a macro file, or the store could not take it; nothing was added"
+                             : ImportRefusal(path, "macro"));
       return ExitCode::BadUsage;
     }
     PrintData(std::to_wstring(result.macro_id) + L"\t" + result.name);
@@ -136,7 +148,7 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
       {"set-playback", {3, 3}}};
   const auto count = words.find(sub);
   if (count == words.end()) {
-    return UsageError(sub.empty() ? "macros needs a subcommand" : "unknown subcommand 'macros " + sub + "'",
+    return UsageError(sub.empty() ? "macros needs a subcommand" : "unknown subcommand 'macros " + sub + "'" + DidYouMean("macros", sub),
                       "macros");
   }
   const std::set<std::string> options =
@@ -145,7 +157,10 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
   if (!FindMacro(session, args.Word(2), macro)) return NotFound(what);
 
   if (sub == "show") return Show(session, args, macro);
-  if (sub == "rename") return session.Report(rules.RenameMacro(macro.macro_id, Wide(args.Word(3))), what);
+  if (sub == "rename") {
+    if ((code = CheckNameCharacters(args.Word(3))) != ExitCode::Done) return code;
+    return session.Report(rules.RenameMacro(macro.macro_id, Wide(args.Word(3))), what);
+  }
   if (sub == "copy") {
     const RuleResult result = rules.CopyMacro(macro.macro_id);
     if (!result.Ok()) return session.Report(result, what);
@@ -160,8 +175,11 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     return session.Report(result, what);
   }
   if (sub == "export") {
-    const ExportResult result = ExportMacro(session.Store(), Wide(args.Word(3)), macro.macro_id);
-    if (result == ExportResult::Saved) return ExitCode::Done;
+    const bool toStdout = StreamFile::IsStream(args.Word(3));
+    const StreamFile stream("macro.xml");
+    const std::string target = toStdout ? stream.Path() : args.Word(3);
+    const ExportResult result = ExportMacro(session.Store(), Wide(target), macro.macro_id);
+    if (result == ExportResult::Saved && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
     PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3)
                                                     : "the macro's events cannot be read");
     return ExitCode::BadUsage;

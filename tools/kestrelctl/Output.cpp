@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "model/NameRules.h"
 #include "platform/TextConvert.h"
 
 std::string Utf8(const std::wstring& text) { return platform::ToUtf8(text); }
@@ -30,4 +31,10 @@ ExitCode UsageError(const std::string& message, const std::string& command) {
 ExitCode NotFound(const std::string& what) {
   PrintMessage(what + " not found");
   return ExitCode::NotFound;
+}
+
+ExitCode CheckNameCharacters(const std::string& name) {
+  if (!HasControlCharacter(Wide(name))) return ExitCode::Done;
+  PrintMessage("a name may not hold control characters (line breaks, tabs, escapes); nothing changed");
+  return ExitCode::Refused;
 }

@@ -17,3 +17,6 @@ void PrintMessage(const std::string& line);
 // A usage error: the message, a pointer to --help, exit code 1.
 ExitCode UsageError(const std::string& message, const std::string& command);
 ExitCode NotFound(const std::string& what);
+// A name given on the command line that holds a control character: the
+// message and the refusal's exit code.  Done when the name is fine.
+ExitCode CheckNameCharacters(const std::string& name);

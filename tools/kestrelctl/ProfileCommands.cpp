@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include "Commands.h"
+#include "Help.h"
 #include "Output.h"
 #include "Session.h"
+#include "StreamFile.h"
 #include "device/DeviceTask.h"
 #include "store/ProfileFile.h"
 
@@ -45,8 +47,13 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
     if (!CheckUsage(args, 2, 2, {}, code)) return code;
     return List(session, args);
   }
+  if (sub == "show") {
+    if (!CheckUsage(args, 3, 3, {}, code)) return code;
+    return ShowKeyAssignments(session, args);
+  }
   if (sub == "add") {
     if (!CheckUsage(args, 2, 3, {}, code)) return code;
+    if ((code = CheckNameCharacters(args.Word(2))) != ExitCode::Done) return code;
     const RuleResult result = rules.AddProfile(Wide(args.Word(2)));
     if (!result.Ok()) return session.Report(result, "profiles add");
     std::wstring name;
@@ -58,6 +65,7 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
   }
   if (sub == "rename") {
     if (!CheckUsage(args, 4, 4, {}, code)) return code;
+    if ((code = CheckNameCharacters(args.Word(3))) != ExitCode::Done) return code;
     const int id = session.ProfileOf(args.Word(2));
     if (id == 0) return NotFound(ProfileWord(args.Word(2)));
     return session.Report(rules.RenameProfile(id, Wide(args.Word(3))), ProfileWord(args.Word(2)));
@@ -82,7 +90,7 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
     if (result.Ok()) QueueKeyWrite(session);
     return session.Report(result, ProfileWord(args.Word(2)));
   }
-  return UsageError(sub.empty() ? "profiles needs a subcommand" : "unknown subcommand 'profiles " + sub + "'",
+  return UsageError(sub.empty() ? "profiles needs a subcommand" : "unknown subcommand 'profiles " + sub + "'" + DidYouMean("profiles", sub),
                     "profiles");
 }
 
@@ -93,6 +101,7 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
   rules.LoadProfiles();
   if (sub == "export") {
     if (!CheckUsage(args, 4, 4, {}, code)) return code;
+    if ((code = CheckNameCharacters(args.Word(3))) != ExitCode::Done) return code;
     const int id = session.ProfileOf(args.Word(2));
     if (id == 0) return NotFound(ProfileWord(args.Word(2)));
     std::wstring stored;
@@ -100,19 +109,31 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     Profile profile;
     profile.profile = id;
     profile.name = stored;
-    const ExportResult result = ExportProfile(session.Store(), Wide(args.Word(3)), id, rules.DisplayName(profile));
-    if (result == ExportResult::Saved) return ExitCode::Done;
+    const bool toStdout = StreamFile::IsStream(args.Word(3));
+    const StreamFile stream("profile.xml");
+    const std::string target = toStdout ? stream.Path() : args.Word(3);
+    const ExportResult result = ExportProfile(session.Store(), Wide(target), id, rules.DisplayName(profile));
+    if (result == ExportResult::Saved && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
     PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3)
                                                     : "the profile's settings cannot be read");
     return ExitCode::BadUsage;
   }
   if (sub == "import") {
     if (!CheckUsage(args, 3, 3, {}, code)) return code;
-    const std::string path = args.Word(2);
+    const bool fromStdin = StreamFile::IsStream(args.Word(2));
+    // Standard input has no file name to name the profile after: it gets
+    // the language's profile word.
+    const StreamFile stream(Utf8(session.Text(65).empty() ? L"Profile" : session.Text(65)) + ".xml");
+    if (fromStdin && !stream.FillFromStdin()) {
+      PrintMessage("standard input cannot be read");
+      return ExitCode::BadUsage;
+    }
+    const std::string path = fromStdin ? stream.Path() : args.Word(2);
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
     const ProfileImport result = ImportProfile(session.Store(), Wide(path));
     if (!result.imported) {
-      PrintMessage(ImportRefusal(path, "profile"));
+      PrintMessage(fromStdin ? "standard input is not a profile file, or the store could not take it; nothing was added"
+                             : ImportRefusal(path, "profile"));
       return ExitCode::BadUsage;
     }
     PrintData(std::to_wstring(result.profile) + L"\t" + result.name);
@@ -122,6 +143,6 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     QueueKeyWrite(session);
     return ExitCode::Done;
   }
-  return UsageError(sub.empty() ? "profile needs export or import" : "unknown subcommand 'profile " + sub + "'",
+  return UsageError(sub.empty() ? "profile needs export or import" : "unknown subcommand 'profile " + sub + "'" + DidYouMean("profile", sub),
                     "profile");
 }

@@ -8,13 +8,12 @@
 #include "app/AppContext.h"
 #include "app/Language.h"
 #include "app/Registry.h"
-#include "app/Startup.h"
+#include "app/StartupChoices.h"
 #include "device/DeviceTask.h"
 #include "model/DeviceDescription.h"
 #include "model/NameRules.h"
 #include "platform/TextConvert.h"
 #include "platform/UiLanguage.h"
-#include "toolkit/core/Manager.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ bool Session::Open(int language) {
   // The same names as the program's start-up, so that both use one
   // database: the software name picks the user data folder.
   const std::wstring software = ReadSoftwareName(folder);
-  if (!software.empty()) Manager::SetDeviceName(software);
+  if (!software.empty()) SetDeviceName(software);
 
   if (language != 0) {
     if (!std::filesystem::exists(Utf8(m_languageFolder + std::to_wstring(language) + L".lan"))) {
@@ -78,6 +77,10 @@ bool Session::Open(int language) {
   m_macros = std::make_unique<MacroRules>(m_store, MacroNaming{LanguageId.load(), Text(kMacroWordText)},
                                           DefaultBlockedWords());
   m_keys = std::make_unique<KeyAssignmentRules>(m_store);
+  // First use, or what a first use that was cut short left out, whatever
+  // the command: the default profiles and their settings, and the light rows.
+  m_profiles->LoadProfiles();
+  Lighting();
 
   m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this),
                                                 static_cast<DeviceIndicator&>(*this), m_deviceType);

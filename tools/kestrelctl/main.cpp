@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "Arguments.h"
 #include "Commands.h"
@@ -18,6 +19,7 @@ const std::map<std::string, Runner>& Groups() {
   static const std::map<std::string, Runner> groups = {
       {"devices", RunDevices}, {"apply", RunApply},   {"reset", RunReset},   {"profiles", RunProfiles},
       {"profile", RunProfileFile}, {"keys", RunKeys}, {"macros", RunMacros}, {"light", RunLight},
+      {"action", RunAction},   {"quit", RunQuit},
   };
   return groups;
 }
@@ -26,6 +28,10 @@ int Main(int argc, char** argv) {
   Arguments args;
   std::string error;
   if (!args.Parse(argc, argv, error)) return ToInt(UsageError(error, ""));
+  if (args.Version()) {
+    std::printf("kestrelctl %s\n", KESTREL_VERSION);
+    return ToInt(ExitCode::Done);
+  }
   const std::string group = args.Word(0);
   if (group.empty() || group == "help") {
     if (!args.Help() && group.empty()) PrintMessage("a command is needed");
@@ -33,7 +39,9 @@ int Main(int argc, char** argv) {
     return ToInt(args.Help() || group == "help" ? ExitCode::Done : ExitCode::BadUsage);
   }
   const auto found = Groups().find(group);
-  if (found == Groups().end()) return ToInt(UsageError("unknown command '" + group + "'", ""));
+  if (found == Groups().end()) {
+    return ToInt(UsageError("unknown command '" + group + "'" + DidYouMean("", group), ""));
+  }
   if (args.Help()) {
     if (!PrintHelp(group, args.Word(1)) && !PrintHelp(group, "")) return ToInt(ExitCode::BadUsage);
     return ToInt(ExitCode::Done);
@@ -52,6 +60,10 @@ int Main(int argc, char** argv) {
   // after the command's own result, which it replaces only when that was
   // success.
   const ExitCode delivery = session.ReportDelivery();
+  // Listings and requests to the program change nothing it shows.
+  static const std::set<std::string> readOnly = {"devices", "apply", "action", "quit"};
+  const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export";
+  if (code == ExitCode::Done && !readOnly.count(group) && !listing) TellProgramStoreChanged();
   return ToInt(code == ExitCode::Done ? delivery : code);
 }
 

@@ -56,6 +56,7 @@ class ListsDialog : public MDialog {
       for (int i = 0; i < kListBoxRows; ++i) list->AddString(L"Profile " + std::to_wstring(i + 1), 100L + i, 0);
       list->SetCurSel(2);
       list->GetScrollVertical()->SetPosition(0);
+      m_list = list;
     }
     if (auto* combo = dynamic_cast<MComboBox*>(pages[0]->CreateControl(L"MComboBox", kComboId, kListsComboRect,
                                                                          L"", 1, 1))) {
@@ -104,13 +105,18 @@ class ListsDialog : public MDialog {
   }
 
   long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override {
+    // The menu's choice: "Rename" (id 1) renames the selected profile.
+    if (msg == kListsMenuCommand) {
+      if (lParam == 1 && m_list) m_list->ShowEdit();
+      return 0;
+    }
     const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
     if (msg == platform::WM_PAINT && !m_shown) {
       m_shown = true;
       if (!m_options.screenshot.empty()) {
         m_exitCode = SaveScreenshot() ? 0 : 1;
         DoOK();
-      } else if (m_options.openMenu || m_options.openCombo) {
+      } else if (m_options.openMenu || m_options.openCombo || m_options.openRename) {
         SetTimer(kOpenTimer, 200);
       }
     }
@@ -121,6 +127,7 @@ class ListsDialog : public MDialog {
     if (id != kOpenTimer) return 0;
     KillTimer(kOpenTimer);
     if (m_options.openCombo && m_combo) m_combo->OpenPopup();
+    if (m_options.openRename && m_list) m_list->ShowEdit();
     if (m_options.openMenu) OpenMenu(ClientToScreen(CPoint(300, 200)));
     return 0;
   }
@@ -155,6 +162,7 @@ class ListsDialog : public MDialog {
 
   ListsOptions m_options;
   MComboBox* m_combo = nullptr;
+  DListBox* m_list = nullptr;
   bool m_shown = false;
   int m_exitCode = 0;
 };

@@ -3,9 +3,10 @@
 // with three pages (a list box of 30 rows and a combo box; the record list
 // with 80 rows; a plain list), and a context menu on a right click in any
 // list.  With --screenshot FILE it writes what the window shows after its
-// first paint and closes; --page N starts on page N, --open-menu and
-// --open-combo open the menu or the drop-down once shown (for people
-// taking a screenshot of the whole screen).
+// first paint and closes; --page N starts on page N, --open-menu,
+// --open-combo and --open-rename open the menu, the drop-down or the
+// rename editor once shown (for people taking a screenshot of the whole
+// screen).  The menu's "Rename" renames the selected profile.
 #include <string>
 
 #include "toolkit/core/Types.h"
@@ -31,6 +32,7 @@ struct ListsOptions {
   int page = 0;
   bool openMenu = false;
   bool openCombo = false;
+  bool openRename = false;
 };
 
 int RunLists(const ListsOptions& options);

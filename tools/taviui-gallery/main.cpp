@@ -4,7 +4,8 @@
 //   taviui-gallery --dialog [...]     the same for the toolkit dialog built through the factory
 //   taviui-gallery --keyboard MODE [...]  the shipped keyboard picture in mode 100-104
 //   taviui-gallery --keyfunc [...]    the key function list
-//   taviui-gallery --lists [--page N] [--open-menu] [--open-combo] [...]
+//   taviui-gallery --controls [...]   the same for every control in each of its states
+//   taviui-gallery --lists [--page N] [--open-menu] [--open-combo] [--open-rename] [...]
 //                                     the lists, combo box, record list, menu and tab strip
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
+#include "tools/taviui-gallery/GalleryControls.h"
 #include "tools/taviui-gallery/GalleryDialog.h"
 #include "tools/taviui-gallery/GalleryKeyboard.h"
 #include "tools/taviui-gallery/GalleryLists.h"
@@ -73,6 +75,7 @@ class GalleryWindow : public platform::WindowHandler {
 int main(int argc, char** argv) {
   std::string screenshot;
   bool dialog = false;
+  bool controls = false;
   bool keyFunctions = false;
   int keyboardMode = 0;
   bool lists = false;
@@ -82,6 +85,8 @@ int main(int argc, char** argv) {
       screenshot = argv[++i];
     } else if (std::strcmp(argv[i], "--dialog") == 0) {
       dialog = true;
+    } else if (std::strcmp(argv[i], "--controls") == 0) {
+      controls = true;
     } else if (std::strcmp(argv[i], "--keyboard") == 0 && i + 1 < argc) {
       keyboardMode = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--keyfunc") == 0) {
@@ -94,10 +99,12 @@ int main(int argc, char** argv) {
       listsOptions.openMenu = true;
     } else if (std::strcmp(argv[i], "--open-combo") == 0) {
       listsOptions.openCombo = true;
+    } else if (std::strcmp(argv[i], "--open-rename") == 0) {
+      listsOptions.openRename = true;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--dialog | --keyboard MODE | --keyfunc | --lists [--page N] [--open-menu] "
-                   "[--open-combo]] [--screenshot FILE]\n",
+                   "usage: %s [--dialog | --controls | --keyboard MODE | --keyfunc | --lists [--page N] "
+                   "[--open-menu] [--open-combo] [--open-rename]] [--screenshot FILE]\n",
                    argv[0]);
       return 2;
     }
@@ -107,6 +114,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (dialog) return gallery::RunDialog(screenshot);
+  if (controls) return gallery::RunControls(screenshot);
   if (keyboardMode) return gallery::RunKeyboard(keyboardMode, screenshot);
   if (keyFunctions) return gallery::RunKeyFunctions(screenshot);
   if (lists) {

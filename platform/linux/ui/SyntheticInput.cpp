@@ -48,4 +48,12 @@ bool SynthesizeKey(int virtualKey, bool down) {
   return true;
 }
 
+bool SynthesizeKeycode(unsigned keycode, bool down) {
+  Display* d = TestDisplay();
+  if (!d || keycode < 8 || keycode > 255) return false;
+  XTestFakeKeyEvent(d, keycode, down ? True : False, CurrentTime);
+  XFlush(d);
+  return true;
+}
+
 }  // namespace platform

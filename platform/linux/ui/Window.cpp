@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -107,19 +108,37 @@ bool Window::Create(const WindowCreateParams& params) {
   }
   const int width = std::max(1, params.rect.Width());
   const int height = std::max(1, params.rect.Height());
-  s->xid = XCreateWindow(d, RootWindow(d, screen), params.rect.left, params.rect.top, width, height, 0, s->depth,
-                         InputOutput, s->visual, mask, &attrs);
+  s->child = params.child && params.owner && params.owner->Exists();
+  ::Window parent = RootWindow(d, screen);
+  Rect screenRect = params.rect;
+  if (s->child) {
+    parent = params.owner->GetState()->xid;
+    // Its own visual may differ from a layered owner's, so it brings its
+    // own colour map.
+    attrs.colormap = DefaultColormap(d, screen);
+    mask |= CWColormap;
+    const Point origin = params.owner->ClientToScreen({params.rect.left, params.rect.top});
+    screenRect = {origin.x, origin.y, origin.x + width, origin.y + height};
+  }
+  s->xid = XCreateWindow(d, parent, params.rect.left, params.rect.top, width, height, 0, s->depth, InputOutput,
+                         s->visual, mask, &attrs);
   if (!s->xid) return false;
   s->handle = static_cast<WindowHandle>(s->xid);
-  s->rect = {params.rect.left, params.rect.top, params.rect.left + width, params.rect.top + height};
+  s->rect = {screenRect.left, screenRect.top, screenRect.left + width, screenRect.top + height};
   s->gc = XCreateGC(d, s->xid, 0, nullptr);
+  if (params.exStyle & WS_EX_TRANSPARENT) {
+    // An empty input shape: presses and moves go to what lies below.
+    XShapeCombineRectangles(d, s->xid, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+  }
   if (system.GetInputMethod()) {
     s->inputContext = XCreateIC(system.GetInputMethod(), XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                 XNClientWindow, s->xid, XNFocusWindow, s->xid, nullptr);
   }
   Atom protocols[] = {system.GetAtom("WM_DELETE_WINDOW")};
   XSetWMProtocols(d, s->xid, protocols, 1);
-  if (params.owner && params.owner->Exists()) XSetTransientForHint(d, s->xid, params.owner->GetState()->xid);
+  if (params.owner && params.owner->Exists() && !s->child) {
+    XSetTransientForHint(d, s->xid, params.owner->GetState()->xid);
+  }
   // The window manager keeps the position we ask for.
   XSizeHints hints{};
   hints.flags = PPosition | USPosition;
@@ -150,6 +169,15 @@ void Window::Destroy() {
   if (HasCapture()) ReleaseCapture();
   s->timers.clear();
   ReleaseShared();
+  if (s->child && s->owner && s->owner->Exists()) {
+    // A focused child would hand the focus to its owner with no way back
+    // further: when the owner goes too, the keyboard would be left with no
+    // window at all.  The owner takes it now, with the usual revert.
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus == s->xid) XSetInputFocus(d, s->owner->GetState()->xid, RevertToParent, CurrentTime);
+  }
   if (s->inputContext) XDestroyIC(s->inputContext);
   s->inputContext = nullptr;
   if (s->gc) XFreeGC(d, s->gc);
@@ -240,6 +268,12 @@ bool Window::IsLayered() const { return Exists() && m_state->layered; }
 
 void Window::Move(const Rect& r) {
   if (!Exists()) return;
+  if (m_state->child && m_state->owner) {
+    // The server reports no move of a child that only follows its owner, so
+    // its screen place is kept here.
+    const Point origin = m_state->owner->ClientToScreen({r.left, r.top});
+    m_state->rect = {origin.x, origin.y, origin.x + std::max(1, r.Width()), origin.y + std::max(1, r.Height())};
+  }
   XMoveResizeWindow(WindowSystem::Get().GetDisplay(), m_state->xid, r.left, r.top, std::max(1, r.Width()),
                     std::max(1, r.Height()));
   XFlush(WindowSystem::Get().GetDisplay());
@@ -277,6 +311,35 @@ void Window::BringToTop() {
   if (!Exists()) return;
   XRaiseWindow(WindowSystem::Get().GetDisplay(), m_state->xid);
   XFlush(WindowSystem::Get().GetDisplay());
+}
+
+namespace {
+// The window's ancestor just below the root: the window manager's frame
+// when it has one.
+::Window TopLevelOf(Display* d, ::Window xid) {
+  ::Window current = xid;
+  for (;;) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, current, &root, &parent, &children, &count)) return current;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return current;
+    current = parent;
+  }
+}
+}  // namespace
+
+void Window::PlaceBelow(const Window& other) {
+  if (!Exists() || !other.Exists()) return;
+  WindowSystem& system = WindowSystem::Get();
+  Display* d = system.GetDisplay();
+  XWindowChanges changes{};
+  changes.sibling = TopLevelOf(d, other.m_state->xid);
+  changes.stack_mode = Below;
+  const ::Window self = TopLevelOf(d, m_state->xid);
+  // A sibling that is not one (a window manager between) is refused by the
+  // server; the order then stays as it was.
+  system.CheckedCall([&] { XConfigureWindow(d, self, CWSibling | CWStackMode, &changes); });
 }
 
 void Window::SetTopmost(bool topmost) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,16 @@ bool WindowSystem::Open() {
   XSetErrorHandler(RecordXError);
   // The input method turns keys into text for every layout (and handles
   // compose and dead keys); $XMODIFIERS may name another one.
+  // Input methods compose (dead keys, the Compose key) by the tables of the
+  // character locale; a program left in the "C" locale would get none, so
+  // the environment's locale is taken, and UTF-8 when that is "C" too.
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0) {
+    ctype = std::setlocale(LC_CTYPE, "");
+    if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0) {
+      std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+  }
   XSetLocaleModifiers("");
   m_inputMethod = XOpenIM(m_display, nullptr, nullptr, nullptr);
   // Shared memory only works with a server on this machine.
@@ -225,6 +236,7 @@ void WindowSystem::DrainX() {
 }
 
 void WindowSystem::Translate(XEvent& event) {
+  if (HandleSelectionEvent(event)) return;
   Window::State* s = FindByXid(event.xany.window);
   if (!s) return;
   switch (event.type) {
@@ -236,6 +248,15 @@ void WindowSystem::Translate(XEvent& event) {
         const uintptr_t w = (static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16) | MouseKeysFromState(b.state);
         QueueInput(s, WM_MOUSEWHEEL, w, MakeLParam(b.x_root, b.y_root), b.time);
         break;
+      }
+      // A press anywhere else in a window takes the keyboard focus from
+      // its child window (an in-place editor), as in other toolkits.
+      if (m_focusedChild && m_focusedChild != s->xid && !s->child) {
+        Window::State* child = FindByXid(m_focusedChild);
+        if (child && child->owner && child->owner->GetState() == s) {
+          XSetInputFocus(m_display, s->xid, RevertToParent, b.time);
+          m_focusedChild = 0;
+        }
       }
       uint32_t down = 0, dbl = 0;
       uintptr_t bit = 0;
@@ -385,6 +406,10 @@ void WindowSystem::Translate(XEvent& event) {
         break;
       }
       const uintptr_t active = event.type == FocusIn ? 1 : 0;
+      if (s->child) {
+        if (active) m_focusedChild = s->xid;
+        else if (m_focusedChild == s->xid) m_focusedChild = 0;
+      }
       QueueInput(s, WM_NCACTIVATE, active, 0, CurrentTime);
       QueueInput(s, WM_ACTIVATE, active, 0, CurrentTime);
       QueueInput(s, active ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, CurrentTime);
@@ -602,6 +627,15 @@ int CloseWindowsByTitle(const std::wstring& title) {
 
 bool IsKeyDown(int virtualKey) { return WindowSystem::Get().IsKeyDown(virtualKey); }
 unsigned GetModifierState() { return WindowSystem::Get().Modifiers(); }
+
+bool HasCompositor() {
+  WindowSystem& system = WindowSystem::Get();
+  if (!system.Open()) return false;
+  Display* d = system.GetDisplay();
+  // A compositing manager owns the selection _NET_WM_CM_S<screen>.
+  const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
+  return XGetSelectionOwner(d, system.GetAtom(name.c_str())) != None;
+}
 
 Rect GetWorkArea() {
   WindowSystem& system = WindowSystem::Get();

@@ -37,6 +37,7 @@ struct Window::State {
   XIC inputContext = nullptr;  // typed characters in any layout (and compose keys)
   bool layered = false;
   bool popUp = false;
+  bool child = false;
   uint32_t style = 0;
   uint32_t exStyle = 0;
   std::wstring title;
@@ -116,6 +117,11 @@ class WindowSystem {
   bool CheckedCall(const std::function<void()>& calls);
   void BeginSelfDrag(Window::State* state, Point screenPoint);
 
+  // The CLIPBOARD selection (Clipboard.cpp): we own it with the given text,
+  // or ask its owner for UTF-8 text, waiting up to timeoutMs.
+  bool SetClipboard(const std::string& utf8);
+  bool GetClipboard(std::string& utf8, int timeoutMs);
+
  private:
   WindowSystem();
   void DrainPosted();
@@ -126,6 +132,10 @@ class WindowSystem {
   std::u32string TypedText(Window::State* s, XKeyEvent& k);
   bool QueueDueWork();
   int MillisecondsToNextDeadline();
+  ::Window ClipboardWindow();
+  // SelectionRequest and SelectionClear for our clipboard window; false for
+  // any other event.
+  bool HandleSelectionEvent(XEvent& event);
 
   Display* m_display = nullptr;
   bool m_hasShm = false;
@@ -144,6 +154,10 @@ class WindowSystem {
   std::set<int> m_keysReadDown;
   unsigned m_modifiers = 0;      // as of the message being handled
   unsigned m_readModifiers = 0;  // as of the last X event read
+  ::Window m_focusedChild = 0;  // a child window holding the keyboard focus
+  ::Window m_clipboardWindow = 0;
+  std::string m_clipboardText;  // UTF-8, what we offer while we own CLIPBOARD
+  bool m_ownsClipboard = false;
   std::atomic<bool> m_quit{false};
   std::atomic<int> m_quitCode{0};
 };

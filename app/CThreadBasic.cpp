@@ -1,0 +1,42 @@
+#include "app/CThreadBasic.h"
+
+CThreadBasic::~CThreadBasic() { Stop(); }
+
+int CThreadBasic::Start(int periodMs, bool loop) {
+  if (m_running.load() || m_thread.joinable()) return 0;
+  m_periodMs = periodMs > 0 ? periodMs : kDefaultPeriodMs;
+  m_loop = loop;
+  m_startTick = std::chrono::steady_clock::now();
+  m_running = true;
+  m_thread = std::thread([this] { ThreadProc(); });
+  return 1;
+}
+
+void CThreadBasic::Stop() {
+  {
+    std::scoped_lock lock(m_wakeLock);
+    m_running = false;
+  }
+  m_wake.notify_all();
+  if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+}
+
+void CThreadBasic::ThreadProc() {
+  if (!m_loop) {
+    RunStep();
+    m_running = false;
+    return;
+  }
+  const auto period = std::chrono::milliseconds(m_periodMs);
+  auto next = m_startTick;
+  while (m_running.load()) {
+    RunStep();
+    next += period;
+    const auto now = std::chrono::steady_clock::now();
+    // After a long step the schedule starts again from now rather than
+    // running a burst of steps to catch up.
+    if (next < now) next = now;
+    std::unique_lock lock(m_wakeLock);
+    m_wake.wait_until(lock, next, [this] { return !m_running.load(); });
+  }
+}

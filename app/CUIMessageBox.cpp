@@ -1,0 +1,105 @@
+#include "app/CUIMessageBox.h"
+
+#include <utility>
+
+#include "app/ControlAccess.h"
+#include "app/Language.h"
+#include "app/TextIds.h"
+#include "model/VirtualKeys.h"
+#include "toolkit/core/MControl.h"
+
+namespace {
+
+constexpr unsigned kTitleText = 31;
+constexpr unsigned kMessageText = 32;
+constexpr unsigned kFirstButton = 33;
+constexpr unsigned kNoButton = 34;
+constexpr int kWidth = 380;
+constexpr int kHeight = 200;
+constexpr ARGB kWhite = 0xFFFFFFFF;
+
+std::wstring Text(int id) { return GetLanguageString(kLanguageSection, id); }
+
+void StyleButton(MControl* button) {
+  ui::SetImage(button, L"btn_apply.png", 4);
+  ui::SetTextColour(button, kWhite);
+}
+
+}  // namespace
+
+CUIMessageBox::CUIMessageBox(std::wstring title, std::wstring message, int style)
+    : m_title(std::move(title)), m_message(std::move(message)), m_style(style) {
+  LoadBKImage(L"bk_prompt.png");
+  SetBackMode(BACK_MODE_FRAME, 30);
+}
+
+CUIMessageBox::~CUIMessageBox() = default;
+
+int CUIMessageBox::OnInitDialog() {
+  MDialog::OnInitDialog();
+  BringToTop();
+  return 1;
+}
+
+void CUIMessageBox::InitUI(CRect client) {
+  SetLayeredWindow(1);
+  const int height = client.Height() / 2;
+  const int middle = client.Width() / 2;
+  MControl* title = CreateControl(L"MText", kTitleText, CRect(20, 15, client.right - 20, 40), m_title.c_str(), 1, 0);
+  ui::SetAlign(title, 1, 4);
+  ui::SetTextColour(title, kWhite);
+  MControl* message = CreateControl(L"MText", kMessageText, CRect(20, height - 30, client.right - 20, height + 30),
+                                    m_message.c_str(), 1, 0);
+  ui::SetAlign(message, 1, 4);
+  ui::SetTextColour(message, kWhite);
+  if (m_style == kStyleOk) {
+    StyleButton(CreateControl(L"MButton", kFirstButton, CRect(60, client.bottom - 40, client.right - 60, client.bottom - 10),
+                              Text(TextId::ButtonOk).c_str(), 1, 1));
+  } else if (m_style == kStyleYesNo) {
+    StyleButton(CreateControl(L"MButton", kFirstButton,
+                              CRect(middle - 120, client.bottom - 40, middle - 20, client.bottom - 10),
+                              Text(TextId::ButtonYes).c_str(), 1, 1));
+    StyleButton(CreateControl(L"MButton", kNoButton,
+                              CRect(middle + 20, client.bottom - 40, middle + 120, client.bottom - 10),
+                              Text(TextId::ButtonNo).c_str(), 1, 1));
+  }
+}
+
+long CUIMessageBox::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
+  (void)wParam;
+  (void)lParam;
+  if (code != 2) return 0;
+  if (id == kFirstButton) DoOK();
+  if (id == kNoButton) DoCancel();
+  return 0;
+}
+
+long CUIMessageBox::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+  // Enter and Escape go to the box, not to the window it covers; the focus
+  // can be given once the box is on screen.
+  if (msg == platform::WM_SHOWWINDOW && wParam == 1) SetFocus();
+  if (msg == platform::WM_KEYDOWN) {
+    if (static_cast<int>(wParam) == VirtualKey::Return && (m_style == kStyleOk || m_style == kStyleYesNo)) {
+      DoOK();
+      return 0;
+    }
+    if (static_cast<int>(wParam) == VirtualKey::Escape) {
+      DoCancel();
+      return 0;
+    }
+  }
+  return MDialog::OnWindowMessage(msg, wParam, lParam);
+}
+
+int ShowMessageBox(MWindow* owner, const std::wstring& message, const std::wstring& title, int style) {
+  CUIMessageBox box(title, message, style);
+  const platform::WindowHandle parent = owner ? owner->GetSafeHwnd() : 0;
+  if (!box.Create(parent, CUIMessageBox::kWindowTitle,
+                  platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN,
+                  platform::WS_EX_TOOLWINDOW, CRect(0, 0, kWidth, kHeight))) {
+    return 2;
+  }
+  box.CenterWindow(nullptr);
+  const int result = box.ShowModal(1);
+  return result == 1 ? 1 : 2;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The program's own message box: a small skinned modal dialog with a title,
+// a message and one button (style 0) or a yes/no pair (style 4).  Enter
+// answers with the first button, Escape closes it like "no".
+// UI thread.
+#include <string>
+
+#include "toolkit/core/MDialog.h"
+
+class CUIMessageBox : public MDialog {
+ public:
+  static constexpr int kStyleOk = 0;
+  static constexpr int kStyleYesNo = 4;
+  // The window title every message box carries; the controller closes
+  // boxes left open by this title.
+  static constexpr wchar_t kWindowTitle[] = L"MessageBox";
+
+  CUIMessageBox(std::wstring title, std::wstring message, int style);
+  ~CUIMessageBox() override;
+
+  int OnInitDialog() override;
+  void InitUI(CRect client) override;
+  long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+  long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override;
+  int OnDestroy() override { return 0; }
+
+ private:
+  std::wstring m_title;
+  std::wstring m_message;
+  int m_style = kStyleOk;
+};
+
+// Shows a box over `owner` (may be null) and returns 1 for the first button,
+// 2 for "no", for Escape, and when the box is closed from outside.
+int ShowMessageBox(MWindow* owner, const std::wstring& message, const std::wstring& title, int style);

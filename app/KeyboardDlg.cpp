@@ -1,0 +1,347 @@
+#include "app/KeyboardDlg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "app/AppContext.h"
+#include "app/AppMessages.h"
+#include "app/CUIMessageBox.h"
+#include "app/ControlAccess.h"
+#include "app/HandOver.h"
+#include "app/Language.h"
+#include "app/Registry.h"
+#include "app/TextIds.h"
+#include "app/WaitDlg.h"
+#include "app/pages/CustomKeyPage.h"
+#include "app/pages/HomePage.h"
+#include "app/pages/LightPage.h"
+#include "app/pages/MacroPage.h"
+#include "app/pages/SettingsPage.h"
+#include "device/DeviceTask.h"
+#include "model/ApplyConfiguration.h"
+#include "model/DeviceDescription.h"
+#include "model/NameRules.h"
+#include "platform/Paths.h"
+#include "platform/Shell.h"
+#include "platform/UiLoop.h"
+#include "store/SettingsStore.h"
+#include "toolkit/core/MControl.h"
+#include "toolkit/core/Manager.h"
+
+namespace {
+
+// Notification codes the controller looks at.
+constexpr unsigned kCodePress = 1;
+constexpr unsigned kCodeClicked = 2;
+constexpr unsigned kCodeColourChosen = 27;
+constexpr unsigned kCodeEditFinished = 29;
+constexpr unsigned kAnimationPeriodMs = 10;
+
+// Ids that see every notification code; the others see only the codes
+// named in AcceptsCode.
+bool AcceptsCode(unsigned id, unsigned code) {
+  switch (id) {
+    case 66: case 67: case 69: case 71: case 72: case 105: case 106: case 107: case 141: case 147:
+      return true;
+    case 157: case 176:
+      return code == kCodeEditFinished;
+    case 98:
+      return code == kCodeColourChosen;
+    case HomeId::DeviceIndicator:
+      return code == kCodePress;
+    default:
+      return code == kCodeClicked;
+  }
+}
+
+std::optional<platform::DeviceMonitorSource> MonitorFromEnvironment() {
+  const char* value = std::getenv("KESTREL_DEVICE_MONITOR");
+  if (!value) return std::nullopt;
+  if (std::strcmp(value, "poll") == 0) return platform::DeviceMonitorSource::Poll;
+  if (std::strcmp(value, "kernel") == 0) return platform::DeviceMonitorSource::Kernel;
+  if (std::strcmp(value, "udev") == 0) return platform::DeviceMonitorSource::Udev;
+  return std::nullopt;
+}
+
+// Controls a press on which still drags the window: the background and
+// the frame's decoration.
+bool IsBackground(const MControl* control) {
+  if (!control) return true;
+  const unsigned id = control->GetControlID();
+  return (id >= FrameId::Background && id <= FrameId::ProductCaption) || id == FrameId::TabStripBackground;
+}
+
+}  // namespace
+
+KeyboardDlg::KeyboardDlg(Options options)
+    : m_options(std::move(options)),
+      m_frame(*this),
+      m_protocol(SettingsStore::Instance(), m_transport, m_pacer) {
+  m_folder = m_options.programFolder.empty() ? platform::ModuleFolder() : m_options.programFolder;
+  if (!m_folder.empty() && m_folder.back() != L'/') m_folder += L'/';
+  if (!m_options.monitorSource) m_options.monitorSource = MonitorFromEnvironment();
+  m_home = std::make_unique<HomePage>(*this, *this);
+  m_customKey = std::make_unique<CustomKeyPage>(*this);
+  m_macro = std::make_unique<MacroPage>(*this);
+  m_light = std::make_unique<LightPage>(*this);
+  m_settings = std::make_unique<SettingsPage>(*this);
+  m_pages = {m_home.get(), m_customKey.get(), m_macro.get(), m_light.get(), m_settings.get()};
+  m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this),
+                                                static_cast<DeviceIndicator&>(*this));
+}
+
+KeyboardDlg::~KeyboardDlg() {
+  Stop();
+  if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
+  m_presence.reset();
+  m_link.CloseAll();
+  SettingsStore::Instance().Close();
+}
+
+bool KeyboardDlg::CreateMainWindow() {
+  const DWORD style =
+      platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN;
+  if (!Create(0, Manager::GetDeviceName().c_str(), style, 0, CRect(0, 0, kWidth, kHeight))) return false;
+  CenterWindow(nullptr);
+  return true;
+}
+
+int KeyboardDlg::RunModal() {
+  ShowModal(platform::SW_SHOW);
+  return 1;
+}
+
+int KeyboardDlg::OnInitDialog() {
+  MDialog::OnInitDialog();
+  SetIcon(107);
+  m_configuration = ReadConfiguration(m_folder);
+  ApplyConfiguration(m_configuration, *this);
+  m_blockedWords = DefaultBlockedWords();
+  SetMTimer(kAnimationPeriodMs);
+  Start(CThreadBasic::kDefaultPeriodMs);
+  QueueTask(TaskCode(DeviceTask::DetectDevice));
+  if (m_options.handOver) {
+    m_options.handOver->SetTarget(
+        [this](const platform::InstanceRequest& request) { PostToUi([this, request] { HandleRequest(request); }); });
+  }
+  return 1;
+}
+
+void KeyboardDlg::InitUI(CRect client) {
+  m_frame.Build(ReadRegistryInt(L"exit_mode"));
+  m_home->Build(m_frame.Container(FrameId::HomeContainer));
+  m_customKey->Build(m_frame.Container(FrameId::CustomKeyContainer));
+  m_macro->Build(m_frame.Container(FrameId::MacroContainer));
+  m_light->Build(m_frame.Container(FrameId::LightContainer));
+  m_settings->Build(m_frame.Container(FrameId::SettingsContainer));
+  UISize(client);
+}
+
+void KeyboardDlg::UISize(CRect client) {
+  if (!m_frame.IsBuilt()) return;
+  m_frame.Layout(client);
+  for (Page* page : m_pages) page->Layout(client);
+}
+
+long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+  switch (msg) {
+    case AppMessage::RunPostedWork: {
+      std::vector<std::function<void()>> work;
+      {
+        std::scoped_lock lock(m_postedLock);
+        work.swap(m_posted);
+      }
+      for (auto& item : work) item();
+      return 0;
+    }
+    case platform::kDeviceChangeMessage:
+      if (m_presence) m_presence->HandlePendingNotifications();
+      return 0;
+    case AppMessage::SoftwareAction:
+      m_lastSoftwareAction = static_cast<int>(wParam);
+      return 1;
+    case AppMessage::ShutdownRequest:
+      if (wParam == AppMessage::kShutdownValue) CloseAndDestroy();
+      return 0;
+    case AppMessage::ApplyLanguage:
+      ApplyLanguage();
+      break;
+    case platform::WM_PAINT: {
+      const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
+      // A developer's switch for start-up timing: one line when the first
+      // frame has been shown.
+      if (!m_firstFramePainted) {
+        m_firstFramePainted = true;
+        if (std::getenv("KESTREL_TRACE_STARTUP")) std::fprintf(stderr, "kestrel: first frame shown\n");
+      }
+      return result;
+    }
+    default:
+      break;
+  }
+  return MDialog::OnWindowMessage(msg, wParam, lParam);
+}
+
+void KeyboardDlg::PostToUi(std::function<void()> work) {
+  {
+    std::scoped_lock lock(m_postedLock);
+    m_posted.push_back(std::move(work));
+  }
+  PostMessageW(AppMessage::RunPostedWork, 0, 0);
+}
+
+void KeyboardDlg::HandleRequest(const platform::InstanceRequest& request) {
+  switch (request.kind) {
+    case platform::InstanceRequest::Kind::ShowWindow:
+      ShowWindow(IsIconic() ? platform::SW_RESTORE : platform::SW_SHOW);
+      BringToTop();
+      break;
+    case platform::InstanceRequest::Kind::Message:
+      OnWindowMessage(request.message, static_cast<unsigned>(request.wParam), 0);
+      break;
+    case platform::InstanceRequest::Kind::Reload:
+      ReloadFromStore();
+      break;
+  }
+}
+
+long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
+  if (!AcceptsCode(id, code)) return 0;
+  switch (id) {
+    case FrameId::TabStrip:
+      OnTabChange(static_cast<int>(wParam));
+      return 0;
+    case HomeId::DeviceIndicator:
+      m_frame.ShowTabStrip(true);
+      m_frame.ShowCaptionStrip(true);
+      if (m_deviceType < 300) SelectTabIndex(1);
+      return 0;
+    case FrameId::Close:
+      // Until the tray exists, closing the window ends the program.
+      CloseAndDestroy();
+      return 0;
+    case FrameId::Minimise:
+      OnMinimize();
+      return 0;
+    case FrameId::Website:
+      if (!m_configuration.software.website_address.empty()) {
+        platform::ShellOpen(m_configuration.software.website_address);
+      }
+      return 0;
+    default:
+      return RouteToPage(id, code, wParam, lParam);
+  }
+}
+
+long KeyboardDlg::RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam) {
+  for (Page* page : m_pages) {
+    if (page->Owns(id)) return page->OnMessage(id, code, wParam, lParam);
+  }
+  return 0;
+}
+
+int KeyboardDlg::OnLButtonDown(unsigned flags, CPoint point) {
+  (void)flags;
+  if (!IsBackground(GetPaintManager().GetHoverControl())) return 0;
+  if (platform::Window* window = GetNativeWindow()) {
+    window->ReleaseCapture();
+    window->StartWindowDrag(window->ClientToScreen({point.x, point.y}));
+  }
+  return 0;
+}
+
+void KeyboardDlg::CloseAndDestroy() {
+  if (m_closing) return;
+  m_closing = true;
+  Stop();
+  if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
+  // No notification may arrive for a window that is going.
+  m_presence.reset();
+  DestroyWindow();
+}
+
+void KeyboardDlg::OnTabChange(int index) {
+  m_frame.SelectTab(index);
+  m_home->Show(m_frame.GetSelectedItemId() == TabItem::Home);
+  if (m_frame.GetSelectedItemId() == TabItem::Light) m_light->LoadFromStore();
+}
+
+void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }
+
+PresenceState KeyboardDlg::GetPresence() const { return m_presence ? m_presence->GetState() : PresenceState{}; }
+
+std::wstring KeyboardDlg::Text(int id) const { return GetLanguageString(kLanguageSection, id); }
+
+SettingsStore& KeyboardDlg::Store() { return SettingsStore::Instance(); }
+
+// ConfigurationSink: the order is ApplyConfiguration's.
+
+void KeyboardDlg::AddDevice(const std::wstring& name, int deviceType) { m_home->AddDevice(name, deviceType); }
+
+void KeyboardDlg::AddDeviceEntry(int vid, int pid, const std::wstring& productName, int deviceType, int mode,
+                                 const std::wstring& interfacePattern) {
+  const auto v = static_cast<uint32_t>(vid);
+  const auto p = static_cast<uint32_t>(pid);
+  m_link.AddDeviceEntry(v, p, productName, deviceType, mode, interfacePattern);
+  m_presence->AddConnectionEntry(DeviceEntry{v, p, productName, deviceType, mode, interfacePattern});
+}
+
+void KeyboardDlg::SetVersionText(const std::wstring& text) { m_home->SetVersionText(text); }
+void KeyboardDlg::SetCopyrightText(const std::wstring& text) { m_home->SetNoticeText(text); }
+
+void KeyboardDlg::DescribeDeviceType(int deviceType) {
+  const DescriptionLoad load =
+      LoadDeviceDescription(m_folder, deviceType, m_configuration.keyboards, m_features, m_layout);
+  m_deviceType = m_features.current_device_type;
+  ApplyDeviceDescription(load, m_features, m_layout, *this);
+}
+
+void KeyboardDlg::RegisterDeviceNotifications() {
+  platform::DeviceMonitorOptions options;
+  options.source = m_options.monitorSource;
+  m_presence->RegisterDeviceArrival(GetNativeWindow(), options);
+}
+
+void KeyboardDlg::OpenSettingsStore(const std::wstring& keyboardName) {
+  SettingsStore::Instance().Open(UserDataFolder(), keyboardName);
+}
+
+void KeyboardDlg::ShowPages(int pageFlags) {
+  m_featureMask = pageFlags;
+  m_frame.SetTabVisible(1, pageFlags & kFeatureKeys);
+  m_frame.SetTabVisible(2, pageFlags & kFeatureMacros);
+  m_frame.SetTabVisible(3, pageFlags & kFeatureLighting);
+}
+
+void KeyboardDlg::ResetAllState() {
+  PostToUi([this] { m_home->ResetDeviceStates(); });
+}
+
+void KeyboardDlg::SetDeviceState(int deviceType, int state) {
+  PostToUi([this, deviceType, state] { m_home->SetDeviceState(deviceType, state); });
+}
+
+void KeyboardDlg::ApplyLanguage() {
+  m_frame.ApplyLanguage(ReadRegistryInt(L"exit_mode"));
+  for (Page* page : m_pages) page->ApplyLanguage();
+  // Display names follow the language: re-read them by the new rules.
+  auto items = m_customKey->Profiles();
+  ProfileRules rules = Profiles();
+  for (auto& item : items) {
+    std::wstring stored;
+    if (!Store().DbGetProfileName(item.id, stored)) continue;
+    Profile profile;
+    profile.profile = item.id;
+    profile.name = stored;
+    item.name = rules.DisplayName(profile);
+  }
+  m_customKey->ShowProfiles(std::move(items), m_customKey->SelectedProfileIndex());
+}
+
+void KeyboardDlg::ReloadFromStore() {
+  if (m_featureMask.load() & kFeatureMacros) m_macro->LoadFromStore();
+  if (m_featureMask.load() & kFeatureKeys) LoadProfileList();
+  if (m_featureMask.load() & kFeatureLighting) m_light->LoadFromStore();
+}

@@ -1,0 +1,224 @@
+#pragma once
+// The main window and the program's one controller.  It builds the frame
+// and the pages (each page is a class of app/pages/ and handles its own id
+// range), routes window messages and control notifications, keeps the
+// current profile and tab, and owns the worker that does every exchange
+// with the keyboard, one queued task at a time.
+//
+// Threads: everything runs on the UI thread except RunStep (the worker)
+// and the operations marked "any thread".  The worker never touches a
+// control: what it changes on screen it posts (PostToUi) and the UI thread
+// runs it, in the order posted.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/CThreadBasic.h"
+#include "app/CheckedTransport.h"
+#include "app/MainFrame.h"
+#include "app/TaskQueue.h"
+#include "device/DeviceIndicator.h"
+#include "device/DeviceLink.h"
+#include "device/DeviceLinkTransport.h"
+#include "device/DevicePresence.h"
+#include "device/ProtocolPacer.h"
+#include "device/ReportProtocol.h"
+#include "device/TaskSink.h"
+#include "model/Configuration.h"
+#include "model/ConfigurationSink.h"
+#include "model/DeviceInfo.h"
+#include "model/KeyboardLayout.h"
+#include "platform/DeviceMonitor.h"
+#include "platform/InstanceLock.h"
+#include "store/ProfileRules.h"
+#include "toolkit/core/MDialog.h"
+
+class CustomKeyPage;
+class HandOver;
+class HomePage;
+class LightPage;
+class MacroPage;
+class Page;
+class SettingsPage;
+class SettingsStore;
+class WaitDlg;
+
+class KeyboardDlg : public MDialog,
+                    public CThreadBasic,
+                    private TaskSink,
+                    private DeviceIndicator,
+                    private ConfigurationSink {
+ public:
+  static constexpr int kWidth = 1280;
+  static constexpr int kHeight = 720;
+  // Feature mask bits: which pages the keyboard offers.
+  static constexpr int kFeatureKeys = 0x01;
+  static constexpr int kFeatureMacros = 0x02;
+  static constexpr int kFeatureLighting = 0x04;
+
+  struct Options {
+    // Where config.xml, layouts/ and language/ are; empty: the program's folder.
+    std::wstring programFolder;
+    // Where outside requests wait for the window; may be null.
+    HandOver* handOver = nullptr;
+    // Unset: KESTREL_DEVICE_MONITOR ("udev", "kernel" or "poll"), else the
+    // best source the machine offers.
+    std::optional<platform::DeviceMonitorSource> monitorSource;
+  };
+
+  explicit KeyboardDlg(Options options);
+  ~KeyboardDlg() override;
+
+  // Creates the window (borderless, 1280 x 720, centred, titled with the
+  // device name); false when it cannot be made.  RunModal then runs it
+  // until it is closed and returns 1.
+  bool CreateMainWindow();
+  int RunModal();
+
+  // MDialog
+  long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override;
+  int OnInitDialog() override;
+  void InitUI(CRect client) override;
+  void UISize(CRect client) override;
+  long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+  int OnLButtonDown(unsigned flags, CPoint point) override;
+  int OnTimer(unsigned id) override {
+    (void)id;
+    return 0;
+  }
+  // Stops the worker and the device notifications, then destroys the window.
+  virtual void CloseAndDestroy();
+
+  // Any thread.
+  void QueueTask(int task) override;
+  bool IsTaskQueueEmpty() const { return m_tasks.Empty(); }
+  void PostToUi(std::function<void()> work);
+  PresenceState GetPresence() const;
+
+  // What the pages call.
+  void ShowWaitDialog();
+  WaitDlg* CurrentWaitDialog() const { return m_waitDlg; }
+  void LoadProfileList();
+  void ShowAssignments(int profile);
+  bool IsBlockedName(const std::wstring& text) const;
+  std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wstring>& itemTexts) const;
+  void OnProfileClicked(int profileId);
+  void OnProfileRenamed(size_t index, int profileId, const std::wstring& text);
+  void ApplyLanguage();
+  // The store was changed by another program: show what it holds now.
+  void ReloadFromStore();
+  void SelectTabIndex(int index);
+
+  SettingsStore& Store();
+  ProfileRules Profiles();
+  int GetCurrentProfile() const { return m_currentProfile.load(); }
+  int GetCurrentTab() const { return m_frame.GetSelectedTab(); }
+  int GetFeatureMask() const { return m_featureMask.load(); }
+  int GetDeviceType() const { return m_deviceType; }
+  const Configuration& Config() const { return m_configuration; }
+  const KeyboardLayout& Layout() const { return m_layout; }
+  MainFrame& Frame() { return m_frame; }
+  HomePage& Home() { return *m_home; }
+  CustomKeyPage& CustomKey() { return *m_customKey; }
+  // The software action last asked for with message 1092 (0: none yet).
+  int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
+
+ protected:
+  void RunStep() override;
+
+ private:
+  // ConfigurationSink
+  void AddDevice(const std::wstring& name, int deviceType) override;
+  void AddDeviceEntry(int vid, int pid, const std::wstring& productName, int deviceType, int mode,
+                      const std::wstring& interfacePattern) override;
+  void SetVersionText(const std::wstring& text) override;
+  void SetCopyrightText(const std::wstring& text) override;
+  void DescribeDeviceType(int deviceType) override;
+  void RegisterDeviceNotifications() override;
+  void OpenSettingsStore(const std::wstring& keyboardName) override;
+  void SetMacroSizeLimit(int limit) override { m_macroSizeLimit = limit; }
+  void ShowPages(int pageFlags) override;
+  void ShowFirmwareButton(bool show) override { (void)show; }
+  void SetLightRanges(int brightnessMax, int speedMax) override {
+    (void)brightnessMax;
+    (void)speedMax;
+  }
+  void ClearKeyboards(int views) override { (void)views; }
+  void SetKeyboardPicture(int views, const KeyRect& area, const std::wstring& image, int width,
+                          int height) override {
+    (void)views;
+    (void)area;
+    (void)image;
+    (void)width;
+    (void)height;
+  }
+  void AddKeyItem(int views, const KeyItem& key) override {
+    (void)views;
+    (void)key;
+  }
+
+  // DeviceIndicator (called by detection on the worker).
+  void ResetAllState() override;
+  void SetDeviceState(int deviceType, int state) override;
+
+  // Worker side (KeyboardDlgWorker.cpp).
+  void RunTask(int task);
+  void RunWriteTask(int task);
+  void RunLoadDeviceData();
+  ProtocolInputs Inputs() const;
+  void ResendHeldChanges();
+  // UI side of a detection's result.
+  void DetectionFollowUp(const PresenceState& state);
+  void ClosePopUps();
+  void HideDeviceControls();
+  void CloseWaitDialog();
+
+  void HandleRequest(const platform::InstanceRequest& request);
+  long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
+  void OnTabChange(int index);
+  std::wstring Text(int id) const;
+
+  Options m_options;
+  std::wstring m_folder;
+  MainFrame m_frame;
+  std::unique_ptr<HomePage> m_home;
+  std::unique_ptr<CustomKeyPage> m_customKey;
+  std::unique_ptr<MacroPage> m_macro;
+  std::unique_ptr<LightPage> m_light;
+  std::unique_ptr<SettingsPage> m_settings;
+  std::vector<Page*> m_pages;
+
+  Configuration m_configuration;
+  DeviceFeatures m_features;
+  KeyboardLayout m_layout;
+  int m_deviceType = 0;
+  int m_macroSizeLimit = 0;
+  std::vector<std::wstring> m_blockedWords;
+
+  DeviceLink m_link;
+  DeviceLinkTransport m_linkTransport{m_link};
+  CheckedTransport m_transport{m_linkTransport};
+  SleepingPacer m_pacer;
+  ReportProtocol m_protocol;
+  std::unique_ptr<DevicePresence> m_presence;
+
+  TaskQueue m_tasks;
+  std::atomic<int> m_featureMask{0x7F};
+  std::atomic<int> m_currentProfile{0};
+  // Write tasks (6, 7, 8) the keyboard has not received yet: dropped while
+  // it was absent, or sent with transfers it did not take.  Worker only.
+  std::set<int> m_heldWrites;
+
+  std::mutex m_postedLock;
+  std::vector<std::function<void()>> m_posted;
+
+  WaitDlg* m_waitDlg = nullptr;
+  int m_lastSoftwareAction = 0;
+  bool m_closing = false;
+  bool m_firstFramePainted = false;
+};

@@ -1,0 +1,111 @@
+// The profile side of KeyboardDlg: the profile list, the key tips of the
+// current profile, switching and renaming.  The rules (default profiles,
+// display names, refused names) are ProfileRules and NameRules, which the
+// command-line tool uses too.  UI thread.
+#include <utility>
+
+#include "app/AppContext.h"
+#include "app/CUIMessageBox.h"
+#include "app/KeyboardDlg.h"
+#include "app/Language.h"
+#include "app/TextIds.h"
+#include "app/pages/CustomKeyPage.h"
+#include "device/DeviceTask.h"
+#include "model/NameRules.h"
+#include "store/SettingsStore.h"
+
+namespace {
+
+// The tip title of a key by its assignment type; 0 for no tip.
+int TipTitleOf(int type) {
+  switch (type) {
+    case 1: return 202;
+    case 2: case 12: return 205;
+    case 3: return 206;
+    case 5: return 207;
+    case 6: return 208;
+    case 7: return 209;
+    case 8: return 210;
+    case 9: return 211;
+    case 10: return 212;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+ProfileRules KeyboardDlg::Profiles() {
+  return ProfileRules(Store(), ProfileNaming{LanguageId.load(), Text(TextId::ProfileWord)}, m_blockedWords);
+}
+
+void KeyboardDlg::LoadProfileList() {
+  ProfileRules rules = Profiles();
+  const std::vector<Profile> profiles = rules.LoadProfiles();
+  std::vector<CustomKeyPage::ProfileItem> items;
+  items.reserve(profiles.size());
+  for (const Profile& profile : profiles) items.push_back({profile.profile, rules.DisplayName(profile)});
+  int current = Store().DbGetCurrentProfile();
+  if (current == 0 && !items.empty()) {
+    current = items.front().id;
+    Store().DbSetCurrentProfile(current);
+  }
+  int selected = -1;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].id == current) selected = static_cast<int>(i);
+  }
+  m_customKey->ShowProfiles(std::move(items), selected);
+  m_currentProfile = current;
+  ShowAssignments(current);
+}
+
+void KeyboardDlg::ShowAssignments(int profile) {
+  std::vector<KeyAssignment> assignments;
+  Store().DbListKeyAssignments(profile, 0, assignments);
+  std::vector<CustomKeyPage::KeyTip> tips;
+  for (const KeyAssignment& assignment : assignments) {
+    const int title = TipTitleOf(assignment.macro_type);
+    if (title == 0) continue;
+    // A disabled key has no description; the others show what is stored
+    // (the custom key page words it further).
+    tips.push_back({assignment.key_code, Text(title), assignment.macro_type == 1 ? std::wstring() : assignment.macro_desc});
+  }
+  m_customKey->ShowKeyTips(std::move(tips));
+}
+
+bool KeyboardDlg::IsBlockedName(const std::wstring& text) const { return ::IsBlockedName(text, m_blockedWords); }
+
+std::wstring KeyboardDlg::MakeUniqueName(const std::wstring& base, const std::vector<std::wstring>& itemTexts) const {
+  return ::MakeUniqueName(base, itemTexts);
+}
+
+void KeyboardDlg::OnProfileClicked(int profileId) {
+  if (profileId <= 0) {
+    m_customKey->EnableKeyboard(false);
+    return;
+  }
+  m_customKey->EnableKeyboard(true);
+  m_currentProfile = profileId;
+  Store().DbSetCurrentProfile(profileId);
+  ShowAssignments(profileId);
+  QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+  ShowWaitDialog();
+}
+
+void KeyboardDlg::OnProfileRenamed(size_t index, int profileId, const std::wstring& text) {
+  if (text.empty() || IsBlockedName(text)) {
+    ShowMessageBox(this, Text(TextId::BlockedName), Text(TextId::RenameTitle), CUIMessageBox::kStyleOk);
+    std::wstring stored;
+    Store().DbGetProfileName(profileId, stored);
+    m_customKey->SetProfileName(index, stored);
+    return;
+  }
+  const RuleResult result = Profiles().RenameProfile(profileId, text);
+  if (result.outcome == RuleOutcome::Refused) {
+    ShowMessageBox(this, Text(result.textId), Text(result.titleId), CUIMessageBox::kStyleOk);
+    std::wstring stored;
+    Store().DbGetProfileName(profileId, stored);
+    m_customKey->SetProfileName(index, stored);
+    return;
+  }
+  m_customKey->SetProfileName(index, text);
+}

@@ -1,0 +1,203 @@
+// The worker's side of KeyboardDlg: the run step, the tasks and the
+// detection follow-up.  Everything that changes the screen is posted to the
+// UI thread with PostToUi, in the order the effects must appear.
+#include <chrono>
+#include <thread>
+
+#include "app/CUIMessageBox.h"
+#include "app/KeyboardDlg.h"
+#include "app/WaitDlg.h"
+#include "app/pages/HomePage.h"
+#include "app/pages/LightPage.h"
+#include "app/pages/MacroPage.h"
+#include "device/DeviceTask.h"
+#include "platform/UiLoop.h"
+
+namespace {
+
+constexpr auto kPauseAfterWrite = std::chrono::milliseconds(100);
+constexpr int kFeatureProtocolMask = 0x47;
+
+bool IsDetection(int task) {
+  return task == TaskCode(DeviceTask::DetectDevice) || task == TaskCode(DeviceTask::RedetectDevice) ||
+         task == TaskCode(DeviceTask::RedetectAfterRemoval);
+}
+
+// The writes whose content the keyboard must end up with, each kind on its own.
+bool IsHeldKind(int task) {
+  return task == TaskCode(DeviceTask::WriteKeyAssignments) || task == TaskCode(DeviceTask::WriteLighting) ||
+         task == TaskCode(DeviceTask::WriteKeyLights);
+}
+
+bool ShowsWaitDialog(int task) { return IsHeldKind(task) || task == TaskCode(DeviceTask::ResetDevice); }
+
+bool IsWireless(int mode) { return mode == 1 || mode == 2; }
+
+}  // namespace
+
+void KeyboardDlg::QueueTask(int task) { m_tasks.Push(task); }
+
+void KeyboardDlg::RunStep() {
+  const std::optional<int> front = m_tasks.Front();
+  if (!front) return;
+  const int task = *front;
+  if (IsDetection(task)) {
+    if (m_presence) m_presence->RunDetectionTask(task);
+    const PresenceState state = GetPresence();
+    if (m_deviceType > 200 && m_deviceType < 300 && state.status == DeviceStatus::Present) {
+      m_featureMask = kFeatureProtocolMask;
+    }
+    PostToUi([this, state] { DetectionFollowUp(state); });
+    if (state.status == DeviceStatus::Present) ResendHeldChanges();
+    m_tasks.PopFront();
+    return;
+  }
+  const PresenceState state = GetPresence();
+  if (!state.deviceFound || !state.modelPresent) {
+    if (IsHeldKind(task)) m_heldWrites.insert(task);
+    // Nothing will run for this task, so nothing else would end its wait
+    // dialog: close it now.
+    if (ShowsWaitDialog(task)) PostToUi([this] { CloseWaitDialog(); });
+    m_tasks.PopFront();
+    return;
+  }
+  PostToUi([this] { EnableWindow(0); });
+  RunTask(task);
+  if (ShowsWaitDialog(task)) {
+    PostToUi([this] { CloseWaitDialog(); });
+    std::this_thread::sleep_for(kPauseAfterWrite);
+  }
+  PostToUi([this] { EnableWindow(1); });
+  m_tasks.PopFront();
+}
+
+void KeyboardDlg::RunTask(int task) {
+  switch (static_cast<DeviceTask>(task)) {
+    case DeviceTask::LoadDeviceData:
+      RunLoadDeviceData();
+      break;
+    case DeviceTask::WriteKeyAssignments:
+    case DeviceTask::WriteLighting:
+    case DeviceTask::WriteKeyLights:
+    case DeviceTask::ResetDevice:
+      RunWriteTask(task);
+      break;
+    default:
+      break;
+  }
+}
+
+void KeyboardDlg::RunWriteTask(int task) {
+  const ProtocolInputs inputs = Inputs();
+  m_transport.TakeFailures();
+  switch (static_cast<DeviceTask>(task)) {
+    case DeviceTask::WriteKeyAssignments:
+      m_protocol.WriteKeyAssignments(inputs, m_layout);
+      break;
+    case DeviceTask::WriteLighting:
+      m_protocol.WriteLighting(inputs, m_layout);
+      break;
+    case DeviceTask::WriteKeyLights:
+      m_protocol.WriteKeyLights(inputs, m_layout);
+      break;
+    case DeviceTask::ResetDevice:
+      m_protocol.ResetDevice(inputs, m_layout, [this] { PostToUi([this] { ReloadFromStore(); }); });
+      break;
+    default:
+      return;
+  }
+  if (!IsHeldKind(task)) return;
+  if (m_transport.TakeFailures() > 0) {
+    m_heldWrites.insert(task);
+  } else {
+    m_heldWrites.erase(task);
+  }
+}
+
+void KeyboardDlg::ResendHeldChanges() {
+  // After LoadDeviceData, which the detection has just queued.
+  for (const int task : m_heldWrites) QueueTask(task);
+  m_heldWrites.clear();
+}
+
+void KeyboardDlg::RunLoadDeviceData() {
+  const int mask = m_featureMask.load();
+  if (mask & kFeatureMacros) PostToUi([this] { m_macro->LoadFromStore(); });
+  if (mask & kFeatureKeys) {
+    if (m_deviceType > 200 && m_deviceType < 300) m_protocol.SyncKeySlots(Inputs(), m_layout);
+    PostToUi([this] { LoadProfileList(); });
+  }
+  if (mask & kFeatureLighting) PostToUi([this] { m_light->LoadFromStore(); });
+}
+
+ProtocolInputs KeyboardDlg::Inputs() const {
+  ProtocolInputs inputs;
+  const int profile = m_currentProfile.load();
+  inputs.profile = profile > 0 ? profile : 1;
+  inputs.fnLayer = 0;
+  inputs.deviceType = m_deviceType;
+  const int mode = GetPresence().connectionMode;
+  inputs.connectionMode = mode < 0 ? 0 : mode;
+  return inputs;
+}
+
+// UI thread from here on.
+
+void KeyboardDlg::CloseWaitDialog() {
+  if (m_waitDlg) m_waitDlg->DoOK();
+}
+
+void KeyboardDlg::ClosePopUps() {
+  for (const wchar_t* title : {L"CloseWindowTipDlg", L"CustomKeyDlg", L"WaitDlg", L"Menu Window"}) {
+    platform::CloseWindowsByTitle(title);
+  }
+  for (const platform::WindowHandle box : platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle)) {
+    platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
+  }
+  for (const wchar_t* title : {L"KeyboardTip Window", L"ComboWnd"}) {
+    for (const platform::WindowHandle handle : platform::FindWindowsByTitle(title)) {
+      if (platform::Window* window = platform::WindowFromHandle(handle)) window->Show(platform::SW_HIDE);
+    }
+  }
+}
+
+void KeyboardDlg::HideDeviceControls() {
+  SelectTabIndex(0);
+  m_frame.ShowTabStrip(false);
+  m_frame.ShowDeviceIcons(false);
+  m_frame.ClearPageHeading();
+}
+
+void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
+  ClosePopUps();
+  if (!state.deviceFound) {
+    m_home->ShowStatus(state.status);
+    HideDeviceControls();
+    return;
+  }
+  m_home->ShowStatus(DeviceStatus::Present);
+  const bool wireless = IsWireless(state.connectionMode);
+  if (m_deviceType <= 299) {
+    for (int index = 1; index <= 4; ++index) m_frame.SetTabVisible(index, true);
+    SelectTabIndex(m_deviceType > 200 && wireless ? 0 : 1);
+  }
+  if (wireless && !state.modelPresent) {
+    m_home->ShowStatus(DeviceStatus::Absent);
+    HideDeviceControls();
+    m_frame.ShowCaptionStrip(false);
+    return;
+  }
+  m_frame.ShowTabStrip(true);
+  m_frame.ShowDeviceIcons(true);
+  m_frame.ShowPageHeading(TabItem::CustomKey);
+  if (!(wireless && m_deviceType >= 300)) SelectTabIndex(1);
+}
+
+void KeyboardDlg::ShowWaitDialog() {
+  // A new write replaces the dialog of the previous one.
+  if (m_waitDlg) m_waitDlg->DoOK();
+  WaitDlg dialog;
+  m_waitDlg = &dialog;
+  dialog.ShowOver(*this);
+  if (m_waitDlg == &dialog) m_waitDlg = nullptr;
+}

@@ -1,0 +1,102 @@
+#include "app/pages/HomePage.h"
+
+#include "app/ControlAccess.h"
+#include "app/TextIds.h"
+#include "toolkit/controls/CDeviceCtrl.h"
+#include "toolkit/core/MControl.h"
+#include "toolkit/core/MDialog.h"
+
+namespace {
+
+constexpr ARGB kHintColour = 0xFFE0B050;
+constexpr ARGB kDimColour = 0xFFADADAD;
+
+}  // namespace
+
+HomePage::HomePage(KeyboardDlg& owner, MDialog& window) : Page(owner, IdRange{55, 58}), m_window(window) {}
+
+void HomePage::Build(MControl* container) {
+  m_container = container;
+  m_statusText = m_window.CreateControl(L"MText", HomeId::Status, CRect(), Text(TextId::StatusConnected).c_str(), 1, 0);
+  ui::SetAlign(m_statusText, 1, 4);
+  m_indicator = m_window.CreateControl(L"CDeviceCtrl", HomeId::DeviceIndicator, CRect(), nullptr, 1, 1);
+  ui::SetImage(m_indicator, L"img_device_state.png", 4);
+  m_version = m_window.CreateControl(L"MText", HomeId::Version, CRect(), L"", 1, 0);
+  ui::SetTextColour(m_version, kDimColour);
+  ui::SetAlign(m_version, 0, 4);
+  m_notice = m_window.CreateControl(L"MText", HomeId::Notice, CRect(), L"", 1, 0);
+  ui::SetTextColour(m_notice, kDimColour);
+  ui::SetAlign(m_notice, 1, 4);
+  // Both lines stay hidden until a detection finds a keyboard it may not open.
+  m_accessProblem = m_window.CreateControl(L"MText", HomeId::AccessProblem, CRect(), L"", 0, 0);
+  ui::SetAlign(m_accessProblem, 1, 4);
+  ui::SetTextColour(m_accessProblem, kHintColour);
+  m_accessFix = m_window.CreateControl(L"MText", HomeId::AccessFix, CRect(), L"", 0, 0);
+  ui::SetAlign(m_accessFix, 1, 4);
+  ui::SetTextColour(m_accessFix, kHintColour);
+  m_status = DeviceStatus::Present;
+}
+
+void HomePage::Layout(CRect client) {
+  const int width = client.Width();
+  const int middle = width / 2;
+  const int x = (width - 360) / 2;
+  ui::Place(m_statusText, CRect(x, 280, x + 372, 318));
+  ui::Place(m_indicator, CRect(x, 318, x + 372, 580));
+  ui::Place(m_version, CRect(10, client.bottom - 40, 170, client.bottom - 5));
+  ui::Place(m_notice, CRect(middle - 350, client.bottom - 40, middle + 350, client.bottom - 5));
+  // Over the indicator's lower part, which shows no entry in state 1 while
+  // the keyboard cannot be opened.
+  ui::Place(m_accessProblem, CRect(middle - 400, 420, middle + 400, 450));
+  ui::Place(m_accessFix, CRect(middle - 400, 450, middle + 400, 500));
+}
+
+int HomePage::StatusTextId() const {
+  return m_status == DeviceStatus::Present ? TextId::StatusConnected : TextId::StatusNotConnected;
+}
+
+void HomePage::ShowStatus(DeviceStatus status) {
+  m_status = status;
+  ApplyLanguage();
+  const bool blocked = status == DeviceStatus::PresentNotAccessible && ui::IsShown(m_statusText);
+  ui::Show(m_accessProblem, blocked);
+  ui::Show(m_accessFix, blocked);
+}
+
+void HomePage::ApplyLanguage() {
+  ui::SetText(m_statusText, Text(StatusTextId()));
+  ui::SetText(m_accessProblem, Text(TextId::StatusNotAccessible));
+  ui::SetText(m_accessFix, Text(TextId::AccessFix));
+}
+
+void HomePage::SetVersionText(const std::wstring& text) { ui::SetText(m_version, text); }
+void HomePage::SetNoticeText(const std::wstring& text) { ui::SetText(m_notice, text); }
+
+CDeviceCtrl* HomePage::Indicator() const { return dynamic_cast<CDeviceCtrl*>(m_indicator); }
+
+void HomePage::AddDevice(const std::wstring& name, int deviceType) {
+  m_deviceStates[deviceType] = 0;
+  if (CDeviceCtrl* indicator = Indicator()) indicator->AddDevice(name, 0, 0, deviceType, true);
+}
+
+void HomePage::ResetDeviceStates() {
+  for (auto& entry : m_deviceStates) entry.second = 0;
+  if (CDeviceCtrl* indicator = Indicator()) indicator->ResetAllState();
+}
+
+void HomePage::SetDeviceState(int deviceType, int state) {
+  m_deviceStates[deviceType] = state;
+  if (CDeviceCtrl* indicator = Indicator()) indicator->SetDeviceState(deviceType, state);
+}
+
+void HomePage::Show(bool shown) {
+  for (MControl* control : {m_statusText, m_indicator}) ui::Show(control, shown);
+  const bool blocked = shown && m_status == DeviceStatus::PresentNotAccessible;
+  ui::Show(m_accessProblem, blocked);
+  ui::Show(m_accessFix, blocked);
+}
+
+int HomePage::GetDeviceState(int deviceType) const {
+  const auto found = m_deviceStates.find(deviceType);
+  return found == m_deviceStates.end() ? 0 : found->second;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The home page: whether a keyboard is connected (status text and the
+// device indicator), why a present keyboard cannot be used and how to fix
+// it, and the version and notice lines at the bottom.  Its controls lie on
+// the window itself, under the pages.  UI thread.
+#include <map>
+#include <string>
+
+#include "app/pages/Page.h"
+#include "device/DeviceStatus.h"
+
+class CDeviceCtrl;
+class MDialog;
+
+class HomePage final : public Page {
+ public:
+  HomePage(KeyboardDlg& owner, MDialog& window);
+
+  void Build(MControl* container) override;
+  void Layout(CRect client) override;
+  void ApplyLanguage() override;
+
+  void SetVersionText(const std::wstring& text);
+  void SetNoticeText(const std::wstring& text);
+  // The status after a detection: text 60 or 61, and the access problem
+  // with its fix while a keyboard is present but not accessible.
+  void ShowStatus(DeviceStatus status);
+  DeviceStatus GetStatus() const { return m_status; }
+  int StatusTextId() const;
+
+  MControl* DeviceIndicator() const { return m_indicator; }
+  // The supported keyboards and their states (0 absent, 1 connected).
+  void AddDevice(const std::wstring& name, int deviceType);
+  void ResetDeviceStates();
+  void SetDeviceState(int deviceType, int state);
+  int GetDeviceState(int deviceType) const;
+  // The status and the indicator give way to the other pages, which lie
+  // over the same part of the window; version and notice stay.
+  void Show(bool shown);
+
+ private:
+  CDeviceCtrl* Indicator() const;
+
+  MDialog& m_window;
+  DeviceStatus m_status = DeviceStatus::Present;
+  MControl* m_statusText = nullptr;
+  MControl* m_indicator = nullptr;
+  MControl* m_version = nullptr;
+  MControl* m_notice = nullptr;
+  MControl* m_accessProblem = nullptr;
+  MControl* m_accessFix = nullptr;
+  std::map<int, int> m_deviceStates;
+};

@@ -1,0 +1,5 @@
+#include "app/pages/Page.h"
+
+#include "app/Language.h"
+
+std::wstring Page::Text(int id) const { return GetLanguageString(kLanguageSection, id); }

@@ -1,0 +1,92 @@
+#include "toolkit/controls/CirclePalette.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/core/ControlNotify.h"
+
+CirclePalette::CirclePalette(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
+    : MControlFont(parent, id, rect, L"", visible, enabled, 1) {
+  m_thumb = CRect(rect.left + 100, rect.top + 30, rect.left + 110, rect.top + 40);
+}
+
+void CirclePalette::SetControlRect(CRect rect) {
+  if (rect == m_rect) return;
+  MControlFont::SetControlRect(rect);
+  m_thumb = CRect(rect.left + 100, rect.top + 30, rect.left + 110, rect.top + 40);
+  UpdateControl(1);
+}
+
+int CirclePalette::GetDistanse(CPoint point) const {
+  const int cx = m_rect.left + m_rect.Width() / 2;
+  const int cy = m_rect.top + m_rect.Height() / 2;
+  const double dx = point.x - cx, dy = point.y - cy;
+  return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+}
+
+COLORREF CirclePalette::ColourAt(CPoint point) const {
+  if (!m_image || m_sliceWidth <= 0 || m_imageHeight <= 0 || m_rect.IsRectEmpty()) return m_colour;
+  // The picture is scaled to the control: the same place in the picture.
+  const int x = std::clamp((point.x - m_rect.left) * m_sliceWidth / m_rect.Width(), 0, m_sliceWidth - 1);
+  const int y = std::clamp((point.y - m_rect.top) * m_imageHeight / m_rect.Height(), 0, m_imageHeight - 1);
+  return ColorRefFromArgb(m_image->GetFrame(0).GetColor(x, y));
+}
+
+int CirclePalette::MoveThumbPos(CPoint point) {
+  if (GetDistanse(point) > kRadius) return 0;
+  m_last = point;
+  const CRect thumb(point.x - 5, point.y - 5, point.x + 5, point.y + 5);
+  if (thumb == m_thumb) return 0;
+  m_thumb = thumb;
+  m_colour = ColourAt(point);
+  UpdateControl(1);
+  SendMessageW(CN_COLOR, 0, static_cast<long>(m_colour));
+  return 0;
+}
+
+int CirclePalette::OnControlLButtonDown(unsigned flags, CPoint point) {
+  (void)flags;
+  if (!m_enabled) return 0;
+  if (m_thumb.PtInRect(point)) m_state = 2;
+  MoveThumbPos(point);
+  return 1;
+}
+
+int CirclePalette::OnControlMouseMove(unsigned flags, CPoint point) {
+  (void)flags;
+  if (m_state == 2) {
+    if (std::abs(point.x - m_last.x) <= 5 && std::abs(point.y - m_last.y) <= 5) return 1;
+    MoveThumbPos(point);
+    return 1;
+  }
+  m_state = m_rect.PtInRect(point) && m_thumb.PtInRect(point) ? 1 : 0;
+  return m_rect.PtInRect(point) ? 1 : 0;
+}
+
+int CirclePalette::OnControlLButtonUp(unsigned flags, CPoint point) {
+  (void)flags;
+  if (!m_enabled) return 0;
+  m_state = m_thumb.PtInRect(point) ? 1 : 0;
+  return 1;
+}
+
+void CirclePalette::DrawControl(Canvas& dc, CRect clip) {
+  (void)clip;
+  const int w = m_rect.Width(), h = m_rect.Height();
+  if (w <= 0 || h <= 0) return;
+  if (!GetUpdate() || !m_cache) {
+    Canvas& cache = UpdateMemDC(dc, w, h);
+    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
+    if (m_image && m_sliceWidth > 0) {
+      cache.DrawCanvas(m_image->GetFrame(0), 0, 0, w, h, 0, 0, m_sliceWidth, m_imageHeight);
+    }
+    const double x = m_thumb.left - m_rect.left, y = m_thumb.top - m_rect.top;
+    for (int ring = 0; ring < 2; ++ring) {
+      Path circle;
+      circle.ArcTo(x + ring, y + ring, 8, 8, 0, 360);
+      circle.Close();
+      cache.StrokePath(circle, ring == 0 ? 0xFEFFFFFF : 0xFE808080, 1);
+    }
+  }
+  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+}

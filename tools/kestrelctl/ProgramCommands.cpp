@@ -1,0 +1,61 @@
+// action, quit, and telling a running program that the store changed: the
+// requests go over the program's instance channel.
+#include "Commands.h"
+#include "Output.h"
+#include "Session.h"
+#include "app/AppContext.h"
+#include "platform/InstanceLock.h"
+#include "platform/Paths.h"
+
+namespace {
+
+constexpr uintptr_t kShutdownValue = 610;
+
+bool IsProgramRunning() {
+  const std::wstring name = DeviceName();
+  return platform::InstanceLock::IsRunning(name, platform::UserDataFolder(name));
+}
+
+bool SendToProgram(const platform::InstanceRequest& request) {
+  const std::wstring name = DeviceName();
+  return platform::InstanceLock::SendToRunningInstance(name, platform::UserDataFolder(name), request);
+}
+
+ExitCode SendMessageToProgram(uint32_t message, uintptr_t value) {
+  if (!IsProgramRunning()) {
+    PrintMessage("Kestrel is not running");
+    return ExitCode::NotFound;
+  }
+  platform::InstanceRequest request;
+  request.kind = platform::InstanceRequest::Kind::Message;
+  request.message = message;
+  request.wParam = value;
+  if (!SendToProgram(request)) {
+    PrintMessage("Kestrel did not take the request");
+    return ExitCode::BadUsage;
+  }
+  return ExitCode::Done;
+}
+
+}  // namespace
+
+ExitCode RunAction(Session& session, const Arguments& args) {
+  (void)session;
+  ExitCode code = ExitCode::Done;
+  if (!CheckUsage(args, 2, 2, {}, code)) return code;
+  const auto key = ParseNumber(args.Word(1));
+  if (!key || *key < 0) return UsageError("action needs a key code", "action");
+  return SendMessageToProgram(platform::kSoftwareActionMessage, static_cast<uintptr_t>(*key));
+}
+
+ExitCode RunQuit(Session& session, const Arguments& args) {
+  (void)session;
+  ExitCode code = ExitCode::Done;
+  if (!CheckUsage(args, 1, 1, {}, code)) return code;
+  return SendMessageToProgram(platform::kShutdownRequestMessage, kShutdownValue);
+}
+
+void TellProgramStoreChanged() {
+  if (!IsProgramRunning()) return;
+  SendToProgram(platform::InstanceRequest{platform::InstanceRequest::Kind::Reload, 0, 0});
+}
