@@ -44,6 +44,12 @@ long CFileDialog::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
 }
 
 long CFileDialog::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+  if (msg == WM_PAINT && !m_focused) {
+    // Typing goes to the dialog from the moment it is seen; the first paint
+    // comes once the window is mapped, when the focus can be given.
+    m_focused = true;
+    SetFocus();
+  }
   if (m_browser && m_result == 0) {
     if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
       const bool alt = (GetModifierState() & kModifierAlt) != 0;

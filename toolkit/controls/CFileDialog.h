@@ -1,7 +1,7 @@
 #pragma once
 // The toolkit's own file dialog, for opening or saving one file: a
 // borderless 600 x 440 window centred on its owner, in the skin's colours,
-// with the body of CFileBrowser.  Run it with Ask; the owner is disabled
+// with the body of CFileBrowser; it takes the keyboard focus when shown.  Run it with Ask; the owner is disabled
 // while it is up.  Escape, the close cross and the cancel button end it
 // without a path.
 // Thread-safety: UI thread only.
@@ -45,5 +45,6 @@ class CFileDialog : public MDialog {
   FileDialogRequest m_request;
   CFileBrowser* m_browser = nullptr;
   int m_result = 0;
+  bool m_focused = false;
   std::wstring m_chosen;
 };
