@@ -110,6 +110,9 @@ bool WindowSystem::GetClipboard(std::string& utf8, int timeoutMs) {
 bool WindowSystem::HandleSelectionEvent(XEvent& event) {
   if (!m_clipboardWindow) return false;
   if (event.type == SelectionClear && event.xselectionclear.window == m_clipboardWindow) {
+    // A clear that was queued before we took the clipboard again (our own
+    // release sends one too) must not drop the newer text.
+    if (XGetSelectionOwner(m_display, GetAtom("CLIPBOARD")) == m_clipboardWindow) return true;
     m_ownsClipboard = false;
     m_clipboardText.clear();
     return true;
