@@ -54,6 +54,10 @@ const std::vector<HelpEntry>& Entries() {
        "Makes KEY play macro MACRO (its id). At most 12 macro or shortcut\n"
        "assignments per profile; an empty macro is refused (exit 4)."},
       {"keys", "shortcut", "keys shortcut KEY N", "Makes KEY play built-in shortcut N (1-15)."},
+      {"keys", "action", "keys action KEY run|url|type|profile VALUE",
+       "Makes KEY ask the running Kestrel to start program VALUE, open address\n"
+       "VALUE (\"www.\" is put in front when it has none), type text VALUE, or\n"
+       "show profile VALUE (its id). Prints the new action's id."},
       {"keys", "restore", "keys restore KEY", "Removes KEY's assignment: the key does its default again."},
       {"macros", "list", "macros list [--json]", "Every macro with its id, name, play count, delay and events."},
       {"macros", "show", "macros show ID [--json]", "One macro with each of its events."},
@@ -91,9 +95,10 @@ const std::vector<HelpEntry>& Entries() {
        "Sends the current profile's key assignments (with macros) and the current\n"
        "lighting to the keyboard. Exit 3 when it is absent or not accessible."},
       {"reset", "", "reset", "Sends the keyboard back to its defaults. Exit 3 when it is absent."},
-      {"action", "", "action KEYCODE",
-       "Asks the running Kestrel to perform the software action assigned to the\n"
-       "key KEYCODE. Exit 2 when Kestrel is not running."},
+      {"action", "", "action KEY",
+       "Asks the running Kestrel to perform the software action that KEY (a key\n"
+       "label or key code) carries in the current profile (see keys action).\n"
+       "Exit 2 when Kestrel is not running or the key carries no action."},
       {"quit", "", "quit", "Asks the running Kestrel to end. Exit 2 when it is not running."},
   };
   return entries;
@@ -107,7 +112,7 @@ bool PrintsResultObject(const std::string& group, const std::string& sub) {
       "profiles select", "profile import", "keys set",           "keys disable",    "keys macro",
       "keys shortcut",  "keys restore",    "macros add",         "macros rename",   "macros copy",
       "macros delete",  "macros import",   "macros set-playback", "light set",      "light keys",
-      "light scheme",
+      "light scheme",   "keys action",
   };
   return changing.count(group) != 0 || changing.count(group + " " + sub) != 0;
 }
