@@ -17,6 +17,8 @@ constexpr uint32_t ApplyLanguage = 2022;     // re-text everything in the curren
 // Our own: work posted by other threads to the UI thread (the worker's
 // effects, the hand-over's requests), run in the order it was posted.
 constexpr uint32_t RunPostedWork = 1950;
+// The worker left new live-light colours for the light page's picture.
+constexpr uint32_t LiveColours = 1951;
 
 // The value of 1691 that asks the program to end.
 constexpr uintptr_t kShutdownValue = 610;

@@ -21,6 +21,14 @@ void CThreadBasic::Stop() {
   if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }
 
+void CThreadBasic::Wake() {
+  {
+    std::scoped_lock lock(m_wakeLock);
+    m_woken = true;
+  }
+  m_wake.notify_all();
+}
+
 void CThreadBasic::ThreadProc() {
   if (!m_loop) {
     RunStep();
@@ -30,6 +38,13 @@ void CThreadBasic::ThreadProc() {
   const auto period = std::chrono::milliseconds(m_periodMs);
   auto next = m_startTick;
   while (m_running.load()) {
+    if (!HasWork()) {
+      std::unique_lock lock(m_wakeLock);
+      m_wake.wait(lock, [this] { return m_woken || !m_running.load(); });
+      m_woken = false;
+      next = std::chrono::steady_clock::now();
+      continue;
+    }
     RunStep();
     next += period;
     const auto now = std::chrono::steady_clock::now();

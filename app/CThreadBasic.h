@@ -3,7 +3,8 @@
 // starts at start + n x period (the thread sleeps until then, so a step's
 // own duration does not stretch the period), or once when looping is off.
 // A step that overruns its slot makes the next one start at once; missed
-// slots are skipped, not made up.
+// slots are skipped, not made up.  While HasWork says there is nothing to
+// do, the thread sleeps until Wake, and the schedule starts again then.
 //
 // Threads: Start and Stop on the owning thread (the UI thread); RunStep on
 // the worker thread.  The derived class must call Stop in its destructor,
@@ -29,10 +30,15 @@ class CThreadBasic {
   // the step in progress to end.
   void Stop();
   bool IsRunning() const { return m_running.load(); }
+  // Any thread: there is work again (see HasWork); the next step starts now.
+  void Wake();
   int GetPeriod() const { return m_periodMs; }
 
  protected:
   virtual void RunStep() = 0;
+  // Worker thread: false lets the thread sleep until Wake instead of
+  // stepping every period while there is nothing to do.
+  virtual bool HasWork() { return true; }
 
  private:
   void ThreadProc();
@@ -43,5 +49,6 @@ class CThreadBasic {
   std::chrono::steady_clock::time_point m_startTick;
   std::mutex m_wakeLock;
   std::condition_variable m_wake;
+  bool m_woken = false;
   std::thread m_thread;
 };

@@ -20,6 +20,11 @@
 #include "app/pages/MacroPage.h"
 #include "app/pages/SettingsPage.h"
 #include "device/DeviceTask.h"
+#include "lighting/LiveColourMailbox.h"
+#include "lighting/LiveLightStep.h"
+#include "lighting/ScreenLight.h"
+#include "lighting/Visualizer.h"
+#include "platform/AudioLoopback.h"
 #include "model/ApplyConfiguration.h"
 #include "model/DeviceDescription.h"
 #include "model/NameRules.h"
@@ -94,6 +99,8 @@ KeyboardDlg::KeyboardDlg(Options options)
 
 KeyboardDlg::~KeyboardDlg() {
   Stop();
+  if (m_visualizer) m_visualizer->Stop();
+  if (m_screenLight) m_screenLight->Stop();
   if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
   m_presence.reset();
   m_link.CloseAll();
@@ -120,6 +127,12 @@ int KeyboardDlg::OnInitDialog() {
   ApplyConfiguration(m_configuration, *this);
   m_blockedWords = DefaultBlockedWords();
   SetMTimer(kAnimationPeriodMs);
+  m_visualizer = std::make_unique<Visualizer>(platform::AudioLoopback::Create());
+  m_screenLight = std::make_unique<ScreenLight>();
+  m_liveStep = std::make_unique<LiveLightStep>(*m_visualizer, *m_screenLight);
+  m_liveColours = std::make_unique<LiveColourMailbox>(GetNativeWindow(), AppMessage::LiveColours);
+  m_visualizer->Start();
+  m_screenLight->Start(m_layout.GridColumns(), m_layout.GridRows());
   Start(CThreadBasic::kDefaultPeriodMs);
   QueueTask(TaskCode(DeviceTask::DetectDevice));
   if (m_options.handOver) {
@@ -168,6 +181,9 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
     case AppMessage::ApplyLanguage:
       ApplyLanguage();
       break;
+    case AppMessage::LiveColours:
+      m_light->ShowLiveColours();
+      return 0;
     case platform::WM_PAINT: {
       const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
       // A developer's switch for start-up timing: one line when the first
@@ -265,7 +281,16 @@ void KeyboardDlg::CloseAndDestroy() {
 void KeyboardDlg::OnTabChange(int index) {
   m_frame.SelectTab(index);
   m_home->Show(m_frame.GetSelectedItemId() == TabItem::Home);
-  if (m_frame.GetSelectedItemId() == TabItem::Light) m_light->LoadFromStore();
+  if (m_frame.GetSelectedItemId() == TabItem::Light) {
+    m_light->LoadFromStore();
+  } else {
+    ShowLiveLight(0);
+  }
+}
+
+void KeyboardDlg::ShowLiveLight(int capabilities) {
+  m_liveCapabilities = capabilities;
+  if (m_liveStep) m_liveStep->ShowSources(capabilities, capabilities != 0);
 }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }

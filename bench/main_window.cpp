@@ -1,6 +1,7 @@
 // The program as a user starts it: the built kestrel against the virtual
 // keyboard (wired mode connected) in a fresh home.  Figures:
-//   start to first painted frame   goal <= 250 ms
+//   start to first painted frame   goal <= 250 ms (the first start ever,
+//                                  which creates the database, on its own)
 //   resident memory when idle      goal <= 40 MB (keyboard found, custom key page)
 //   CPU when idle                  goal <= 0.5 % of one core (custom key page)
 // Without $DISPLAY the benchmark starts its own Xvfb and stops it after.
@@ -41,8 +42,10 @@ struct Child {
 
 std::string Bin() { return KESTREL_RUNTIME_DIR; }
 
-Child StartKestrel(const std::string& home) {
-  std::filesystem::remove_all(home);
+// `fresh`: a home without settings (the first start ever, which creates the
+// database); otherwise the home of the previous run.
+Child StartKestrel(const std::string& home, bool fresh) {
+  if (fresh) std::filesystem::remove_all(home);
   std::filesystem::create_directories(home + "/run");
   std::filesystem::permissions(home + "/run", std::filesystem::perms::owner_all);
   {
@@ -143,12 +146,17 @@ int main() {
   }
   const std::string home = (std::filesystem::temp_directory_path() / "kestrel-bench-main-window").string();
   std::vector<double> firstFrames;
+  double firstStart = -1;
   for (int run = 0; run < kRuns; ++run) {
     const auto start = Clock::now();
-    Child child = StartKestrel(home);
+    Child child = StartKestrel(home, run == 0);
     if (child.pid <= 0) return 1;
     const double ms = WaitForFirstFrame(child, start);
-    if (ms > 0) firstFrames.push_back(ms);
+    if (run == 0) {
+      firstStart = ms;
+    } else if (ms > 0) {
+      firstFrames.push_back(ms);
+    }
     if (run + 1 < kRuns) Stop(child);
     if (run + 1 < kRuns) continue;
 
@@ -167,6 +175,7 @@ int main() {
       return 1;
     }
     std::sort(firstFrames.begin(), firstFrames.end());
+    Report("first start ever to first frame", firstStart, "ms", kFirstFrameGoalMs);
     Report("start to first painted frame (median)", firstFrames[firstFrames.size() / 2], "ms", kFirstFrameGoalMs);
     Report("resident memory, idle with keyboard", rss, "MB", kMemoryGoalMb);
     Report("CPU while idle on the custom key page", cpu, "%", kCpuGoalPercent);

@@ -3,6 +3,7 @@
 #include "app/ControlAccess.h"
 #include "app/TextIds.h"
 #include "toolkit/controls/CDeviceCtrl.h"
+#include "toolkit/controls/MText.h"
 #include "toolkit/core/MControl.h"
 #include "toolkit/core/MDialog.h"
 
@@ -34,6 +35,11 @@ void HomePage::Build(MControl* container) {
   m_accessFix = m_window.CreateControl(L"MText", HomeId::AccessFix, CRect(), L"", 0, 0);
   ui::SetAlign(m_accessFix, 1, 4);
   ui::SetTextColour(m_accessFix, kHintColour);
+  // The fix is a sentence with a command in it: it wraps rather than being cut.
+  if (auto* fix = dynamic_cast<MText*>(m_accessFix)) {
+    fix->EnableMultiLine(1);
+    fix->EnableVCenter(1);
+  }
   m_status = DeviceStatus::Present;
 }
 
@@ -48,7 +54,7 @@ void HomePage::Layout(CRect client) {
   // Over the indicator's lower part, which shows no entry in state 1 while
   // the keyboard cannot be opened.
   ui::Place(m_accessProblem, CRect(middle - 400, 420, middle + 400, 450));
-  ui::Place(m_accessFix, CRect(middle - 400, 450, middle + 400, 500));
+  ui::Place(m_accessFix, CRect(middle - 330, 450, middle + 330, 510));
 }
 
 int HomePage::StatusTextId() const {

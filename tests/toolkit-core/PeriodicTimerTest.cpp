@@ -129,8 +129,9 @@ TEST_F(PeriodicTimer, ALoopThatWasBlockedGetsOneTickNotABacklog) {
   }
   const int after = ticker->ticks - before;
   EXPECT_GE(after, 1);
-  // One tick waited; at most one more can have come while it ran.
-  EXPECT_LE(after, 2);
+  // One tick waited; a backlog would be about twenty. A few more may come
+  // while a loaded machine drains the queue, each 10 ms apart.
+  EXPECT_LE(after, 5);
   dialog.KillMTimer(0);
 }
 

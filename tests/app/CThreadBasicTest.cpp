@@ -1,0 +1,65 @@
+// The worker thread's loop: it sleeps while there is nothing to do, steps
+// once woken, and stops when asked.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/CThreadBasic.h"
+
+namespace {
+
+class CountingThread final : public CThreadBasic {
+ public:
+  ~CountingThread() override { Stop(); }
+  std::atomic<int> steps{0};
+  std::atomic<int> pending{0};
+
+ protected:
+  void RunStep() override {
+    ++steps;
+    if (pending > 0) --pending;
+  }
+  bool HasWork() override { return pending > 0; }
+};
+
+bool WaitFor(const std::atomic<int>& value, int expected) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (value.load() != expected) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(CThreadBasic, SleepsWithoutWorkAndRunsOneStepPerTaskOnceWoken) {
+  CountingThread thread;
+  ASSERT_EQ(thread.Start(), 1);
+  EXPECT_EQ(thread.Start(), 0);  // already running
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(thread.steps.load(), 0);
+
+  thread.pending = 3;
+  thread.Wake();
+  EXPECT_TRUE(WaitFor(thread.steps, 3));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(thread.steps.load(), 3);
+
+  thread.Stop();
+  EXPECT_FALSE(thread.IsRunning());
+  thread.pending = 1;
+  thread.Wake();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(thread.steps.load(), 3);
+}
+
+TEST(CThreadBasic, WithoutLoopingRunsExactlyOneStep) {
+  CountingThread thread;
+  ASSERT_EQ(thread.Start(CThreadBasic::kDefaultPeriodMs, false), 1);
+  EXPECT_TRUE(WaitFor(thread.steps, 1));
+  thread.Stop();
+  EXPECT_EQ(thread.steps.load(), 1);
+}
