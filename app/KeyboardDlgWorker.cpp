@@ -43,7 +43,11 @@ void KeyboardDlg::QueueTask(int task) {
   Wake();
 }
 
-bool KeyboardDlg::HasWork() { return !m_tasks.Empty(); }
+// A live mode shown on the light page is work too: its colours stream on
+// every idle step.
+bool KeyboardDlg::HasWork() {
+  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0;
+}
 
 void KeyboardDlg::RunStep() {
   const std::optional<int> front = m_tasks.Front();
