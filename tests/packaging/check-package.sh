@@ -42,7 +42,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for font in fonts-open-sans fonts-noto-cjk; do
   [[ $depends == *"$font"* ]] || fail "Depends does not name $font: $depends"
 done
-dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './postinst' || fail "no postinst (the udev rule is not reloaded)"
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+grep -qx './postinst' <<<"$control" || fail "no postinst (the udev rule is not reloaded)"
 
 lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || {
   cat "$work/lintian.log" >&2
