@@ -291,8 +291,8 @@ void KeyboardDlg::OnTabChange(int index) {
 void KeyboardDlg::ShowLiveLight(int capabilities) {
   m_liveCapabilities = capabilities;
   if (m_liveStep) m_liveStep->ShowSources(capabilities, capabilities != 0);
-  // The worker sleeps while it has nothing to do; a live mode gives it work.
-  if (capabilities != 0) Wake();
+  // A sleeping worker starts streaming now.
+  Wake();
 }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }

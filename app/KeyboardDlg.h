@@ -147,8 +147,8 @@ class KeyboardDlg : public MDialog,
 
  protected:
   void RunStep() override;
-  // The idle step (the light page's live preview) will want steps with an
-  // empty queue too; until then an empty queue means nothing to do.
+  // Worker thread: queued tasks, or a shown music or screen mode whose idle
+  // steps stream the live colours.
   bool HasWork() override;
 
  private:
