@@ -304,5 +304,6 @@ TEST_F(SoftwareActionTest, KestrelctlRefusesWhatIsNoAction) {
   Start();
   EXPECT_EQ(RunCtl("keys action A launch /bin/true"), 1);
   EXPECT_EQ(RunCtl("keys action A profile 9999"), 2);
-  EXPECT_EQ(RunCtl("keys action 175 url example.com"), 4);
+  // The Fn key (0xAF) takes no assignment; a bare number would be a key name.
+  EXPECT_EQ(RunCtl("keys action 0xAF url example.com"), 4);
 }
