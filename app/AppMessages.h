@@ -8,7 +8,7 @@ namespace AppMessage {
 constexpr uint32_t KeyHookEvent = 1654;      // from the macro recorder
 constexpr uint32_t TrayCallback = 1690;      // from the tray icon
 constexpr uint32_t ShutdownRequest = 1691;   // wParam 610 ends the program
-constexpr uint32_t SoftwareAction = 1092;    // wParam: the key code whose action to run
+constexpr uint32_t SoftwareAction = 1092;    // wParam: the id of the software action to run
 constexpr uint32_t KeyMenuCommand = 1825;    // custom key page context menu
 constexpr uint32_t KeyMenuCommand2 = 1826;
 constexpr uint32_t MacroMenuCommand = 1827;  // macro list context menu
@@ -17,6 +17,8 @@ constexpr uint32_t ApplyLanguage = 2022;     // re-text everything in the curren
 // Our own: work posted by other threads to the UI thread (the worker's
 // effects, the hand-over's requests), run in the order it was posted.
 constexpr uint32_t RunPostedWork = 1950;
+// The worker left new live-light colours for the light page's picture.
+constexpr uint32_t LiveColours = 1951;
 
 // The value of 1691 that asks the program to end.
 constexpr uintptr_t kShutdownValue = 610;

@@ -12,6 +12,7 @@
 #include "app/HandOver.h"
 #include "app/Language.h"
 #include "app/Registry.h"
+#include "app/SoftwareActions.h"
 #include "app/TextIds.h"
 #include "app/WaitDlg.h"
 #include "app/pages/CustomKeyPage.h"
@@ -20,6 +21,11 @@
 #include "app/pages/MacroPage.h"
 #include "app/pages/SettingsPage.h"
 #include "device/DeviceTask.h"
+#include "lighting/LiveColourMailbox.h"
+#include "lighting/LiveLightStep.h"
+#include "lighting/ScreenLight.h"
+#include "lighting/Visualizer.h"
+#include "platform/AudioLoopback.h"
 #include "model/ApplyConfiguration.h"
 #include "model/DeviceDescription.h"
 #include "model/NameRules.h"
@@ -38,6 +44,8 @@ constexpr unsigned kCodeClicked = 2;
 constexpr unsigned kCodeColourChosen = 27;
 constexpr unsigned kCodeEditFinished = 29;
 constexpr unsigned kAnimationPeriodMs = 10;
+// The window timer that finishes a typed text (the clipboard comes back).
+constexpr unsigned kActionTimer = 23001;
 
 // Ids that see every notification code; the others see only the codes
 // named in AcceptsCode.
@@ -88,12 +96,20 @@ KeyboardDlg::KeyboardDlg(Options options)
   m_light = std::make_unique<LightPage>(*this);
   m_settings = std::make_unique<SettingsPage>(*this);
   m_pages = {m_home.get(), m_customKey.get(), m_macro.get(), m_light.get(), m_settings.get()};
+  SoftwareActions::Host actionHost;
+  actionHost.store = [this]() -> SettingsStore& { return Store(); };
+  actionHost.showProfile = [this](int profile) { ShowProfileOnly(profile); };
+  actionHost.startTicks = [this](unsigned ms) { SetTimer(kActionTimer, ms); };
+  actionHost.stopTicks = [this] { KillTimer(kActionTimer); };
+  m_actions = std::make_unique<SoftwareActions>(std::move(actionHost));
   m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this),
                                                 static_cast<DeviceIndicator&>(*this));
 }
 
 KeyboardDlg::~KeyboardDlg() {
   Stop();
+  if (m_visualizer) m_visualizer->Stop();
+  if (m_screenLight) m_screenLight->Stop();
   if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
   m_presence.reset();
   m_link.CloseAll();
@@ -120,6 +136,12 @@ int KeyboardDlg::OnInitDialog() {
   ApplyConfiguration(m_configuration, *this);
   m_blockedWords = DefaultBlockedWords();
   SetMTimer(kAnimationPeriodMs);
+  m_visualizer = std::make_unique<Visualizer>(platform::AudioLoopback::Create());
+  m_screenLight = std::make_unique<ScreenLight>();
+  m_liveStep = std::make_unique<LiveLightStep>(*m_visualizer, *m_screenLight);
+  m_liveColours = std::make_unique<LiveColourMailbox>(GetNativeWindow(), AppMessage::LiveColours);
+  m_visualizer->Start();
+  m_screenLight->Start(m_layout.GridColumns(), m_layout.GridRows());
   Start(CThreadBasic::kDefaultPeriodMs);
   QueueTask(TaskCode(DeviceTask::DetectDevice));
   if (m_options.handOver) {
@@ -161,6 +183,7 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       return 0;
     case AppMessage::SoftwareAction:
       m_lastSoftwareAction = static_cast<int>(wParam);
+      m_actions->Run(m_lastSoftwareAction);
       return 1;
     case AppMessage::ShutdownRequest:
       if (wParam == AppMessage::kShutdownValue) CloseAndDestroy();
@@ -168,6 +191,21 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
     case AppMessage::ApplyLanguage:
       ApplyLanguage();
       break;
+    case AppMessage::KeyHookEvent:
+      return m_macro->OnRecorderMessage(wParam, lParam);
+    case AppMessage::MacroMenuCommand:
+      return m_macro->OnMenuCommand(static_cast<unsigned>(lParam));
+    case platform::WM_KILLFOCUS:
+      // Keys typed into another window are not the macro's: recording ends
+      // when the focus goes, as it does when the window is hidden.
+      m_macro->OnWindowDeactivated();
+      break;
+    case platform::WM_SHOWWINDOW:
+      if (wParam == 0) m_macro->OnWindowDeactivated();
+      break;
+    case AppMessage::LiveColours:
+      m_light->ShowLiveColours();
+      return 0;
     case platform::WM_PAINT: {
       const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
       // A developer's switch for start-up timing: one line when the first
@@ -182,6 +220,16 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       break;
   }
   return MDialog::OnWindowMessage(msg, wParam, lParam);
+}
+
+int KeyboardDlg::OnTimer(unsigned id) {
+  if (id == kActionTimer) m_actions->Tick();
+  return 0;
+}
+
+void KeyboardDlg::ShowProfileOnly(int profile) {
+  m_currentProfile = profile;
+  ShowAssignments(profile);
 }
 
 void KeyboardDlg::PostToUi(std::function<void()> work) {
@@ -272,7 +320,18 @@ void KeyboardDlg::CloseAndDestroy() {
 void KeyboardDlg::OnTabChange(int index) {
   m_frame.SelectTab(index);
   m_home->Show(m_frame.GetSelectedItemId() == TabItem::Home);
-  if (m_frame.GetSelectedItemId() == TabItem::Light) m_light->LoadFromStore();
+  if (m_frame.GetSelectedItemId() == TabItem::Light) {
+    m_light->LoadFromStore();
+  } else {
+    ShowLiveLight(0);
+  }
+}
+
+void KeyboardDlg::ShowLiveLight(int capabilities) {
+  m_liveCapabilities = capabilities;
+  if (m_liveStep) m_liveStep->ShowSources(capabilities, capabilities != 0);
+  // A sleeping worker starts streaming now.
+  Wake();
 }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }

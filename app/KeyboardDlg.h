@@ -39,6 +39,10 @@
 #include "toolkit/core/MDialog.h"
 
 class CustomKeyPage;
+class LiveColourMailbox;
+class LiveLightStep;
+class ScreenLight;
+class Visualizer;
 class HandOver;
 class HomePage;
 class LightPage;
@@ -46,6 +50,7 @@ class MacroPage;
 class Page;
 class SettingsPage;
 class SettingsStore;
+class SoftwareActions;
 class WaitDlg;
 
 class KeyboardDlg : public MDialog,
@@ -87,10 +92,7 @@ class KeyboardDlg : public MDialog,
   void UISize(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
   int OnLButtonDown(unsigned flags, CPoint point) override;
-  int OnTimer(unsigned id) override {
-    (void)id;
-    return 0;
-  }
+  int OnTimer(unsigned id) override;
   // Stops the worker and the device notifications, then destroys the window.
   virtual void CloseAndDestroy();
 
@@ -122,16 +124,34 @@ class KeyboardDlg : public MDialog,
   int GetDeviceType() const { return m_deviceType; }
   const Configuration& Config() const { return m_configuration; }
   const KeyboardLayout& Layout() const { return m_layout; }
+  // What the keyboard's device description offers (light modes, defaults).
+  const DeviceFeatures& Features() const { return m_features; }
+  // The protocol state the lighting model shares with the worker.
+  ProtocolState& LightProtocolState() { return m_protocol.State(); }
   MainFrame& Frame() { return m_frame; }
   HomePage& Home() { return *m_home; }
   CustomKeyPage& CustomKey() { return *m_customKey; }
+  MacroPage& Macros() { return *m_macro; }
+  LightPage& Light() { return *m_light; }
+  // The light page shows a mode with `capabilities` (0: it shows nothing
+  // live): the music or screen source runs and the worker streams its
+  // colours on every idle step.  UI thread.
+  void ShowLiveLight(int capabilities);
+  // Where the worker leaves the live colours for the light page's picture.
+  LiveColourMailbox* LiveColours() { return m_liveColours.get(); }
+  Visualizer* MusicVisualizer() { return m_visualizer.get(); }
+  ScreenLight* ScreenColours() { return m_screenLight.get(); }
   // The software action last asked for with message 1092 (0: none yet).
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
+  SoftwareActions& Actions() { return *m_actions; }
+  // Shows `profile`'s keys as the current profile without storing it as
+  // the current one or writing anything to the keyboard.
+  void ShowProfileOnly(int profile);
 
  protected:
   void RunStep() override;
-  // The idle step (the light page's live preview) will want steps with an
-  // empty queue too; until then an empty queue means nothing to do.
+  // Worker thread: queued tasks, or a shown music or screen mode whose idle
+  // steps stream the live colours.
   bool HasWork() override;
 
  private:
@@ -195,6 +215,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<LightPage> m_light;
   std::unique_ptr<SettingsPage> m_settings;
   std::vector<Page*> m_pages;
+  std::unique_ptr<SoftwareActions> m_actions;
 
   Configuration m_configuration;
   DeviceFeatures m_features;
@@ -224,4 +245,14 @@ class KeyboardDlg : public MDialog,
   int m_lastSoftwareAction = 0;
   bool m_closing = false;
   bool m_firstFramePainted = false;
+
+  // The live light: sources, the worker's step and the hand-over of its
+  // colours to the UI thread.  Made with the window; the worker is stopped
+  // before they go.
+  void RunLiveStep();
+  std::unique_ptr<Visualizer> m_visualizer;
+  std::unique_ptr<ScreenLight> m_screenLight;
+  std::unique_ptr<LiveLightStep> m_liveStep;
+  std::unique_ptr<LiveColourMailbox> m_liveColours;
+  std::atomic<int> m_liveCapabilities{0};
 };

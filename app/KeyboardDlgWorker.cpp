@@ -11,6 +11,9 @@
 #include "app/pages/LightPage.h"
 #include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
+#include "lighting/LightCapability.h"
+#include "lighting/LiveColourMailbox.h"
+#include "lighting/LiveLightStep.h"
 #include "platform/UiLoop.h"
 
 namespace {
@@ -40,11 +43,18 @@ void KeyboardDlg::QueueTask(int task) {
   Wake();
 }
 
-bool KeyboardDlg::HasWork() { return !m_tasks.Empty(); }
+// A shown music or screen mode streams a frame on every idle step, so the
+// worker keeps its schedule while one is shown.
+bool KeyboardDlg::HasWork() {
+  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0;
+}
 
 void KeyboardDlg::RunStep() {
   const std::optional<int> front = m_tasks.Front();
-  if (!front) return;
+  if (!front) {
+    RunLiveStep();
+    return;
+  }
   const int task = *front;
   if (IsDetection(task)) {
     if (m_presence) m_presence->RunDetectionTask(task);
@@ -133,6 +143,17 @@ void KeyboardDlg::RunLoadDeviceData() {
     PostToUi([this] { LoadProfileList(); });
   }
   if (mask & kFeatureLighting) PostToUi([this] { m_light->LoadFromStore(); });
+}
+
+// With nothing queued and a music or screen mode on the light page, the
+// keyboard picture and (over the cable) the keyboard show the live colours.
+// The command protocol streams them; other families have no stream.
+void KeyboardDlg::RunLiveStep() {
+  const int capabilities = m_liveCapabilities.load();
+  if (!(capabilities & LightCapability::HostDriven) || !m_liveStep || m_deviceType >= 200) return;
+  if (!GetPresence().deviceFound) return;
+  auto colours = m_liveStep->Run(capabilities, m_layout, m_protocol, Inputs());
+  if (!colours.empty()) m_liveColours->Deliver(std::move(colours));
 }
 
 ProtocolInputs KeyboardDlg::Inputs() const {

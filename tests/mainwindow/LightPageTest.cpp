@@ -1,0 +1,188 @@
+// The light page in the main window, driven by clicks through XTest: the
+// mode list makes a mode current and shows what it offers, and per-key
+// painting on the keyboard picture reaches the keyboard's colour table.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "MainWindowFixture.h"
+#include "app/ControlAccess.h"
+#include "app/pages/LightPage.h"
+#include "platform/SyntheticInput.h"
+#include "store/SettingsStore.h"
+#include "lighting/Visualizer.h"
+#include "toolkit/controls/CComboBoxList.h"
+#include "toolkit/controls/CComboBoxWnd.h"
+#include "toolkit/controls/DListBox.h"
+#include "toolkit/controls/MComboBox.h"
+#include "toolkit/controls/KeyboardCtrl.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kLightTab = 3;
+constexpr int kCustomMode = 14;  // per-key colours
+constexpr int kMusicMode = 15;
+constexpr int kScreenMode = 17;
+constexpr DWORD kEsc = 0x29;
+
+class LightPageTest : public MainWindowTest {
+ protected:
+  json State() const {
+    const std::string text = m_control.StateText();
+    return text.empty() ? json::object() : json::parse(text);
+  }
+  LightPage& OpenPage(KeyboardDlg& dialog) {
+    dialog.SelectTabIndex(kLightTab);
+    PumpFor(100);
+    return dialog.Light();
+  }
+  void ClickAt(KeyboardDlg& dialog, CPoint client) {
+    const CPoint point = dialog.ClientToScreen(client);
+    platform::SynthesizeMouseMove(point.x, point.y);
+    PumpFor(30);
+    platform::SynthesizeButton(1, true);
+    PumpFor(30);
+    platform::SynthesizeButton(1, false);
+  }
+  // Clicks the row of the list that holds `mode`.
+  void ClickMode(KeyboardDlg& dialog, LightPage& page, int mode) {
+    DListBox* list = page.ModeList();
+    ASSERT_NE(list, nullptr);
+    int row = -1;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      if (list->GetItemData(i) == mode) row = i;
+    }
+    ASSERT_GE(row, 0) << "mode " << mode << " not listed";
+    PumpFor(50);
+    const CRect r = list->GetRowRect(row);
+    ASSERT_FALSE(r.IsRectEmpty());
+    ClickAt(dialog, CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+  static int CurrentModeInStore() {
+    std::vector<LightSetting> rows;
+    SettingsStore::Instance().DbListLights(1, rows);
+    for (const auto& row : rows) {
+      if (row.status == 1) return row.mode;
+    }
+    return 0;
+  }
+};
+
+TEST_F(LightPageTest, ListHoldsTheCatalogueAndAClickMakesAModeCurrent) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  ASSERT_NE(page.ModeList(), nullptr);
+  EXPECT_EQ(page.ModeList()->GetItemCount(), 18);
+  EXPECT_EQ(page.ShownMode(), 3) << "the default mode of the description";
+  EXPECT_EQ(page.ModeList()->GetItemText(0), Text(801));
+  ClickMode(dialog, page, kMusicMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kMusicMode; }));
+  EXPECT_EQ(CurrentModeInStore(), kMusicMode);
+  EXPECT_TRUE(page.View().music);
+  EXPECT_TRUE(ui::IsShown(page.ForegroundStyles()));
+  EXPECT_EQ(page.Keyboard()->GetKeyboardCtrlMode(), static_cast<int>(LightPictureMode::Live));
+  if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
+    PumpFor(200);
+    dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-music.png");
+  }
+  // Back to a plain mode: the music settings go away.
+  ClickMode(dialog, page, 1);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == 1; }));
+  EXPECT_FALSE(ui::IsShown(page.ForegroundStyles()));
+  EXPECT_EQ(page.Keyboard()->GetKeyboardCtrlMode(), static_cast<int>(LightPictureMode::Normal));
+}
+
+TEST_F(LightPageTest, PerKeyPaintingReachesTheKeyboardsColourTable) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  ClickMode(dialog, page, kCustomMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kCustomMode && dialog.CurrentWaitDialog() == nullptr; }));
+  KeyboardCtrl* keyboard = page.Keyboard();
+  ASSERT_EQ(keyboard->GetKeyboardCtrlMode(), static_cast<int>(LightPictureMode::PerKey));
+  m_control.ClearState();
+  const KEY_INFO* esc = nullptr;
+  for (const KEY_INFO* key : keyboard->GetKeyItems()) {
+    if (key->keyCode == kEsc) esc = key;
+  }
+  ASSERT_NE(esc, nullptr);
+  const CRect r = keyboard->KeyWindowRect(*esc);
+  ClickAt(dialog, CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  // The picture paints the key red (the painting colour of a fresh mode),
+  // the page stores every key's colour and the worker writes them.
+  ASSERT_TRUE(PumpUntil([&] { return !State().empty() && State().contains("key_colours"); }, 5000));
+  const std::string slot = std::to_string(dialog.Layout().LightSlot(kEsc));
+  ASSERT_TRUE(PumpUntil([&] { return State()["key_colours"].contains(slot); }, 5000)) << State().dump();
+  EXPECT_EQ(State()["key_colours"][slot][0], 0xFF);
+  EXPECT_EQ(State()["key_colours"][slot][1], 0x00);
+  EXPECT_EQ(State()["key_colours"][slot][2], 0x00);
+  std::vector<KeyLight> stored;
+  SettingsStore::Instance().DbListKeyLights(kUserKeyLightId, stored);
+  bool escStored = false;
+  for (const auto& light : stored) escStored |= light.key_code == static_cast<int>(kEsc) && light.key_rgb == 0x0000FF;
+  EXPECT_TRUE(escStored);
+  if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
+    PumpFor(200);
+    dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-perkey.png");
+  }
+}
+
+TEST_F(LightPageTest, MusicStyleChosenInItsListReachesTheVisualizerAndTheStore) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  ClickMode(dialog, page, kMusicMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kMusicMode; }));
+  auto* combo = dynamic_cast<MComboBox*>(page.ForegroundStyles());
+  ASSERT_NE(combo, nullptr);
+  // An RGB keyboard's first music layer draws its bars in style 17.
+  EXPECT_EQ(combo->GetItemData(combo->GetCurSel()), 17);
+  const CRect box = combo->GetRect();
+  ClickAt(dialog, CPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return combo->GetPopup() && combo->GetPopup()->IsWindowVisible(); }));
+  CComboBoxWnd* popup = combo->GetPopup();
+  const CRect row = popup->GetList()->GetRowRect(1);  // text 107: style 13
+  const CPoint point = popup->ClientToScreen(CPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+  platform::SynthesizeMouseMove(point.x, point.y);
+  PumpFor(30);
+  platform::SynthesizeButton(1, true);
+  PumpFor(30);
+  platform::SynthesizeButton(1, false);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.MusicVisualizer()->Settings().foregroundStyle == 13; }));
+  MusicLayer layer;
+  ASSERT_TRUE(SettingsStore::Instance().DbGetMusicLayer(1, layer));
+  EXPECT_EQ(layer.foremode, 13);
+}
+
+TEST_F(LightPageTest, LiveModesStreamWhileShownAndStopAfterwards) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  m_control.ClearTrace();
+  m_control.ClearState();
+  for (const int mode : {kMusicMode, kScreenMode}) {
+    ClickMode(dialog, page, mode);
+    ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == mode; }));
+    const int shownBefore = page.LiveFramesShown();
+    const int streamedBefore = State().value("frames_streamed", 0);
+    // The worker streams a frame on each idle step and the picture shows it.
+    EXPECT_TRUE(PumpUntil([&] { return State().value("frames_streamed", 0) >= streamedBefore + 10; }, 5000))
+        << "mode " << mode;
+    EXPECT_TRUE(State().value("streaming", false));
+    EXPECT_TRUE(PumpUntil([&] { return page.LiveFramesShown() > shownBefore; }, 3000)) << "mode " << mode;
+  }
+  // Each pick of a live mode starts the stream once.
+  int starts = 0;
+  for (const auto& line : m_control.Trace("output")) {
+    if (line.bytes.size() > 3 && line.bytes[1] == 0xF0 && line.bytes[2] == 0xF4 && line.bytes[3] == 0x01) ++starts;
+  }
+  EXPECT_EQ(starts, 2);
+  // Another mode ends the stream.
+  ClickMode(dialog, page, 1);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == 1 && dialog.IsTaskQueueEmpty(); }));
+  PumpFor(100);
+  const int streamed = State().value("frames_streamed", 0);
+  PumpFor(300);
+  EXPECT_EQ(State().value("frames_streamed", 0), streamed);
+}
+
+}  // namespace
