@@ -181,6 +181,18 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
     case AppMessage::ApplyLanguage:
       ApplyLanguage();
       break;
+    case AppMessage::KeyHookEvent:
+      return m_macro->OnRecorderMessage(wParam, lParam);
+    case AppMessage::MacroMenuCommand:
+      return m_macro->OnMenuCommand(static_cast<unsigned>(lParam));
+    case platform::WM_KILLFOCUS:
+      // Keys typed into another window are not the macro's: recording ends
+      // when the focus goes, as it does when the window is hidden.
+      m_macro->OnWindowDeactivated();
+      break;
+    case platform::WM_SHOWWINDOW:
+      if (wParam == 0) m_macro->OnWindowDeactivated();
+      break;
     case AppMessage::LiveColours:
       m_light->ShowLiveColours();
       return 0;

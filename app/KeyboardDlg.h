@@ -133,6 +133,7 @@ class KeyboardDlg : public MDialog,
   MainFrame& Frame() { return m_frame; }
   HomePage& Home() { return *m_home; }
   CustomKeyPage& CustomKey() { return *m_customKey; }
+  MacroPage& Macros() { return *m_macro; }
   LightPage& Light() { return *m_light; }
   // The light page shows a mode with `capabilities` (0: it shows nothing
   // live): the music or screen source runs and the worker streams its
