@@ -50,6 +50,7 @@ class MacroPage;
 class Page;
 class SettingsPage;
 class SettingsStore;
+class SoftwareActions;
 class WaitDlg;
 
 class KeyboardDlg : public MDialog,
@@ -91,10 +92,7 @@ class KeyboardDlg : public MDialog,
   void UISize(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
   int OnLButtonDown(unsigned flags, CPoint point) override;
-  int OnTimer(unsigned id) override {
-    (void)id;
-    return 0;
-  }
+  int OnTimer(unsigned id) override;
   // Stops the worker and the device notifications, then destroys the window.
   virtual void CloseAndDestroy();
 
@@ -145,6 +143,10 @@ class KeyboardDlg : public MDialog,
   ScreenLight* ScreenColours() { return m_screenLight.get(); }
   // The software action last asked for with message 1092 (0: none yet).
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
+  SoftwareActions& Actions() { return *m_actions; }
+  // Shows `profile`'s keys as the current profile without storing it as
+  // the current one or writing anything to the keyboard.
+  void ShowProfileOnly(int profile);
 
  protected:
   void RunStep() override;
@@ -213,6 +215,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<LightPage> m_light;
   std::unique_ptr<SettingsPage> m_settings;
   std::vector<Page*> m_pages;
+  std::unique_ptr<SoftwareActions> m_actions;
 
   Configuration m_configuration;
   DeviceFeatures m_features;

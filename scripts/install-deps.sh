@@ -15,14 +15,14 @@ run=(
   libcurl4-openssl-dev libudev-dev libpulse-dev
   libx11-dev libxext-dev libxi-dev libxtst-dev libxrandr-dev libxfixes-dev
   libxcursor-dev libxrender-dev
-  libcairo2-dev libpango1.0-dev libpng-dev libgif-dev libfontconfig-dev
+  libcairo2-dev libpango1.0-dev libpng-dev libgif-dev libfontconfig-dev libglib2.0-dev
   fonts-open-sans fonts-noto-cjk
   nlohmann-json3-dev xdg-utils
 )
 test=(
   libgtest-dev libgmock-dev
   xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick
-  pulseaudio sqlite3 locales python3 openssl zip unzip
+  pulseaudio sqlite3 locales python3 openssl zip unzip dbus
   lintian desktop-file-utils appstream dpkg-dev fakeroot file
 )
 bench=(libbenchmark-dev libpugixml-dev python3)
