@@ -12,6 +12,7 @@
 #include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
 #include "lighting/LightCapability.h"
+#include "store/SettingsStore.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
 #include "platform/UiLoop.h"
@@ -160,6 +161,9 @@ ProtocolInputs KeyboardDlg::Inputs() const {
   inputs.deviceType = m_deviceType;
   const int mode = GetPresence().connectionMode;
   inputs.connectionMode = mode < 0 ? 0 : mode;
+  // The light page keeps the current mode in the store; the light writes
+  // need to know which row to send.
+  inputs.lightMode = SettingsStore::Instance().DbGetCurrentLightMode(1);
   return inputs;
 }
 
