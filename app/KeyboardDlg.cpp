@@ -291,6 +291,7 @@ void KeyboardDlg::OnTabChange(int index) {
 void KeyboardDlg::ShowLiveLight(int capabilities) {
   m_liveCapabilities = capabilities;
   if (m_liveStep) m_liveStep->ShowSources(capabilities, capabilities != 0);
+  Wake();
 }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }

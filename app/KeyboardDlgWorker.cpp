@@ -12,7 +12,6 @@
 #include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
 #include "lighting/LightCapability.h"
-#include "store/SettingsStore.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
 #include "platform/UiLoop.h"
@@ -44,7 +43,10 @@ void KeyboardDlg::QueueTask(int task) {
   Wake();
 }
 
-bool KeyboardDlg::HasWork() { return !m_tasks.Empty(); }
+// A shown music or screen mode streams on every step, queue or not.
+bool KeyboardDlg::HasWork() {
+  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0;
+}
 
 void KeyboardDlg::RunStep() {
   const std::optional<int> front = m_tasks.Front();
@@ -161,9 +163,7 @@ ProtocolInputs KeyboardDlg::Inputs() const {
   inputs.deviceType = m_deviceType;
   const int mode = GetPresence().connectionMode;
   inputs.connectionMode = mode < 0 ? 0 : mode;
-  // The light page keeps the current mode in the store; the light writes
-  // need to know which row to send.
-  inputs.lightMode = SettingsStore::Instance().DbGetCurrentLightMode(1);
+  inputs.lightMode = m_currentLightMode.load();
   return inputs;
 }
 

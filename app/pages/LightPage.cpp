@@ -197,10 +197,11 @@ void LightPage::Layout(CRect client) {
   ui::Place(Control(kSpeedLabel), labelRect(1));
   ui::Place(Control(kSpeed), CRect(kLeft, row(1), kRight, row(1) + 36));
   ui::Place(Control(kDirectionLabel), labelRect(2));
-  ui::Place(Control(kLeft), CRect(kLeft, row(2), kLeft + 36, row(2) + 36));
-  ui::Place(Control(kRight), CRect(kLeft + 46, row(2), kLeft + 82, row(2) + 36));
-  ui::Place(Control(kUp), CRect(kLeft, row(2), kLeft + 36, row(2) + 36));
-  ui::Place(Control(kDown), CRect(kLeft + 46, row(2), kLeft + 82, row(2) + 36));
+  // Up and down take the same places when a mode offers them instead; a
+  // hidden pair is kept out of the way so that it cannot take the clicks.
+  m_directionSlots[0] = CRect(kLeft, row(2), kLeft + 36, row(2) + 36);
+  m_directionSlots[1] = CRect(kLeft + 46, row(2), kLeft + 82, row(2) + 36);
+  PlaceDirections();
   ui::Place(Control(kColourLabel), labelRect(3));
   for (unsigned id = kFirstPreset; id <= kLastPreset; ++id) {
     const int x = kLeft + static_cast<int>(id - kFirstPreset) * 29;
@@ -319,6 +320,7 @@ void LightPage::ShowLightMode() {
   LightSetting row;
   if (!m_owner.Store().DbGetLight(1, mode, row)) return;
   m_shownMode = mode;
+  m_owner.SetCurrentLightMode(m_model ? m_model->CurrentMode() : mode);
   m_view = ViewOfLightMode(row, m_owner.GetDeviceType());
   ApplyView(m_view);
   m_owner.ShowLiveLight(m_view.music || m_view.screen ? row.config_func : 0);
@@ -362,6 +364,7 @@ void LightPage::ApplyView(const LightModeView& view) {
   ui::Show(Control(kRight), view.directionLeftRight);
   ui::Show(Control(kUp), view.directionUpDown);
   ui::Show(Control(kDown), view.directionUpDown);
+  PlaceDirections();
   const auto check = [&](unsigned id, bool on) {
     if (auto* radio = As<CRadioButton>(Control(id))) radio->SetControlCheck(on ? 1 : 0);
   };
@@ -393,6 +396,14 @@ void LightPage::ApplyView(const LightModeView& view) {
   for (const unsigned id : {kForegroundLabel, kForegroundStyles, kBackgroundLabel, kBackgroundStyles}) {
     ui::Show(Control(id), view.music);
   }
+}
+
+void LightPage::PlaceDirections() {
+  const bool upDown = m_view.directionUpDown;
+  ui::Place(Control(kLeft), upDown ? CRect() : m_directionSlots[0]);
+  ui::Place(Control(kRight), upDown ? CRect() : m_directionSlots[1]);
+  ui::Place(Control(kUp), upDown ? m_directionSlots[0] : CRect());
+  ui::Place(Control(kDown), upDown ? m_directionSlots[1] : CRect());
 }
 
 void LightPage::ShowEditorColour(std::uint32_t colour) {
@@ -481,13 +492,13 @@ void LightPage::OnMulticolour() {
   ApplyColour(kRed, false);
 }
 
-void LightPage::OnDirection() {
-  auto* left = As<CRadioButton>(Control(kLeft));
-  if (!left || !m_model) return;
+void LightPage::OnDirection(unsigned id) {
+  if (!m_model) return;
+  // The clicked button is the chosen one (its check may follow the click).
   const bool feature = IsFeatureFamily(m_owner.GetDeviceType());
   const int leftValue = feature ? 1 : 0;
   const int rightValue = feature ? 0 : 1;
-  m_model->UpdateLightParameter(LightParameter::Direction, left->GetCheck() ? leftValue : rightValue);
+  m_model->UpdateLightParameter(LightParameter::Direction, id == kLeft ? leftValue : rightValue);
 }
 
 void LightPage::ShowLiveColours() {
@@ -539,7 +550,7 @@ long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     }
     m_model->UpdateLightParameter(id == kBrightness ? LightParameter::Brightness : LightParameter::Speed, value);
   } else if (id == kLeft || id == kRight) {
-    OnDirection();
+    OnDirection(id);
   } else if (id >= kFirstPreset && id <= kLastPreset) {
     m_model->UpdateLightParameter(LightParameter::ColourIndex, static_cast<int>(id - kFirstPreset));
   } else if (id == kMulticolour) {

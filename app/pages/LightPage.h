@@ -81,6 +81,7 @@ class LightPage final : public Page, private LightingHost {
   void BuildParameters(MControl* container);
   void BuildColourEditor(MControl* container);
   void ApplyView(const LightModeView& view);
+  void PlaceDirections();
   // The editor's sliders, texts and the mode's colour button show `colour`.
   void ShowEditorColour(std::uint32_t colour);
   // A colour picked in the editor: stored as the mode's colour and sent, or
@@ -90,7 +91,7 @@ class LightPage final : public Page, private LightingHost {
   void OnPartText(unsigned id);
   void OnPartSlider(unsigned id);
   void OnMulticolour();
-  void OnDirection();
+  void OnDirection(unsigned id);
   std::uint32_t ColourOfTexts() const;
   // Says so on the page while a screen mode cannot read the screen.
   void ShowScreenNotice();
@@ -112,6 +113,7 @@ class LightPage final : public Page, private LightingHost {
   MControl* m_background = nullptr;
   std::map<unsigned, MControl*> m_controls;
   MControl* m_screenNotice = nullptr;
+  CRect m_directionSlots[2];
   int m_shownMode = 0;
   LightModeView m_view;
   bool m_keyboardFilled = false;

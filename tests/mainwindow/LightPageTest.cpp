@@ -192,12 +192,6 @@ TEST_F(LightPageTest, LiveModesStreamWhileShownAndStopAfterwards) {
     EXPECT_TRUE(PumpUntil([&] { return page.LiveFramesShown() > shownBefore; }, 3000)) << "mode " << mode;
   }
   // Each pick of a live mode starts the stream once.
-  for (const auto& line : m_control.Trace()) {
-    if (line.kind == "stream") continue;
-    std::fprintf(stderr, "DBG %s %s %d:", line.kind.c_str(), line.interfaceId.c_str(), line.result);
-    for (size_t i = 0; i < std::min<size_t>(line.bytes.size(), 12); ++i) std::fprintf(stderr, " %02X", line.bytes[i]);
-    std::fprintf(stderr, "\n");
-  }
   int starts = 0;
   for (const auto& line : m_control.Trace("output")) {
     if (line.bytes.size() > 3 && line.bytes[1] == 0xF0 && line.bytes[2] == 0xF4 && line.bytes[3] == 0x01) ++starts;
@@ -279,6 +273,10 @@ TEST_F(LightPageTest, TypedRedAbove255IsRewrittenAndTheColourReachesTheKeyboard)
     const json state = State();
     return state.contains("light") && state["light"]["colour"] == json::array({255, 0, 255});
   }, 5000)) << State().dump();
+  if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
+    PumpFor(200);
+    dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-static.png");
+  }
 }
 
 TEST_F(LightPageTest, BrightnessSliderClickStoresAndSendsTheValue) {
@@ -297,14 +295,8 @@ TEST_F(LightPageTest, BrightnessSliderClickStoresAndSendsTheValue) {
   ClickAt(dialog, CPoint(r.left + 3, (r.top + r.bottom) / 2));
   ASSERT_TRUE(PumpUntil([&] { return Row(kStatic).brightness == 1; })) << "slider at " << slider->GetProgress();
   EXPECT_EQ(slider->GetProgress(), 1);
-  const bool sent = PumpUntil([&] { return State().contains("light") && State()["light"]["brightness"] == 1; }, 5000);
-  for (const auto& line : m_control.Trace()) {
-    std::fprintf(stderr, "DBG %s %s %d:", line.kind.c_str(), line.interfaceId.c_str(), line.result);
-    for (size_t i = 0; i < std::min<size_t>(line.bytes.size(), 12); ++i) std::fprintf(stderr, " %02X", line.bytes[i]);
-    std::fprintf(stderr, "\n");
-  }
-  std::fprintf(stderr, "DBG queue empty %d\n", dialog.IsTaskQueueEmpty());
-  ASSERT_TRUE(sent) << State().dump();
+  ASSERT_TRUE(PumpUntil([&] { return State().contains("light") && State()["light"]["brightness"] == 1; }, 5000))
+      << State().dump();
 }
 
 }  // namespace
