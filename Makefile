@@ -8,7 +8,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build run test bench bench-build fuzz tsan demo install install-udev clean
+.PHONY: all deps configure build run test bench bench-build fuzz tsan demo install install-udev package clean
 
 all: build
 
@@ -63,6 +63,10 @@ demo: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, kestrel_<version>_amd64.deb in the build folder.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 install-udev: build
 	install -m 0644 $(BUILD)/bin/70-kestrel.rules /etc/udev/rules.d/70-kestrel.rules

@@ -8,7 +8,7 @@ namespace AppMessage {
 constexpr uint32_t KeyHookEvent = 1654;      // from the macro recorder
 constexpr uint32_t TrayCallback = 1690;      // from the tray icon
 constexpr uint32_t ShutdownRequest = 1691;   // wParam 610 ends the program
-constexpr uint32_t SoftwareAction = 1092;    // wParam: the key code whose action to run
+constexpr uint32_t SoftwareAction = 1092;    // wParam: the id of the software action to run
 constexpr uint32_t KeyMenuCommand = 1825;    // custom key page context menu
 constexpr uint32_t KeyMenuCommand2 = 1826;
 constexpr uint32_t MacroMenuCommand = 1827;  // macro list context menu

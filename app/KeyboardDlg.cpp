@@ -12,6 +12,7 @@
 #include "app/HandOver.h"
 #include "app/Language.h"
 #include "app/Registry.h"
+#include "app/SoftwareActions.h"
 #include "app/TextIds.h"
 #include "app/WaitDlg.h"
 #include "app/pages/CustomKeyPage.h"
@@ -43,6 +44,8 @@ constexpr unsigned kCodeClicked = 2;
 constexpr unsigned kCodeColourChosen = 27;
 constexpr unsigned kCodeEditFinished = 29;
 constexpr unsigned kAnimationPeriodMs = 10;
+// The window timer that finishes a typed text (the clipboard comes back).
+constexpr unsigned kActionTimer = 23001;
 
 // Ids that see every notification code; the others see only the codes
 // named in AcceptsCode.
@@ -93,6 +96,12 @@ KeyboardDlg::KeyboardDlg(Options options)
   m_light = std::make_unique<LightPage>(*this);
   m_settings = std::make_unique<SettingsPage>(*this);
   m_pages = {m_home.get(), m_customKey.get(), m_macro.get(), m_light.get(), m_settings.get()};
+  SoftwareActions::Host actionHost;
+  actionHost.store = [this]() -> SettingsStore& { return Store(); };
+  actionHost.showProfile = [this](int profile) { ShowProfileOnly(profile); };
+  actionHost.startTicks = [this](unsigned ms) { SetTimer(kActionTimer, ms); };
+  actionHost.stopTicks = [this] { KillTimer(kActionTimer); };
+  m_actions = std::make_unique<SoftwareActions>(std::move(actionHost));
   m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this),
                                                 static_cast<DeviceIndicator&>(*this));
 }
@@ -174,12 +183,25 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       return 0;
     case AppMessage::SoftwareAction:
       m_lastSoftwareAction = static_cast<int>(wParam);
+      m_actions->Run(m_lastSoftwareAction);
       return 1;
     case AppMessage::ShutdownRequest:
       if (wParam == AppMessage::kShutdownValue) CloseAndDestroy();
       return 0;
     case AppMessage::ApplyLanguage:
       ApplyLanguage();
+      break;
+    case AppMessage::KeyHookEvent:
+      return m_macro->OnRecorderMessage(wParam, lParam);
+    case AppMessage::MacroMenuCommand:
+      return m_macro->OnMenuCommand(static_cast<unsigned>(lParam));
+    case platform::WM_KILLFOCUS:
+      // Keys typed into another window are not the macro's: recording ends
+      // when the focus goes, as it does when the window is hidden.
+      m_macro->OnWindowDeactivated();
+      break;
+    case platform::WM_SHOWWINDOW:
+      if (wParam == 0) m_macro->OnWindowDeactivated();
       break;
     case AppMessage::LiveColours:
       m_light->ShowLiveColours();
@@ -198,6 +220,16 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       break;
   }
   return MDialog::OnWindowMessage(msg, wParam, lParam);
+}
+
+int KeyboardDlg::OnTimer(unsigned id) {
+  if (id == kActionTimer) m_actions->Tick();
+  return 0;
+}
+
+void KeyboardDlg::ShowProfileOnly(int profile) {
+  m_currentProfile = profile;
+  ShowAssignments(profile);
 }
 
 void KeyboardDlg::PostToUi(std::function<void()> work) {
@@ -291,6 +323,7 @@ void KeyboardDlg::OnTabChange(int index) {
 void KeyboardDlg::ShowLiveLight(int capabilities) {
   m_liveCapabilities = capabilities;
   if (m_liveStep) m_liveStep->ShowSources(capabilities, capabilities != 0);
+  // A sleeping worker starts streaming now.
   Wake();
 }
 

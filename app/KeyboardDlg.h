@@ -50,6 +50,7 @@ class MacroPage;
 class Page;
 class SettingsPage;
 class SettingsStore;
+class SoftwareActions;
 class WaitDlg;
 
 class KeyboardDlg : public MDialog,
@@ -91,10 +92,7 @@ class KeyboardDlg : public MDialog,
   void UISize(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
   int OnLButtonDown(unsigned flags, CPoint point) override;
-  int OnTimer(unsigned id) override {
-    (void)id;
-    return 0;
-  }
+  int OnTimer(unsigned id) override;
   // Stops the worker and the device notifications, then destroys the window.
   virtual void CloseAndDestroy();
 
@@ -133,6 +131,7 @@ class KeyboardDlg : public MDialog,
   MainFrame& Frame() { return m_frame; }
   HomePage& Home() { return *m_home; }
   CustomKeyPage& CustomKey() { return *m_customKey; }
+  MacroPage& Macros() { return *m_macro; }
   LightPage& Light() { return *m_light; }
   // The light page shows a mode with `capabilities` (0: it shows nothing
   // live): the music or screen source runs and the worker streams its
@@ -146,11 +145,15 @@ class KeyboardDlg : public MDialog,
   ScreenLight* ScreenColours() { return m_screenLight.get(); }
   // The software action last asked for with message 1092 (0: none yet).
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
+  SoftwareActions& Actions() { return *m_actions; }
+  // Shows `profile`'s keys as the current profile without storing it as
+  // the current one or writing anything to the keyboard.
+  void ShowProfileOnly(int profile);
 
  protected:
   void RunStep() override;
-  // The idle step (the light page's live preview) will want steps with an
-  // empty queue too; until then an empty queue means nothing to do.
+  // Worker thread: queued tasks, or a shown music or screen mode whose idle
+  // steps stream the live colours.
   bool HasWork() override;
 
  private:
@@ -214,6 +217,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<LightPage> m_light;
   std::unique_ptr<SettingsPage> m_settings;
   std::vector<Page*> m_pages;
+  std::unique_ptr<SoftwareActions> m_actions;
 
   Configuration m_configuration;
   DeviceFeatures m_features;

@@ -43,7 +43,8 @@ void KeyboardDlg::QueueTask(int task) {
   Wake();
 }
 
-// A shown music or screen mode streams on every step, queue or not.
+// A shown music or screen mode streams a frame on every idle step, so the
+// worker keeps its schedule while one is shown.
 bool KeyboardDlg::HasWork() {
   return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0;
 }

@@ -24,14 +24,15 @@ void MacroRecording::Stop() {
 
 MacroRecording::Outcome MacroRecording::OnCaptureMessage(uintptr_t wParam, intptr_t lParam,
                                                          RecordedEventSink& sink) {
+  // Messages of a capture that has ended (still queued when it went) are
+  // not this recording's.
+  if (!m_capture || platform::CapturedSerial(lParam) != m_capture->Serial()) return Outcome::Continue;
   if (wParam == platform::kKeyCaptureLost) {
     // A lost shared capture changes nothing for the key field.
     if (!IsRecording()) return Outcome::Continue;
     Stop();
     return Outcome::Lost;
   }
-  // Keys still queued from a capture that has ended are not recorded.
-  if (!m_capture) return Outcome::Continue;
   const auto result = m_recorder.OnKey(static_cast<int>(wParam), platform::CapturedVirtualKey(lParam), m_names, sink);
   switch (result) {
     case MacroRecorder::KeyResult::MaximumReached:

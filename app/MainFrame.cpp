@@ -187,6 +187,8 @@ void MainFrame::ShowTabStrip(bool show) {
   ui::Show(m_tabBackground, show);
 }
 
+void MainFrame::EnableTabStrip(bool enable) { ui::Enable(m_tabStrip, enable); }
+
 void MainFrame::ShowDeviceIcons(bool show) {
   ui::Show(m_battery, show);
   ui::Show(m_modeIcon, show);

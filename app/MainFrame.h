@@ -44,6 +44,8 @@ class MainFrame {
   // The strip and its background.
   void ShowTabStrip(bool show);
   bool IsTabStripShown() const { return m_tabStripShown; }
+  // While a macro is recorded the strip takes no clicks.
+  void EnableTabStrip(bool enable);
   void ShowDeviceIcons(bool show);
   void ShowCaptionStrip(bool show);
   // Page title and icon for a tab item id (item 0 clears the title).

@@ -1,6 +1,7 @@
 // Entry point of Kestrel: start-up, then the main window until it closes.
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "app/KeyboardDlg.h"
 #include "app/Startup.h"
@@ -27,7 +28,13 @@ int RunMainWindow(StartupContext& context) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Answered before anything else, so that it works without a display (the
+  // package check runs it on a build machine).
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kestrel %s\n", KESTREL_VERSION);
+    return 0;
+  }
   // The locale's code set decides how 8-bit language and XML files read.
   std::setlocale(LC_CTYPE, "");
   StartupOptions options;

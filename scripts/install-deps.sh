@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one use of Kestrel needs, by group:
 #   run    building and running the program (the default)
-#   test   the test tools on top (GoogleTest, Xvfb, PulseAudio, XKB tools ...)
+#   test   the test tools on top (GoogleTest, Xvfb, PulseAudio, XKB tools,
+#          and the package checkers: lintian, desktop-file-utils, appstream)
 #   bench  the benchmark library and the peer it is compared against
 #   fuzz   clang with libFuzzer
 # Several groups may be named.  Idempotent: when every package is present it
@@ -14,16 +15,17 @@ run=(
   libcurl4-openssl-dev libudev-dev libpulse-dev
   libx11-dev libxext-dev libxi-dev libxtst-dev libxrandr-dev libxfixes-dev
   libxcursor-dev libxrender-dev
-  libcairo2-dev libpango1.0-dev libpng-dev libgif-dev libfontconfig-dev
+  libcairo2-dev libpango1.0-dev libpng-dev libgif-dev libfontconfig-dev libglib2.0-dev
   fonts-open-sans fonts-noto-cjk
   nlohmann-json3-dev xdg-utils
 )
 test=(
   libgtest-dev libgmock-dev
   xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick
-  pulseaudio sqlite3 locales python3 openssl zip unzip
+  pulseaudio sqlite3 locales python3 openssl zip unzip dbus
+  lintian desktop-file-utils appstream dpkg-dev fakeroot file
 )
-bench=(libbenchmark-dev libpugixml-dev)
+bench=(libbenchmark-dev libpugixml-dev python3)
 fuzz=(clang lld libclang-rt-14-dev)
 
 groups=("$@")

@@ -100,6 +100,19 @@ RuleResult KeyAssignmentRules::AssignShortcut(int profile, int keyCode, int numb
   return Finish(transaction, Store(profile, keyCode, AssignmentType::Shortcut, number, 0, 0, description));
 }
 
+RuleResult KeyAssignmentRules::AssignSoftwareAction(int profile, int keyCode, int type, const std::wstring& desc,
+                                                    const std::wstring& param, const std::wstring& tip) {
+  if (!AssignableKey(keyCode)) return RuleResult::Refused(kNoKeyText, kNoKeyTitle);
+  if (!IsSoftwareAction(type)) return RuleResult::NotFound();
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
+  const int action = m_store.DbAddKeyOtherData(desc, param, type);
+  if (action <= 0) return Finish(transaction, RuleResult::Failed());
+  RuleResult stored = Store(profile, keyCode, type, action, 0, 0, tip);
+  if (stored.Ok()) stored.id = action;
+  return Finish(transaction, stored);
+}
+
 RuleResult KeyAssignmentRules::DisableKey(int profile, int keyCode, const std::wstring& description) {
   if (!AssignableKey(keyCode)) return RuleResult::Refused(kNoKeyText, kNoKeyTitle);
   SQLiteAutoTransaction transaction(&m_store);

@@ -45,6 +45,16 @@ class KeyAssignmentRules {
   RuleResult AssignMacro(int profile, int keyCode, int macroId, const std::wstring& description);
   RuleResult AssignShortcut(int profile, int keyCode, int number, const std::wstring& description);
   RuleResult DisableKey(int profile, int keyCode, const std::wstring& description);
+  // A software action (type 8 start program, 9 open address, 10 type text,
+  // 11 switch the shown profile): its row is added first and the key then
+  // carries the row's id, both in one transaction.  `desc` is the address
+  // or text, `param` the program or the profile id in decimal.  The
+  // result's id is the action's id.
+  RuleResult AssignSoftwareAction(int profile, int keyCode, int type, const std::wstring& desc,
+                                  const std::wstring& param, const std::wstring& tip);
+  static bool IsSoftwareAction(int type) {
+    return type >= AssignmentType::StartProgram && type <= AssignmentType::SwitchProfile;
+  }
   // Removes the key's assignment: the key does its default again.
   RuleResult RestoreKey(int profile, int keyCode);
 

@@ -53,6 +53,11 @@ TEST(GalleryKeyboardScreenshot, EachModeShowsItsMarks) {
     return CRect();
   };
   const CRect a = key(0x04), space = key(0x2C), f = key(0x09);
+  // The gallery's rainbow runs over six sixths of the picture's width; Esc,
+  // the leftmost key, lies early in the red-to-yellow sixth.
+  const int escGreen = (key(0x29).left - left) * 6 * 255 / layout.Width();
+  EXPECT_GT(escGreen, 0);
+  EXPECT_LT(escGreen, 255);
   auto topEdge = [](const CRect& r) { return CPoint((r.left + r.right) / 2, r.top); };
   struct Probe {
     int mode;
@@ -67,8 +72,7 @@ TEST(GalleryKeyboardScreenshot, EachModeShowsItsMarks) {
       {101, topEdge(f), false, KeyboardCtrl::kAssignOutline, "unchecked F plain"},
       {102, topEdge(key(0x29)), true, 0xFF00FFFF, "first key of the frame fully lit"},
       {103, topEdge(space), true, 0xFF000000, "space switched off"},
-      // Esc at 27 px: 27 * 6 * 255 / 1000 = 41 into the red-to-yellow sixth.
-      {104, topEdge(key(0x29)), true, ArgbFromColorRef(RGB(255, 41, 0)), "Esc near the red end of the rainbow"},
+      {104, topEdge(key(0x29)), true, ArgbFromColorRef(RGB(255, escGreen, 0)), "Esc near the red end of the rainbow"},
   };
   int shotMode = 0;
   Canvas shot;

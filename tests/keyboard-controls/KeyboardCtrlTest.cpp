@@ -65,7 +65,8 @@ class KeyboardCtrlTest : public DisplayTest {
 TEST_F(KeyboardCtrlTest, PictureIsCentredWhateverTheControlWidth) {
   EXPECT_EQ(keyboard->GetLayoutOffset(), CPoint((kKeyboardRect.Width() - layout.Width()) / 2, 0));
   keyboard->SetRect(CRect(0, 0, 1200, 380));
-  EXPECT_EQ(keyboard->GetLayoutOffset(), CPoint(100, 0));
+  EXPECT_EQ(keyboard->GetLayoutOffset(), CPoint((1200 - layout.Width()) / 2, 0));
+  EXPECT_GT(1200 - layout.Width(), 0) << "the test needs a control wider than the picture";
 }
 
 TEST_F(KeyboardCtrlTest, AClickAtTheCentreOfEachKeySelectsThatKey) {

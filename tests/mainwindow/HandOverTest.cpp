@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/SyntheticInput.h"
 #include "platform/UiLoop.h"
+#include "store/SettingsStore.h"
 
 namespace {
 
@@ -49,14 +50,22 @@ TEST_F(HandOverWindowTest, ShowRequestShowsAHiddenWindow) {
 TEST_F(HandOverWindowTest, KestrelctlActionAndQuitReachTheWindow) {
   KeyboardDlg& dialog = Start();
   Listen();
-  EXPECT_EQ(RunCtl("action 42"), 0);
-  EXPECT_TRUE(PumpUntil([&] { return dialog.GetLastSoftwareAction() == 42; }));
+  // The key's action, not the key code, reaches the window.
+  ASSERT_EQ(RunCtl("keys action A profile 1"), 0);
+  std::vector<KeyAssignment> assignments;
+  dialog.Store().DbListKeyAssignments(dialog.Store().DbGetCurrentProfile(), 0, assignments);
+  ASSERT_EQ(assignments.size(), 1u);
+  const int action = assignments[0].macro_value;
+  EXPECT_EQ(RunCtl("action A"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return dialog.GetLastSoftwareAction() == action; }));
+  EXPECT_EQ(RunCtl("action B"), 2);
   EXPECT_EQ(RunCtl("quit"), 0);
   EXPECT_TRUE(PumpUntil([&] { return dialog.GetSafeHwnd() == 0; }));
 }
 
 TEST_F(HandOverWindowTest, KestrelctlWithoutARunningProgramSaysSo) {
-  EXPECT_EQ(RunCtl("action 42"), 2);
+  ASSERT_EQ(RunCtl("keys action A profile 1"), 0);
+  EXPECT_EQ(RunCtl("action A"), 2);
   EXPECT_EQ(RunCtl("quit"), 2);
 }
 

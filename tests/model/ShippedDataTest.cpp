@@ -104,12 +104,35 @@ TEST_F(ShippedK87, CatalogueUsesEveryCapabilityBit) {
   EXPECT_TRUE(defaultListed) << "the default mode must be in the catalogue";
 }
 
+// The picture stands on the custom key page of the 1280 x 720 main window
+// (window client coordinates). The page area is x 80-1279, y 50-719; the
+// profile list fills x 80-320 down to the bottom, the key function list
+// y 450-719 from x 340. The picture must clear both, and the page's edges,
+// by a visible margin, and its keys must stay large enough to read.
+TEST_F(ShippedK87, PictureFitsTheCustomKeyPageBesideItsLists) {
+  ASSERT_TRUE(m_load.keyboard_found);
+  constexpr int kMargin = 16;
+  const int left = m_layout.X(), top = m_layout.Y();
+  const int right = left + m_layout.Width(), bottom = top + m_layout.Height();
+  EXPECT_GE(left, 320 + kMargin) << "profile list";
+  EXPECT_LE(right, 1280 - kMargin) << "right edge of the page";
+  EXPECT_GE(top, 50 + kMargin) << "top of the page";
+  EXPECT_LE(bottom, 450 - kMargin) << "key function list";
+  // Centred in that free space within a pixel or two.
+  EXPECT_NEAR(left - 320, 1280 - right, 2);
+  EXPECT_NEAR(top - 50, 450 - bottom, 2);
+  // Still a readable board: a one-unit key (Esc) at least 40 pixels square.
+  for (const KeyItem& key : m_layout.Keys()) {
+    if (key.code != 0x29) continue;
+    EXPECT_GE(key.rect.right - key.rect.left, 40);
+    EXPECT_GE(key.rect.bottom - key.rect.top, 40);
+  }
+}
+
 TEST_F(ShippedK87, KeysAreA87KeyTenkeylessBoard) {
   ASSERT_TRUE(m_load.keyboard_found);
   EXPECT_EQ(m_layout.GridRows(), 6);
   EXPECT_EQ(m_layout.GridColumns(), 18);
-  EXPECT_NEAR(m_layout.Width(), 1000, 50);
-  EXPECT_NEAR(m_layout.Height(), 360, 30);
 
   const auto& keys = m_layout.Keys();
   ASSERT_EQ(keys.size(), 87u);

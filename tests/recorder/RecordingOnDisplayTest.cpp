@@ -1,200 +1,19 @@
 // Recording on a real X server with real key input (XTest from a second
 // client, as another program or the user would type): what the macro gets,
 // which keys other programs still see, and when the keyboard grab goes.
-// The server is the program's own (PrivateDisplay), so grabs and layout
+// The server is the program's own (RecordingFixture.h), so grabs and layout
 // changes disturb no other test.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
+#include <functional>
 
-#include "MessagePump.h"
-#include "PrivateDisplay.h"
-#include "app/MacroRecording.h"
-#include "platform/KeyCapture.h"
-#include "platform/UiLoop.h"
-#include "platform/VirtualKeys.h"
-#include "platform/Window.h"
-#include "platform/XKeyTable.h"
-#include "platform/linux/ui/XkbKeyNameSource.h"
-
-// Xlib defines None as a macro.
-constexpr int kNoDelays = DelayType::None;
-
-// Last: Xlib's macros (None, Bool ...) would break the headers above.
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "RecordingFixture.h"
 
 namespace {
-
-constexpr uint32_t kRecordMessage = 1654;
-
-PrivateDisplay* g_display = nullptr;
-
-class PrivateDisplayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    // Programs started by a killed helper come back to this process, which
-    // reaps them (process 1 here does not).
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    m_display = std::make_unique<PrivateDisplay>();
-    if (m_display->Start()) g_display = m_display.get();
-  }
-  void TearDown() override {
-    g_display = nullptr;
-    m_display.reset();
-  }
-
- private:
-  std::unique_ptr<PrivateDisplay> m_display;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new PrivateDisplayEnvironment);
-
-struct Event {
-  std::wstring name;
-  int type;
-  int value;
-  int delay;
-};
-
-class EventList : public RecordedEventSink {
- public:
-  void SetLastEventDelay(int delayMs) override {
-    if (!events.empty()) events.back().delay = delayMs;
-  }
-  void AppendEvent(const std::wstring& name, int type, int virtualKey, int) override {
-    events.push_back({name, type, virtualKey, 0});
-  }
-  std::vector<int> Values() const {
-    std::vector<int> values;
-    for (const auto& e : events) values.push_back(e.type == MacroEventType::Press ? e.value : -e.value);
-    return values;
-  }
-  std::vector<Event> events;
-};
-
-// The recorder's window: hands the capture's messages to the recording.
-class RecorderWindow : public platform::WindowHandler {
- public:
-  intptr_t OnWindowMessage(platform::Window& window, const platform::Message& message) override {
-    if (message.message == kRecordMessage && recording) {
-      if (message.wParam != platform::kKeyCaptureLost) ++keyMessages;
-      outcomes.push_back(recording->OnCaptureMessage(message.wParam, message.lParam, list));
-      return 1;
-    }
-    return window.DefaultProc(message);
-  }
-  MacroRecording* recording = nullptr;
-  EventList list;
-  std::vector<MacroRecording::Outcome> outcomes;
-  int keyMessages = 0;
-};
-
-class RecordingOnDisplay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!g_display) GTEST_SKIP() << "Xvfb could not be started";
-    ASSERT_TRUE(platform::OpenDisplay());
-    m_other = XOpenDisplay(g_display->Name().c_str());
-    ASSERT_NE(m_other, nullptr);
-    m_names = std::make_unique<platform::XkbKeyNameSource>();
-    ASSERT_TRUE(m_names->Valid());
-
-    m_window = std::make_unique<platform::Window>(&m_handler);
-    platform::WindowCreateParams params;
-    params.title = L"Recorder";
-    params.style = platform::WS_VISIBLE;
-    params.rect = {100, 100, 500, 400};
-    ASSERT_TRUE(m_window->Create(params));
-    ASSERT_TRUE(PumpUntil([&] { return m_window->IsVisible(); }));
-    m_recording = std::make_unique<MacroRecording>(*m_window, kRecordMessage, m_window->GetHandle(), *m_names,
-                                                   [this] { return m_now; });
-    m_handler.recording = m_recording.get();
-
-    // The other program: a window of a second client, which selects keys.
-    const ::Window root = DefaultRootWindow(m_other);
-    m_otherWindow = XCreateSimpleWindow(m_other, root, 600, 100, 300, 200, 0, 0, 0);
-    XSelectInput(m_other, m_otherWindow, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
-    XMapWindow(m_other, m_otherWindow);
-    XEvent event;
-    do XNextEvent(m_other, &event);
-    while (event.type != MapNotify);
-  }
-
-  void TearDown() override {
-    if (m_recording) m_recording->Stop();
-    m_handler.recording = nullptr;
-    m_recording.reset();
-    if (m_window) m_window->Destroy();
-    m_window.reset();
-    PumpFor(20);
-    if (m_other) XCloseDisplay(m_other);
-  }
-
-  // Types through XTest as the user would, by the key's X keycode.
-  void Key(unsigned keycode, bool down) {
-    XTestFakeKeyEvent(m_other, keycode, down ? True : False, CurrentTime);
-    XSync(m_other, False);
-  }
-  void Tap(unsigned keycode) {
-    Key(keycode, true);
-    Key(keycode, false);
-  }
-  static unsigned Position(int virtualKey) { return platform::KeycodeFromKeyPosition(virtualKey); }
-
-  bool WaitForEvents(size_t count) {
-    return PumpUntil([&] { return m_handler.list.events.size() >= count; });
-  }
-
-  // Whether another client can take the keyboard now (it lets go at once).
-  bool OtherCanGrab() {
-    const int status = XGrabKeyboard(m_other, DefaultRootWindow(m_other), False, GrabModeAsync, GrabModeAsync,
-                                     CurrentTime);
-    XUngrabKeyboard(m_other, CurrentTime);
-    XSync(m_other, False);
-    return status == GrabSuccess;
-  }
-
-  // Key presses and releases the other program's window received.
-  int OtherKeyEvents() {
-    XSync(m_other, False);
-    int count = 0;
-    XEvent event;
-    while (XCheckWindowEvent(m_other, m_otherWindow, KeyPressMask | KeyReleaseMask, &event)) ++count;
-    return count;
-  }
-
-  void Focus(::Window window) {
-    XSetInputFocus(m_other, window, RevertToParent, CurrentTime);
-    XSync(m_other, False);
-  }
-
-  void SetNumLock(bool on) {
-    const unsigned mask = XkbKeysymToModifiers(m_other, XK_Num_Lock);
-    XkbLockModifiers(m_other, XkbUseCoreKbd, mask, on ? mask : 0);
-    XSync(m_other, False);
-  }
-
-  std::int64_t m_now = 5'000'000;
-  Display* m_other = nullptr;
-  ::Window m_otherWindow = 0;
-  std::unique_ptr<platform::XkbKeyNameSource> m_names;
-  RecorderWindow m_handler;
-  std::unique_ptr<platform::Window> m_window;
-  std::unique_ptr<MacroRecording> m_recording;
-};
 
 TEST_F(RecordingOnDisplay, HeldKeyGivesOnePressAndOneRelease) {
   ASSERT_TRUE(m_recording->Start(0, kMaxMacroEvents, kNoDelays, 10).Ok());
@@ -235,9 +54,9 @@ TEST_F(RecordingOnDisplay, KeypadKeysAreKeypadKeysWhateverNumLockSays) {
 }
 
 TEST_F(RecordingOnDisplay, GermanLayoutRecordsTheKeysByPosition) {
-  ASSERT_TRUE(g_display->SetLayout("de"));
+  ASSERT_TRUE(RecorderTestDisplay()->SetLayout("de"));
   // The keys that print ß and ü under the German layout.
-  Display* german = XOpenDisplay(g_display->Name().c_str());
+  Display* german = XOpenDisplay(RecorderTestDisplay()->Name().c_str());
   ASSERT_NE(german, nullptr);
   const unsigned sharpS = XKeysymToKeycode(german, XK_ssharp);
   const unsigned uUmlaut = XKeysymToKeycode(german, XK_udiaeresis);
@@ -254,7 +73,7 @@ TEST_F(RecordingOnDisplay, GermanLayoutRecordsTheKeysByPosition) {
   const bool arrived = WaitForEvents(6);
   recording.Stop();
   m_handler.recording = m_recording.get();
-  ASSERT_TRUE(g_display->SetLayout("us"));
+  ASSERT_TRUE(RecorderTestDisplay()->SetLayout("us"));
   ASSERT_TRUE(arrived);
   // Where a US board has - [ and Y; the names are what the layout prints.
   EXPECT_EQ(m_handler.list.Values(),
@@ -282,6 +101,20 @@ TEST_F(RecordingOnDisplay, KeysTypedWhileRecordingDoNotReachAnotherProgram) {
   m_recording->Stop();
   Tap(Position('K'));
   EXPECT_EQ(OtherKeyEvents(), 2) << "stopping gives the keys back";
+}
+
+TEST_F(RecordingOnDisplay, KeysOfAnEndedRecordingStayOutOfTheNextOne) {
+  ASSERT_TRUE(m_recording->Start(0, kMaxMacroEvents, kNoDelays, 10).Ok());
+  // Typed, read by the capture and posted, but not handled yet.
+  Tap(Position('O'));
+  usleep(200'000);
+  m_recording->Stop();
+  ASSERT_TRUE(m_recording->Start(0, kMaxMacroEvents, kNoDelays, 10).Ok());
+  Tap(Position('P'));
+  ASSERT_TRUE(WaitForEvents(2));
+  PumpFor(100);
+  EXPECT_EQ(m_handler.list.Values(), (std::vector<int>{'P', -'P'}));
+  EXPECT_GE(m_handler.keyMessages, 4) << "the first recording's keys should have been delivered late";
 }
 
 TEST_F(RecordingOnDisplay, TheGrabLastsExactlyAsLongAsTheRecording) {

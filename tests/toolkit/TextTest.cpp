@@ -62,6 +62,19 @@ TEST(TextBounds, PrivateFontUnderAGivenName) {
   EXPECT_FALSE(FontRegistry::AddFontFile(L"Missing", "/nonexistent/font.ttf"));
 }
 
+// The installed program has no font files of its own: a name is given to a
+// family the font packages installed, and text in that name is drawn with it.
+TEST(TextBounds, InstalledFamilyUnderAGivenName) {
+  ASSERT_TRUE(FontRegistry::AddInstalledFamily(L"KestrelTestCjk", L"Noto Sans CJK SC"));
+  EXPECT_TRUE(FontRegistry::IsRegistered(L"KestrelTestCjk"));
+  EXPECT_EQ(FontRegistry::Resolve(L"KestrelTestCjk"), L"Noto Sans CJK SC");
+  const CSize given = MRender::GetTextBounds(TextFont{L"KestrelTestCjk", 14, 0}, L"Kestrel Kestrel");
+  EXPECT_EQ(given.cx, MRender::GetTextBounds(TextFont{L"Noto Sans CJK SC", 14, 0}, L"Kestrel Kestrel").cx);
+  EXPECT_NE(given.cx, MRender::GetTextBounds(kFont, L"Kestrel Kestrel").cx);
+  EXPECT_FALSE(FontRegistry::AddInstalledFamily(L"KestrelTestNowhere", L"No Such Family Installed"));
+  EXPECT_FALSE(FontRegistry::IsRegistered(L"KestrelTestNowhere"));
+}
+
 TEST(TextDraw, AlignmentPlacesTheInk) {
   for (TextAlign align : {TextAlign::Near, TextAlign::Center, TextAlign::Far}) {
     Canvas c(200, 30);

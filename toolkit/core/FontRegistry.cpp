@@ -188,6 +188,21 @@ bool AddFontResource(const std::wstring& family, unsigned resourceId) {
   return AddFontFile(family, path);
 }
 
+bool AddInstalledFamily(const std::wstring& family, const std::wstring& installed) {
+  if (family.empty()) return false;
+  if (IsRegistered(family)) return true;
+  if (!IsInstalled(installed)) return false;
+  {
+    std::scoped_lock textLock(text_engine::TextMutex());
+    AddFontconfigAlias(family, installed);
+    text_engine::ReloadFonts();
+  }
+  Registry& registry = GetRegistry();
+  std::scoped_lock lock(registry.mutex);
+  registry.families.emplace(family, installed);
+  return true;
+}
+
 bool IsRegistered(const std::wstring& family) {
   Registry& registry = GetRegistry();
   std::scoped_lock lock(registry.mutex);

@@ -19,6 +19,10 @@ inline constexpr unsigned kEmbeddedFontResource = 106;
 bool AddFontFile(const std::wstring& family, const std::string& path);
 // The same for a "TTF" resource of the toolkit library.
 bool AddFontResource(const std::wstring& family, unsigned resourceId);
+// Registers `family` as another name of the installed family `installed`
+// (a font package's face, found through fontconfig); false when fontconfig
+// knows no such family.
+bool AddInstalledFamily(const std::wstring& family, const std::wstring& installed);
 bool IsRegistered(const std::wstring& family);
 // True when fontconfig knows an installed (or registered) font of exactly
 // this family name.

@@ -19,6 +19,10 @@ namespace {
 
 constexpr const wchar_t* kSourceHanFamily = L"SourceHanSansCN-Regular";
 constexpr const wchar_t* kSourceHanFile = L"SourceHanSansCN-Regular.otf";
+// The same design as the font package installs it (fonts-noto-cjk), taken
+// through fontconfig when no file lies in the font folder (the installed
+// program ships none).
+constexpr const wchar_t* kSourceHanInstalledFamily = L"Noto Sans CJK SC";
 constexpr unsigned kTimerNumbers = 240;
 
 // The control and everything below it, parents before their children.
@@ -46,7 +50,10 @@ void PaintManager::Init(platform::Window* window, MWindow* dialog) {
   m_uiThread = std::this_thread::get_id();
   SetTickTarget(window);
   const std::wstring fontFile = SkinFolder::FontDirectory() + kSourceHanFile;
-  AddTempFont(kSourceHanFamily, fontFile.c_str());
+  if (!AddTempFont(kSourceHanFamily, fontFile.c_str()) &&
+      FontRegistry::AddInstalledFamily(kSourceHanFamily, kSourceHanInstalledFamily)) {
+    m_fonts.emplace(kSourceHanFamily, FontRegistry::Resolve(kSourceHanFamily));
+  }
   m_initialised = true;
   m_scrollVId = 102;
   m_scrollHId = 101;

@@ -1,5 +1,7 @@
 #pragma once
 // One entry point per command group; each parses its own words and options.
+#include <optional>
+
 #include "Arguments.h"
 #include "ExitCode.h"
 
@@ -15,6 +17,10 @@ ExitCode RunMacros(Session& session, const Arguments& args);
 ExitCode RunLight(Session& session, const Arguments& args);
 ExitCode RunAction(Session& session, const Arguments& args);
 ExitCode RunQuit(Session& session, const Arguments& args);
+
+// The id of the software action that key `keyCode` carries in the current
+// profile; none when it carries another assignment or none.
+std::optional<int> SoftwareActionOfKey(Session& session, int keyCode);
 
 // Asks a running Kestrel to show the store anew; nothing when none runs.
 void TellProgramStoreChanged();

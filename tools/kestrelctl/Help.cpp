@@ -54,6 +54,10 @@ const std::vector<HelpEntry>& Entries() {
        "Makes KEY play macro MACRO (its id). At most 12 macro or shortcut\n"
        "assignments per profile; an empty macro is refused (exit 4)."},
       {"keys", "shortcut", "keys shortcut KEY N", "Makes KEY play built-in shortcut N (1-15)."},
+      {"keys", "action", "keys action KEY run|url|type|profile VALUE",
+       "Makes KEY ask the running Kestrel to start program VALUE, open address\n"
+       "VALUE (\"www.\" is put in front when it has none), type text VALUE, or\n"
+       "show profile VALUE (its id). Prints the new action's id."},
       {"keys", "restore", "keys restore KEY", "Removes KEY's assignment: the key does its default again."},
       {"macros", "list", "macros list [--json]", "Every macro with its id, name, play count, delay and events."},
       {"macros", "show", "macros show ID [--json]", "One macro with each of its events."},
@@ -91,16 +95,35 @@ const std::vector<HelpEntry>& Entries() {
        "Sends the current profile's key assignments (with macros) and the current\n"
        "lighting to the keyboard. Exit 3 when it is absent or not accessible."},
       {"reset", "", "reset", "Sends the keyboard back to its defaults. Exit 3 when it is absent."},
-      {"action", "", "action KEYCODE",
-       "Asks the running Kestrel to perform the software action assigned to the\n"
-       "key KEYCODE. Exit 2 when Kestrel is not running."},
+      {"action", "", "action KEY",
+       "Asks the running Kestrel to perform the software action that KEY (a key\n"
+       "label or key code) carries in the current profile (see keys action).\n"
+       "Exit 2 when Kestrel is not running or the key carries no action."},
       {"quit", "", "quit", "Asks the running Kestrel to end. Exit 2 when it is not running."},
   };
   return entries;
 }
 
+}  // namespace
+
+bool PrintsResultObject(const std::string& group, const std::string& sub) {
+  static const std::set<std::string> changing = {
+      "apply",          "reset",           "profiles add",       "profiles rename", "profiles delete",
+      "profiles select", "profile import", "keys set",           "keys disable",    "keys macro",
+      "keys shortcut",  "keys restore",    "macros add",         "macros rename",   "macros copy",
+      "macros delete",  "macros import",   "macros set-playback", "light set",      "light keys",
+      "light scheme",   "keys action",
+  };
+  return changing.count(group) != 0 || changing.count(group + " " + sub) != 0;
+}
+
+namespace {
+
 void PrintEntry(const HelpEntry& entry) {
   std::printf("usage: kestrelctl %s\n%s\n", entry.usage, entry.text);
+  if (PrintsResultObject(entry.group, entry.sub)) {
+    std::printf("With --json: one result object on stdout (see 'kestrelctl --help').\n");
+  }
 }
 
 }  // namespace
@@ -113,7 +136,17 @@ bool PrintHelp(const std::string& group, const std::string& sub) {
         "       kestrelctl --version\n\ncommands:\n");
     for (const auto& entry : Entries()) std::printf("  %s\n", entry.usage);
     std::printf(
-        "\n--json prints listings as JSON; --lang ID picks the language file (1033, 1055).\n"
+        "\n--json prints listings as JSON, and after a command that changes or sends\n"
+        "settings one result object, whatever the outcome:\n"
+        "  {\"ok\": true, \"exit_code\": 0, \"command\": \"profiles add\", \"reason\": null,\n"
+        "   \"stored\": true, \"sent\": false, \"delivery\": \"not_connected\",\n"
+        "   \"messages\": [...], \"id\": 4, \"name\": \"Games\"}\n"
+        "  reason: usage or store (exit 1), not_found (2), no_keyboard or not_taken (3),\n"
+        "  rule (4); stored: the change is in the settings (apply, reset and light\n"
+        "  scheme store nothing); sent: every write reached the keyboard; delivery:\n"
+        "  sent, none, not_connected, not_accessible or not_taken; then the command's\n"
+        "  own fields (id, name, profile, key, key_code, mode, ...).\n"
+        "--lang ID picks the language file (1033, 1055).\n"
         "Every change is stored in the program's settings and sent to the keyboard\n"
         "at once when it is connected; otherwise 'kestrelctl apply' sends it later.\n"
         "Exit codes: 0 done, 1 bad usage or the store refused the change, 2 not found,\n"

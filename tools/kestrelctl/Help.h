@@ -10,3 +10,7 @@ bool PrintHelp(const std::string& group, const std::string& sub);
 // `group` empty for the command itself, else the subcommand of `group`.
 // Empty when nothing known is close enough.
 std::string DidYouMean(const std::string& group, const std::string& word);
+
+// Whether "group sub" changes settings or sends them to the keyboard: with
+// --json it then prints one result object (ResultObject.h).
+bool PrintsResultObject(const std::string& group, const std::string& sub);

@@ -1,4 +1,4 @@
-// keys show | set | disable | macro | shortcut | restore.
+// keys show | set | disable | macro | shortcut | action | restore.
 #include <map>
 
 #include "Commands.h"
@@ -137,7 +137,51 @@ ExitCode Names(Session& session, const Arguments& args) {
   return ExitCode::Done;
 }
 
+// The action words of `keys action` and their assignment types.
+int ActionType(const std::string& word) {
+  if (word == "run") return AssignmentType::StartProgram;
+  if (word == "url") return AssignmentType::OpenAddress;
+  if (word == "type") return AssignmentType::TypeText;
+  if (word == "profile") return AssignmentType::SwitchProfile;
+  return 0;
+}
+
+// keys action KEY run|url|type|profile VALUE: the row first, then the key.
+ExitCode Action(Session& session, const Arguments& args, int profile, int key) {
+  const int type = ActionType(args.Word(3));
+  if (type == 0) return UsageError("the action is run, url, type or profile", "keys action");
+  const std::wstring value = Wide(args.Word(4));
+  if (value.empty()) return UsageError("the action needs a value", "keys action");
+  std::wstring desc = value;
+  std::wstring param;
+  if (type == AssignmentType::StartProgram) {
+    desc.clear();
+    param = value;
+  } else if (type == AssignmentType::SwitchProfile) {
+    const int target = session.ProfileOf(args.Word(4));
+    if (target == 0) return NotFound("profile " + args.Word(4));
+    desc.clear();
+    param = std::to_wstring(target);
+  }
+  const RuleResult result = session.Keys().AssignSoftwareAction(profile, key, type, desc, param, value);
+  if (result.Ok()) {
+    session.NoteSingleKeyEdit(key);
+    session.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+    if (!args.Json()) PrintData(L"action " + std::to_wstring(result.id));
+  }
+  return session.Report(result, "key " + args.Word(2));
+}
+
 }  // namespace
+
+std::optional<int> SoftwareActionOfKey(Session& session, int keyCode) {
+  std::vector<KeyAssignment> assignments;
+  session.Store().DbListKeyAssignments(session.ProfileOf(""), 0, assignments);
+  for (const auto& a : assignments) {
+    if (a.key_code == keyCode && KeyAssignmentRules::IsSoftwareAction(a.macro_type)) return a.macro_value;
+  }
+  return std::nullopt;
+}
 
 ExitCode RunKeys(Session& session, const Arguments& args) {
   const std::string sub = args.Word(1);
@@ -151,7 +195,7 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
     return Names(session, args);
   }
   const std::map<std::string, size_t> words = {{"set", 4}, {"disable", 3}, {"macro", 4}, {"shortcut", 4},
-                                               {"restore", 3}};
+                                               {"restore", 3}, {"action", 5}};
   const auto count = words.find(sub);
   if (count == words.end()) {
     return UsageError(sub.empty() ? "keys needs a subcommand" : "unknown subcommand 'keys " + sub + "'" + DidYouMean("keys", sub), "keys");
@@ -164,9 +208,12 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   KeyAssignmentRules& rules = session.Keys();
   RuleResult result;
   std::string what = "key " + args.Word(2);
+  session.Details() = {{"profile", profile}, {"key", Utf8(KeyName(session.Layout(), *key))}, {"key_code", *key}};
+  if (sub == "action") return Action(session, args, profile, *key);
   if (sub == "set") {
     const KeyFunctionEntry* function = ResolveFunction(args.Word(3), text);
     if (function == nullptr) return NotFound("function " + args.Word(3));
+    session.Details()["function_code"] = function->code;
     result = rules.AssignFunction(profile, *key, function->code, 0, 0, FunctionDescription(*function, text));
   } else if (sub == "disable") {
     result = rules.DisableKey(profile, *key, session.Text(202));
@@ -174,12 +221,14 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
     const auto id = ParseNumber(args.Word(3));
     Macro macro;
     if (!id || !session.Store().DbGetMacro(*id, macro)) return NotFound("macro " + args.Word(3));
+    session.Details()["macro"] = *id;
     result = rules.AssignMacro(profile, *key, *id, session.Macros().DisplayName(macro));
   } else if (sub == "shortcut") {
     const auto number = ParseNumber(args.Word(3));
     if (!number || *number < 1 || *number > kShortcutCount) {
       return UsageError("the shortcut number is 1 to " + std::to_string(kShortcutCount), "keys shortcut");
     }
+    session.Details()["shortcut"] = *number;
     result = rules.AssignShortcut(profile, *key, *number, session.Text(209) + L" " + std::to_wstring(*number));
   } else {
     result = rules.RestoreKey(profile, *key);

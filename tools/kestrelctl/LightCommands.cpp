@@ -77,6 +77,13 @@ std::optional<int> ParseColour(std::string text) {
   return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
 }
 
+// The stored colour layout 0x00BBGGRR as people write it, "RRGGBB".
+std::string ColourText(std::uint32_t bgr) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  return text;
+}
+
 struct Change {
   LightParameter field;
   int value;
@@ -85,6 +92,7 @@ struct Change {
 ExitCode Set(Session& session, const Arguments& args) {
   const LightModeEntry* mode = FindMode(session, args.Word(2));
   if (mode == nullptr) return NotFound("light mode " + args.Word(2));
+  session.Details() = {{"mode", mode->mode}, {"name", Utf8(ModeName(session, *mode))}};
   const int caps = mode->attribute;
   const DeviceFeatures& features = session.Features();
   const std::string command = "light set";
@@ -168,6 +176,7 @@ ExitCode Keys(Session& session, const Arguments& args) {
     return ExitCode::Refused;
   }
   std::vector<KeyColour> picture = session.PictureColours();
+  nlohmann::json given = nlohmann::json::object();
   for (size_t i = 2; i < args.WordCount(); ++i) {
     const std::string word = args.Word(i);
     const auto equals = word.rfind('=');
@@ -176,23 +185,18 @@ ExitCode Keys(Session& session, const Arguments& args) {
     if (!key) return NotFound("key " + word.substr(0, equals));
     const auto colour = ParseColour(word.substr(equals + 1));
     if (!colour) return UsageError("'" + word.substr(equals + 1) + "' is not RRGGBB", "light keys");
+    given[Utf8(KeyName(session.Layout(), *key))] = ColourText(static_cast<std::uint32_t>(*colour));
     for (auto& entry : picture) {
       if (static_cast<int>(entry.code) == *key) entry.rgb = static_cast<std::uint32_t>(*colour);
     }
   }
   session.SetPictureColours(picture);
+  session.Details() = {{"keys", given}};
   if (!lighting.SaveKeyColours()) {
     PrintMessage("the settings database could not store the colours; nothing changed");
     return ExitCode::BadUsage;
   }
   return ExitCode::Done;
-}
-
-// The stored colour layout 0x00BBGGRR as people write it, "RRGGBB".
-std::string ColourText(std::uint32_t bgr) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-  return text;
 }
 
 // The current mode with every parameter it offers, and the per-key colours.
@@ -246,18 +250,18 @@ ExitCode Show(Session& session, const Arguments& args) {
 ExitCode Scheme(Session& session, const Arguments& args) {
   const auto scheme = ParseNumber(args.Word(2));
   if (!scheme || *scheme < 0 || *scheme > 2) return UsageError("the colour scheme is 0, 1 or 2", "light scheme");
+  session.Details() = {{"scheme", *scheme}};
+  // The scheme is the keyboard's to show; nothing is stored.
+  session.MarkSendOnly();
   LightingModel& lighting = session.Lighting();
   if (!(lighting.CurrentCapabilities() & LightCapability::PerKeyColours)) {
     PrintMessage("colour schemes belong to a light mode with per-key colours; choose one first");
     return ExitCode::Refused;
   }
   if (!session.RequireKeyboard()) return ExitCode::NoKeyboard;
-  const WriteResult sent = lighting.ShowColourScheme(*scheme, session.Protocol(), session.Inputs(), session.Layout());
-  if (!sent.Sent()) {
-    PrintMessage("colour scheme " + std::to_string(*scheme) + " not sent: the keyboard did not take it");
-    return ExitCode::NoKeyboard;
-  }
-  PrintMessage("colour scheme " + std::to_string(*scheme) + " sent to the keyboard");
+  // Reported with the run's other writes: "sent to the keyboard", or not
+  // sent with exit 3.
+  session.NoteSent(lighting.ShowColourScheme(*scheme, session.Protocol(), session.Inputs(), session.Layout()));
   return ExitCode::Done;
 }
 

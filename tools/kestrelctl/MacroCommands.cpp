@@ -119,7 +119,8 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     const RuleResult result = rules.AddMacro(Wide(args.Word(2)));
     if (!result.Ok()) return session.Report(result, "macros add");
     session.Store().DbGetMacro(result.id, macro);
-    PrintData(std::to_wstring(result.id) + L"\t" + rules.DisplayName(macro));
+    session.Details() = {{"id", result.id}, {"name", Utf8(rules.DisplayName(macro))}};
+    if (!args.Json()) PrintData(std::to_wstring(result.id) + L"\t" + rules.DisplayName(macro));
     return ExitCode::Done;
   }
   if (sub == "import") {
@@ -140,7 +141,8 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
                              : ImportRefusal(path, "macro"));
       return ExitCode::BadUsage;
     }
-    PrintData(std::to_wstring(result.macro_id) + L"\t" + result.name);
+    session.Details() = {{"id", result.macro_id}, {"name", Utf8(result.name)}};
+    if (!args.Json()) PrintData(std::to_wstring(result.macro_id) + L"\t" + result.name);
     return ExitCode::Done;
   }
   const std::map<std::string, std::pair<size_t, size_t>> words = {
@@ -155,18 +157,25 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
       sub == "set-playback" ? std::set<std::string>{"times", "delay"} : std::set<std::string>{};
   if (!CheckUsage(args, count->second.first, count->second.second, options, code)) return code;
   if (!FindMacro(session, args.Word(2), macro)) return NotFound(what);
+  session.Details() = {{"id", macro.macro_id}};
 
   if (sub == "show") return Show(session, args, macro);
   if (sub == "rename") {
     if ((code = CheckNameCharacters(args.Word(3))) != ExitCode::Done) return code;
-    return session.Report(rules.RenameMacro(macro.macro_id, Wide(args.Word(3))), what);
+    const RuleResult result = rules.RenameMacro(macro.macro_id, Wide(args.Word(3)));
+    if (result.Ok() && session.Store().DbGetMacro(macro.macro_id, macro)) {
+      session.Details()["name"] = Utf8(rules.DisplayName(macro));
+    }
+    return session.Report(result, what);
   }
   if (sub == "copy") {
     const RuleResult result = rules.CopyMacro(macro.macro_id);
     if (!result.Ok()) return session.Report(result, what);
     Macro copy;
     session.Store().DbGetMacro(result.id, copy);
-    PrintData(std::to_wstring(result.id) + L"\t" + rules.DisplayName(copy));
+    // The result names the copy; the original is "from".
+    session.Details() = {{"id", result.id}, {"name", Utf8(rules.DisplayName(copy))}, {"from", macro.macro_id}};
+    if (!args.Json()) PrintData(std::to_wstring(result.id) + L"\t" + rules.DisplayName(copy));
     return ExitCode::Done;
   }
   if (sub == "delete") {
@@ -206,9 +215,14 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
   const RuleResult result = rules.SetPlayback(macro.macro_id, times, delayType, delay);
   if (result.Ok()) {
     session.Store().DbGetMacro(macro.macro_id, macro);
-    PrintData(std::to_wstring(macro.macro_id) + L"\t" + std::to_wstring(macro.play_times) + L"x\t" +
-              Wide(DelayWord(macro.delay_type)) +
-              (macro.delay_type == DelayType::Fixed ? L":" + std::to_wstring(macro.delay_time) : L""));
+    session.Details()["play_times"] = macro.play_times;
+    session.Details()["delay"] = DelayWord(macro.delay_type);
+    session.Details()["delay_ms"] = macro.delay_time;
+    if (!args.Json()) {
+      PrintData(std::to_wstring(macro.macro_id) + L"\t" + std::to_wstring(macro.play_times) + L"x\t" +
+                Wide(DelayWord(macro.delay_type)) +
+                (macro.delay_type == DelayType::Fixed ? L":" + std::to_wstring(macro.delay_time) : L""));
+    }
     QueueKeyWrite(session);
   }
   return session.Report(result, what);

@@ -3,6 +3,7 @@
 // to stderr, both as UTF-8 lines.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "ExitCode.h"
 
@@ -20,3 +21,9 @@ ExitCode NotFound(const std::string& what);
 // A name given on the command line that holds a control character: the
 // message and the refusal's exit code.  Done when the name is fine.
 ExitCode CheckNameCharacters(const std::string& name);
+
+// Every message this run wrote to stderr (without the "kestrelctl: "
+// prefix), in order, and whether one was a usage error: the --json result
+// object repeats them and tells a usage error from a store that refused.
+const std::vector<std::string>& MessagesWritten();
+bool UsageErrorWritten();

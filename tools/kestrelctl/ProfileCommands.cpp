@@ -58,7 +58,8 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
     if (!result.Ok()) return session.Report(result, "profiles add");
     std::wstring name;
     session.Store().DbGetProfileName(result.id, name);
-    PrintData(std::to_wstring(result.id) + L"\t" + name);
+    session.Details() = {{"id", result.id}, {"name", Utf8(name)}};
+    if (!args.Json()) PrintData(std::to_wstring(result.id) + L"\t" + name);
     // As the profile list does after an addition.
     QueueKeyWrite(session);
     return ExitCode::Done;
@@ -68,12 +69,17 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
     if ((code = CheckNameCharacters(args.Word(3))) != ExitCode::Done) return code;
     const int id = session.ProfileOf(args.Word(2));
     if (id == 0) return NotFound(ProfileWord(args.Word(2)));
-    return session.Report(rules.RenameProfile(id, Wide(args.Word(3))), ProfileWord(args.Word(2)));
+    session.Details() = {{"id", id}};
+    const RuleResult result = rules.RenameProfile(id, Wide(args.Word(3)));
+    std::wstring name;
+    if (result.Ok() && session.Store().DbGetProfileName(id, name)) session.Details()["name"] = Utf8(name);
+    return session.Report(result, ProfileWord(args.Word(2)));
   }
   if (sub == "delete") {
     if (!CheckUsage(args, 3, 3, {}, code)) return code;
     const int id = session.ProfileOf(args.Word(2));
     if (id == 0) return NotFound(ProfileWord(args.Word(2)));
+    session.Details() = {{"id", id}};
     const RuleResult result = rules.DeleteProfile(id);
     if (result.outcome == RuleOutcome::Refused && result.textId == 0) {
       PrintMessage("the last profile cannot be deleted");
@@ -86,6 +92,7 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
     if (!CheckUsage(args, 3, 3, {}, code)) return code;
     const int id = session.ProfileOf(args.Word(2));
     if (id == 0) return NotFound(ProfileWord(args.Word(2)));
+    session.Details() = {{"id", id}};
     const RuleResult result = rules.SelectProfile(id);
     if (result.Ok()) QueueKeyWrite(session);
     return session.Report(result, ProfileWord(args.Word(2)));
@@ -136,10 +143,13 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
                              : ImportRefusal(path, "profile"));
       return ExitCode::BadUsage;
     }
-    PrintData(std::to_wstring(result.profile) + L"\t" + result.name);
+    nlohmann::json macros = nlohmann::json::array();
     for (const auto& macro : result.macros) {
       PrintMessage(L"added macro " + std::to_wstring(macro.macro_id) + L" " + macro.name);
+      macros.push_back({{"id", macro.macro_id}, {"name", Utf8(macro.name)}});
     }
+    session.Details() = {{"id", result.profile}, {"name", Utf8(result.name)}, {"macros", macros}};
+    if (!args.Json()) PrintData(std::to_wstring(result.profile) + L"\t" + result.name);
     QueueKeyWrite(session);
     return ExitCode::Done;
   }

@@ -1,6 +1,7 @@
 // action, quit, and telling a running program that the store changed: the
 // requests go over the program's instance channel.
 #include "Commands.h"
+#include "KeyNames.h"
 #include "Output.h"
 #include "Session.h"
 #include "app/AppContext.h"
@@ -40,12 +41,13 @@ ExitCode SendMessageToProgram(uint32_t message, uintptr_t value) {
 }  // namespace
 
 ExitCode RunAction(Session& session, const Arguments& args) {
-  (void)session;
   ExitCode code = ExitCode::Done;
   if (!CheckUsage(args, 2, 2, {}, code)) return code;
-  const auto key = ParseNumber(args.Word(1));
-  if (!key || *key < 0) return UsageError("action needs a key code", "action");
-  return SendMessageToProgram(platform::kSoftwareActionMessage, static_cast<uintptr_t>(*key));
+  const auto key = ResolveKey(session.Layout(), args.Word(1));
+  if (!key) return NotFound("key " + args.Word(1));
+  const auto action = SoftwareActionOfKey(session, *key);
+  if (!action) return NotFound("a software action on key " + args.Word(1));
+  return SendMessageToProgram(platform::kSoftwareActionMessage, static_cast<uintptr_t>(*action));
 }
 
 ExitCode RunQuit(Session& session, const Arguments& args) {

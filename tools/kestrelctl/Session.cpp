@@ -218,16 +218,19 @@ void Session::Flush() {
     const int task = m_tasks.front();
     m_tasks.pop_front();
     if (Connected()) {
-      const WriteResult result = RunTask(task);
-      m_delivered += result;
-      if (result.Sent()) {
-        ++m_sentTasks;
-      } else {
-        ++m_failedTasks;
-      }
+      NoteSent(RunTask(task));
     } else {
       ++m_heldTasks;
     }
+  }
+}
+
+void Session::NoteSent(const WriteResult& result) {
+  m_delivered += result;
+  if (result.Sent()) {
+    ++m_sentTasks;
+  } else {
+    ++m_failedTasks;
   }
 }
 
@@ -240,16 +243,20 @@ ExitCode Session::ReportDelivery() {
                  count + " reports");
     PrintMessage("'kestrelctl apply' sends the settings again");
     code = ExitCode::NoKeyboard;
+    m_delivery = Delivery::NotTaken;
   } else if (m_heldTasks > 0) {
     if (m_state.status == DeviceStatus::PresentNotAccessible) {
       PrintMessage("stored, not sent: the keyboard is present but not accessible");
       SayHowToFixAccess();
+      m_delivery = Delivery::NotAccessible;
     } else {
       PrintMessage("stored, not sent: the keyboard is not connected");
+      m_delivery = Delivery::NotConnected;
     }
     PrintMessage("'kestrelctl apply' sends the settings once the keyboard is connected");
   } else if (m_sentTasks > 0) {
     PrintMessage(m_sendOnly ? "sent to the keyboard" : "stored and sent to the keyboard");
+    m_delivery = Delivery::Sent;
   }
   m_heldTasks = 0;
   m_sentTasks = 0;
@@ -261,6 +268,7 @@ ExitCode Session::ReportDelivery() {
 bool Session::RequireKeyboard() {
   const PresenceState& state = Detect();
   if (state.status == DeviceStatus::Present) return true;
+  m_delivery = state.status == DeviceStatus::PresentNotAccessible ? Delivery::NotAccessible : Delivery::NotConnected;
   if (state.status == DeviceStatus::PresentNotAccessible) {
     PrintMessage("the keyboard is present but not accessible");
     SayHowToFixAccess();

@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "ExitCode.h"
@@ -31,6 +32,15 @@
 #include "store/ProfileRules.h"
 #include "store/RuleResult.h"
 #include "store/SettingsStore.h"
+
+// What became of the writes of one run.
+enum class Delivery {
+  None,           // nothing to send: nothing changed, or not what the keyboard holds
+  Sent,           // every write went through
+  NotConnected,   // the keyboard is absent
+  NotAccessible,  // present, but this user may not open it
+  NotTaken,       // the keyboard was there but did not take every report
+};
 
 class Session final : public LightingHost, private TaskSink, private DeviceIndicator {
  public:
@@ -79,6 +89,15 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   // For apply and reset, which send what is stored and store nothing new:
   // the delivery line then says only that it was sent.
   void MarkSendOnly() { m_sendOnly = true; }
+  bool SendOnly() const { return m_sendOnly; }
+  // A write the command made itself instead of queueing a task; reported
+  // with the queued ones.
+  void NoteSent(const WriteResult& result);
+  // Set by ReportDelivery (and by a RequireKeyboard that failed).
+  Delivery LastDelivery() const { return m_delivery; }
+  // What the command made or changed (ids, names), for the --json result.
+  nlohmann::json& Details() { return m_details; }
+  const nlohmann::json& Details() const { return m_details; }
   // For commands that cannot work without the keyboard: the reason on
   // stderr and false when it is absent or not accessible.
   bool RequireKeyboard();
@@ -126,6 +145,8 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   int m_heldTasks = 0;
   int m_failedTasks = 0;
   WriteResult m_delivered;
+  Delivery m_delivery = Delivery::None;
+  nlohmann::json m_details = nlohmann::json::object();
   int m_currentKey = 0;
   std::vector<KeyColour> m_picture;
 };

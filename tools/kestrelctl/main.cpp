@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "Help.h"
 #include "Output.h"
+#include "ResultObject.h"
 #include "Session.h"
 
 namespace {
@@ -53,8 +54,16 @@ int Main(int argc, char** argv) {
     if (!id || *id <= 0) return ToInt(UsageError("--lang needs a language id such as 1033", ""));
     language = *id;
   }
+  // With --json a changing command prints its result object on every way out.
+  const bool resultObject = args.Json() && PrintsResultObject(group, args.Word(1));
+  const std::string command = args.WordCount() > 1 && !PrintsResultObject(group, "")
+                                  ? group + " " + args.Word(1)
+                                  : group;
   Session session;
-  if (!session.Open(language)) return ToInt(ExitCode::BadUsage);
+  if (!session.Open(language)) {
+    if (resultObject) PrintJson(ResultObject(command, ExitCode::BadUsage, nullptr));
+    return ToInt(ExitCode::BadUsage);
+  }
   const ExitCode code = found->second(session, args);
   // A change that was stored but did not reach the keyboard is reported
   // after the command's own result, which it replaces only when that was
@@ -64,7 +73,9 @@ int Main(int argc, char** argv) {
   static const std::set<std::string> readOnly = {"devices", "apply", "action", "quit"};
   const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export";
   if (code == ExitCode::Done && !readOnly.count(group) && !listing) TellProgramStoreChanged();
-  return ToInt(code == ExitCode::Done ? delivery : code);
+  const ExitCode result = code == ExitCode::Done ? delivery : code;
+  if (resultObject) PrintJson(ResultObject(command, result, &session));
+  return ToInt(result);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Writes data/layouts/K87.xml, the device description of the Kestrel K87.
 
-The key geometry is an ANSI tenkeyless board measured in key units (u); the
-picture is 1000 x 360 pixels.  Every key gets a slot in the key assignment
+The key geometry is an ANSI tenkeyless board measured in key units (u).  The
+picture stands on the custom key page of the 1280 x 720 main window, in the
+free part of its page area: right of the profile list, which ends at x 320,
+and above the key function list, which starts at y 450 (from x 340).  It is
+sized to that space with a margin on every side and centred in it.  Every key gets a slot in the key assignment
 table (row * 18 + column of its lighting cell) and a colour slot in the
 order the LEDs are chained on the board (left to right on even rows, right
 to left on odd rows).  Run from the source tree: tools/layout-generator/make_k87_layout.py
@@ -10,9 +13,19 @@ to left on odd rows).  Run from the source tree: tools/layout-generator/make_k87
 import os
 import sys
 
-UNIT = 52          # pixels per key unit
-MARGIN_X = 25      # (1000 - 18.25 u) / 2
-MARGIN_Y = 11      # (360 - 6.5 u) / 2
+UNIT = 46          # pixels per key unit
+MARGIN_X = 20      # case border left and right of the keys
+MARGIN_Y = 12      # case border above and below the keys
+WIDTH = round(18.25 * UNIT) + 2 * MARGIN_X    # 880
+HEIGHT = round(6.5 * UNIT) + 2 * MARGIN_Y     # 323
+
+# The free space the picture is centred in (window client coordinates, right
+# and bottom exclusive): between the profile list and the page's right edge,
+# between the caption strip and the key function list.
+FREE_LEFT, FREE_RIGHT = 321, 1280
+FREE_TOP, FREE_BOTTOM = 50, 450
+XPOS = FREE_LEFT + (FREE_RIGHT - FREE_LEFT - WIDTH) // 2
+YPOS = FREE_TOP + (FREE_BOTTOM - FREE_TOP - HEIGHT) // 2
 GAP = 2            # pixels between neighbouring keys, each side
 COLUMNS = 18
 ROWS = 6
@@ -140,8 +153,8 @@ def main():
         lines.append('    <info name="%d" mode="%d" attribute="%d"/> <!-- %s -->'
                      % (name, mode, attribute, english))
     lines.append("  </light>")
-    lines.append('  <Keyboard xpos="20" ypos="120" width="1000" height="360" image="k87.png"'
-                 ' row_count="%d" col_count="%d">' % (ROWS, COLUMNS))
+    lines.append('  <Keyboard xpos="%d" ypos="%d" width="%d" height="%d" image="k87.png"'
+                 ' row_count="%d" col_count="%d">' % (XPOS, YPOS, WIDTH, HEIGHT, ROWS, COLUMNS))
     lines.append("    <KeyItems>")
     used = set()
     count = 0

@@ -39,6 +39,17 @@ bool WindowSystem::SetClipboard(const std::string& utf8) {
   return m_ownsClipboard;
 }
 
+void WindowSystem::ReleaseClipboard() {
+  if (!m_display || !m_clipboardWindow || !m_ownsClipboard) return;
+  const Atom clipboard = GetAtom("CLIPBOARD");
+  if (XGetSelectionOwner(m_display, clipboard) == m_clipboardWindow) {
+    XSetSelectionOwner(m_display, clipboard, None, CurrentTime);
+  }
+  m_ownsClipboard = false;
+  m_clipboardText.clear();
+  XFlush(m_display);
+}
+
 bool WindowSystem::GetClipboard(std::string& utf8, int timeoutMs) {
   if (!Open()) return false;
   const ::Window window = ClipboardWindow();
@@ -99,6 +110,9 @@ bool WindowSystem::GetClipboard(std::string& utf8, int timeoutMs) {
 bool WindowSystem::HandleSelectionEvent(XEvent& event) {
   if (!m_clipboardWindow) return false;
   if (event.type == SelectionClear && event.xselectionclear.window == m_clipboardWindow) {
+    // A clear that was queued before we took the clipboard again (our own
+    // release sends one too) must not drop the newer text.
+    if (XGetSelectionOwner(m_display, GetAtom("CLIPBOARD")) == m_clipboardWindow) return true;
     m_ownsClipboard = false;
     m_clipboardText.clear();
     return true;
@@ -127,6 +141,7 @@ bool WindowSystem::HandleSelectionEvent(XEvent& event) {
                       reinterpret_cast<const unsigned char*>(m_clipboardText.data()),
                       static_cast<int>(m_clipboardText.size()));
       answer.property = property;
+      ++m_clipboardTransfers;
     } else if (request.target == XA_STRING) {
       // Latin-1 for old clients; what it cannot hold becomes '?'.
       std::string latin;
@@ -134,6 +149,7 @@ bool WindowSystem::HandleSelectionEvent(XEvent& event) {
       XChangeProperty(m_display, request.requestor, property, XA_STRING, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(latin.data()), static_cast<int>(latin.size()));
       answer.property = property;
+      ++m_clipboardTransfers;
     }
   }
   XSendEvent(m_display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
@@ -142,6 +158,10 @@ bool WindowSystem::HandleSelectionEvent(XEvent& event) {
 }
 
 bool SetClipboardText(const std::wstring& text) { return WindowSystem::Get().SetClipboard(ToUtf8(text)); }
+
+void ReleaseClipboard() { WindowSystem::Get().ReleaseClipboard(); }
+
+unsigned ClipboardTextTransfers() { return WindowSystem::Get().ClipboardTransfers(); }
 
 bool GetClipboardText(std::wstring& text, int timeoutMs) {
   std::string utf8;

@@ -121,6 +121,8 @@ class WindowSystem {
   // or ask its owner for UTF-8 text, waiting up to timeoutMs.
   bool SetClipboard(const std::string& utf8);
   bool GetClipboard(std::string& utf8, int timeoutMs);
+  void ReleaseClipboard();
+  unsigned ClipboardTransfers() const { return m_clipboardTransfers; }
 
  private:
   WindowSystem();
@@ -158,6 +160,7 @@ class WindowSystem {
   ::Window m_clipboardWindow = 0;
   std::string m_clipboardText;  // UTF-8, what we offer while we own CLIPBOARD
   bool m_ownsClipboard = false;
+  unsigned m_clipboardTransfers = 0;  // text conversions served
   std::atomic<bool> m_quit{false};
   std::atomic<int> m_quitCode{0};
 };

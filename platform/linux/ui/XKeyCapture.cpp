@@ -37,6 +37,8 @@ class FileDescriptor {
 
 constexpr unsigned kEvdevOffset = 8;
 
+std::atomic<uint32_t> g_nextSerial{1};
+
 // The capture's own connection holds the grab and receives the raw key
 // events; its thread reads it and posts to the target.  The UI thread only
 // opens it (so that the grab is in place when Start returns) and, after
@@ -64,6 +66,7 @@ class XKeyCapture : public KeyCapture {
   }
 
   bool IsExclusive() const override { return m_exclusive; }
+  uint32_t Serial() const override { return m_serial; }
 
   bool Grab() {
     Display* d = m_display.get();
@@ -106,7 +109,7 @@ class XKeyCapture : public KeyCapture {
         if (virtualKey != 0) {
           const int scanCode = static_cast<int>(keycode - kEvdevOffset);
           m_target.PostMessage(m_message, type == XI_RawKeyPress ? WM_KEYDOWN : WM_KEYUP,
-                               PackCapturedKey(virtualKey, scanCode));
+                               PackCapturedKey(virtualKey, scanCode, m_serial));
         }
       }
       XFreeEventData(d, &event.xcookie);
@@ -124,7 +127,7 @@ class XKeyCapture : public KeyCapture {
       m_exclusive = false;
       XUngrabKeyboard(d, CurrentTime);
       XFlush(d);
-      m_target.PostMessage(m_message, kKeyCaptureLost, 0);
+      m_target.PostMessage(m_message, kKeyCaptureLost, PackCapturedKey(0, 0, m_serial));
     }
   }
 
@@ -135,6 +138,7 @@ class XKeyCapture : public KeyCapture {
   ::Window m_grabWindow;
   FileDescriptor m_stop;
   std::atomic<bool> m_exclusive{false};
+  const uint32_t m_serial = g_nextSerial.fetch_add(1) & 0xFFFFu;
   std::thread m_thread;
 };
 

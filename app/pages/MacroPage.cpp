@@ -1,0 +1,645 @@
+#include "app/pages/MacroPage.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "app/AppContext.h"
+#include "app/AppMessages.h"
+#include "app/CUIMessageBox.h"
+#include "app/ControlAccess.h"
+#include "app/KeyboardDlg.h"
+#include "app/MacroRecording.h"
+#include "app/TextIds.h"
+#include "device/DeviceTask.h"
+#include "macros/MacroRules.h"
+#include "model/NameRules.h"
+#include "platform/KeyNameSource.h"
+#include "platform/UiLoop.h"
+#include "store/MacroFile.h"
+#include "store/SettingsStore.h"
+#include "toolkit/controls/CRadioButton.h"
+#include "toolkit/controls/CRecordList.h"
+#include "toolkit/controls/DListBox.h"
+#include "toolkit/controls/MComboBox.h"
+#include "toolkit/controls/MEdit.h"
+#include "toolkit/controls/MenuWnd.h"
+#include "toolkit/core/MControl.h"
+
+namespace {
+
+// Notification codes.
+constexpr unsigned kPress = 1;
+constexpr unsigned kActivate = 2;
+constexpr unsigned kRightRelease = 5;
+constexpr unsigned kEditFinished = 29;
+constexpr unsigned kEditOpened = 30;
+
+constexpr unsigned kPasteItem = 610;
+constexpr int kPasteText = 32;
+constexpr int kRecordingText = 338;
+constexpr int kDefaultFixedDelay = 10;
+constexpr ARGB kRecordingColour = 0xFFFF4040;
+
+struct ControlSpec {
+  unsigned id;
+  const wchar_t* className;
+  int text;            // language text id; 0 none
+  const wchar_t* image;
+  int states;
+  bool placed;         // false: the layout gives it no place, it stays hidden
+};
+
+// In creation order.
+constexpr ControlSpec kControls[] = {
+    {MacroId::ListBack, L"CArea", 0, nullptr, 0, true},
+    {MacroId::ListTitle, L"MText", 300, nullptr, 0, true},
+    {MacroId::List, L"DListBox", 0, nullptr, 0, true},
+    {MacroId::EventKindTitle, L"MText", 301, nullptr, 0, false},
+    {MacroId::EventKind, L"MComboBox", 0, L"img_combobox.png", 4, false},
+    {MacroId::KindKey, L"CRadioButton", 304, L"btn_radiobox.png", 8, false},
+    {MacroId::KindMouse, L"CRadioButton", 305, L"btn_radiobox.png", 8, false},
+    {MacroId::KindDelay, L"CRadioButton", 306, L"btn_radiobox.png", 8, false},
+    {MacroId::KeyField, L"MEdit", 0, L"img_edit.png", 4, false},
+    {MacroId::MouseChoice, L"MComboBox", 0, L"img_combobox.png", 4, false},
+    {MacroId::DelayField, L"MEdit", 0, L"img_edit.png", 4, false},
+    {MacroId::AddEvent, L"MButton", 310, L"btn_apply.png", 4, false},
+    {MacroId::New, L"MButton", 311, L"btn_apply.png", 4, true},
+    {MacroId::Delete, L"MButton", 312, L"btn_apply.png", 4, true},
+    {MacroId::Copy, L"MButton", 31, L"btn_apply.png", 4, true},
+    {MacroId::Import, L"MButton", 26, L"btn_apply.png", 4, false},
+    {MacroId::Export, L"MButton", 27, L"btn_apply.png", 4, false},
+    {MacroId::Rename, L"MButton", 33, L"btn_apply.png", 4, true},
+    {MacroId::PlayTimesLabel, L"MText", 316, nullptr, 0, true},
+    {MacroId::PlayTimes, L"MEdit", 0, L"img_edit.png", 4, true},
+    {MacroId::DelayRecorded, L"CRadioButton", 317, L"btn_radiobox.png", 8, true},
+    {MacroId::DelayNone, L"CRadioButton", 318, L"btn_radiobox.png", 8, true},
+    {MacroId::DelayFixed, L"CRadioButton", 319, L"btn_radiobox.png", 8, true},
+    {MacroId::FixedDelay, L"MEdit", 0, L"img_edit.png", 4, true},
+    {MacroId::FixedDelayUnit, L"MText", 320, nullptr, 0, true},
+    {MacroId::StartRecording, L"MButton", 321, L"btn_apply.png", 4, true},
+    {MacroId::StopRecording, L"MButton", 322, L"btn_apply.png", 4, true},
+    {MacroId::EventBack, L"CArea", 0, nullptr, 0, true},
+    {MacroId::HeaderBack, L"CArea", 0, nullptr, 0, true},
+    {MacroId::EventTitle, L"MText", 323, nullptr, 0, true},
+    {MacroId::EventTime, L"CImageButton", 0, L"btn_record_time.png", 4, false},
+    {MacroId::EventUp, L"CImageButton", 0, L"btn_record_up.png", 4, true},
+    {MacroId::EventDown, L"CImageButton", 0, L"btn_record_down.png", 4, true},
+    {MacroId::EventDelete, L"CImageButton", 0, L"btn_record_del.png", 4, true},
+    {MacroId::ColumnKey, L"MText", 335, nullptr, 0, true},
+    {MacroId::ColumnKind, L"MText", 336, nullptr, 0, true},
+    {MacroId::ColumnDelay, L"MText", 337, nullptr, 0, true},
+    {MacroId::Events, L"CRecordList", 0, nullptr, 0, true},
+    {MacroId::SaveEvents, L"MButton", 329, L"btn_apply.png", 4, false},
+};
+
+// The tooltips of the event buttons.
+struct Tip {
+  unsigned id;
+  int text;
+};
+constexpr Tip kTips[] = {{MacroId::EventTime, 325},
+                         {MacroId::EventUp, 326},
+                         {MacroId::EventDown, 327},
+                         {MacroId::EventDelete, 312}};
+
+// What editing a macro enables; the new-macro and import buttons, the list
+// and the fixed-delay field are not touched.
+constexpr unsigned kEditingControls[] = {143, 144, 145, 146, 147, 148, 149, 150, 152, 153, 155, 156, 157,
+                                         159, 160, 161, 164, 165, 168, 169, 170, 171, 176, 177};
+
+// What recording disables: every control of the page but the labels, the
+// two record buttons and the fixed-delay field.
+constexpr unsigned kRecordingLocked[] = {141, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153,
+                                         154, 155, 156, 157, 159, 160, 161, 168, 169, 170, 171, 176, 177};
+
+// The event list as the recorder fills it.
+class RecordListSink : public RecordedEventSink {
+ public:
+  explicit RecordListSink(MacroPage& page) : m_page(page) {}
+  void SetLastEventDelay(int delayMs) override {
+    if (CRecordList* list = m_page.EventList()) list->UpdateDelayTime(delayMs);
+  }
+  void AppendEvent(const std::wstring& name, int type, int virtualKey, int delayMs) override {
+    if (CRecordList* list = m_page.EventList()) {
+      list->AddString(name, type, virtualKey, delayMs);
+      list->UpdateControl(1);
+    }
+  }
+
+ private:
+  MacroPage& m_page;
+};
+
+}  // namespace
+
+MacroPage::MacroPage(KeyboardDlg& owner)
+    : Page(owner, PageRange::Macro), m_sink(std::make_unique<RecordListSink>(*this)) {}
+
+MacroPage::~MacroPage() = default;
+
+MControl* MacroPage::Control(unsigned id) const {
+  if (id < MacroId::ListBack || id - MacroId::ListBack >= m_controls.size()) return nullptr;
+  return m_controls[id - MacroId::ListBack];
+}
+
+DListBox* MacroPage::MacroList() const { return dynamic_cast<DListBox*>(Control(MacroId::List)); }
+CRecordList* MacroPage::EventList() const { return dynamic_cast<CRecordList*>(Control(MacroId::Events)); }
+
+void MacroPage::Build(MControl* container) {
+  m_container = container;
+  m_controls.assign(MacroId::SaveEvents - MacroId::ListBack + 1, nullptr);
+  for (const ControlSpec& spec : kControls) {
+    const std::wstring title = spec.text ? Text(spec.text) : std::wstring();
+    const bool visible = spec.placed && spec.id != MacroId::StopRecording;
+    MControl* control = ui::CreateIn(container, spec.className, spec.id, CRect(), title.c_str(), visible ? 1 : 0, 1);
+    m_controls[spec.id - MacroId::ListBack] = control;
+    if (spec.image) ui::SetImage(control, spec.image, spec.states);
+  }
+  m_indicator = ui::CreateIn(container, L"MText", 0, CRect(), Text(kRecordingText).c_str(), 0, 1);
+  ui::SetTextColour(m_indicator, kRecordingColour);
+  if (DListBox* list = MacroList()) {
+    list->SetEditImage(L"img_edit.png", 4);
+    list->SetImage(L"icon/icon_circle.png", 2);
+    list->EnableShowEdit(1);
+  }
+  for (unsigned id : {MacroId::KindKey, MacroId::KindMouse, MacroId::KindDelay}) {
+    if (auto* radio = dynamic_cast<CRadioButton*>(Control(id))) radio->SetGroupName(L"MACRO_EVENT");
+  }
+  for (unsigned id : {MacroId::DelayRecorded, MacroId::DelayNone, MacroId::DelayFixed}) {
+    if (auto* radio = dynamic_cast<CRadioButton*>(Control(id))) radio->SetGroupName(L"DELAY_TIME");
+  }
+  if (auto* edit = dynamic_cast<MEdit*>(Control(MacroId::PlayTimes))) {
+    edit->SetNumberOnly(1);
+    edit->SetLimitText(3);
+  }
+  if (auto* edit = dynamic_cast<MEdit*>(Control(MacroId::FixedDelay))) {
+    edit->SetNumberOnly(1);
+    edit->SetLimitText(5);
+  }
+  ApplyLanguage();
+  ShowMacro(0);
+  EnableMacroEditing(false);
+}
+
+void MacroPage::ApplyLanguage() {
+  for (const ControlSpec& spec : kControls) {
+    if (spec.text) ui::SetText(Control(spec.id), Text(spec.text));
+  }
+  for (const Tip& tip : kTips) ui::SetTip(Control(tip.id), Text(tip.text));
+  ui::SetText(m_indicator, Text(kRecordingText));
+  // Stored names shown through the language's macro word follow it.  The
+  // rows are made anew: the list keeps a drawn picture of rows whose text
+  // alone changes.
+  if (DListBox* list = MacroList(); list && list->GetItemCount() > 0) {
+    const MacroRules rules = Rules();
+    const int selected = list->GetCurSel();
+    std::vector<std::pair<std::wstring, long>> rows;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      Macro macro;
+      const long id = list->GetItemData(i);
+      const bool stored = m_owner.Store().DbGetMacro(static_cast<int>(id), macro);
+      rows.emplace_back(stored ? rules.DisplayName(macro) : std::wstring(list->GetItemText(i)), id);
+    }
+    list->DeleteAllItems();
+    for (const auto& [text, id] : rows) list->AddString(text, id, 0);
+    list->SetCurSel(selected);
+    list->UpdateControl(1);
+  }
+  for (unsigned id : {MacroId::EventKind}) {
+    if (auto* combo = dynamic_cast<MComboBox*>(Control(id)); combo && combo->GetItemCount() == 0) {
+      combo->AddItem(Text(302));
+      combo->AddItem(Text(303));
+      combo->SetCurSel(0);
+    }
+  }
+  if (auto* combo = dynamic_cast<MComboBox*>(Control(MacroId::MouseChoice)); combo && combo->GetItemCount() == 0) {
+    for (int text : {307, 308, 309}) combo->AddItem(Text(text));
+    combo->SetCurSel(0);
+  }
+}
+
+void MacroPage::Layout(CRect client) {
+  const int r = client.right;
+  const int b = client.bottom;
+  ui::Place(Control(MacroId::ListTitle), CRect(80, 50, 260, 80));
+  ui::Place(Control(MacroId::ListBack), CRect(80, 80, 320, b - 1));
+  ui::Place(Control(MacroId::List), CRect(80, 80, 320, b - 1));
+  const unsigned row[] = {MacroId::New, MacroId::Delete, MacroId::Rename};
+  for (int i = 0; i < 3; ++i) ui::Place(Control(row[i]), CRect(350 + 120 * i, 150, 460 + 120 * i, 188));
+  ui::Place(Control(MacroId::Copy), CRect(350, 195, 460, 233));
+  ui::Place(Control(MacroId::PlayTimesLabel), CRect(350, 295, 510, 325));
+  ui::Place(Control(MacroId::PlayTimes), CRect(510, 295, 570, 325));
+  const unsigned radios[] = {MacroId::DelayRecorded, MacroId::DelayNone, MacroId::DelayFixed};
+  for (int i = 0; i < 3; ++i) ui::Place(Control(radios[i]), CRect(350, 345 + 36 * i, 510, 375 + 36 * i));
+  ui::Place(Control(MacroId::FixedDelay), CRect(510, 415, 570, 445));
+  ui::Place(Control(MacroId::FixedDelayUnit), CRect(570, 415, 610, 445));
+  ui::Place(Control(MacroId::EventTitle), CRect(750, 120, 910, 150));
+  ui::Place(Control(MacroId::EventBack), CRect(750, 150, r - 60, b - 80));
+  ui::Place(Control(MacroId::HeaderBack), CRect(750, 150, r - 60, 180));
+  ui::Place(Control(MacroId::ColumnKey), CRect(750, 150, 910, 180));
+  ui::Place(Control(MacroId::ColumnKind), CRect(930, 150, 1030, 180));
+  ui::Place(Control(MacroId::ColumnDelay), CRect(1050, 150, 1170, 180));
+  ui::Place(Control(MacroId::Events), CRect(750, 180, r - 60, b - 80));
+  ui::Place(Control(MacroId::StartRecording), CRect(r - 310, b - 60, r - 190, b - 22));
+  ui::Place(Control(MacroId::StopRecording), CRect(r - 310, b - 60, r - 190, b - 22));
+  // The indicator sits on the event list's title line, between the title
+  // and the event buttons, where the recorded events appear.
+  ui::Place(m_indicator, CRect(910, 120, r - 170, 150));
+  const unsigned moves[] = {MacroId::EventDown, MacroId::EventUp, MacroId::EventDelete};
+  for (int i = 0; i < 3; ++i) ui::Place(Control(moves[i]), CRect(r - 102 - 30 * i, 120, r - 82 - 30 * i, 140));
+}
+
+long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
+  (void)lParam;
+  switch (id) {
+    case MacroId::List:
+      if (code == kPress) {
+        DListBox* list = MacroList();
+        const int index = static_cast<int>(wParam);
+        if (!list || index < 0 || index >= list->GetItemCount()) {
+          EnableMacroEditing(false);
+          if (CRecordList* events = EventList()) events->DeleteAllItems();
+        } else {
+          EnableMacroEditing(true);
+          ShowMacro(static_cast<int>(list->GetItemData(index)));
+        }
+      } else if (code == kRightRelease) {
+        OnListRightRelease();
+      } else if (code == kEditFinished) {
+        RenameMacroDone(static_cast<int>(lParam));
+      }
+      return 0;
+    case MacroId::KindKey:
+    case MacroId::KindMouse:
+    case MacroId::KindDelay:
+      if (code == kActivate) ShowKindControls(id);
+      return 0;
+    case MacroId::KeyField:
+      if (code == kEditOpened && Recording() && Recording()->BeginKeyCapture()) ui::SetText(Control(id), L"");
+      if (code == kEditFinished && m_recording) m_recording->EndKeyCapture();
+      return 0;
+    case MacroId::PlayTimes:
+      if (code == kEditFinished) SavePlayOptions();
+      return 0;
+    case MacroId::Events:
+      if (code == kEditFinished) {
+        CRecordList* events = EventList();
+        if (!events || events->GetCurSel() < 0) return 0;
+        SaveEvents();
+      }
+      return 0;
+    default:
+      break;
+  }
+  if (code != kActivate) return 0;
+  switch (id) {
+    case MacroId::New: NewMacro(); break;
+    case MacroId::Delete: DeleteMacro(); break;
+    case MacroId::Copy: CopyMacro(); break;
+    case MacroId::Rename:
+      if (DListBox* list = MacroList(); list && list->GetCurSel() >= 0) {
+        list->ShowEdit();
+        list->UpdateControl(1);
+      }
+      break;
+    case MacroId::DelayRecorded:
+    case MacroId::DelayNone: ui::Enable(Control(MacroId::FixedDelay), false); break;
+    case MacroId::DelayFixed: ui::Enable(Control(MacroId::FixedDelay), true); break;
+    case MacroId::StartRecording: StartRecording(); break;
+    case MacroId::StopRecording: StopRecording(); break;
+    case MacroId::EventUp: MoveEventUp(); break;
+    case MacroId::EventDown: MoveEventDown(); break;
+    case MacroId::EventDelete: DeleteEvent(); break;
+    case MacroId::SaveEvents: SaveEvents(); break;
+    default: break;
+  }
+  return 0;
+}
+
+MacroRules MacroPage::Rules() const {
+  return MacroRules(m_owner.Store(), MacroNaming{LanguageId.load(), Text(TextId::MacroWord)}, DefaultBlockedWords());
+}
+
+void MacroPage::ShowMessage(int textId, int titleId) {
+  ShowMessageBox(&m_owner, Text(textId), Text(titleId), CUIMessageBox::kStyleOk);
+}
+
+void MacroPage::ShowRule(const RuleResult& result) {
+  if (result.outcome == RuleOutcome::Refused && result.textId) ShowMessage(result.textId, result.titleId);
+}
+
+int MacroPage::SelectedMacroId() const {
+  DListBox* list = MacroList();
+  if (!list || list->GetCurSel() < 0) return 0;
+  return static_cast<int>(list->GetItemData(list->GetCurSel()));
+}
+
+int MacroPage::NumberIn(unsigned id, int fallback) const {
+  const std::wstring text = ui::GetText(Control(id));
+  if (text.empty()) return fallback;
+  wchar_t* end = nullptr;
+  const long value = std::wcstol(text.c_str(), &end, 10);
+  return std::clamp<long>(value, -1'000'000, 1'000'000);
+}
+
+int MacroPage::CheckedDelayType() const {
+  const unsigned radios[] = {MacroId::DelayRecorded, MacroId::DelayNone, MacroId::DelayFixed};
+  for (int i = 0; i < 3; ++i) {
+    if (auto* radio = dynamic_cast<CRadioButton*>(Control(radios[i])); radio && radio->GetCheck()) return i + 1;
+  }
+  return DelayType::Recorded;
+}
+
+void MacroPage::EnableMacroEditing(bool enable) {
+  for (unsigned id : kEditingControls) ui::Enable(Control(id), enable);
+}
+
+void MacroPage::LoadMacroList() {
+  if (IsRecording()) StopRecording();
+  DListBox* list = MacroList();
+  if (list) list->DeleteAllItems();
+  if (CRecordList* events = EventList()) events->DeleteAllItems();
+  EnableMacroEditing(false);
+  MacroRules rules = Rules();
+  const std::vector<Macro> macros = rules.LoadMacros();
+  if (list) {
+    for (const Macro& macro : macros) list->AddString(rules.DisplayName(macro), macro.macro_id, 0);
+  }
+  if (!macros.empty()) {
+    if (list) list->SetCurSel(0);
+    ShowMacro(macros.front().macro_id);
+    EnableMacroEditing(true);
+  }
+  if (list) list->UpdateControl(1);
+}
+
+void MacroPage::ShowMacro(int macroId) {
+  CRecordList* events = EventList();
+  if (events) events->DeleteAllItems();
+  if (auto* combo = dynamic_cast<MComboBox*>(Control(MacroId::EventKind))) combo->SetCurSel(0);
+  if (auto* radio = dynamic_cast<CRadioButton*>(Control(MacroId::KindKey))) radio->SetCheck(1);
+  ShowKindControls(MacroId::KindKey);
+  ui::SetText(Control(MacroId::PlayTimes), L"1");
+  if (auto* radio = dynamic_cast<CRadioButton*>(Control(MacroId::DelayRecorded))) radio->SetCheck(1);
+  ui::SetText(Control(MacroId::FixedDelay), std::to_wstring(kDefaultFixedDelay));
+  ui::Enable(Control(MacroId::FixedDelay), false);
+  m_copySource = 0;
+
+  Macro macro;
+  if (macroId > 0 && m_owner.Store().DbGetMacro(macroId, macro)) {
+    ui::SetText(Control(MacroId::PlayTimes), std::to_wstring(macro.play_times));
+    const unsigned radios[] = {MacroId::DelayRecorded, MacroId::DelayNone, MacroId::DelayFixed};
+    if (macro.delay_type >= 1 && macro.delay_type <= 3) {
+      if (auto* radio = dynamic_cast<CRadioButton*>(Control(radios[macro.delay_type - 1]))) radio->SetCheck(1);
+    }
+    if (macro.delay_type == DelayType::Fixed) {
+      ui::Enable(Control(MacroId::FixedDelay), true);
+      ui::SetText(Control(MacroId::FixedDelay), std::to_wstring(macro.delay_time));
+    }
+    std::vector<MacroEvent> stored;
+    m_owner.Store().DbListMacroEvents(macroId, stored);
+    if (events) {
+      for (const MacroEvent& event : stored) events->AddString(event.desc, event.type, event.value, event.delay_time);
+    }
+  }
+  if (events) {
+    events->SetCurSel(-1);
+    events->UpdateControl(1);
+  }
+}
+
+void MacroPage::ShowKindControls(unsigned kind) {
+  ui::Show(Control(MacroId::KeyField), false);
+  ui::Show(Control(MacroId::MouseChoice), false);
+  ui::Show(Control(MacroId::DelayField), false);
+  // The three event-entry fields have no place in the layout; they are kept
+  // in step all the same.
+  if (kind == MacroId::KindKey) ui::SetText(Control(MacroId::KeyField), L"");
+  if (kind == MacroId::KindDelay) ui::SetText(Control(MacroId::DelayField), L"");
+  if (kind == MacroId::KindMouse) {
+    if (auto* combo = dynamic_cast<MComboBox*>(Control(MacroId::MouseChoice))) combo->SetCurSel(0);
+  }
+}
+
+void MacroPage::NewMacro() {
+  const RuleResult added = Rules().AddMacro();
+  if (!added.Ok()) return ShowRule(added);
+  Macro macro;
+  if (!m_owner.Store().DbGetMacro(added.id, macro)) return;
+  if (DListBox* list = MacroList()) {
+    const int index = list->AddString(Rules().DisplayName(macro), added.id, 0);
+    list->SetCurSel(index);
+    list->UpdateControl(1);
+  }
+  ShowMacro(added.id);
+  EnableMacroEditing(true);
+}
+
+void MacroPage::DeleteMacro() {
+  DListBox* list = MacroList();
+  const int macroId = SelectedMacroId();
+  if (!list || macroId <= 0) return;
+  if (!Rules().DeleteMacro(macroId).Ok()) return;
+  const int index = list->GetCurSel();
+  list->DeleteItem(index);
+  list->SetCurSel(index - 1);
+  list->UpdateControl(1);
+  if (CRecordList* events = EventList()) {
+    events->DeleteAllItems();
+    events->UpdateControl(1);
+  }
+  // The keys that played it play nothing now, in every profile; the
+  // current profile's key map goes to the keyboard again.
+  m_owner.ShowAssignments(m_owner.GetCurrentProfile());
+  m_owner.QueueTask(static_cast<int>(DeviceTask::WriteKeyAssignments));
+  m_owner.ShowWaitDialog();
+  if (list->GetItemCount() == 0) EnableMacroEditing(false);
+}
+
+void MacroPage::CopyMacro() {
+  m_copySource = SelectedMacroId();
+  PasteMacro();
+}
+
+void MacroPage::PasteMacro() {
+  if (m_copySource <= 0) return;
+  const RuleResult copied = Rules().CopyMacro(m_copySource);
+  if (!copied.Ok()) return ShowRule(copied);
+  Macro macro;
+  if (!m_owner.Store().DbGetMacro(copied.id, macro)) return;
+  // The stored name, as the list shows a name it was just given.
+  if (DListBox* list = MacroList()) {
+    list->AddString(macro.name, copied.id, 0);
+    list->UpdateControl(1);
+  }
+}
+
+void MacroPage::OnListRightRelease() {
+  if (m_copySource <= 0) return;
+  const platform::Point at = platform::GetCursorPos();
+  MenuWnd* menu = MenuWnd::New(&m_owner);
+  menu->Create(m_owner.GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::MacroMenuCommand, L"", 30, 200,
+               BACK_MODE_FRAME);
+  menu->AddMenu(Text(kPasteText), kPasteItem);
+  menu->ShowModal(1);
+}
+
+long MacroPage::OnMenuCommand(unsigned item) {
+  if (item == kPasteItem) PasteMacro();
+  return 0;
+}
+
+void MacroPage::RenameMacroDone(int index) {
+  DListBox* list = MacroList();
+  if (!list || index < 0 || index >= list->GetItemCount()) return;
+  const int macroId = static_cast<int>(list->GetItemData(index));
+  const std::wstring text = list->GetItemText(index);
+  const RuleResult renamed = Rules().RenameMacro(macroId, text);
+  if (!renamed.Ok()) {
+    ShowRule(renamed);
+    Macro macro;
+    if (m_owner.Store().DbGetMacro(macroId, macro)) list->ModifyItemString(index, macro.name);
+    list->UpdateControl(1);
+    return;
+  }
+  // The key tips show the macro's name.
+  m_owner.ShowAssignments(m_owner.GetCurrentProfile());
+}
+
+void MacroPage::SavePlayOptions() {
+  const int macroId = SelectedMacroId();
+  if (macroId <= 0) return;
+  const int typed = NumberIn(MacroId::PlayTimes, kMinPlayTimes);
+  const int times = ClampPlayTimes(typed);
+  if (times != typed) ui::SetText(Control(MacroId::PlayTimes), std::to_wstring(times));
+  const int delayType = CheckedDelayType();
+  const int fixed = delayType == DelayType::Fixed ? NumberIn(MacroId::FixedDelay, kDefaultFixedDelay)
+                                                  : kDefaultFixedDelay;
+  Rules().SetPlayback(macroId, times, delayType, fixed);
+}
+
+void MacroPage::MoveEventUp() {
+  CRecordList* events = EventList();
+  if (!events) return;
+  const int a = events->GetCurSel();
+  if (a <= 0) return;
+  events->SwapItem(a, a - 1);
+  events->SetCurSel(a - 1);
+  events->UpdateControl(1);
+  SaveEvents();
+}
+
+void MacroPage::MoveEventDown() {
+  CRecordList* events = EventList();
+  if (!events) return;
+  const int a = events->GetCurSel();
+  // Past the last row the list refuses the swap and keeps the selection.
+  if (a < 0 || !events->SwapItem(a, a + 1)) return;
+  events->SetCurSel(a + 1);
+  events->UpdateControl(1);
+  SaveEvents();
+}
+
+void MacroPage::DeleteEvent() {
+  CRecordList* events = EventList();
+  if (!events) return;
+  const int a = events->GetCurSel();
+  if (a < 0) return;
+  events->DeleteItem(a);
+  events->SetCurSel(a);
+  events->UpdateControl(1);
+  SaveEvents();
+}
+
+void MacroPage::SaveEvents() {
+  const int macroId = SelectedMacroId();
+  CRecordList* events = EventList();
+  if (macroId <= 0 || !events) return;
+  std::vector<MacroEvent> rows;
+  for (const RecordItem* item : events->GetRecordItems()) {
+    MacroEvent event;
+    event.desc = item->text;
+    event.type = item->type;
+    event.value = item->code;
+    event.delay_time = item->delay;
+    rows.push_back(event);
+  }
+  Rules().SaveEvents(macroId, std::move(rows), m_owner.GetDeviceType());
+}
+
+bool MacroPage::ImportMacroFile(const std::wstring& path) {
+  const MacroImport imported = ImportMacro(m_owner.Store(), path);
+  if (!imported.imported) return false;
+  LoadMacroList();
+  return true;
+}
+
+bool MacroPage::ExportMacroFile(const std::wstring& path) {
+  const int macroId = SelectedMacroId();
+  return macroId > 0 && ExportMacro(m_owner.Store(), path, macroId) == ExportResult::Saved;
+}
+
+MacroRecording* MacroPage::Recording() {
+  if (m_recording) return m_recording.get();
+  if (!m_names) m_names = platform::CreateKeyNameSource();
+  platform::Window* window = m_owner.GetNativeWindow();
+  if (!m_names || !window) return nullptr;
+  m_recording = std::make_unique<MacroRecording>(*window, AppMessage::KeyHookEvent, window->GetHandle(), *m_names);
+  return m_recording.get();
+}
+
+bool MacroPage::IsRecording() const { return m_recording && m_recording->IsRecording(); }
+
+void MacroPage::SetRecordingLook(bool recording) {
+  ui::Show(Control(MacroId::StartRecording), !recording);
+  ui::Show(Control(MacroId::StopRecording), recording);
+  ui::Show(m_indicator, recording);
+  for (unsigned id : kRecordingLocked) ui::Enable(Control(id), !recording);
+  m_owner.Frame().EnableTabStrip(!recording);
+}
+
+void MacroPage::StartRecording() {
+  const int macroId = SelectedMacroId();
+  if (macroId <= 0 || IsRecording()) return;
+  std::vector<MacroEvent> stored;
+  m_owner.Store().DbListMacroEvents(macroId, stored);
+  const int maximum = MaxMacroEvents(m_owner.GetDeviceType());
+  const int delayType = CheckedDelayType();
+  const int fixed = delayType == DelayType::Fixed ? NumberIn(MacroId::FixedDelay, kDefaultFixedDelay)
+                                                  : kDefaultFixedDelay;
+  if (!Recording()) return;
+  const RuleResult started = m_recording->Start(CountContentEvents(stored), maximum, delayType, fixed);
+  if (!started.Ok()) return ShowRule(started);
+  SetRecordingLook(true);
+}
+
+void MacroPage::StopRecording() {
+  if (m_recording) m_recording->Stop();
+  SetRecordingLook(false);
+  SaveEvents();
+  // The selected macro keeps its editing controls.
+  EnableMacroEditing(SelectedMacroId() > 0);
+}
+
+long MacroPage::OnRecorderMessage(uintptr_t wParam, intptr_t lParam) {
+  if (!m_recording) return 1;
+  switch (m_recording->OnCaptureMessage(wParam, lParam, *m_sink)) {
+    case MacroRecording::Outcome::Full:
+      StopRecording();
+      ShowMessage(kMacroFullText, kMacroFullTitle);
+      break;
+    case MacroRecording::Outcome::Lost:
+      StopRecording();
+      break;
+    case MacroRecording::Outcome::Captured:
+      ui::SetText(Control(MacroId::KeyField), m_recording->CapturedKey().name);
+      break;
+    case MacroRecording::Outcome::Continue:
+      break;
+  }
+  return 1;
+}
+
+void MacroPage::OnWindowDeactivated() {
+  if (IsRecording()) StopRecording();
+}

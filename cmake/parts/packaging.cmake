@@ -1,0 +1,90 @@
+# The installed layout (`make install` under its prefix, and the Debian
+# package under /usr, built by CPack with `make package`):
+#   bin/                        kestrel, kestrelctl
+#   lib/kestrel/                libtaviui (private: found through the run path)
+#   lib/udev/rules.d/           70-kestrel.rules
+#   share/kestrel/              config.xml, layouts/, language/, skins/
+#   share/applications, share/metainfo, share/icons/hicolor, share/man/man1,
+#   share/bash-completion/completions, share/doc/kestrel
+# Fonts are not copied: the toolkit asks fontconfig for the families of the
+# font packages the package depends on.
+set(KESTREL_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(KESTREL_APP_ID org.kestrel.Kestrel)
+set(KESTREL_HOMEPAGE https://kestrel.example.org/)
+set(KESTREL_GENERATED_PACKAGING ${CMAKE_BINARY_DIR}/generated/packaging)
+set(KESTREL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/kestrel)
+
+install(TARGETS kestrel kestrelctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS taviui LIBRARY DESTINATION ${KESTREL_PRIVATE_LIBDIR} NAMELINK_SKIP)
+install(FILES ${KESTREL_RUNTIME_DIR}/config.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrel)
+install(DIRECTORY ${KESTREL_RUNTIME_DIR}/layouts ${KESTREL_RUNTIME_DIR}/language ${KESTREL_RUNTIME_DIR}/skins
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrel)
+# Written by the build step of udev.cmake (included after this file).
+install(FILES ${KESTREL_RUNTIME_DIR}/70-kestrel.rules DESTINATION lib/udev/rules.d)
+
+install(FILES ${KESTREL_PACKAGING_DIR}/desktop/${KESTREL_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${KESTREL_PACKAGING_DIR}/desktop/${KESTREL_APP_ID}.metainfo.xml
+  ${KESTREL_GENERATED_PACKAGING}/${KESTREL_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${KESTREL_GENERATED_PACKAGING}/${KESTREL_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${KESTREL_PACKAGING_DIR}/icons/kestrel-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kestrel.png)
+endforeach()
+install(FILES ${KESTREL_PACKAGING_DIR}/completion/kestrelctl
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${KESTREL_PACKAGING_DIR}/debian/copyright DESTINATION ${KESTREL_DOCDIR})
+
+# Man pages and the changelog go in compressed, without a time stamp in the
+# gzip header, so that the package is the same from build to build.
+find_program(KESTREL_GZIP gzip REQUIRED)
+set(compressed_docs)
+foreach(page kestrel kestrelctl)
+  configure_file(${KESTREL_PACKAGING_DIR}/man/${page}.1 ${KESTREL_GENERATED_PACKAGING}/${page}.1 @ONLY)
+  list(APPEND compressed_docs ${page}.1)
+endforeach()
+configure_file(${KESTREL_PACKAGING_DIR}/debian/changelog ${KESTREL_GENERATED_PACKAGING}/changelog @ONLY)
+list(APPEND compressed_docs changelog)
+set(compressed_outputs)
+foreach(doc IN LISTS compressed_docs)
+  add_custom_command(OUTPUT ${KESTREL_GENERATED_PACKAGING}/${doc}.gz
+    COMMAND ${KESTREL_GZIP} -9 -n -f -k ${doc}
+    DEPENDS ${KESTREL_GENERATED_PACKAGING}/${doc}
+    WORKING_DIRECTORY ${KESTREL_GENERATED_PACKAGING} VERBATIM)
+  list(APPEND compressed_outputs ${KESTREL_GENERATED_PACKAGING}/${doc}.gz)
+endforeach()
+add_custom_target(kestrel-packaging-docs ALL DEPENDS ${compressed_outputs})
+install(FILES ${KESTREL_GENERATED_PACKAGING}/kestrel.1.gz ${KESTREL_GENERATED_PACKAGING}/kestrelctl.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${KESTREL_GENERATED_PACKAGING}/changelog.gz DESTINATION ${KESTREL_DOCDIR})
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Kestrel developers")
+set(CPACK_PACKAGE_CONTACT "The Kestrel developers <kestrel@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration utility for the Kestrel K87 RGB keyboard")
+set(CPACK_PACKAGE_DESCRIPTION "Kestrel sets up the Kestrel K87, an 87-key tri-mode RGB keyboard: profiles,
+key assignments, macros with their delays, light modes and per-key colours,
+and lighting that follows music or the screen.  The settings window is
+kestrel; kestrelctl changes the same settings from the command line.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KESTREL_HOMEPAGE})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${KESTREL_RUNTIME_DIR})
+# The toolkit's text families, found through fontconfig.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-open-sans, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, pulseaudio | pipewire-pulse")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KESTREL_PACKAGING_DIR}/debian/postinst ${KESTREL_PACKAGING_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# `make package` and `make install` build first; the packaging test packs
+# a finished build folder and must not start a build in it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+include(CPack)

@@ -1,0 +1,432 @@
+// The macro page as the user meets it on the main window: creating,
+// copying, renaming and deleting macros, the play options, the event list,
+// and recording real keys typed while the page records.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "MainWindowFixture.h"
+#include "app/AppMessages.h"
+#include "app/ControlAccess.h"
+#include "app/ControlIds.h"
+#include "app/TextIds.h"
+#include "app/pages/CustomKeyPage.h"
+#include "app/pages/MacroPage.h"
+#include "macros/MacroRecorder.h"
+#include "model/VirtualKeys.h"
+#include "platform/SyntheticInput.h"
+#include "platform/UiLoop.h"
+#include "store/KeyAssignmentRules.h"
+#include "store/SettingsStore.h"
+#include "toolkit/controls/CRecordList.h"
+#include "toolkit/controls/DListBox.h"
+#include "model/NameRules.h"
+#include "toolkit/core/Canvas.h"
+#include "toolkit/core/MControl.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kMacroTab = 2;
+constexpr unsigned kPress = 1;
+
+std::vector<std::wstring> ListTexts(MacroPage& page) {
+  std::vector<std::wstring> texts;
+  DListBox* list = page.MacroList();
+  for (int i = 0; list && i < list->GetItemCount(); ++i) texts.push_back(std::wstring(list->GetItemText(i)));
+  return texts;
+}
+
+std::vector<MacroEvent> StoredEvents(int macroId) {
+  std::vector<MacroEvent> events;
+  SettingsStore::Instance().DbListMacroEvents(macroId, events);
+  return events;
+}
+
+}  // namespace
+
+class MacroPageTest : public MainWindowTest {
+ protected:
+  MacroPage& OpenPage() {
+    KeyboardDlg& dialog = Start();
+    dialog.SelectTabIndex(kMacroTab);
+    PumpFor(50);
+    return dialog.Macros();
+  }
+
+  MControl* FindControl(unsigned id) { return FindIn(m_dialog->GetPaintManager().GetControls(), id); }
+  static MControl* FindIn(const ControlList& controls, unsigned id) {
+    for (MControl* control : controls) {
+      if (control->GetControlID() == id) return control;
+      if (MControl* found = FindIn(control->GetControls(), id)) return found;
+      if (MControl* found = FindIn(control->GetAreaControls(), id)) return found;
+    }
+    return nullptr;
+  }
+
+  // A user's click in the middle of the control.
+  void Click(unsigned id, int button = 1) {
+    MControl* control = FindControl(id);
+    ASSERT_NE(control, nullptr) << id;
+    const CRect r = control->GetRect();
+    ASSERT_FALSE(r.IsRectEmpty()) << id;
+    ClickAt(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2), button);
+  }
+  void ClickAt(CPoint client, int button = 1) {
+    const CPoint point = m_dialog->ClientToScreen(client);
+    platform::SynthesizeMouseMove(point.x, point.y);
+    PumpFor(30);
+    platform::SynthesizeButton(button, true);
+    PumpFor(30);
+    platform::SynthesizeButton(button, false);
+    PumpFor(60);
+  }
+  void Type(int virtualKey) {
+    platform::SynthesizeKey(virtualKey, true);
+    platform::SynthesizeKey(virtualKey, false);
+  }
+  bool Enabled(unsigned id) {
+    MControl* control = FindControl(id);
+    return control && control->IsEnabled();
+  }
+  bool Shown(unsigned id) {
+    MControl* control = FindControl(id);
+    return control && control->IsVisible();
+  }
+
+  // Answers a message box that appears with a click on its window's
+  // middle, then Enter; returns whether one appeared.
+  bool AnswerMessageBox(const std::function<void()>& action) {
+    auto shown = std::make_shared<bool>(false);
+    auto finished = std::make_shared<bool>(false);
+    WhenWindowAppears(L"MessageBox", [this, shown](platform::WindowHandle) {
+      *shown = true;
+      After(100, [] {
+        for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
+          platform::PostMessage(box, platform::WM_CLOSE, 1, 0);
+        }
+      });
+    }, 200);
+    action();
+    *finished = true;
+    PumpFor(20);
+    return *shown;
+  }
+};
+
+TEST_F(MacroPageTest, WithoutMacrosOnlyTheNewButtonWorks) {
+  MacroPage& page = OpenPage();
+  EXPECT_TRUE(ListTexts(page).empty());
+  for (unsigned id : {MacroId::Delete, MacroId::Copy, MacroId::Rename, MacroId::StartRecording, MacroId::Events,
+                      MacroId::EventUp}) {
+    EXPECT_FALSE(Enabled(id)) << id;
+  }
+  EXPECT_TRUE(Enabled(MacroId::New));
+  Click(MacroId::New);
+  EXPECT_EQ(ListTexts(page), (std::vector<std::wstring>{Text(TextId::MacroWord) + L" 1"}));
+  EXPECT_GT(page.SelectedMacroId(), 0);
+  for (unsigned id : {MacroId::Delete, MacroId::Copy, MacroId::Rename, MacroId::StartRecording}) {
+    EXPECT_TRUE(Enabled(id)) << id;
+  }
+}
+
+TEST_F(MacroPageTest, RecordingTakesTypedKeysUntilStopAndStoresThem) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const int macroId = page.SelectedMacroId();
+  ASSERT_GT(macroId, 0);
+  // No delays, so what is stored does not depend on the machine's speed.
+  Click(MacroId::DelayNone);
+  Click(MacroId::StartRecording);
+  ASSERT_TRUE(page.IsRecording());
+  EXPECT_TRUE(Shown(MacroId::StopRecording));
+  EXPECT_FALSE(Shown(MacroId::StartRecording));
+  EXPECT_FALSE(Enabled(MacroId::List));
+  EXPECT_FALSE(Enabled(FrameId::TabStrip));
+
+  Type('A');
+  Type(VirtualKey::Escape);
+  Type(VirtualKey::Numpad7);
+  ASSERT_TRUE(PumpUntil([&] { return page.EventList()->GetItemCount() == 6; }));
+  EXPECT_TRUE(page.IsRecording()) << "Escape is recorded, it does not stop";
+  Click(MacroId::StopRecording);
+  EXPECT_FALSE(page.IsRecording());
+  EXPECT_TRUE(Shown(MacroId::StartRecording));
+  EXPECT_TRUE(Enabled(MacroId::List));
+  EXPECT_TRUE(Enabled(FrameId::TabStrip));
+
+  const std::vector<MacroEvent> stored = StoredEvents(macroId);
+  ASSERT_EQ(stored.size(), 6u);
+  const int values[] = {'A', 'A', VirtualKey::Escape, VirtualKey::Escape, 103, 103};
+  for (size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_EQ(stored[i].value, values[i]) << i;
+    EXPECT_EQ(stored[i].type, i % 2 == 0 ? MacroEventType::Press : MacroEventType::Release) << i;
+    EXPECT_EQ(stored[i].delay_time, 0) << i;
+    EXPECT_EQ(stored[i].record_index, static_cast<int>(i));
+  }
+  EXPECT_EQ(stored[0].desc, L"A");
+}
+
+TEST_F(MacroPageTest, LosingTheFocusEndsRecording) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  m_dialog->GetNativeWindow()->SetFocus();
+  PumpFor(50);
+  Click(MacroId::StartRecording);
+  ASSERT_TRUE(page.IsRecording());
+  // Another window of the desktop, shown on the screen, takes the focus.
+  struct MapWatch : platform::WindowHandler {
+    intptr_t OnWindowMessage(platform::Window& window, const platform::Message& message) override {
+      if (message.message == platform::WM_SHOWWINDOW && message.wParam == 1) mapped = true;
+      return window.DefaultProc(message);
+    }
+    bool mapped = false;
+  } watch;
+  platform::Window other(&watch);
+  platform::WindowCreateParams params;
+  params.title = L"Other";
+  params.style = platform::WS_VISIBLE;
+  params.rect = {10, 10, 200, 100};
+  ASSERT_TRUE(other.Create(params));
+  ASSERT_TRUE(PumpUntil([&] { return watch.mapped; }));
+  other.SetFocus();
+  EXPECT_TRUE(PumpUntil([&] { return !page.IsRecording(); }));
+  EXPECT_TRUE(Shown(MacroId::StartRecording));
+  other.Destroy();
+}
+
+TEST_F(MacroPageTest, AFullMacroRefusesToRecordAndTheLastEventStops) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const int macroId = page.SelectedMacroId();
+  std::vector<MacroEvent> events(kMaxMacroEvents - 1);
+  for (size_t i = 0; i < events.size(); ++i) {
+    events[i].macro_id = macroId;
+    events[i].type = i % 2 == 0 ? MacroEventType::Press : MacroEventType::Release;
+    events[i].record_index = static_cast<int>(i);
+    events[i].value = 'B';
+    events[i].desc = L"B";
+  }
+  ASSERT_TRUE(SettingsStore::Instance().DbReplaceMacroEvents(macroId, events));
+  page.ShowMacro(macroId);
+
+  Click(MacroId::StartRecording);
+  ASSERT_TRUE(page.IsRecording());
+  const bool boxShown = AnswerMessageBox([&] {
+    Type('C');
+    PumpUntil([&] { return !page.IsRecording(); });
+  });
+  EXPECT_TRUE(boxShown);
+  EXPECT_FALSE(page.IsRecording());
+  EXPECT_EQ(StoredEvents(macroId).size(), static_cast<size_t>(kMaxMacroEvents));
+  // Full now: starting again shows the message and does not record.
+  const bool refused = AnswerMessageBox([&] { page.StartRecording(); });
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(page.IsRecording());
+}
+
+TEST_F(MacroPageTest, CopyNamesTheCopyAfterTheStoredNameAndAPressClearsTheSource) {
+  MacroPage& page = OpenPage();
+  SettingsStore& store = SettingsStore::Instance();
+  const int id = store.DbAddMacro(L"Makro 2");
+  ASSERT_GT(id, 0);
+  MacroEvent event;
+  event.macro_id = id;
+  event.type = MacroEventType::Press;
+  event.value = 'K';
+  event.desc = L"K";
+  std::vector<MacroEvent> one{event};
+  ASSERT_TRUE(store.DbAddMacroEvents(one));
+  page.LoadMacroList();
+  // English shows stored "Makro" names with the language's word.
+  EXPECT_EQ(ListTexts(page), (std::vector<std::wstring>{Text(TextId::MacroWord) + L" 2"}));
+
+  Click(MacroId::Copy);
+  EXPECT_EQ(ListTexts(page), (std::vector<std::wstring>{Text(TextId::MacroWord) + L" 2", L"Makro 2 - 1"}));
+  std::vector<Macro> macros;
+  store.DbListMacros(macros);
+  ASSERT_EQ(macros.size(), 2u);
+  EXPECT_EQ(macros[1].name, L"Makro 2 - 1");
+  EXPECT_EQ(StoredEvents(macros[1].macro_id).size(), 1u);
+  EXPECT_EQ(page.CopySource(), id);
+
+  // A press on a list item clears the copy source (the paste menu needs it).
+  const CRect row = page.MacroList()->GetRowRect(0);
+  ClickAt(CPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+  EXPECT_EQ(page.CopySource(), 0);
+}
+
+TEST_F(MacroPageTest, BlockedAndEmptyNamesAreRefusedAndTheStoredNameComesBack) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const int macroId = page.SelectedMacroId();
+  const std::wstring stored = ListTexts(page)[0];
+  for (const std::wstring& name : {std::wstring(L""), DefaultBlockedWords().front()}) {
+    page.MacroList()->ModifyItemString(0, name);
+    EXPECT_TRUE(AnswerMessageBox([&] { page.RenameMacroDone(0); })) << "name '" << std::string(name.begin(), name.end()) << "'";
+    EXPECT_EQ(ListTexts(page)[0], stored);
+  }
+  page.MacroList()->ModifyItemString(0, L"Greeting");
+  page.RenameMacroDone(0);
+  Macro macro;
+  ASSERT_TRUE(SettingsStore::Instance().DbGetMacro(macroId, macro));
+  EXPECT_EQ(macro.name, L"Greeting");
+}
+
+TEST_F(MacroPageTest, PlayTimesAreClampedAndStoredWithTheDelayChoice) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const int macroId = page.SelectedMacroId();
+  Click(MacroId::DelayFixed);
+  EXPECT_TRUE(Enabled(MacroId::FixedDelay));
+  struct Case {
+    const wchar_t* typed;
+    int stored;
+    const wchar_t* shown;
+  };
+  for (const Case& c : {Case{L"0", 1, L"1"}, Case{L"150", 99, L"99"}, Case{L"7", 7, L"7"}}) {
+    ui::SetText(FindControl(MacroId::PlayTimes), c.typed);
+    page.OnMessage(MacroId::PlayTimes, 29, 0, 0);
+    Macro macro;
+    ASSERT_TRUE(SettingsStore::Instance().DbGetMacro(macroId, macro));
+    EXPECT_EQ(macro.play_times, c.stored);
+    EXPECT_EQ(macro.delay_type, DelayType::Fixed);
+    EXPECT_EQ(macro.delay_time, 10);
+    EXPECT_EQ(ui::GetText(FindControl(MacroId::PlayTimes)), c.shown);
+  }
+  Click(MacroId::DelayNone);
+  EXPECT_FALSE(Enabled(MacroId::FixedDelay));
+}
+
+TEST_F(MacroPageTest, EventsMoveAndDeleteAndEveryChangeIsStored) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const int macroId = page.SelectedMacroId();
+  CRecordList* events = page.EventList();
+  for (int key : {'X', 'Y', 'Z'}) events->AddString(std::wstring(1, static_cast<wchar_t>(key)), 2, key, 5);
+  page.SaveEvents();
+  auto values = [&] {
+    std::vector<int> v;
+    for (const MacroEvent& e : StoredEvents(macroId)) v.push_back(e.value);
+    return v;
+  };
+  ASSERT_EQ(values(), (std::vector<int>{'X', 'Y', 'Z'}));
+  events->SetCurSel(0);
+  Click(MacroId::EventUp);
+  EXPECT_EQ(values(), (std::vector<int>{'X', 'Y', 'Z'})) << "the first event cannot move up";
+  Click(MacroId::EventDown);
+  EXPECT_EQ(values(), (std::vector<int>{'Y', 'X', 'Z'}));
+  EXPECT_EQ(events->GetCurSel(), 1);
+  events->SetCurSel(2);
+  Click(MacroId::EventDown);
+  EXPECT_EQ(values(), (std::vector<int>{'Y', 'X', 'Z'})) << "the last event cannot move down";
+  Click(MacroId::EventDelete);
+  EXPECT_EQ(values(), (std::vector<int>{'Y', 'X'}));
+}
+
+TEST_F(MacroPageTest, DeletingAMacroFreesItsKeysInEveryProfileAndWritesTheKeyMap) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const int macroId = page.SelectedMacroId();
+  SettingsStore& store = SettingsStore::Instance();
+  std::vector<MacroEvent> one{MacroEvent{0, macroId, 2, 0, 'Q', 0, L"Q"}};
+  ASSERT_TRUE(store.DbAddMacroEvents(one));
+  std::vector<int> profiles;
+  for (const auto& item : m_dialog->CustomKey().Profiles()) profiles.push_back(item.id);
+  ASSERT_GE(profiles.size(), 2u);
+  const int key = 0x04;
+  for (int profile : {profiles[0], profiles[1]}) {
+    KeyAssignment a;
+    a.profile = profile;
+    a.key_code = key;
+    a.macro_type = 3;
+    a.macro_value = macroId;
+    ASSERT_GT(store.DbSaveKeyAssignment(a), 0);
+  }
+  m_control.ClearState();
+  Click(MacroId::Delete);
+  EXPECT_TRUE(PumpUntil([&] { return m_dialog->IsTaskQueueEmpty() && m_dialog->CurrentWaitDialog() == nullptr; }));
+  EXPECT_TRUE(ListTexts(page).empty());
+  EXPECT_FALSE(Enabled(MacroId::Delete));
+  for (int profile : profiles) {
+    std::vector<KeyAssignment> left;
+    store.DbListKeyAssignments(profile, 0, left);
+    for (const KeyAssignment& a : left) EXPECT_FALSE(a.macro_type == 3 && a.macro_value == macroId) << profile;
+  }
+  const std::string state = m_control.StateText();
+  ASSERT_FALSE(state.empty()) << "the key map should have been written";
+  EXPECT_TRUE(json::parse(state).contains("key_map"));
+}
+
+// What the screen shows: the red recording mark on the event list's title
+// line only while recording, in both languages.  With KESTREL_SCREENSHOT_DIR set, the
+// window is saved there as macro-page-<language>-<state>.png.
+TEST_F(MacroPageTest, TheRecordingIndicatorShowsOnlyWhileRecording) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  auto redPixels = [&](const char* state) {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    EXPECT_TRUE(m_dialog->GetNativeWindow()->CaptureContents(pixels, width, height));
+    if (const char* folder = std::getenv("KESTREL_SCREENSHOT_DIR")) {
+      Canvas shot(width, height);
+      for (int y = 0; y < height; ++y) {
+        std::memcpy(shot.Bits() + static_cast<size_t>(y) * shot.Stride(), &pixels[static_cast<size_t>(y) * width],
+                    static_cast<size_t>(width) * 4);
+      }
+      shot.MarkDirty();
+      shot.SavePng(std::string(folder) + "/macro-page-" + std::to_string(LanguageId.load()) + "-" + state + ".png");
+    }
+    // The indicator's place: the event list's title line.
+    int red = 0;
+    for (int y = 120; y < 150 && y < height; ++y) {
+      for (int x = 910; x < width - 170; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        red += r > 180 && g < 110 && b < 110;
+      }
+    }
+    return red;
+  };
+  for (const int language : {1033, 1055}) {
+    LanguageId = language;
+    m_dialog->PostMessageW(AppMessage::ApplyLanguage, 0, 0);
+    PumpFor(50);
+    // The English-made "Macro 1" shows with the language's word.
+    EXPECT_EQ(ListTexts(page).at(0), Text(TextId::MacroWord) + L" 1") << language;
+    Click(MacroId::StartRecording);
+    ASSERT_TRUE(page.IsRecording());
+    for (int key : {int{'H'}, int{'I'}, VirtualKey::Return}) Type(key);
+    ASSERT_TRUE(PumpUntil([&] { return page.EventList()->GetItemCount() >= 6; }));
+    PumpFor(100);
+    EXPECT_GT(redPixels("recording"), 50) << language;
+    Click(MacroId::StopRecording);
+    PumpFor(100);
+    EXPECT_EQ(redPixels("stopped"), 0) << language;
+  }
+}
+
+TEST_F(MacroPageTest, AnExportedMacroComesBackWithItsEventsOnImport) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const int macroId = page.SelectedMacroId();
+  CRecordList* events = page.EventList();
+  for (int key : {'J', 'K'}) events->AddString(std::wstring(1, static_cast<wchar_t>(key)), 2, key, 30);
+  page.SaveEvents();
+  const std::string file = m_temp.Path("macro.xml");
+  ASSERT_TRUE(page.ExportMacroFile(platform::FromUtf8(file)));
+  Click(MacroId::Delete);
+  EXPECT_TRUE(PumpUntil([&] { return m_dialog->CurrentWaitDialog() == nullptr; }));
+  ASSERT_TRUE(ListTexts(page).empty());
+
+  ASSERT_TRUE(page.ImportMacroFile(platform::FromUtf8(file)));
+  ASSERT_EQ(ListTexts(page).size(), 1u);
+  const int imported = page.SelectedMacroId();
+  EXPECT_NE(imported, macroId);
+  std::vector<int> values;
+  for (const MacroEvent& e : StoredEvents(imported)) values.push_back(e.value);
+  EXPECT_EQ(values, (std::vector<int>{'J', 'K'}));
+  EXPECT_EQ(page.EventList()->GetItemCount(), 2) << "the imported macro is shown";
+}
