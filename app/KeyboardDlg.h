@@ -137,6 +137,8 @@ class KeyboardDlg : public MDialog,
   // live): the music or screen source runs and the worker streams its
   // colours on every idle step.  UI thread.
   void ShowLiveLight(int capabilities);
+  // The light mode whose row the light writes send (the light page's current one).
+  void SetCurrentLightMode(int mode) { m_currentLightMode.store(mode); }
   // Where the worker leaves the live colours for the light page's picture.
   LiveColourMailbox* LiveColours() { return m_liveColours.get(); }
   Visualizer* MusicVisualizer() { return m_visualizer.get(); }
@@ -255,4 +257,5 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<LiveLightStep> m_liveStep;
   std::unique_ptr<LiveColourMailbox> m_liveColours;
   std::atomic<int> m_liveCapabilities{0};
+  std::atomic<int> m_currentLightMode{0};
 };

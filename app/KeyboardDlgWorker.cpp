@@ -164,6 +164,7 @@ ProtocolInputs KeyboardDlg::Inputs() const {
   inputs.deviceType = m_deviceType;
   const int mode = GetPresence().connectionMode;
   inputs.connectionMode = mode < 0 ? 0 : mode;
+  inputs.lightMode = m_currentLightMode.load();
   return inputs;
 }
 

@@ -102,10 +102,10 @@ bool LightingModel::EnsureLightRows(const DeviceFeatures& features, int deviceTy
   return added;
 }
 
-void LightingModel::QueueLightingWrite(bool onlyWhenIdle) {
+void LightingModel::QueueLightingWrite(bool onlyWhenIdle, bool waitDialog) {
   if (onlyWhenIdle && !m_host.IsTaskQueueEmpty()) return;
   m_host.QueueTask(TaskCode(DeviceTask::WriteLighting));
-  m_host.ShowWaitDialog();
+  if (waitDialog) m_host.ShowWaitDialog();
 }
 
 bool LightingModel::CurrentSetting(LightSetting& light) const {
@@ -127,7 +127,7 @@ void LightingModel::ResendCurrentMode() {
   QueueLightingWrite(false);
 }
 
-bool LightingModel::UpdateLightParameter(LightParameter field, int value, bool direct) {
+bool LightingModel::UpdateLightParameter(LightParameter field, int value, bool direct, bool waitDialog) {
   LightSetting light;
   if (!m_store.DbGetLight(kLightProfile, m_currentMode, light)) return false;
   bool onlyWhenIdle = true;
@@ -160,7 +160,7 @@ bool LightingModel::UpdateLightParameter(LightParameter field, int value, bool d
       break;
   }
   if (!m_store.DbUpdateLight(kLightProfile, m_currentMode, light)) return false;
-  if (send) QueueLightingWrite(onlyWhenIdle);
+  if (send) QueueLightingWrite(onlyWhenIdle || !waitDialog, waitDialog);
   return true;
 }
 

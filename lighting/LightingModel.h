@@ -56,9 +56,11 @@ class LightingModel {
   // task reads the stored row anyway); the multicolour switch and a colour
   // value always do.
   // `direct` tells a multicolour switch operated by the user, which turns
-  // the single colour back to red when it goes off.  False when the current
-  // mode has no row.
-  bool UpdateLightParameter(LightParameter field, int value, bool direct = true);
+  // the single colour back to red when it goes off.  `waitDialog` false
+  // while the user is still typing or dragging: the write is queued only
+  // when nothing waits and no dialog takes the focus.  False when the
+  // current mode has no row.
+  bool UpdateLightParameter(LightParameter field, int value, bool direct = true, bool waitDialog = true);
 
   // Stores the keyboard picture's colours as the user-defined set and
   // queues WriteKeyLights.  Only in a mode with per-key colours.
@@ -85,7 +87,7 @@ class LightingModel {
   bool RowsComplete(const DeviceFeatures& features);
   // Reads the current mode's capabilities and the host-driven flags.
   void TakeCapabilities();
-  void QueueLightingWrite(bool onlyWhenIdle);
+  void QueueLightingWrite(bool onlyWhenIdle, bool waitDialog = true);
 
   SettingsStore& m_store;
   ProtocolState& m_protocolState;

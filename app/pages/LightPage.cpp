@@ -9,8 +9,16 @@
 #include "lighting/LightingModel.h"
 #include "lighting/MusicLightSettings.h"
 #include "lighting/MusicStyleLists.h"
+#include "lighting/ScreenLight.h"
 #include "store/SettingsStore.h"
+#include "toolkit/controls/CCheckButton.h"
+#include "toolkit/controls/CColorButton.h"
+#include "toolkit/controls/CRadioButton.h"
+#include "toolkit/controls/CirclePalette.h"
 #include "toolkit/controls/DListBox.h"
+#include "toolkit/controls/MEdit.h"
+#include "toolkit/controls/MSlider.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/controls/KeyboardCtrl.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/core/MControl.h"
@@ -19,6 +27,20 @@ namespace {
 
 constexpr unsigned kItemClicked = 2;
 constexpr DWORD kBlack = 0x000000;
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr ARGB kLabelColour = 0xFFD8D8D8;
+// The swatches under the colour editor, in Windows RGB.
+constexpr std::uint32_t kSwatches[] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF,
+                                       0xFF00FF, 0xFFFF00, 0xFFFFFF, 0x000000};
+
+bool IsFeatureFamily(int deviceType) { return deviceType >= 200 && deviceType <= 299; }
+
+int PartOf(std::uint32_t colour, int part) { return static_cast<int>((colour >> (8 * part)) & 0xFF); }
+
+template <typename T>
+T* As(MControl* control) {
+  return dynamic_cast<T*>(control);
+}
 
 }  // namespace
 
@@ -44,17 +66,194 @@ void LightPage::Build(MControl* container) {
     if (auto* box = dynamic_cast<MComboBox*>(combo)) box->SetImage(L"img_combobox.png", 4);
   }
   FillStyleLists();
+  m_controls[kForegroundStyles] = m_foreground;
+  m_controls[kBackgroundStyles] = m_background;
+  for (const unsigned id : {kForegroundLabel, kBackgroundLabel}) {
+    m_controls[id] = ui::CreateIn(container, L"MText", id, CRect(), nullptr, 0, 0);
+    ui::SetTextColour(m_controls[id], kLabelColour);
+    ui::SetAlign(m_controls[id], 0, 4);
+  }
+  BuildParameters(container);
+  BuildColourEditor(container);
+  // A plain text: it sends nothing, so it needs no id of its own.
+  m_screenNotice = ui::CreateIn(container, L"MText", 0, CRect(), nullptr, 0, 0);
+  ui::SetTextColour(m_screenNotice, 0xFFE0B050);
+  ui::SetAlign(m_screenNotice, 0, 4);
+  ApplyLanguage();
+}
+
+MControl* LightPage::Control(unsigned id) const {
+  const auto found = m_controls.find(id);
+  return found == m_controls.end() ? nullptr : found->second;
+}
+
+void LightPage::BuildParameters(MControl* container) {
+  const auto label = [&](unsigned id) {
+    m_controls[id] = ui::CreateIn(container, L"MText", id, CRect(), nullptr, 0, 0);
+    ui::SetTextColour(m_controls[id], kLabelColour);
+    ui::SetAlign(m_controls[id], 0, 4);
+  };
+  for (const unsigned id : {kBrightnessLabel, kSpeedLabel, kDirectionLabel, kColourLabel}) label(id);
+  for (const unsigned id : {kBrightness, kSpeed}) {
+    MControl* control = ui::CreateIn(container, L"MSlider", id, CRect(), nullptr, 0, 1);
+    m_controls[id] = control;
+    ui::SetImage(control, L"img_slider_back.png", 1);
+    if (auto* slider = As<MSlider>(control)) {
+      slider->SetThumbImage(L"img_thumb.png");
+      slider->SetMinProgress(1);
+      // Until a device description says otherwise.
+      slider->SetMaxProgress(4);
+      slider->SetShowText(0);
+    }
+  }
+  const struct {
+    unsigned id;
+    const wchar_t* image;
+    const wchar_t* group;
+  } directions[] = {{kLeft, L"btn_direction_left.png", L"IDC_LIGHT_STC_DIRECTION1"},
+                    {kRight, L"btn_direction_right.png", L"IDC_LIGHT_STC_DIRECTION1"},
+                    {kUp, L"btn_direction_top.png", L"IDC_LIGHT_STC_DIRECTION2"},
+                    {kDown, L"btn_direction_bottom.png", L"IDC_LIGHT_STC_DIRECTION2"}};
+  for (const auto& d : directions) {
+    MControl* control = ui::CreateIn(container, L"CRadioButton", d.id, CRect(), nullptr, 0, 1);
+    m_controls[d.id] = control;
+    ui::SetImage(control, d.image, 8);
+    if (auto* radio = As<CRadioButton>(control)) radio->SetGroupName(d.group);
+  }
+  for (unsigned id = kFirstPreset; id <= kLastPreset; ++id) {
+    MControl* control = ui::CreateIn(container, L"CColorButton", id, CRect(), nullptr, 0, 1);
+    m_controls[id] = control;
+    if (auto* button = As<CColorButton>(control)) {
+      button->SetGroupName(L"IDC_LIGHT_STC_COLORS");
+      button->SetColor(PresetColourValue(static_cast<int>(id - kFirstPreset)));
+    }
+    if (id == kFirstPreset) ui::SetImage(control, L"btn_colorful.png", 1);
+  }
+  m_controls[kSchemeList] = ui::CreateIn(container, L"MComboBox", kSchemeList, CRect(), nullptr, 0, 1);
+  if (auto* box = As<MComboBox>(m_controls[kSchemeList])) box->SetImage(L"img_combobox.png", 4);
+  m_controls[kApply] = ui::CreateIn(container, L"MButton", kApply, CRect(), nullptr, 0, 1);
+  ui::SetImage(m_controls[kApply], L"btn_apply.png", 4);
+  m_controls[kModeColour] = ui::CreateIn(container, L"CColorButton", kModeColour, CRect(), nullptr, 0, 1);
+  if (auto* button = As<CColorButton>(m_controls[kModeColour])) {
+    button->SetGroupName(L"IDC_CUSTOMLIGHT_STC_LIGHTCOLOR");
+    button->SetColor(kRed);
+  }
+  m_controls[kMulticolour] = ui::CreateIn(container, L"CCheckButton", kMulticolour, CRect(), nullptr, 0, 1);
+  ui::SetImage(m_controls[kMulticolour], L"btn_checkbox.png", 8);
+  ui::SetTextColour(m_controls[kMulticolour], kLabelColour);
+}
+
+void LightPage::BuildColourEditor(MControl* container) {
+  m_controls[kEditorLabel] = ui::CreateIn(container, L"MText", kEditorLabel, CRect(), nullptr, 0, 0);
+  ui::SetTextColour(m_controls[kEditorLabel], kLabelColour);
+  ui::SetAlign(m_controls[kEditorLabel], 0, 4);
+  m_controls[kWheel] = ui::CreateIn(container, L"CirclePalette", kWheel, CRect(), nullptr, 0, 1);
+  ui::SetImage(m_controls[kWheel], L"img_circlepalette.png", 1);
+  const wchar_t* parts[] = {L"R", L"G", L"B"};
+  for (unsigned i = 0; i < 3; ++i) {
+    MControl* label = ui::CreateIn(container, L"MText", kFirstPartLabel + i, CRect(), parts[i], 0, 0);
+    m_controls[kFirstPartLabel + i] = label;
+    ui::SetTextColour(label, kLabelColour);
+    ui::SetAlign(label, 1, 4);
+    MControl* slider = ui::CreateIn(container, L"MSlider", kFirstPartSlider + i, CRect(), nullptr, 0, 1);
+    m_controls[kFirstPartSlider + i] = slider;
+    ui::SetImage(slider, L"img_slider_back.png", 1);
+    if (auto* s = As<MSlider>(slider)) {
+      s->SetThumbImage(L"img_thumb.png");
+      s->SetMinProgress(0);
+      s->SetMaxProgress(255);
+      s->SetShowText(0);
+    }
+    MControl* text = ui::CreateIn(container, L"MEdit", kFirstPartText + i, CRect(), L"0", 0, 1);
+    m_controls[kFirstPartText + i] = text;
+    ui::SetImage(text, L"img_edit.png", 4);
+    if (auto* edit = As<MEdit>(text)) {
+      edit->SetNumberOnly(1);
+      edit->SetLimitText(4);
+    }
+  }
+  for (unsigned id = kFirstSwatch; id <= kLastSwatch; ++id) {
+    MControl* control = ui::CreateIn(container, L"CColorButton", id, CRect(), nullptr, 0, 1);
+    m_controls[id] = control;
+    if (auto* button = As<CColorButton>(control)) {
+      button->SetGroupName(L"IDC_LIGHT_STC_DEFAULTCOLOR");
+      button->SetColor(kSwatches[id - kFirstSwatch]);
+      button->SetVisibleBorder(true);
+    }
+  }
 }
 
 void LightPage::Layout(CRect client) {
   // The K87 picture is 1000 x 360: the list keeps to the left of it.
   ui::Place(m_modeList, CRect(80, 100, 262, client.bottom - 1));
   ui::Place(m_keyboard, CRect(266, 80, client.right - 4, 450));
-  ui::Place(m_foreground, CRect(300, 480, 560, 512));
-  ui::Place(m_background, CRect(600, 480, 860, 512));
+  // The mode's parameters in one column under the picture, the colour
+  // editor (or the music settings) in a second one beside it.
+  constexpr int kLabelLeft = 290, kLabelRight = 420, kLeft = 430, kRight = 660, kTop = 466, kRow = 44;
+  const auto row = [&](int i) { return kTop + i * kRow; };
+  const auto labelRect = [&](int i) { return CRect(kLabelLeft, row(i), kLabelRight, row(i) + 36); };
+  ui::Place(Control(kBrightnessLabel), labelRect(0));
+  ui::Place(Control(kBrightness), CRect(kLeft, row(0), kRight, row(0) + 36));
+  ui::Place(Control(kSpeedLabel), labelRect(1));
+  ui::Place(Control(kSpeed), CRect(kLeft, row(1), kRight, row(1) + 36));
+  ui::Place(Control(kDirectionLabel), labelRect(2));
+  // Up and down take the same places when a mode offers them instead; a
+  // hidden pair is kept out of the way so that it cannot take the clicks.
+  m_directionSlots[0] = CRect(kLeft, row(2), kLeft + 36, row(2) + 36);
+  m_directionSlots[1] = CRect(kLeft + 46, row(2), kLeft + 82, row(2) + 36);
+  PlaceDirections();
+  ui::Place(Control(kColourLabel), labelRect(3));
+  for (unsigned id = kFirstPreset; id <= kLastPreset; ++id) {
+    const int x = kLeft + static_cast<int>(id - kFirstPreset) * 29;
+    ui::Place(Control(id), CRect(x, row(3) + 6, x + 24, row(3) + 30));
+  }
+  ui::Place(Control(kModeColour), CRect(kLeft, row(4) + 6, kLeft + 24, row(4) + 30));
+  ui::Place(Control(kMulticolour), CRect(kLeft + 40, row(4), kRight, row(4) + 36));
+  // Per-key mode has neither speed nor direction: the scheme list takes
+  // their rows.
+  ui::Place(Control(kSchemeList), CRect(kLeft, row(1), kLeft + 150, row(1) + 32));
+  ui::Place(Control(kApply), CRect(kLeft + 160, row(1), kRight, row(1) + 32));
+
+  constexpr int kEditorLeft = 700;
+  ui::Place(Control(kEditorLabel), CRect(kEditorLeft, row(0) - 6, kEditorLeft + 300, row(0) + 18));
+  ui::Place(Control(kWheel), CRect(kEditorLeft, row(0) + 22, kEditorLeft + 140, row(0) + 162));
+  constexpr int kPartsLeft = kEditorLeft + 160;
+  for (unsigned i = 0; i < 3; ++i) {
+    const int y = row(0) + 22 + static_cast<int>(i) * 42;
+    ui::Place(Control(kFirstPartLabel + i), CRect(kPartsLeft, y, kPartsLeft + 20, y + 36));
+    ui::Place(Control(kFirstPartSlider + i), CRect(kPartsLeft + 26, y, kPartsLeft + 250, y + 36));
+    ui::Place(Control(kFirstPartText + i), CRect(kPartsLeft + 260, y + 3, kPartsLeft + 320, y + 33));
+  }
+  for (unsigned id = kFirstSwatch; id <= kLastSwatch; ++id) {
+    const int x = kPartsLeft + 26 + static_cast<int>(id - kFirstSwatch) * 32;
+    ui::Place(Control(id), CRect(x, row(0) + 152, x + 24, row(0) + 176));
+  }
+  ui::Place(m_screenNotice, CRect(290, row(0), client.right - 20, row(0) + 32));
+  ui::Place(Control(kForegroundLabel), CRect(kEditorLeft, row(0), kEditorLeft + 200, row(0) + 32));
+  ui::Place(m_foreground, CRect(kEditorLeft + 210, row(0), kEditorLeft + 470, row(0) + 32));
+  ui::Place(Control(kBackgroundLabel), CRect(kEditorLeft, row(1), kEditorLeft + 200, row(1) + 32));
+  ui::Place(m_background, CRect(kEditorLeft + 210, row(1), kEditorLeft + 470, row(1) + 32));
 }
 
-void LightPage::ApplyLanguage() { FillStyleLists(); }
+void LightPage::ApplyLanguage() {
+  FillStyleLists();
+  ui::SetText(Control(kBrightnessLabel), Text(82));
+  ui::SetText(Control(kSpeedLabel), Text(83));
+  ui::SetText(Control(kDirectionLabel), Text(85));
+  ui::SetText(Control(kColourLabel), Text(89));
+  ui::SetText(Control(kMulticolour), Text(90));
+  ui::SetText(Control(kEditorLabel), Text(91));
+  ui::SetText(Control(kApply), Text(87));
+  ui::SetText(Control(kForegroundLabel), Text(100));
+  ui::SetText(m_screenNotice, Text(122));
+  ui::SetText(Control(kBackgroundLabel), Text(104));
+  if (auto* schemes = As<MComboBox>(Control(kSchemeList))) {
+    const int selected = schemes->GetCurSel();
+    schemes->DelAllItems();
+    for (int i = 1; i <= 3; ++i) schemes->AddItem(Text(86) + L" " + std::to_wstring(i), i - 1);
+    schemes->SetCurSel(selected >= 0 ? selected : 0);
+  }
+}
 
 void LightPage::FillStyleLists() {
   const auto fill = [&](MControl* control, const auto& list) {
@@ -121,13 +320,16 @@ void LightPage::ShowLightMode() {
   LightSetting row;
   if (!m_owner.Store().DbGetLight(1, mode, row)) return;
   m_shownMode = mode;
+  m_owner.SetCurrentLightMode(m_model ? m_model->CurrentMode() : mode);
   m_view = ViewOfLightMode(row, m_owner.GetDeviceType());
-  ui::Show(m_foreground, m_view.music);
-  ui::Show(m_background, m_view.music);
+  ApplyView(m_view);
   m_owner.ShowLiveLight(m_view.music || m_view.screen ? row.config_func : 0);
+  ShowScreenNotice();
   KeyboardCtrl* keyboard = Keyboard();
   if (!keyboard) return;
   keyboard->SetKeyboardCtrlMode(static_cast<int>(m_view.pictureMode));
+  if (m_view.speed) keyboard->SetLightSpeed(m_view.speedValue);
+  if (m_view.singleColour) keyboard->SetLightModeColor(m_view.pictureMulticolour ? 1 : 0, m_view.buttonColour);
   if (m_view.perKey) {
     keyboard->EnableFrameSelect(1);
     keyboard->ResetAllItemsColor(kBlack);
@@ -143,16 +345,188 @@ void LightPage::ShowLightMode() {
   keyboard->UpdateControl(1);
 }
 
+void LightPage::ApplyView(const LightModeView& view) {
+  const DeviceFeatures& features = m_owner.Features();
+  const auto range = [&](unsigned id, int maximum, int value) {
+    auto* slider = As<MSlider>(Control(id));
+    if (!slider) return;
+    slider->SetMaxProgress(maximum > 0 ? maximum : 4);
+    slider->SetProgress(value);
+  };
+  ui::Show(Control(kBrightnessLabel), view.brightness);
+  ui::Show(Control(kBrightness), view.brightness);
+  range(kBrightness, features.brightness_max, view.brightnessValue);
+  ui::Show(Control(kSpeedLabel), view.speed);
+  ui::Show(Control(kSpeed), view.speed);
+  range(kSpeed, features.speed_max, view.speedValue);
+  ui::Show(Control(kDirectionLabel), view.directionLeftRight || view.directionUpDown);
+  ui::Show(Control(kLeft), view.directionLeftRight);
+  ui::Show(Control(kRight), view.directionLeftRight);
+  ui::Show(Control(kUp), view.directionUpDown);
+  ui::Show(Control(kDown), view.directionUpDown);
+  PlaceDirections();
+  const auto check = [&](unsigned id, bool on) {
+    if (auto* radio = As<CRadioButton>(Control(id))) radio->SetControlCheck(on ? 1 : 0);
+  };
+  check(kLeft, view.leftChecked);
+  check(kRight, !view.leftChecked);
+  check(kUp, view.upChecked);
+  check(kDown, !view.upChecked);
+  // The per-key mode shows its painting colour in the editor and on the
+  // mode's colour button whatever its bits say.
+  const bool singleColour = view.singleColour || view.perKey;
+  const bool editor = view.colourEditor || view.perKey;
+  ui::Show(Control(kModeColour), singleColour);
+  ui::Show(Control(kMulticolour), view.singleColour);
+  if (auto* box = As<CCheckButton>(Control(kMulticolour))) box->SetCheck(view.colourfulChecked ? 1 : 0);
+  for (unsigned id = kEditorLabel; id <= kLastSwatch; ++id) ui::Show(Control(id), editor);
+  ShowEditorColour(view.perKey || view.colourEditor ? view.editorColour : view.buttonColour);
+  if (auto* button = As<CColorButton>(Control(kModeColour))) {
+    button->SetColor(view.perKey ? view.editorColour : view.buttonColour);
+  }
+  ui::Show(Control(kColourLabel), view.presetColours);
+  for (unsigned id = kFirstPreset; id <= kLastPreset; ++id) {
+    ui::Show(Control(id), view.presetColours);
+    if (auto* button = As<CColorButton>(Control(id))) {
+      button->SetControlCheck(static_cast<int>(id - kFirstPreset) == view.checkedPreset ? 1 : 0);
+    }
+  }
+  ui::Show(Control(kSchemeList), view.perKey);
+  ui::Show(Control(kApply), view.perKey);
+  for (const unsigned id : {kForegroundLabel, kForegroundStyles, kBackgroundLabel, kBackgroundStyles}) {
+    ui::Show(Control(id), view.music);
+  }
+}
+
+void LightPage::PlaceDirections() {
+  const bool upDown = m_view.directionUpDown;
+  ui::Place(Control(kLeft), upDown ? CRect() : m_directionSlots[0]);
+  ui::Place(Control(kRight), upDown ? CRect() : m_directionSlots[1]);
+  ui::Place(Control(kUp), upDown ? m_directionSlots[0] : CRect());
+  ui::Place(Control(kDown), upDown ? m_directionSlots[1] : CRect());
+}
+
+void LightPage::ShowEditorColour(std::uint32_t colour) {
+  for (unsigned i = 0; i < 3; ++i) {
+    const int part = PartOf(colour, static_cast<int>(i));
+    if (auto* slider = As<MSlider>(Control(kFirstPartSlider + i))) {
+      slider->SetProgress(part);
+      slider->UpdateControl(1);
+    }
+    if (auto* edit = As<MEdit>(Control(kFirstPartText + i))) {
+      const std::wstring text = std::to_wstring(part);
+      const std::wstring shown = edit->GetEditText().c_str();
+      // The text being typed is left alone while it says the value.
+      const bool typing = edit->IsEditFocused() && ReadColourText(shown).value == part;
+      if (!typing && shown != text) edit->SetEditText(text.c_str());
+      edit->UpdateControl(1);
+    }
+  }
+  if (auto* button = As<CColorButton>(Control(kModeColour))) button->SetColor(colour);
+}
+
+std::uint32_t LightPage::ColourOfTexts() const {
+  int parts[3] = {0, 0, 0};
+  for (unsigned i = 0; i < 3; ++i) {
+    if (auto* edit = As<MEdit>(Control(kFirstPartText + i))) parts[i] = ReadColourText(edit->GetEditText().c_str()).value;
+  }
+  return ColourOfParts(parts[0], parts[1], parts[2]);
+}
+
+void LightPage::ApplyColour(std::uint32_t colour, bool quiet) {
+  if (!m_model) return;
+  LightSetting row;
+  if (!m_model->CurrentSetting(row)) return;
+  ShowEditorColour(colour);
+  KeyboardCtrl* keyboard = Keyboard();
+  if (m_view.perKey) {
+    // Only the brush: nothing is sent until a key is painted.
+    if (keyboard) keyboard->SetCustomColor(colour);
+    m_model->UpdateLightParameter(LightParameter::ColourValue, static_cast<int>(colour), true);
+    return;
+  }
+  // A colour ends the multicolour effect: the same write stores both.
+  if (auto* box = As<CCheckButton>(Control(kMulticolour))) box->SetCheck(0);
+  if (keyboard) {
+    keyboard->SetLightModeColor(0, colour);
+    keyboard->UpdateControl(1);
+  }
+  m_model->UpdateLightParameter(LightParameter::ColourValue, static_cast<int>(colour), true, !quiet);
+}
+
+void LightPage::OnPartText(unsigned id) {
+  auto* edit = As<MEdit>(Control(id));
+  if (!edit) return;
+  const std::wstring text = edit->GetEditText().c_str();
+  const ColourText read = ReadColourText(text);
+  if (read.rewrite) edit->SetEditText(std::to_wstring(read.value).c_str());
+  if (auto* slider = As<MSlider>(Control(kFirstPartSlider + (id - kFirstPartText)))) {
+    slider->SetProgress(read.value);
+    slider->UpdateControl(1);
+  }
+  ApplyColour(ColourOfTexts(), true);
+}
+
+void LightPage::OnPartSlider(unsigned id) {
+  auto* slider = As<MSlider>(Control(id));
+  auto* edit = As<MEdit>(Control(kFirstPartText + (id - kFirstPartSlider)));
+  if (!slider || !edit) return;
+  edit->SetEditText(std::to_wstring(slider->GetProgress()).c_str());
+  ApplyColour(ColourOfTexts(), false);
+}
+
+void LightPage::OnMulticolour() {
+  auto* box = As<CCheckButton>(Control(kMulticolour));
+  if (!box || !m_model) return;
+  const bool on = box->GetCheck() != 0;
+  if (!m_model->UpdateLightParameter(LightParameter::Colourful, on ? 1 : 0, true)) return;
+  KeyboardCtrl* keyboard = Keyboard();
+  if (on) {
+    if (keyboard && !m_view.perKey) {
+      keyboard->SetLightModeColor(1, kRed);
+      keyboard->UpdateControl(1);
+    }
+    return;
+  }
+  // Off: the single colour starts again from red.
+  ApplyColour(kRed, false);
+}
+
+void LightPage::OnDirection(unsigned id) {
+  if (!m_model) return;
+  // The clicked button is the chosen one (its check may follow the click).
+  const bool feature = IsFeatureFamily(m_owner.GetDeviceType());
+  const int leftValue = feature ? 1 : 0;
+  const int rightValue = feature ? 0 : 1;
+  m_model->UpdateLightParameter(LightParameter::Direction, id == kLeft ? leftValue : rightValue);
+}
+
 void LightPage::ShowLiveColours() {
   KeyboardCtrl* keyboard = Keyboard();
   if (!keyboard || !m_owner.LiveColours()) return;
   if (!m_preview) m_preview = std::make_unique<LivePreview>(*keyboard, *m_owner.LiveColours());
   if (m_preview->OnColoursPosted()) ++m_liveFramesShown;
+  ShowScreenNotice();
+}
+
+void LightPage::ShowScreenNotice() {
+  const ScreenLight* screen = m_owner.ScreenColours();
+  const ScreenLightState state = screen ? screen->State() : ScreenLightState::NotStarted;
+  const bool blind = m_view.screen && (state == ScreenLightState::Uncapturable || state == ScreenLightState::NoScreen);
+  if (ui::IsShown(m_screenNotice) != blind) ui::Show(m_screenNotice, blind);
 }
 
 long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
-  (void)lParam;
-  if (!m_model || code != kItemClicked) return 0;
+  if (!m_model) return 0;
+  if (code == CN_COLOR && id == kWheel) {
+    ApplyColour(static_cast<std::uint32_t>(lParam) & 0xFFFFFF, true);
+    return 0;
+  }
+  if (code == CN_EDITCHANGE && id >= kFirstPartText && id < kFirstPartText + 3) {
+    OnPartText(id);
+    return 0;
+  }
+  if (code != kItemClicked) return 0;
   if (id == kModeList) {
     DListBox* list = ModeList();
     if (!list || static_cast<int>(wParam) < 0) return 0;
@@ -167,6 +541,24 @@ long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
   } else if (id == kKeyboard && m_view.perKey) {
     // The picture has already toggled the key's colour.
     m_model->SaveKeyColours();
+  } else if (id == kBrightness || id == kSpeed) {
+    auto* slider = As<MSlider>(Control(id));
+    if (!slider) return 0;
+    const int value = slider->GetProgress();
+    if (id == kSpeed) {
+      if (KeyboardCtrl* keyboard = Keyboard()) keyboard->SetLightSpeed(value);
+    }
+    m_model->UpdateLightParameter(id == kBrightness ? LightParameter::Brightness : LightParameter::Speed, value);
+  } else if (id == kLeft || id == kRight) {
+    OnDirection(id);
+  } else if (id >= kFirstPreset && id <= kLastPreset) {
+    m_model->UpdateLightParameter(LightParameter::ColourIndex, static_cast<int>(id - kFirstPreset));
+  } else if (id == kMulticolour) {
+    OnMulticolour();
+  } else if (id >= kFirstPartSlider && id < kFirstPartSlider + 3) {
+    OnPartSlider(id);
+  } else if (id >= kFirstSwatch && id <= kLastSwatch) {
+    ApplyColour(kSwatches[id - kFirstSwatch], false);
   }
   return 0;
 }

@@ -5,6 +5,8 @@
 // through the lighting model, which stores it and queues the writes.  The
 // page is the model's host: it offers the task queue, the wait dialog and
 // the picture's colours.  UI thread.
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,7 +24,32 @@ class LightPage final : public Page, private LightingHost {
  public:
   static constexpr unsigned kModeList = 71;
   static constexpr unsigned kKeyboard = 72;
+  static constexpr unsigned kBrightnessLabel = 74;
+  static constexpr unsigned kBrightness = 75;
+  static constexpr unsigned kSpeedLabel = 76;
+  static constexpr unsigned kSpeed = 77;
+  static constexpr unsigned kDirectionLabel = 78;
+  static constexpr unsigned kLeft = 79;
+  static constexpr unsigned kRight = 80;
+  static constexpr unsigned kUp = 81;
+  static constexpr unsigned kDown = 82;
+  static constexpr unsigned kColourLabel = 83;
+  static constexpr unsigned kFirstPreset = 84;  // 84 multicolour, 85-91 the preset colours
+  static constexpr unsigned kLastPreset = 91;
+  static constexpr unsigned kSchemeList = 92;
+  static constexpr unsigned kApply = 93;
+  static constexpr unsigned kModeColour = 94;
+  static constexpr unsigned kMulticolour = 95;
+  static constexpr unsigned kEditorLabel = 96;
+  static constexpr unsigned kWheel = 98;
+  static constexpr unsigned kFirstPartLabel = 99;   // 99-101
+  static constexpr unsigned kFirstPartSlider = 102;  // 102-104 red, green, blue
+  static constexpr unsigned kFirstPartText = 105;    // 105-107 red, green, blue
+  static constexpr unsigned kFirstSwatch = 108;      // 108-116
+  static constexpr unsigned kLastSwatch = 116;
+  static constexpr unsigned kForegroundLabel = 117;
   static constexpr unsigned kForegroundStyles = 118;
+  static constexpr unsigned kBackgroundLabel = 121;
   static constexpr unsigned kBackgroundStyles = 122;
 
   explicit LightPage(KeyboardDlg& owner);
@@ -40,6 +67,9 @@ class LightPage final : public Page, private LightingHost {
   DListBox* ModeList() const;
   KeyboardCtrl* Keyboard() const;
   MControl* ForegroundStyles() const { return m_foreground; }
+  // One of the page's own controls by id (null when it has none).
+  MControl* Control(unsigned id) const;
+  MControl* ScreenNotice() const { return m_screenNotice; }
   // The worker left new live colours: the picture shows them.
   void ShowLiveColours();
   int LiveFramesShown() const { return m_liveFramesShown; }
@@ -48,6 +78,23 @@ class LightPage final : public Page, private LightingHost {
   void ShowLightMode();
   void FillKeyboard();
   void FillStyleLists();
+  void BuildParameters(MControl* container);
+  void BuildColourEditor(MControl* container);
+  void ApplyView(const LightModeView& view);
+  void PlaceDirections();
+  // The editor's sliders, texts and the mode's colour button show `colour`.
+  void ShowEditorColour(std::uint32_t colour);
+  // A colour picked in the editor: stored as the mode's colour and sent, or
+  // in per-key mode made the painting colour.  `quiet` while the user is
+  // still typing or dragging: no wait dialog takes the focus away.
+  void ApplyColour(std::uint32_t colour, bool quiet);
+  void OnPartText(unsigned id);
+  void OnPartSlider(unsigned id);
+  void OnMulticolour();
+  void OnDirection(unsigned id);
+  std::uint32_t ColourOfTexts() const;
+  // Says so on the page while a screen mode cannot read the screen.
+  void ShowScreenNotice();
 
   // LightingHost
   void QueueTask(int task) override;
@@ -64,6 +111,9 @@ class LightPage final : public Page, private LightingHost {
   MControl* m_keyboard = nullptr;
   MControl* m_foreground = nullptr;
   MControl* m_background = nullptr;
+  std::map<unsigned, MControl*> m_controls;
+  MControl* m_screenNotice = nullptr;
+  CRect m_directionSlots[2];
   int m_shownMode = 0;
   LightModeView m_view;
   bool m_keyboardFilled = false;

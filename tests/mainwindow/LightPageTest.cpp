@@ -9,6 +9,11 @@
 #include "app/ControlAccess.h"
 #include "app/pages/LightPage.h"
 #include "platform/SyntheticInput.h"
+#include "platform/VirtualKeys.h"
+#include "toolkit/controls/CColorButton.h"
+#include "toolkit/controls/CRadioButton.h"
+#include "toolkit/controls/MEdit.h"
+#include "toolkit/controls/MSlider.h"
 #include "store/SettingsStore.h"
 #include "lighting/Visualizer.h"
 #include "toolkit/controls/CComboBoxList.h"
@@ -59,6 +64,22 @@ class LightPageTest : public MainWindowTest {
     const CRect r = list->GetRowRect(row);
     ASSERT_FALSE(r.IsRectEmpty());
     ClickAt(dialog, CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+  void ClickControl(KeyboardDlg& dialog, MControl* control, int dx = 0) {
+    ASSERT_NE(control, nullptr);
+    const CRect r = control->GetRect();
+    ClickAt(dialog, CPoint((r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2));
+  }
+  void Type(int key) {
+    platform::SynthesizeKey(key, true);
+    PumpFor(20);
+    platform::SynthesizeKey(key, false);
+    PumpFor(40);
+  }
+  static LightSetting Row(int mode) {
+    LightSetting row;
+    SettingsStore::Instance().DbGetLight(1, mode, row);
+    return row;
   }
   static int CurrentModeInStore() {
     std::vector<LightSetting> rows;
@@ -183,6 +204,99 @@ TEST_F(LightPageTest, LiveModesStreamWhileShownAndStopAfterwards) {
   const int streamed = State().value("frames_streamed", 0);
   PumpFor(300);
   EXPECT_EQ(State().value("frames_streamed", 0), streamed);
+}
+
+TEST_F(LightPageTest, BrightnessAndLeftRightModeShowsOnlyThoseAndRightStoresOne) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  constexpr int kMode = 7;
+  LightSetting row = Row(kMode);
+  row.config_func = 0x001 | 0x004;
+  row.brightness = 2;
+  ASSERT_TRUE(SettingsStore::Instance().DbUpdateLight(1, kMode, row));
+  ClickMode(dialog, page, kMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kMode && dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); }));
+  const struct {
+    unsigned id;
+    bool shown;
+  } expected[] = {{LightPage::kBrightnessLabel, true}, {LightPage::kBrightness, true},
+                  {LightPage::kDirectionLabel, true},  {LightPage::kLeft, true},
+                  {LightPage::kRight, true},           {LightPage::kSpeed, false},
+                  {LightPage::kUp, false},             {LightPage::kDown, false},
+                  {LightPage::kColourLabel, false},    {LightPage::kFirstPreset, false},
+                  {LightPage::kModeColour, false},     {LightPage::kMulticolour, false},
+                  {LightPage::kWheel, false},          {LightPage::kFirstPartText, false},
+                  {LightPage::kSchemeList, false},     {LightPage::kForegroundStyles, false}};
+  for (const auto& e : expected) {
+    ASSERT_NE(page.Control(e.id), nullptr) << e.id;
+    EXPECT_EQ(ui::IsShown(page.Control(e.id)), e.shown) << "control " << e.id;
+  }
+  EXPECT_EQ(dynamic_cast<MSlider*>(page.Control(LightPage::kBrightness))->GetProgress(), 2);
+  // A stored direction of 0 is left with the command protocol; right stores 1.
+  auto* left = dynamic_cast<CRadioButton*>(page.Control(LightPage::kLeft));
+  auto* right = dynamic_cast<CRadioButton*>(page.Control(LightPage::kRight));
+  EXPECT_EQ(left->GetCheck(), 1);
+  EXPECT_EQ(right->GetCheck(), 0);
+  m_control.ClearState();
+  ClickControl(dialog, right);
+  ASSERT_TRUE(PumpUntil([&] { return Row(kMode).direction == 1; }));
+  EXPECT_EQ(left->GetCheck(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return State().contains("light") && State()["light"]["direction"] == 1; }, 5000))
+      << State().dump();
+}
+
+TEST_F(LightPageTest, TypedRedAbove255IsRewrittenAndTheColourReachesTheKeyboard) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  constexpr int kStatic = 1;  // brightness, colour editor and presets
+  ClickMode(dialog, page, kStatic);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kStatic && dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); }));
+  ASSERT_TRUE(ui::IsShown(page.Control(LightPage::kFirstPartText)));
+  // The blue swatch first, so that the red typed next has to travel.
+  ClickControl(dialog, page.Control(LightPage::kFirstSwatch + 3));
+  ASSERT_TRUE(PumpUntil([&] { return Row(kStatic).color_value == 0xFF0000 && dialog.CurrentWaitDialog() == nullptr; }));
+  auto* red = dynamic_cast<MEdit*>(page.Control(LightPage::kFirstPartText));
+  EXPECT_EQ(red->GetEditText(), L"0");
+  ClickControl(dialog, red);
+  ASSERT_TRUE(PumpUntil([&] { return red->IsEditFocused() != 0; }));
+  platform::SynthesizeKey(VirtualKey::Control, true);
+  Type('A');
+  platform::SynthesizeKey(VirtualKey::Control, false);
+  for (const int key : {'3', '0', '0'}) Type(key);
+  ASSERT_TRUE(PumpUntil([&] { return red->GetEditText() == L"255"; })) << "text: " << std::string(red->GetEditText().begin(), red->GetEditText().end());
+  EXPECT_EQ(dynamic_cast<MSlider*>(page.Control(LightPage::kFirstPartSlider))->GetProgress(), 255);
+  EXPECT_EQ(dynamic_cast<CColorButton*>(page.Control(LightPage::kModeColour))->GetColor(), 0xFF00FFu);
+  Type(VirtualKey::Return);
+  ASSERT_TRUE(PumpUntil([&] { return Row(kStatic).color_value == 0xFF00FF; }));
+  EXPECT_EQ(Row(kStatic).colorful, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    const json state = State();
+    return state.contains("light") && state["light"]["colour"] == json::array({255, 0, 255});
+  }, 5000)) << State().dump();
+  if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
+    PumpFor(200);
+    dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-static.png");
+  }
+}
+
+TEST_F(LightPageTest, BrightnessSliderClickStoresAndSendsTheValue) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  constexpr int kStatic = 1;
+  ClickMode(dialog, page, kStatic);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kStatic && dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); }));
+  auto* slider = dynamic_cast<MSlider*>(page.Control(LightPage::kBrightness));
+  ASSERT_NE(slider, nullptr);
+  ASSERT_TRUE(ui::IsShown(slider));
+  ASSERT_EQ(Row(kStatic).brightness, 4);
+  m_control.ClearState();
+  // The left end of the track is the lowest brightness.
+  const CRect r = slider->GetRect();
+  ClickAt(dialog, CPoint(r.left + 3, (r.top + r.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return Row(kStatic).brightness == 1; })) << "slider at " << slider->GetProgress();
+  EXPECT_EQ(slider->GetProgress(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return State().contains("light") && State()["light"]["brightness"] == 1; }, 5000))
+      << State().dump();
 }
 
 }  // namespace
