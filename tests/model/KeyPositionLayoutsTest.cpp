@@ -5,7 +5,6 @@
 // shared test display would disturb the tests running beside this one.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/PrivateDisplay.h"
 #include "model/KeyCodes.h"
 #include "model/VirtualKeyName.h"
 #include "platform/XKeyTable.h"
@@ -28,63 +28,10 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
-extern char** environ;
 
 namespace {
 
 constexpr int kFnKeyCode = 0xAF;  // handled inside the keyboard; no host key
-
-// Xvfb on a display number it picks itself (-displayfd), stopped with the
-// object.  -noreset: a server resets its keyboard map when its last client
-// leaves, which would undo each layout as soon as setxkbmap disconnects.
-class OwnXServer {
- public:
-  bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-      m_pid = 0;
-      close(fds[0]);
-      return false;
-    }
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(fds[0]);
-    if (number.empty()) return false;
-    m_name = ":" + number;
-    return true;
-  }
-  ~OwnXServer() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      int status;
-      waitpid(m_pid, &status, 0);
-    }
-  }
-  const std::string& Name() const { return m_name; }
-
- private:
-  pid_t m_pid = 0;
-  std::string m_name;
-};
-
-bool SetLayout(const std::string& display, const std::string& layout) {
-  const std::string command = "setxkbmap -display " + display + " " + layout + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 // The key codes of the shipped 87-key board, in file order.
 std::vector<int> BoardKeyCodes() {
@@ -115,8 +62,14 @@ std::map<int, unsigned> KeycodesOfBoard(const std::vector<int>& codes) {
 class KeyPositionLayouts : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_server = new OwnXServer;
-    if (!s_server->Start()) {
+    // Start() points $DISPLAY at the new server; the other tests of this
+    // program keep the test run's display.
+    const char* display = std::getenv("DISPLAY");
+    const std::string runDisplay = display ? display : "";
+    s_server = new PrivateDisplay;
+    const bool started = s_server->Start();
+    if (display) setenv("DISPLAY", runDisplay.c_str(), 1); else unsetenv("DISPLAY");
+    if (!started) {
       delete s_server;
       s_server = nullptr;
     }
@@ -134,17 +87,17 @@ class KeyPositionLayouts : public ::testing::Test {
   // A fresh connection after each layout change, so that no keyboard map
   // cached by Xlib is read.
   Display* UseLayout(const std::string& layout) {
-    const bool set = SetLayout(s_server->Name(), layout);
+    const bool set = s_server->SetLayout(layout);
     if (m_display) XCloseDisplay(m_display);
     m_display = set ? XOpenDisplay(s_server->Name().c_str()) : nullptr;
     return m_display;
   }
 
-  static OwnXServer* s_server;
+  static PrivateDisplay* s_server;
   Display* m_display = nullptr;
 };
 
-OwnXServer* KeyPositionLayouts::s_server = nullptr;
+PrivateDisplay* KeyPositionLayouts::s_server = nullptr;
 
 const char* const kLayouts[] = {"us", "de", "fr", "tr"};
 
