@@ -13,6 +13,7 @@
 #include "store/SettingsStore.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
+#include "toolkit/controls/MText.h"
 #include "toolkit/controls/UpgradeButton.h"
 #include "toolkit/core/MControl.h"
 
@@ -100,7 +101,9 @@ void SettingsPage::Build(MControl* container) {
   }
   m_status = ui::CreateIn(container, L"MText", kDownloadStatus, CRect(), nullptr, 0, 0);
   ui::SetTextColour(m_status, kStatusColour);
-  ui::SetAlign(m_status, 0, 4);
+  ui::SetAlign(m_status, 0, 0);
+  // Failures take a sentence or two: they wrap inside the page's column.
+  if (auto* text = As<MText>(m_status)) text->EnableMultiLine(1);
   ApplyLanguage();
 }
 
@@ -113,8 +116,9 @@ void SettingsPage::Layout(CRect client) {
   ui::Place(m_restoreDefaults, CRect(100, 360, 300, 398));
   ui::Place(m_softwareUpdate, CRect(100, 415, 300, 453));
   ui::Place(m_firmwareUpdate, CRect(100, 470, 300, 508));
-  ui::Place(m_cancel, CRect(310, 470, 430, 508));
-  ui::Place(m_status, CRect(105, 515, client.right - 40, 545));
+  // Both stay inside the page's column, under the button they belong to.
+  ui::Place(m_cancel, CRect(100, 515, 300, 553));
+  ui::Place(m_status, CRect(105, 562, 310, 690));
 }
 
 void SettingsPage::ApplyLanguage() {
