@@ -18,7 +18,7 @@ class KestrelProcess {
   KestrelProcess(const KestrelProcess&) = delete;
   KestrelProcess& operator=(const KestrelProcess&) = delete;
 
-  // Starts `program` with the test's environment plus `overrides` (an empty
+  // Starts `program` (a path, or a name looked up in $PATH) with the test's environment plus `overrides` (an empty
   // value removes the variable); standard output and error go to `logPath`.
   bool Start(const std::string& program, const std::vector<std::string>& arguments,
              const std::map<std::string, std::string>& overrides, const std::string& logPath);
