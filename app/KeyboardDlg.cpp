@@ -123,16 +123,17 @@ bool KeyboardDlg::CreateMainWindow() {
                       platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN;
   if (!Create(0, Manager::GetDeviceName().c_str(), style, 0, CRect(0, 0, kWidth, kHeight))) return false;
   CenterWindow(nullptr);
+  if (m_options.startHidden) {
+    // Hidden only where the tray can bring it back (the icon exists by
+    // now: OnInitDialog added it).
+    m_startShow = m_tray && m_tray->IsShown() ? platform::SW_HIDE : platform::SW_SHOWMINIMIZED;
+    ShowWindow(m_startShow);
+  }
   return true;
 }
 
 int KeyboardDlg::RunModal() {
-  int show = platform::SW_SHOW;
-  if (m_options.startHidden) {
-    // Hidden only where the tray can bring it back.
-    show = m_tray && m_tray->IsShown() ? platform::SW_HIDE : platform::SW_SHOWMINIMIZED;
-  }
-  ShowModal(show);
+  ShowModal(m_startShow);
   return m_exitCode;
 }
 

@@ -275,6 +275,8 @@ class KeyboardDlg : public MDialog,
   int m_lastSoftwareAction = 0;
   bool m_closing = false;
   int m_exitCode = 1;
+  // How RunModal shows the window.
+  int m_startShow = platform::SW_SHOW;
   std::unique_ptr<platform::TrayIcon> m_tray;
   bool m_firstFramePainted = false;
 
