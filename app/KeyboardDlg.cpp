@@ -23,6 +23,7 @@
 #include "device/DeviceTask.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
+#include "lighting/LightingModel.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"
 #include "platform/AudioLoopback.h"
@@ -347,6 +348,17 @@ void KeyboardDlg::ShowLiveLight(int capabilities) {
   if (m_liveStep) m_liveStep->ShowSources(capabilities, capabilities != 0);
   // A sleeping worker starts streaming now.
   Wake();
+}
+
+void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) {
+  const PresenceState state = GetPresence();
+  if (state.deviceFound && state.modelPresent) {
+    lighting.ShowColourScheme(scheme, m_protocol, Inputs(), m_layout);
+    return;
+  }
+  // Later light writes of the families that carry the scheme still say it.
+  m_protocol.State().ColourScheme = scheme;
+  lighting.ShowSchemeColours(scheme);
 }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }

@@ -11,6 +11,7 @@
 // runs it, in the order posted.
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,7 @@
 #include "toolkit/core/MDialog.h"
 
 class CustomKeyPage;
+class LightingModel;
 class LiveColourMailbox;
 class LiveLightStep;
 class ScreenLight;
@@ -157,12 +159,25 @@ class KeyboardDlg : public MDialog,
   // live): the music or screen source runs and the worker streams its
   // colours on every idle step.  UI thread.
   void ShowLiveLight(int capabilities);
+  // The colour scheme list's choice: sent at once from the UI thread (the
+  // one transfer that does not wait for the worker; the device link keeps
+  // it apart from the worker's), then the picture shows the scheme's
+  // colours.  While the keyboard is away only the picture changes.
+  void SelectColourScheme(LightingModel& lighting, int scheme);
   // The light mode whose row the light writes send (the light page's current one).
   void SetCurrentLightMode(int mode) { m_currentLightMode.store(mode); }
   // Where the worker leaves the live colours for the light page's picture.
   LiveColourMailbox* LiveColours() { return m_liveColours.get(); }
   Visualizer* MusicVisualizer() { return m_visualizer.get(); }
   ScreenLight* ScreenColours() { return m_screenLight.get(); }
+  // The music settings of device types 200-299 (the light page's effect,
+  // sensitivity, smoothing and colour, by control id): kept here only,
+  // nothing reads them further.  -1 for one never chosen.
+  void KeepMusicChoice(unsigned id, int value) { m_musicChoices[id] = value; }
+  int MusicChoice(unsigned id) const {
+    const auto found = m_musicChoices.find(id);
+    return found == m_musicChoices.end() ? -1 : found->second;
+  }
   // The software action last asked for with message 1092 (0: none yet).
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
   SoftwareActions& Actions() { return *m_actions; }
@@ -272,6 +287,7 @@ class KeyboardDlg : public MDialog,
   std::vector<std::function<void()>> m_posted;
 
   WaitDlg* m_waitDlg = nullptr;
+  std::map<unsigned, int> m_musicChoices;
   int m_lastSoftwareAction = 0;
   bool m_closing = false;
   int m_exitCode = 1;
