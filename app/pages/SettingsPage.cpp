@@ -7,9 +7,11 @@
 #include "app/KeyboardDlg.h"
 #include "app/Language.h"
 #include "app/Registry.h"
+#include "app/Startup.h"
 #include "app/pages/LightPage.h"
 #include "device/DeviceTask.h"
 #include "platform/Autostart.h"
+#include "platform/TextConvert.h"
 #include "store/SettingsStore.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
@@ -205,7 +207,8 @@ void SettingsPage::OnStartAtLoginToggled() {
 
 void SettingsPage::SetStartAtLogin(bool on) {
   if (on) {
-    platform::EnableAutostart(DeviceName(), platform::ExecutableFile(), {kStartHiddenArgument});
+    // Started at login, the program waits hidden in the tray.
+    platform::EnableAutostart(DeviceName(), platform::ExecutableFile(), {platform::FromUtf8(kStartHiddenFlag)});
   } else {
     platform::DisableAutostart(DeviceName());
   }

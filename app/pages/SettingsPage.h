@@ -24,10 +24,6 @@ class SettingsPage final : public Page {
   static constexpr unsigned kCancelDownload = 187;
   static constexpr unsigned kDownloadStatus = 188;
 
-  // The command-line argument the login entry starts the program with: it
-  // starts hidden in the tray.
-  static constexpr wchar_t kStartHiddenArgument[] = L"--hidden";
-
   struct LanguageEntry {
     int id;
     const wchar_t* name;

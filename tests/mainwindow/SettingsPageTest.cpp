@@ -243,7 +243,7 @@ TEST_F(SettingsPageTest, StartAtLoginWritesAndRemovesTheLoginEntry) {
   }
   const std::string text = ReadTextFile(entry).value_or("");
   const std::string exec = "Exec=" + platform::ToUtf8(platform::QuoteExecArgument(platform::ExecutableFile())) +
-                           " " + platform::ToUtf8(SettingsPage::kStartHiddenArgument) + "\n";
+                           " " + std::string(kStartHiddenFlag) + "\n";
   EXPECT_NE(text.find(exec), std::string::npos) << text;
 }
 
