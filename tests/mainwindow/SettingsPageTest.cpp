@@ -353,7 +353,9 @@ TEST_F(SettingsPageTest, FirmwareDownloadShowsProgressAndCanBeCancelled) {
   EXPECT_FALSE(dialog.GetControl(SettingsPage::kRestoreDefaults)->IsEnabled());
   // The bar along the button's bottom: green as far as the download has
   // come, dark after it.
-  if (auto capture = platform::ScreenCapture::Open()) {
+  {
+    auto capture = platform::ScreenCapture::Open();
+    ASSERT_NE(capture, nullptr);
     platform::ScreenPixels screen;
     ASSERT_TRUE(capture->Capture(screen));
     const CRect r = button->GetRect();
@@ -376,8 +378,12 @@ TEST_F(SettingsPageTest, FirmwareDownloadShowsProgressAndCanBeCancelled) {
   EXPECT_TRUE(dialog.GetControl(FrameId::TabStrip)->IsEnabled());
   EXPECT_FALSE(std::filesystem::exists(TempFolderPath() + "FirmwareUpdateTool-.zip"));
   EXPECT_FALSE(dialog.FirmwareDownload().IsBusy());
-  // The window works on: another tab can be chosen.
+  // The window stays, and its tabs take clicks again.
   EXPECT_EQ(platform::FindWindowsByTitle(Manager::GetDeviceName()).size(), 1u);
+  auto* strip = dynamic_cast<MTabCtrl*>(dialog.GetControl(FrameId::TabStrip));
+  const CRect home = strip->GetItemInfo(0)->rect;
+  Click(dialog.ClientToScreen(CPoint((home.left + home.right) / 2, (home.top + home.bottom) / 2)));
+  EXPECT_TRUE(PumpUntil([&] { return dialog.GetCurrentTab() == 0; }));
 }
 
 TEST_F(SettingsPageTest, AFailedDownloadSaysWhyAndTheWindowStays) {
