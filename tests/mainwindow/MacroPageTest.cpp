@@ -647,6 +647,12 @@ TEST_F(MacroPageTest, TheRecordingIndicatorShowsOnlyWhileRecording) {
     ASSERT_TRUE(PumpUntil([&] { return page.EventList()->GetItemCount() >= 6; }));
     PumpFor(100);
     EXPECT_GT(redPixels("recording"), 50) << language;
+    // The kind column speaks the language too.
+    EXPECT_EQ(page.EventList()->KindText(CRecordList::kKeyDown), Text(339)) << language;
+    EXPECT_EQ(page.EventList()->KindText(CRecordList::kKeyUp), Text(340)) << language;
+    if (language == 1055) {
+      EXPECT_NE(page.EventList()->KindText(CRecordList::kKeyDown), L"Key Down");
+    }
     Click(MacroId::StopRecording);
     PumpFor(100);
     EXPECT_EQ(redPixels("stopped"), 0) << language;
