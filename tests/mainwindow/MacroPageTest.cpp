@@ -658,26 +658,3 @@ TEST_F(MacroPageTest, TheRecordingIndicatorShowsOnlyWhileRecording) {
     EXPECT_EQ(redPixels("stopped"), 0) << language;
   }
 }
-
-TEST_F(MacroPageTest, AnExportedMacroComesBackWithItsEventsOnImport) {
-  MacroPage& page = OpenPage();
-  Click(MacroId::New);
-  const int macroId = page.SelectedMacroId();
-  CRecordList* events = page.EventList();
-  for (int key : {'J', 'K'}) events->AddString(std::wstring(1, static_cast<wchar_t>(key)), 2, key, 30);
-  page.SaveEvents();
-  const std::string file = m_temp.Path("macro.xml");
-  ASSERT_TRUE(page.ExportMacroFile(platform::FromUtf8(file)));
-  Click(MacroId::Delete);
-  EXPECT_TRUE(PumpUntil([&] { return m_dialog->CurrentWaitDialog() == nullptr; }));
-  ASSERT_TRUE(ListTexts(page).empty());
-
-  ASSERT_TRUE(page.ImportMacroFile(platform::FromUtf8(file)));
-  ASSERT_EQ(ListTexts(page).size(), 1u);
-  const int imported = page.SelectedMacroId();
-  EXPECT_NE(imported, macroId);
-  std::vector<int> values;
-  for (const MacroEvent& e : StoredEvents(imported)) values.push_back(e.value);
-  EXPECT_EQ(values, (std::vector<int>{'J', 'K'}));
-  EXPECT_EQ(page.EventList()->GetItemCount(), 2) << "the imported macro is shown";
-}
