@@ -516,7 +516,12 @@ long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     DListBox* list = ModeList();
     if (!list || static_cast<int>(wParam) < 0) return 0;
     list->SetCurSel(static_cast<int>(wParam));
-    m_model->SelectLightMode(static_cast<int>(list->GetItemData(static_cast<int>(wParam))));
+    const int mode = static_cast<int>(list->GetItemData(static_cast<int>(wParam)));
+    // The worker may take the queued write at once and reads the mode to
+    // send from the controller, so it must name the new mode before the
+    // write is queued.
+    m_owner.SetCurrentLightMode(mode);
+    m_model->SelectLightMode(mode);
     ShowLightMode();
   } else if (OnMusicMessage(id, wParam)) {
     return 0;

@@ -204,6 +204,21 @@ WindowHandle Window::GetHandle() const { return m_state->handle; }
 void Window::SetHandler(WindowHandler* handler) { m_state->handler = handler; }
 Window* Window::GetOwner() const { return m_state->owner; }
 
+namespace {
+
+// The state the window manager gives the window when it is next mapped.
+void SetInitialState(Display* d, ::Window xid, int state) {
+  XWMHints* hints = XGetWMHints(d, xid);
+  XWMHints fresh{};
+  XWMHints* use = hints ? hints : &fresh;
+  use->flags |= StateHint;
+  use->initial_state = state;
+  XSetWMHints(d, xid, use);
+  if (hints) XFree(hints);
+}
+
+}  // namespace
+
 void Window::Show(int command) {
   State* s = m_state.get();
   if (!Exists()) return;
@@ -217,9 +232,18 @@ void Window::Show(int command) {
     case SW_SHOWMINIMIZED:
       s->iconic = true;
       s->style |= WS_MINIMIZE;
-      XIconifyWindow(d, s->xid, DefaultScreen(d));
+      if (s->mapped || (s->style & WS_VISIBLE)) {
+        XIconifyWindow(d, s->xid, DefaultScreen(d));
+      } else {
+        // A window that was never shown cannot be iconified; it is mapped
+        // asking the window manager to start it as an icon.
+        SetInitialState(d, s->xid, IconicState);
+        s->style |= WS_VISIBLE;
+        XMapWindow(d, s->xid);
+      }
       break;
     default:
+      if (s->iconic) SetInitialState(d, s->xid, NormalState);
       s->iconic = false;
       s->style &= ~WS_MINIMIZE;
       s->style |= WS_VISIBLE;
