@@ -106,6 +106,12 @@ class KeyboardDlg : public MDialog,
   int GetExitCode() const { return m_exitCode; }
 
   // The tray and the close button (KeyboardDlgTray.cpp).
+  // The window timer that looks for a tray while there is none.
+  static constexpr unsigned kTrayRetryTimer = 23002;
+  static constexpr unsigned kTrayRetryMs = 3000;
+  // Shows the icon with the first tray that takes it; while none does (the
+  // panel starts after us at login, or it was restarted) it tries again
+  // every kTrayRetryMs.
   void AddTrayIcon();
   void RemoveTrayIcon();
   // Null while there is no icon.
@@ -247,6 +253,7 @@ class KeyboardDlg : public MDialog,
   // The close button's "hide": to the tray where an icon is shown,
   // otherwise minimised, so that the window can always come back.
   void HideToTray();
+  void RetryTrayIcon();
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
   void OnTabChange(int index);
   std::wstring Text(int id) const;

@@ -45,9 +45,26 @@ void KeyboardDlg::AddTrayIcon() {
     }
   }
   m_tray = platform::TrayIcon::Create(options);
+  if (!m_tray) SetTimer(kTrayRetryTimer, kTrayRetryMs);
 }
 
-void KeyboardDlg::RemoveTrayIcon() { m_tray.reset(); }
+void KeyboardDlg::RetryTrayIcon() {
+  if (m_closing) return;
+  // A StatusNotifier icon whose watcher went registers again by itself
+  // when a watcher comes back; an XEmbed one is gone for good.
+  if (m_tray && (m_tray->IsShown() || m_tray->Host() == platform::TrayHost::StatusNotifier)) {
+    KillTimer(kTrayRetryTimer);
+    return;
+  }
+  m_tray.reset();
+  AddTrayIcon();
+  if (m_tray) KillTimer(kTrayRetryTimer);
+}
+
+void KeyboardDlg::RemoveTrayIcon() {
+  KillTimer(kTrayRetryTimer);
+  m_tray.reset();
+}
 
 void KeyboardDlg::OnTrayCallback(intptr_t what) {
   switch (what) {
@@ -61,6 +78,7 @@ void KeyboardDlg::OnTrayCallback(intptr_t what) {
     case platform::kTrayHostGone:
       // Nothing could bring a hidden window back now.
       if (!IsWindowVisible() && !IsIconic()) ShowWindow(platform::SW_SHOWMINIMIZED);
+      if (m_tray && m_tray->Host() == platform::TrayHost::XEmbed) SetTimer(kTrayRetryTimer, kTrayRetryMs);
       break;
     default:
       break;

@@ -464,6 +464,27 @@ TEST_F(TrayTest, TrayMenuChangesTheCloseBehaviourToExit) {
   EXPECT_EQ(m_dialog->GetExitCode(), 0);
 }
 
+TEST_F(TrayTest, ATrayThatComesLaterTakesTheIconAndOneThatGoesGivesTheWindowBack) {
+  ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+  WriteRegistryString(L"exit_mode", L"1");
+  StartWith(false);
+  ASSERT_EQ(m_dialog->Tray(), nullptr);
+  {
+    TinyXEmbedTray tray;
+    ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }, KeyboardDlg::kTrayRetryMs + 3000));
+    ASSERT_NE(m_dialog->Tray(), nullptr);
+    EXPECT_EQ(m_dialog->Tray()->Host(), platform::TrayHost::XEmbed);
+    // With the tray there, the close button hides the window.
+    Click(CloseButton().x, CloseButton().y);
+    ASSERT_TRUE(PumpUntil([&] { return !Visible(); }));
+    ASSERT_FALSE(Iconic());
+  }
+  // The tray has gone: the window comes back, asking to be an icon.
+  EXPECT_TRUE(PumpUntil([&] { return m_dialog->Tray() && !m_dialog->Tray()->IsShown(); }));
+  EXPECT_TRUE(PumpUntil([&] { return Visible() || Iconic(); }));
+  EXPECT_EQ(InitialStateOf("Kestrel"), IconicState);
+}
+
 TEST_F(TrayTest, ShutdownRequestEndsTheProgramOnlyWith610) {
   ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
   struct Case {
