@@ -254,6 +254,8 @@ class KeyboardDlg : public MDialog,
   // otherwise minimised, so that the window can always come back.
   void HideToTray();
   void RetryTrayIcon();
+  // The icon's owner, messages, name, tip and picture (Kestrel.ico).
+  platform::TrayIconOptions TrayOptions();
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
   void OnTabChange(int index);
   std::wstring Text(int id) const;
@@ -301,6 +303,7 @@ class KeyboardDlg : public MDialog,
   // How RunModal shows the window.
   int m_startShow = platform::SW_SHOW;
   std::unique_ptr<platform::TrayIcon> m_tray;
+  platform::TrayIconOptions m_trayOptions;
   bool m_firstFramePainted = false;
 
   // The live light: sources, the worker's step and the hand-over of its

@@ -28,6 +28,13 @@ constexpr int kMenuMargin = 30;
 
 void KeyboardDlg::AddTrayIcon() {
   if (m_tray) return;
+  // Made once: the retries while there is no tray reuse it.
+  if (m_trayOptions.owner == 0) m_trayOptions = TrayOptions();
+  m_tray = platform::TrayIcon::Create(m_trayOptions);
+  if (!m_tray) SetTimer(kTrayRetryTimer, kTrayRetryMs);
+}
+
+platform::TrayIconOptions KeyboardDlg::TrayOptions() {
   platform::TrayIconOptions options;
   options.owner = GetSafeHwnd();
   options.callbackMessage = AppMessage::TrayCallback;
@@ -44,8 +51,7 @@ void KeyboardDlg::AddTrayIcon() {
       }
     }
   }
-  m_tray = platform::TrayIcon::Create(options);
-  if (!m_tray) SetTimer(kTrayRetryTimer, kTrayRetryMs);
+  return options;
 }
 
 void KeyboardDlg::RetryTrayIcon() {
