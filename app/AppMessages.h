@@ -20,7 +20,7 @@ constexpr uint32_t RunPostedWork = 1950;
 // The worker left new live-light colours for the light page's picture.
 constexpr uint32_t LiveColours = 1951;
 // The tray menu's choice (lParam: the item, TrayMenuItem).
-constexpr uint32_t TrayMenuCommand = 1952;
+constexpr uint32_t TrayMenuCommand = 1953;
 
 // The tray menu's items.
 namespace TrayMenuItem {
