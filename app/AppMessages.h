@@ -20,9 +20,9 @@ constexpr uint32_t RunPostedWork = 1950;
 // The worker left new live-light colours for the light page's picture.
 constexpr uint32_t LiveColours = 1951;
 // The tray menu's choice (lParam: the item, TrayMenuItem).
-constexpr uint32_t TrayMenuCommand = 1952;
+constexpr uint32_t TrayMenuCommand = 1953;
 // The firmware tool's download failed: the settings page says why.
-constexpr uint32_t DownloadFailed = 1953;
+constexpr uint32_t DownloadFailed = 1954;
 
 // The tray menu's items.
 namespace TrayMenuItem {

@@ -260,6 +260,7 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
 
 int KeyboardDlg::OnTimer(unsigned id) {
   if (id == kActionTimer) m_actions->Tick();
+  if (id == kTrayRetryTimer) RetryTrayIcon();
   return 0;
 }
 

@@ -107,6 +107,12 @@ class KeyboardDlg : public MDialog,
   int GetExitCode() const { return m_exitCode; }
 
   // The tray and the close button (KeyboardDlgTray.cpp).
+  // The window timer that looks for a tray while there is none.
+  static constexpr unsigned kTrayRetryTimer = 23002;
+  static constexpr unsigned kTrayRetryMs = 3000;
+  // Shows the icon with the first tray that takes it; while none does (the
+  // panel starts after us at login, or it was restarted) it tries again
+  // every kTrayRetryMs.
   void AddTrayIcon();
   void RemoveTrayIcon();
   // Null while there is no icon.
@@ -251,6 +257,9 @@ class KeyboardDlg : public MDialog,
   // The close button's "hide": to the tray where an icon is shown,
   // otherwise minimised, so that the window can always come back.
   void HideToTray();
+  void RetryTrayIcon();
+  // The icon's owner, messages, name, tip and picture (Kestrel.ico).
+  platform::TrayIconOptions TrayOptions();
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
   void OnTabChange(int index);
   std::wstring Text(int id) const;
@@ -299,6 +308,7 @@ class KeyboardDlg : public MDialog,
   // How RunModal shows the window.
   int m_startShow = platform::SW_SHOW;
   std::unique_ptr<platform::TrayIcon> m_tray;
+  platform::TrayIconOptions m_trayOptions;
   bool m_firstFramePainted = false;
 
   // The live light: sources, the worker's step and the hand-over of its

@@ -28,6 +28,13 @@ constexpr int kMenuMargin = 30;
 
 void KeyboardDlg::AddTrayIcon() {
   if (m_tray) return;
+  // Made once: the retries while there is no tray reuse it.
+  if (m_trayOptions.owner == 0) m_trayOptions = TrayOptions();
+  m_tray = platform::TrayIcon::Create(m_trayOptions);
+  if (!m_tray) SetTimer(kTrayRetryTimer, kTrayRetryMs);
+}
+
+platform::TrayIconOptions KeyboardDlg::TrayOptions() {
   platform::TrayIconOptions options;
   options.owner = GetSafeHwnd();
   options.callbackMessage = AppMessage::TrayCallback;
@@ -44,10 +51,26 @@ void KeyboardDlg::AddTrayIcon() {
       }
     }
   }
-  m_tray = platform::TrayIcon::Create(options);
+  return options;
 }
 
-void KeyboardDlg::RemoveTrayIcon() { m_tray.reset(); }
+void KeyboardDlg::RetryTrayIcon() {
+  if (m_closing) return;
+  // A StatusNotifier icon whose watcher went registers again by itself
+  // when a watcher comes back; an XEmbed one is gone for good.
+  if (m_tray && (m_tray->IsShown() || m_tray->Host() == platform::TrayHost::StatusNotifier)) {
+    KillTimer(kTrayRetryTimer);
+    return;
+  }
+  m_tray.reset();
+  AddTrayIcon();
+  if (m_tray) KillTimer(kTrayRetryTimer);
+}
+
+void KeyboardDlg::RemoveTrayIcon() {
+  KillTimer(kTrayRetryTimer);
+  m_tray.reset();
+}
 
 void KeyboardDlg::OnTrayCallback(intptr_t what) {
   switch (what) {
@@ -61,6 +84,7 @@ void KeyboardDlg::OnTrayCallback(intptr_t what) {
     case platform::kTrayHostGone:
       // Nothing could bring a hidden window back now.
       if (!IsWindowVisible() && !IsIconic()) ShowWindow(platform::SW_SHOWMINIMIZED);
+      if (m_tray && m_tray->Host() == platform::TrayHost::XEmbed) SetTimer(kTrayRetryTimer, kTrayRetryMs);
       break;
     default:
       break;

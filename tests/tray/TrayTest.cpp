@@ -140,6 +140,7 @@ class TrayTest : public MainWindowTest {
   }
 
   void TearDown() override {
+    EXPECT_FALSE(m_questionForced) << "the close question did not end by its answer: the test closed it";
     StopPollers();
     MainWindowTest::TearDown();
   }
@@ -229,7 +230,9 @@ class TrayTest : public MainWindowTest {
       *asked = true;
       Later(200, [answer, r] { answer(r); });
     });
-    Later(5000, [] { platform::CloseWindowsByTitle(CloseWindowTipDlg::kWindowTitle); });
+    Later(5000, [this] {
+      if (platform::CloseWindowsByTitle(CloseWindowTipDlg::kWindowTitle) > 0) m_questionForced = true;
+    });
   }
 
   // Once the tray menu is open, `choose` gets its rectangle.
@@ -250,6 +253,7 @@ class TrayTest : public MainWindowTest {
     std::atomic<bool> pending{false};
   };
   std::vector<std::unique_ptr<Poller>> m_pollers;
+  bool m_questionForced = false;
 };
 
 TEST_F(TrayTest, StatusNotifierItemShowsTheIconAndAnswersThePanel) {
@@ -380,7 +384,7 @@ TEST_F(TrayTest, CloseButtonOutcomesWithoutATray) {
   struct Case {
     const char* what;
     const wchar_t* stored;  // null: nothing stored
-    int answerKey;          // 0: no question expected
+    int answerKey;          // 0: no question expected; -1: closed from outside
     Outcome outcome;
     int storedAfter;
   };
@@ -389,6 +393,7 @@ TEST_F(TrayTest, CloseButtonOutcomesWithoutATray) {
       {"hide stored, no tray: minimises", L"1", 0, Outcome::Minimised, 1},
       {"asked, Enter takes hide: minimises", nullptr, VirtualKey::Return, Outcome::Minimised, 1},
       {"asked, Escape: nothing changes", nullptr, VirtualKey::Escape, Outcome::Stays, 0},
+      {"asked, closed from outside: nothing changes", nullptr, -1, Outcome::Stays, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -399,7 +404,12 @@ TEST_F(TrayTest, CloseButtonOutcomesWithoutATray) {
     bool asked = false;
     if (c.answerKey) {
       const int key = c.answerKey;
-      AnswerQuestion([key](platform::Rect) { Press(key); }, &asked);
+      AnswerQuestion(
+          [key](platform::Rect) {
+            if (key > 0) Press(key);
+            else platform::CloseWindowsByTitle(CloseWindowTipDlg::kWindowTitle);
+          },
+          &asked);
     }
     Click(CloseButton().x, CloseButton().y);
     PumpUntil([&] { return c.answerKey == 0 || (asked && platform::FindWindowsByTitle(
@@ -462,6 +472,27 @@ TEST_F(TrayTest, TrayMenuChangesTheCloseBehaviourToExit) {
   Click(CloseButton().x, CloseButton().y);
   EXPECT_TRUE(PumpUntil([&] { return Gone(window); }));
   EXPECT_EQ(m_dialog->GetExitCode(), 0);
+}
+
+TEST_F(TrayTest, ATrayThatComesLaterTakesTheIconAndOneThatGoesGivesTheWindowBack) {
+  ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+  WriteRegistryString(L"exit_mode", L"1");
+  StartWith(false);
+  ASSERT_EQ(m_dialog->Tray(), nullptr);
+  {
+    TinyXEmbedTray tray;
+    ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }, KeyboardDlg::kTrayRetryMs + 3000));
+    ASSERT_NE(m_dialog->Tray(), nullptr);
+    EXPECT_EQ(m_dialog->Tray()->Host(), platform::TrayHost::XEmbed);
+    // With the tray there, the close button hides the window.
+    Click(CloseButton().x, CloseButton().y);
+    ASSERT_TRUE(PumpUntil([&] { return !Visible(); }));
+    ASSERT_FALSE(Iconic());
+  }
+  // The tray has gone: the window comes back, asking to be an icon.
+  EXPECT_TRUE(PumpUntil([&] { return m_dialog->Tray() && !m_dialog->Tray()->IsShown(); }));
+  EXPECT_TRUE(PumpUntil([&] { return Visible() || Iconic(); }));
+  EXPECT_EQ(InitialStateOf("Kestrel"), IconicState);
 }
 
 TEST_F(TrayTest, ShutdownRequestEndsTheProgramOnlyWith610) {

@@ -178,6 +178,14 @@ void XEmbedTrayIcon::OnIconEvent(XEvent& event) {
         Paint();
       }
       break;
+    case DestroyNotify:
+      // Taken down with the tray's window.
+      if (event.xdestroywindow.window == m_window) {
+        WindowSystem::Get().SetForeignHandler(m_window, nullptr);
+        m_window = 0;
+        HostGone();
+      }
+      break;
     case ReparentNotify:
       // Back on the root window: the tray let go of it (it is closing).
       if (event.xreparent.parent == DefaultRootWindow(event.xany.display)) HostGone();
@@ -202,15 +210,17 @@ void XEmbedTrayIcon::HostGone() {
   WindowSystem& system = WindowSystem::Get();
   system.SetForeignHandler(m_manager, nullptr);
   // Left on the root window it would show as a small stray square.
-  XUnmapWindow(system.GetDisplay(), m_window);
-  XFlush(system.GetDisplay());
+  if (m_window) {
+    XUnmapWindow(system.GetDisplay(), m_window);
+    XFlush(system.GetDisplay());
+  }
   Notify(kTrayHostGone);
 }
 
 void XEmbedTrayIcon::Notify(intptr_t what) { PostMessage(m_options.owner, m_options.callbackMessage, 0, what); }
 
 void XEmbedTrayIcon::Paint() {
-  if (m_width <= 0 || m_height <= 0) return;
+  if (!m_window || m_width <= 0 || m_height <= 0) return;
   WindowSystem& system = WindowSystem::Get();
   Display* d = system.GetDisplay();
   const std::vector<uint32_t> picture =
