@@ -3,7 +3,6 @@
 // close question and the close button's outcomes, driven with real pointer
 // and key input.
 #include <atomic>
-#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -312,20 +311,6 @@ TEST_F(TrayTest, XEmbedTrayDocksTheIconAndTakesClicks) {
   ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }));
   PumpFor(300);
 
-  // The tray's green shows around the icon; inside, the icon laid over it.
-  const Rgb green{0, 0xC0, 0};
-  const Rgb corner = ScreenAverage(TinyXEmbedTray::kLeft + 2, TinyXEmbedTray::kTop + 2, 6, 6);
-  EXPECT_NEAR(corner.g, green.g, 1);
-  EXPECT_NEAR(corner.r, 0, 1);
-  const Rgb shown = ScreenAverage(TinyXEmbedTray::kLeft + TinyXEmbedTray::kIconOffset,
-                                  TinyXEmbedTray::kTop + TinyXEmbedTray::kIconOffset, TinyXEmbedTray::kIconSize,
-                                  TinyXEmbedTray::kIconSize);
-  const Rgb expected = IconOver(green);
-  EXPECT_NEAR(shown.r, expected.r, 6);
-  EXPECT_NEAR(shown.g, expected.g, 6);
-  EXPECT_NEAR(shown.b, expected.b, 6);
-  EXPECT_GT(std::fabs(shown.g - green.g) + shown.r + shown.b, 20) << "the icon differs from the tray";
-
   // A left click brings a hidden window back.
   m_dialog->ShowWindow(platform::SW_HIDE);
   PumpFor(50);
@@ -346,6 +331,41 @@ TEST_F(TrayTest, XEmbedTrayDocksTheIconAndTakesClicks) {
   // The icon goes with the program.
   Stop();
   EXPECT_TRUE(PumpUntil([&] { return tray.Docked() == 0; }));
+}
+
+TEST_F(TrayTest, XEmbedIconPaintsOverTheTrayOrWithAlpha) {
+  ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+  const Rgb green{0, 0xC0, 0};
+  struct Case {
+    const char* what;
+    bool argbVisual;
+    // What shows behind the icon's clear parts: the tray's own background
+    // through ours, or (32-bit icon, no compositor to blend it) nothing.
+    Rgb behind;
+  };
+  const Case cases[] = {
+      {"tray's own visual: laid over the tray's background", false, green},
+      {"32-bit visual the tray asks for: premultiplied pixels as they are", true, Rgb{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TinyXEmbedTray tray(c.argbVisual);
+    ASSERT_TRUE(tray.Running());
+    StartWith(false);
+    ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }));
+    PumpFor(300);
+    const Rgb corner = ScreenAverage(TinyXEmbedTray::kLeft + 2, TinyXEmbedTray::kTop + 2, 6, 6);
+    EXPECT_NEAR(corner.g, green.g, 1) << "the tray around the icon";
+    EXPECT_NEAR(corner.r, 0, 1);
+    const Rgb shown = ScreenAverage(TinyXEmbedTray::kLeft + TinyXEmbedTray::kIconOffset,
+                                    TinyXEmbedTray::kTop + TinyXEmbedTray::kIconOffset, TinyXEmbedTray::kIconSize,
+                                    TinyXEmbedTray::kIconSize);
+    const Rgb expected = IconOver(c.behind);
+    EXPECT_NEAR(shown.r, expected.r, 6);
+    EXPECT_NEAR(shown.g, expected.g, 6);
+    EXPECT_NEAR(shown.b, expected.b, 6);
+    Stop();
+  }
 }
 
 TEST_F(TrayTest, FirstCloseAsksStoresHideAndLaterClosesHideAtOnce) {
