@@ -244,6 +244,9 @@ class TrayTest : public MainWindowTest {
     return {(menu.left + menu.right) / 2, menu.top + 6 + 35 * index + 17};
   }
 
+  // Set when a close question had to be closed by the test.
+  bool m_questionForced = false;
+
  private:
   struct Poller {
     std::thread thread;
@@ -252,7 +255,6 @@ class TrayTest : public MainWindowTest {
     std::atomic<bool> pending{false};
   };
   std::vector<std::unique_ptr<Poller>> m_pollers;
-  bool m_questionForced = false;
 };
 
 TEST_F(TrayTest, StatusNotifierItemShowsTheIconAndAnswersThePanel) {
@@ -535,6 +537,29 @@ TEST_F(TrayTest, ShutdownRequestEndsTheProgramOnlyWith610) {
     EXPECT_EQ(m_dialog->GetExitCode(), c.ends ? 0 : 1);
     Stop();
   }
+}
+
+TEST_F(TrayTest, ShutdownRequestWhileTheQuestionIsOpenEndsBoth) {
+  ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+  StartWith(false);
+  const platform::WindowHandle window = m_dialog->GetSafeHwnd();
+  bool shown = false;
+  WhenAppears(CloseWindowTipDlg::kWindowTitle, [this, &shown](platform::Rect) {
+    shown = true;
+    platform::InstanceRequest request;
+    request.kind = platform::InstanceRequest::Kind::Message;
+    request.message = AppMessage::ShutdownRequest;
+    request.wParam = AppMessage::kShutdownValue;
+    m_handOver.Deliver(request);
+  });
+  Later(5000, [this] {
+    if (platform::CloseWindowsByTitle(CloseWindowTipDlg::kWindowTitle) > 0) m_questionForced = true;
+  });
+  Click(CloseButton().x, CloseButton().y);
+  EXPECT_TRUE(PumpUntil([&] { return shown && Gone(window); }, 6000));
+  EXPECT_TRUE(platform::FindWindowsByTitle(CloseWindowTipDlg::kWindowTitle).empty());
+  EXPECT_EQ(m_dialog->GetExitCode(), 0);
+  EXPECT_EQ(ReadRegistryInt(L"exit_mode"), 0) << "the unanswered question stored nothing";
 }
 
 TEST_F(TrayTest, StartHiddenStaysInTheTrayOrStartsMinimised) {
