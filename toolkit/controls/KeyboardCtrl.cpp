@@ -62,6 +62,31 @@ const std::vector<KeyboardCtrl::RingPixel>& KeyboardCtrl::OutlineFor(int width, 
   return m_outlines.emplace(std::make_pair(width, height), std::move(ring)).first->second;
 }
 
+int KeyboardCtrl::OutlineDepth(int width, int height) {
+  const auto found = m_outlineDepths.find({width, height});
+  if (found != m_outlineDepths.end()) return found->second;
+  int depth = 0;
+  for (const RingPixel& p : OutlineFor(width, height)) {
+    depth = std::max(depth, std::min({p.dx + 1, width - p.dx, p.dy + 1, height - p.dy}));
+  }
+  m_outlineDepths.emplace(std::make_pair(width, height), depth);
+  return depth;
+}
+
+void KeyboardCtrl::AddOutlineParts(const CRect& key) {
+  const int depth = OutlineDepth(key.Width(), key.Height());
+  // The outline reaches a little past the key, too.
+  const CRect outer(key.left - kMaskMargin, key.top - kMaskMargin, key.right + kMaskMargin, key.bottom + kMaskMargin);
+  if (2 * depth >= std::min(key.Width(), key.Height())) {
+    m_changedParts.push_back(outer);
+    return;
+  }
+  m_changedParts.push_back(CRect(outer.left, outer.top, outer.right, key.top + depth));
+  m_changedParts.push_back(CRect(outer.left, key.bottom - depth, outer.right, outer.bottom));
+  m_changedParts.push_back(CRect(outer.left, key.top + depth, key.left + depth, key.bottom - depth));
+  m_changedParts.push_back(CRect(key.right - depth, key.top + depth, outer.right, key.bottom - depth));
+}
+
 void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {
   const uint32_t alpha = colour >> 24;
   if (!alpha || r.IsRectEmpty() || !dc.IsValid()) return;
@@ -306,6 +331,7 @@ void KeyboardCtrl::ShowChangedKeys() {
   }
   m_changedParts.clear();
   CRect bounds;
+  int shown = 0;
   for (const auto& key : m_keys) {
     COLORREF& drawn = m_drawnColours[static_cast<size_t>(key->index)];
     if (drawn == key->colour) continue;
@@ -314,13 +340,14 @@ void KeyboardCtrl::ShowChangedKeys() {
     RestoreUnderOutline(*cache, *key, r);
     Outline(*cache, r, ArgbFromColorRef(key->colour));
     drawn = key->colour;
-    // The outline reaches a little past the key.
-    const CRect part(m_rect.left + r.left - 2, m_rect.top + r.top - 2, m_rect.left + r.right + 2,
-                     m_rect.top + r.bottom + 2);
-    m_changedParts.push_back(part);
-    bounds.UnionRect(bounds, part);
+    CRect onScreen = r;
+    onScreen.OffsetRect(m_rect.left, m_rect.top);
+    AddOutlineParts(onScreen);
+    bounds.UnionRect(bounds, CRect(onScreen.left - kMaskMargin, onScreen.top - kMaskMargin,
+                                   onScreen.right + kMaskMargin, onScreen.bottom + kMaskMargin));
+    ++shown;
   }
-  m_keysLastShown = static_cast<int>(m_changedParts.size());
+  m_keysLastShown = shown;
   if (m_changedParts.empty()) return;
   if (m_parent && m_parent->OnControlPixels(m_changedParts, this, this)) return;
   // The cache is current: only the changed part has to be painted again.

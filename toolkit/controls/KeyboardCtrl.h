@@ -184,6 +184,11 @@ class KeyboardCtrl : public MPanel {
     uint8_t coverage;
   };
   const std::vector<RingPixel>& OutlineFor(int width, int height);
+  // How far the outline of a key of that size reaches into it from its
+  // edges (its corners are rounded).
+  int OutlineDepth(int width, int height);
+  // The places of a key's outline on screen: four strips along its edges.
+  void AddOutlineParts(const CRect& key);
 
   std::vector<std::unique_ptr<KEY_INFO>> m_keys;
   int m_hover = -1;
@@ -212,6 +217,7 @@ class KeyboardCtrl : public MPanel {
   CPoint m_bandCorner;
   std::unique_ptr<CKeyboardTips> m_tips;
   std::map<std::pair<int, int>, std::vector<RingPixel>> m_outlines;
+  std::map<std::pair<int, int>, int> m_outlineDepths;
   // What the cache shows for each key (by index) in the own-colour modes,
   // and the picture under each key's outline: m_under[m_underStart[i]...].
   // Empty while the cache does not hold such a picture.
