@@ -45,6 +45,8 @@ std::map<std::string, std::string> AcceptanceTest::ProgramEnvironment() const {
           {"LC_ALL", ""},
           {"LC_MESSAGES", ""},
           {"LANGUAGE", ""},
+          // No session bus: the tray is the XEmbed one a journey may start.
+          {"DBUS_SESSION_BUS_ADDRESS", ""},
           {"LD_PRELOAD", KESTREL_VK_LIBRARY},
           {"KESTREL_DEVICE_MONITOR", "poll"}};
 }
@@ -78,10 +80,21 @@ std::string AcceptanceTest::RunCtl(const std::vector<std::string>& arguments, in
 }
 
 bool AcceptanceTest::FindWindow() {
-  const auto windows = ShownWindows("Kestrel");
+  const auto windows = MainWindows();
   if (windows.size() != 1) return false;
   m_window = windows.front();
   return true;
+}
+
+std::vector<ShownWindow> AcceptanceTest::MainWindows() {
+  // The tray icon's window carries the program's name too.
+  std::vector<ShownWindow> windows;
+  for (const ShownWindow& window : ShownWindows("Kestrel")) {
+    if (window.width == screen_map::kWindowWidth && window.height == screen_map::kWindowHeight) {
+      windows.push_back(window);
+    }
+  }
+  return windows;
 }
 
 void AcceptanceTest::Click(ClientPoint point) {

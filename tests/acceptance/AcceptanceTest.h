@@ -43,6 +43,8 @@ class AcceptanceTest : public ::testing::Test {
 
   // The main window as shown now (updates the window's place).
   bool FindWindow();
+  // The shown windows that are main windows of the program.
+  static std::vector<ShownWindow> MainWindows();
 
   // A user's click at a point of the window, and a key stroke.
   void Click(ClientPoint point);

@@ -28,7 +28,7 @@ TEST_F(HandOverJourney, ASecondStartBringsTheFirstWindowToTheFront) {
   // The first window is on top again, where it was, and it is the only one.
   EXPECT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow, 3000));
   EXPECT_LT(Brightness(Pixel(ProfileRow(2))), 100);
-  const auto windows = ShownWindows("Kestrel");
+  const auto windows = MainWindows();
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows[0].id, m_window.id);
   cover.Stop();

@@ -57,6 +57,14 @@ constexpr ClientPoint MacroRow(int row) { return {200, 96 + 32 * row}; }
 // The event list: rows of 41 pixels from y = 180.
 constexpr ClientBox EventRowText(int row) { return {752, 188 + 41 * row, 1218, 212 + 41 * row}; }
 
+// The caption's close button.
+constexpr ClientPoint kCloseButton{1245, 35};
+// The close question (its own 360 x 200 window): the two choices and the
+// confirm button.
+constexpr ClientPoint kHideChoice{60, 75};
+constexpr ClientPoint kExitChoice{60, 109};
+constexpr ClientPoint kConfirmClose{180, 165};
+
 // Colours (0x00RRGGBB).
 constexpr uint32_t kSelectedRow = 0x10A8FD;
 constexpr uint32_t kIndicatorOn = 0x3DDC84;
