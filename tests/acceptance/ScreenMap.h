@@ -51,6 +51,8 @@ constexpr ClientBox kKeyboardPicture{340, 88, 1200, 392};
 
 // The macro page.
 constexpr ClientPoint kNewMacro{405, 169};
+constexpr ClientPoint kImportMacro{525, 214};
+constexpr ClientPoint kExportMacro{645, 214};
 constexpr ClientPoint kNoDelays{360, 396};
 constexpr ClientPoint kRecordButton{1050, 679};  // Start and Stop share the place
 constexpr ClientPoint MacroRow(int row) { return {200, 96 + 32 * row}; }
