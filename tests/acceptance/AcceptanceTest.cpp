@@ -112,6 +112,18 @@ void AcceptanceTest::Click(ClientPoint point) {
   Sleep(60);
 }
 
+bool AcceptanceTest::ClickInWindow(const std::string& title, ClientPoint point, int timeoutMs) {
+  std::vector<ShownWindow> windows;
+  if (!WaitUntil([&] { return !(windows = ShownWindows(title)).empty(); }, timeoutMs)) return false;
+  // A new window takes clicks once it is first painted.
+  Sleep(150);
+  const ShownWindow main = m_window;
+  m_window = windows.front();
+  Click(point);
+  m_window = main;
+  return true;
+}
+
 void AcceptanceTest::Type(int virtualKey) {
   platform::SynthesizeKey(virtualKey, true);
   Sleep(30);

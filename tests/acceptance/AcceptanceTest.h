@@ -48,6 +48,9 @@ class AcceptanceTest : public ::testing::Test {
 
   // A user's click at a point of the window, and a key stroke.
   void Click(ClientPoint point);
+  // A click at a point of the first shown window titled `title` (a message
+  // box, a question) once it shows; false when none showed.
+  bool ClickInWindow(const std::string& title, ClientPoint point, int timeoutMs = 3000);
   void Type(int virtualKey);
   // Types lower-case letters, digits, '.', '/' and spaces.
   void TypeText(const std::string& text);

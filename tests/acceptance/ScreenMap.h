@@ -59,6 +59,11 @@ constexpr ClientPoint MacroRow(int row) { return {200, 96 + 32 * row}; }
 // The event list: rows of 41 pixels from y = 180.
 constexpr ClientBox EventRowText(int row) { return {752, 188 + 41 * row, 1218, 212 + 41 * row}; }
 
+// The settings page.
+constexpr ClientPoint kRestoreDefaults{200, 379};
+// A yes/no message box (its own 380 x 200 window): the Yes button.
+constexpr ClientPoint kMessageBoxYes{120, 175};
+
 // The caption's close button.
 constexpr ClientPoint kCloseButton{1245, 35};
 // The close question (its own 360 x 200 window): the two choices and the
