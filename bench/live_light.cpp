@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <atomic>
+#include <vector>
 
 #include "PrivateXServer.h"
 #include "app/pages/LivePreview.h"
@@ -79,28 +80,36 @@ double ProcessCpuSeconds(pid_t pid) {
 }
 
 // Music as the sound server delivers it: 20 ms packets of stereo floats,
-// one per frame taken, a chord of three tones.
+// one per frame taken, a chord of three tones.  The second of music is made
+// once, so that the bench counts what the program does with the samples and
+// not the sines that stand in for the sound server.
 class SyntheticMusic final : public platform::AudioLoopback {
  public:
-  void SetCapturing(bool) override {}
-  void Reopen() override {}
-  void TakePackets(const PacketReader& reader) override {
-    constexpr int kFrames = 960;
-    float values[kFrames * 2];
-    for (int i = 0; i < kFrames; ++i, ++m_t) {
-      const double t = m_t / 48000.0;
+  SyntheticMusic() : m_second(2 * kRate) {
+    for (int i = 0; i < kRate; ++i) {
+      const double t = static_cast<double>(i) / kRate;
       const auto v = static_cast<float>(0.1 * std::sin(2 * std::numbers::pi * 220 * t) +
                                         0.05 * std::sin(2 * std::numbers::pi * 1500 * t) +
                                         0.03 * std::sin(2 * std::numbers::pi * 5000 * t));
-      values[2 * i] = values[2 * i + 1] = v;
+      m_second[2 * i] = m_second[2 * i + 1] = v;
     }
-    reader(values, kFrames);
+  }
+  void SetCapturing(bool) override {}
+  void Reopen() override {}
+  void TakePackets(const PacketReader& reader) override {
+    // Every tone has whole periods in a second, so the second repeats
+    // seamlessly; 960 frames divide it evenly.
+    constexpr int kFrames = 960;
+    reader(m_second.data() + 2 * m_next, kFrames);
+    m_next = (m_next + kFrames) % kRate;
   }
   void Discard() override {}
   platform::AudioLoopbackStatus Status() const override { return {true, true, "synthetic", 1}; }
 
  private:
-  long m_t = 0;
+  static constexpr int kRate = 48000;
+  std::vector<float> m_second;
+  int m_next = 0;
 };
 
 void VisualizerFrameCost() {
@@ -163,9 +172,9 @@ class PreviewWindow : public MDialog {
   int shown = 0;
 };
 
-// `render`: the visualizer's thread runs beside the worker; otherwise one
-// picture is made first and only the worker's step (sampling and streaming)
-// is measured.  `preview`: the UI thread shows every frame on a keyboard
+// `render`: the visualizer is on, so the worker's step makes a frame each
+// tick (its thread stands by); otherwise one picture is made first and only
+// the worker's step (sampling and streaming) is measured.  `preview`: the UI thread shows every frame on a keyboard
 // picture in a real window (the X server's share is counted too).
 void MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
   const std::filesystem::path folder =
@@ -261,10 +270,11 @@ void MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
                 (used + serverUsed) / wall * 100, (used + serverUsed) / wall * 100 / 2.0);
   } else if (render) {
     std::printf("music light, %zu keys streamed: %.1f frames/s (goal >= 58, ratio %.2f); CPU %.2f %% of one core "
-                "(goal <= 2 %%, ratio %.2f; render thread, worker step and the keyboard simulator)\n",
+                "(goal <= 2 %%, ratio %.2f; music frames, worker step and the keyboard simulator)\n",
                 keys.load(), fps, fps / 58.0, used / wall * 100, used / wall * 100 / 2.0);
   } else {
-    std::printf("  of which the worker's step alone (sampling, streaming with its nine pauses, simulator): "
+    std::printf("  of which the worker's step alone without making music frames (sampling, streaming with its "
+                "eight pauses, simulator): "
                 "%.1f frames/s, CPU %.2f %% of one core\n", fps, used / wall * 100);
   }
 }

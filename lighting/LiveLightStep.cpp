@@ -54,6 +54,9 @@ std::vector<KeyColour> LiveLightStep::Run(int capabilities, const KeyboardLayout
                                           const ProtocolInputs& inputs) {
   std::vector<KeyColour> colours;
   if (capabilities & LightCapability::Music) {
+    // The frame is made for this tick, so each one streamed is fresh and
+    // none is made in between that nobody reads.
+    if (m_visualizer.Enabled()) m_visualizer.RenderRequestedFrame();
     m_visualizer.ReadPicture([&](const LightPicture& picture) { colours = MusicColours(picture, layout); });
   } else if (capabilities & LightCapability::Screen) {
     // Black from a screen that cannot be read says nothing about the

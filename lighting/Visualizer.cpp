@@ -6,6 +6,16 @@
 
 namespace {
 constexpr auto kFramePause = std::chrono::milliseconds(15);
+constexpr auto kIdlePause = std::chrono::milliseconds(500);
+// A reader that asked for a frame within this time is still pacing the
+// frames itself (its ticks are 16 ms apart).
+constexpr auto kRequestsLapse = std::chrono::milliseconds(100);
+
+std::int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+bool ReaderPaces(std::int64_t lastRequest) {
+  return lastRequest != 0 && std::chrono::steady_clock::duration(Now() - lastRequest) < kRequestsLapse;
+}
 }  // namespace
 
 Visualizer::Visualizer(std::unique_ptr<platform::AudioLoopback> source) : m_source(std::move(source)) {
@@ -99,10 +109,20 @@ void Visualizer::RenderFrame() {
   ++m_framesPublished;
 }
 
+void Visualizer::RenderRequestedFrame() {
+  m_lastRequest = Now();
+  RenderFrame();
+}
+
 void Visualizer::Run() {
   std::unique_lock lock(m_wakeLock);
   while (m_running) {
     if (m_enabled) {
+      if (ReaderPaces(m_lastRequest.load())) {
+        // The reader makes the frames; look again now and then in case it stops.
+        m_wake.wait_for(lock, kIdlePause, [this] { return !m_running; });
+        continue;
+      }
       lock.unlock();
       RenderFrame();
       lock.lock();

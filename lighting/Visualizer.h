@@ -1,7 +1,8 @@
 #pragma once
 // The music light: captures what the computer plays (platform AudioLoopback)
 // and turns it, frame after frame, into a 256 x 64 colour picture
-// (VisualizerFrame) on a render thread of its own.  Two pictures alternate:
+// (VisualizerFrame), on a render thread of its own or, when the reader asks
+// for each frame (RenderRequestedFrame), on the reader's.  Two pictures alternate:
 // the render thread writes one while readers look at the other, and hands
 // each finished one over by publishing its index atomically.  A reader
 // registers on the picture it reads; the render thread waits for the
@@ -13,6 +14,7 @@
 // the frame lock, so a frame in progress finishes with the old settings.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -63,6 +65,12 @@ class Visualizer {
   // Computes one frame on the caller's thread: what the render thread does
   // each round.
   void RenderFrame();
+  // The reader's own pace: computes one frame now, for the reader that
+  // samples it next (the worker, once per tick).  While a reader asks for
+  // its frames, the render thread computes none of its own, so no frame is
+  // made that nobody reads and the thread does not wake 66 times a second;
+  // it takes over again when the asking stops.
+  void RenderRequestedFrame();
 
  private:
   void Run();
@@ -78,6 +86,8 @@ class Visualizer {
   mutable std::atomic<int> m_readers[2] = {0, 0};
   std::atomic<int> m_framesPublished{0};
 
+  // When a reader last asked for a frame (steady clock ticks).
+  std::atomic<std::int64_t> m_lastRequest{0};
   std::atomic<bool> m_enabled{false};
   std::atomic<bool> m_running{false};
   std::mutex m_wakeLock;

@@ -195,7 +195,7 @@ void LightPage::Layout(CRect client) {
     const int x = kLeft + static_cast<int>(id - kFirstPreset) * 29;
     ui::Place(Control(id), CRect(x, row(3) + 6, x + 24, row(3) + 30));
   }
-  ui::Place(Control(kModeColour), CRect(kLeft, row(4) + 6, kLeft + 24, row(4) + 30));
+  m_modeColourBeside[0] = CRect(kLeft, row(4) + 6, kLeft + 24, row(4) + 30);
   ui::Place(Control(kMulticolour), CRect(kLeft + 40, row(4), kRight, row(4) + 36));
   // Per-key mode has neither speed nor direction: the scheme list takes
   // their rows.
@@ -203,7 +203,10 @@ void LightPage::Layout(CRect client) {
   ui::Place(Control(kApply), CRect(kLeft + 160, row(1), kRight, row(1) + 32));
 
   constexpr int kEditorLeft = 700;
-  ui::Place(Control(kEditorLabel), CRect(kEditorLeft, row(0) - 6, kEditorLeft + 300, row(0) + 18));
+  m_modeColourBeside[1] = CRect(kEditorLeft, row(0) - 6, kEditorLeft + 300, row(0) + 18);
+  m_modeColourHeading[0] = CRect(kEditorLeft, row(0) - 6, kEditorLeft + 24, row(0) + 18);
+  m_modeColourHeading[1] = CRect(kEditorLeft + 32, row(0) - 6, kEditorLeft + 332, row(0) + 18);
+  PlaceModeColour();
   ui::Place(Control(kWheel), CRect(kEditorLeft, row(0) + 22, kEditorLeft + 140, row(0) + 162));
   constexpr int kPartsLeft = kEditorLeft + 160;
   for (unsigned i = 0; i < 3; ++i) {
@@ -358,6 +361,7 @@ void LightPage::ApplyView(const LightModeView& view) {
   const bool singleColour = view.singleColour || view.perKey;
   const bool editor = view.colourEditor || view.perKey;
   ui::Show(Control(kModeColour), singleColour);
+  PlaceModeColour();
   ui::Show(Control(kMulticolour), view.singleColour);
   if (auto* box = As<CCheckButton>(Control(kMulticolour))) box->SetCheck(view.colourfulChecked ? 1 : 0);
   for (unsigned id = kEditorLabel; id <= kLastSwatch; ++id) ui::Show(Control(id), editor);
@@ -375,6 +379,15 @@ void LightPage::ApplyView(const LightModeView& view) {
   ui::Show(Control(kSchemeList), view.perKey);
   ui::Show(Control(kApply), view.perKey);
   ShowMusicControls(view);
+}
+
+void LightPage::PlaceModeColour() {
+  // Without the multicolour switch beside it the button would stand alone
+  // and unnamed; in per-key mode it shows the painting colour, so it goes
+  // with the editor's "custom colour" heading.
+  const bool withHeading = m_view.perKey && !m_view.singleColour;
+  ui::Place(Control(kModeColour), withHeading ? m_modeColourHeading[0] : m_modeColourBeside[0]);
+  ui::Place(Control(kEditorLabel), withHeading ? m_modeColourHeading[1] : m_modeColourBeside[1]);
 }
 
 void LightPage::PlaceDirections() {

@@ -107,6 +107,7 @@ class LightPage final : public Page, private LightingHost {
   bool OnMusicMessage(unsigned id, unsigned wParam);
   void ApplyView(const LightModeView& view);
   void PlaceDirections();
+  void PlaceModeColour();
   // The editor's sliders, texts and the mode's colour button show `colour`.
   void ShowEditorColour(std::uint32_t colour);
   // A colour picked in the editor: stored as the mode's colour and sent, or
@@ -142,6 +143,11 @@ class LightPage final : public Page, private LightingHost {
   std::map<unsigned, MControl*> m_controls;
   MControl* m_screenNotice = nullptr;
   CRect m_directionSlots[2];
+  // The mode's colour button beside the multicolour switch, or, in per-key
+  // mode (no switch there), before the colour editor's heading, which then
+  // moves aside for it: [0] button, [1] heading, for each arrangement.
+  CRect m_modeColourBeside[2];
+  CRect m_modeColourHeading[2];
   int m_shownMode = 0;
   LightModeView m_view;
   bool m_keyboardFilled = false;

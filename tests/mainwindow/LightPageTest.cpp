@@ -153,6 +153,62 @@ TEST_F(LightPageTest, ListHoldsTheCatalogueAndAClickMakesAModeCurrent) {
   EXPECT_EQ(page.Keyboard()->GetKeyboardCtrlMode(), static_cast<int>(LightPictureMode::Normal));
 }
 
+// Every family of modes, in both languages: the shown parameter controls
+// keep apart, and the mode's colour button always stands beside a text that
+// names it (the multicolour switch, or in per-key mode the editor's heading)
+// instead of alone under the scheme list.
+TEST_F(LightPageTest, ShownControlsKeepApartAndTheModeColourHasItsName) {
+  struct Family {
+    int mode;
+    const char* name;
+  };
+  const Family families[] = {{1, "static"},   {2, "breathing"}, {3, "wave"},   {kCustomMode, "perkey"},
+                             {kMusicMode, "music"}, {16, "rhythm"}, {kScreenMode, "screen"}};
+  for (const int language : {1033, 1055}) {
+    LanguageId = language;
+    KeyboardDlg& dialog = Start();
+    LightPage& page = OpenPage(dialog);
+    for (const Family& family : families) {
+      SCOPED_TRACE(std::string(family.name) + " in " + std::to_string(language));
+      ClickMode(dialog, page, family.mode);
+      ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == family.mode && dialog.CurrentWaitDialog() == nullptr; }));
+      PumpFor(50);
+      std::vector<std::pair<unsigned, CRect>> shown;
+      for (unsigned id = LightPage::kBrightnessLabel; id <= LightPage::kLastMusicColour; ++id) {
+        MControl* control = page.Control(id);
+        if (control && ui::IsShown(control)) shown.emplace_back(id, control->GetRect());
+      }
+      if (ui::IsShown(page.ScreenNotice())) shown.emplace_back(0, page.ScreenNotice()->GetRect());
+      for (std::size_t a = 0; a < shown.size(); ++a) {
+        for (std::size_t b = a + 1; b < shown.size(); ++b) {
+          CRect both;
+          EXPECT_FALSE(both.IntersectRect(shown[a].second, shown[b].second))
+              << "controls " << shown[a].first << " and " << shown[b].first << " overlap";
+        }
+      }
+      if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
+        dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-" + family.name + "-" +
+                                                         std::to_string(language) + ".png");
+      }
+      MControl* button = page.Control(LightPage::kModeColour);
+      if (!ui::IsShown(button)) continue;
+      const CRect r = button->GetRect();
+      bool named = false;
+      for (const unsigned id : {LightPage::kMulticolour, LightPage::kEditorLabel}) {
+        MControl* text = page.Control(id);
+        if (!ui::IsShown(text)) continue;
+        const CRect t = text->GetRect();
+        const bool sameRow = t.top < r.bottom && r.top < t.bottom;
+        named |= sameRow && t.left >= r.right && t.left - r.right <= 16;
+      }
+      EXPECT_TRUE(named) << "the mode's colour button at " << r.left << "," << r.top << " has no text beside it";
+    }
+    m_dialog->CloseAndDestroy();
+    PumpFor(20);
+    m_dialog.reset();
+  }
+}
+
 TEST_F(LightPageTest, PerKeyPaintingReachesTheKeyboardsColourTable) {
   KeyboardDlg& dialog = Start();
   LightPage& page = OpenPage(dialog);
