@@ -97,26 +97,11 @@ bool CRecordList::UpdateDelayTime(int delay) {
   return true;
 }
 
-int CRecordList::DeleteItem(int index) {
-  if (index < 0 || index >= GetItemCount()) return 0;
-  ForgetSelection();
-  m_rows.erase(m_rows.begin() + index);
-  RowsChanged(false);
-  return 1;
-}
+int CRecordList::DeleteItem(int index) { return DeleteRow(m_rows, index); }
 
-void CRecordList::DeleteAllItems() {
-  ForgetSelection();
-  m_rows.clear();
-  m_vertical->SetPosition(0);
-  RowsChanged(false);
-}
+void CRecordList::DeleteAllItems() { DeleteAllRows(m_rows); }
 
-int CRecordList::SwapItem(int a, int b) {
-  if (a == b || a < 0 || b < 0 || a >= GetItemCount() || b >= GetItemCount()) return 0;
-  std::swap(m_rows[static_cast<size_t>(a)], m_rows[static_cast<size_t>(b)]);
-  return 1;
-}
+int CRecordList::SwapItem(int a, int b) { return SwapRows(m_rows, a, b); }
 
 std::vector<RecordItem*> CRecordList::GetRecordItems() const {
   std::vector<RecordItem*> items;

@@ -115,27 +115,11 @@ int DListBox::SetCurData(long data) {
 
 long DListBox::GetCurData() const { return GetItemData(m_curSel); }
 
-int DListBox::DeleteItem(int index) {
-  if (index < 0 || index >= GetItemCount()) return 0;
-  ForgetSelection();
-  m_rows.erase(m_rows.begin() + index);
-  RowsChanged(false);
-  return 1;
-}
+int DListBox::DeleteItem(int index) { return DeleteRow(m_rows, index); }
 
-void DListBox::DeleteAllItems() {
-  ForgetSelection();
-  m_rows.clear();
-  m_vertical->SetPosition(0);
-  RowsChanged(false);
-}
+void DListBox::DeleteAllItems() { DeleteAllRows(m_rows); }
 
-int DListBox::SwapItem(int a, int b) {
-  if (a == b || a < 0 || b < 0 || a >= GetItemCount() || b >= GetItemCount()) return 0;
-  std::swap(m_rows[static_cast<size_t>(a)], m_rows[static_cast<size_t>(b)]);
-  m_rowsValid = false;
-  return 1;
-}
+int DListBox::SwapItem(int a, int b) { return SwapRows(m_rows, a, b); }
 
 CRect DListBox::GetEditRect(int index) const {
   CRect row = GetRowRect(index);

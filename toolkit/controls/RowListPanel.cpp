@@ -63,6 +63,11 @@ void RowListPanel::ForgetSelection() {
   m_curSel = -1;
 }
 
+void RowListPanel::RowsCleared() {
+  m_vertical->SetPosition(0);
+  RowsChanged(false);
+}
+
 void RowListPanel::RowsChanged(bool toEnd) {
   UpdateBar(toEnd);
   Redraw();

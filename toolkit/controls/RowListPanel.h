@@ -10,6 +10,8 @@
 // (overriding DrawControl), and closes whatever editor it has open when the
 // rows move under it (CloseEditor).
 // Thread-safety: UI thread only.
+#include <utility>
+
 #include "toolkit/core/MPanel.h"
 #include "toolkit/controls/RowScroll.h"
 
@@ -56,8 +58,37 @@ class RowListPanel : public MPanel {
   void RenderRows(const RowScroll& s);
   // Closes the editor and clears hover and selection (rows are going).
   void ForgetSelection();
+  // Scrolls to the top after every row went.
+  void RowsCleared();
   // The bar and the picture after rows were added or removed.
   void RowsChanged(bool toEnd);
+
+  // The row operations of lists that keep their rows in a vector.  Deleting
+  // closes the editor and clears hover and selection; 0 for an invalid
+  // index (and for swapping a row with itself).
+  template <typename Rows>
+  int DeleteRow(Rows& rows, int index) {
+    if (index < 0 || index >= static_cast<int>(rows.size())) return 0;
+    ForgetSelection();
+    rows.erase(rows.begin() + index);
+    RowsChanged(false);
+    return 1;
+  }
+  template <typename Rows>
+  void DeleteAllRows(Rows& rows) {
+    ForgetSelection();
+    rows.clear();
+    RowsCleared();
+  }
+  // Exchanges two rows without a redraw.
+  template <typename Rows>
+  int SwapRows(Rows& rows, int a, int b) {
+    const int count = static_cast<int>(rows.size());
+    if (a == b || a < 0 || b < 0 || a >= count || b >= count) return 0;
+    std::swap(rows[static_cast<size_t>(a)], rows[static_cast<size_t>(b)]);
+    m_rowsValid = false;
+    return 1;
+  }
 
   int m_hover = -1;
   int m_curSel = -1;
