@@ -27,8 +27,6 @@ class ShotDialog : public MDialog {
   virtual void OnFirstPaint() {}
 
  private:
-  bool SaveScreenshot();
-
   std::string m_screenshot;
   bool m_painted = false;
   int m_exitCode = 0;
