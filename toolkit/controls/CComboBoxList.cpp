@@ -81,9 +81,7 @@ bool CComboBoxList::ChooseSelection() {
 
 void CComboBoxList::PaintRows(Canvas& picture, const RowScroll& s, int width) {
   const TextFont font = GetDrawFont();
-  TextFormat format;
-  format.horizontal = TextAlign::Near;
-  format.vertical = TextAlign::Center;
+  const TextFormat format = RowTextFormat();
   for (int i = s.first; i <= s.last; ++i) {
     ComboItem& item = *m_items[static_cast<size_t>(i)];
     const int k = i - s.first;

@@ -150,9 +150,7 @@ void DListBox::CloseEditor() {
 
 void DListBox::PaintRows(Canvas& picture, const RowScroll& s, int width) {
   const TextFont font = GetDrawFont();
-  TextFormat format;
-  format.horizontal = TextAlign::Near;
-  format.vertical = TextAlign::Center;
+  const TextFormat format = RowTextFormat();
   for (int i = s.first; i <= s.last; ++i) {
     ListBoxItem& row = *m_rows[static_cast<size_t>(i)];
     const int top = (i - s.first) * m_itemHeight;

@@ -24,6 +24,13 @@ RowScroll RowListPanel::GetScroll() const {
                             m_vertical->GetRange());
 }
 
+TextFormat RowListPanel::RowTextFormat() {
+  TextFormat format;
+  format.horizontal = TextAlign::Near;
+  format.vertical = TextAlign::Center;
+  return format;
+}
+
 int RowListPanel::ContentWidth() const {
   return m_rect.Width() - (m_reserveBar || m_vertical->IsVisible() ? m_barThickness : 0);
 }

@@ -49,6 +49,8 @@ class RowListPanel : public MPanel {
   // to the last row.
   virtual void UpdateBar(bool toEnd);
 
+  // Row text: at the left, centred in the row's height.
+  static TextFormat RowTextFormat();
   int ContentWidth() const;
   int RowAt(CPoint point) const;
   // True when the rows are higher than the view.
