@@ -34,5 +34,4 @@ class CirclePalette : public MControlFont {
   CRect m_thumb;
   COLORREF m_colour = 0x0000FF;
   CPoint m_last;
-  int m_hoverLock = 0;
 };
