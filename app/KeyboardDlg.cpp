@@ -193,6 +193,9 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       break;
     case AppMessage::KeyHookEvent:
       return m_macro->OnRecorderMessage(wParam, lParam);
+    case AppMessage::KeyMenuCommand:
+      // The menu names its item in lParam.
+      return m_customKey->OnMenuCommand(static_cast<unsigned>(lParam != 0 ? lParam : static_cast<long>(wParam)));
     case AppMessage::MacroMenuCommand:
       return m_macro->OnMenuCommand(static_cast<unsigned>(lParam));
     case platform::WM_KILLFOCUS:
@@ -230,6 +233,11 @@ int KeyboardDlg::OnTimer(unsigned id) {
 void KeyboardDlg::ShowProfileOnly(int profile) {
   m_currentProfile = profile;
   ShowAssignments(profile);
+}
+
+void KeyboardDlg::MarkKeyChanged(int keyCode) {
+  const int before = m_changedKey.load();
+  m_changedKey.store(before == 0 || before == keyCode ? keyCode : -1);
 }
 
 void KeyboardDlg::PostToUi(std::function<void()> work) {

@@ -149,6 +149,11 @@ class KeyboardDlg : public MDialog,
   // Shows `profile`'s keys as the current profile without storing it as
   // the current one or writing anything to the keyboard.
   void ShowProfileOnly(int profile);
+  // One key's assignment was stored: the next key-assignment write may send
+  // that key alone (protocols that can).  Two different keys before the
+  // write, or a write the keyboard missed, make it send the whole profile.
+  // UI thread.
+  void MarkKeyChanged(int keyCode);
 
  protected:
   void RunStep() override;
@@ -204,6 +209,8 @@ class KeyboardDlg : public MDialog,
   void CloseWaitDialog();
 
   void HandleRequest(const platform::InstanceRequest& request);
+  // The description of an assigned key's tip.
+  std::wstring TipDescription(const KeyAssignment& assignment);
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
   void OnTabChange(int index);
   std::wstring Text(int id) const;
@@ -258,4 +265,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<LiveColourMailbox> m_liveColours;
   std::atomic<int> m_liveCapabilities{0};
   std::atomic<int> m_currentLightMode{0};
+  // The key whose change the next key-assignment write sends alone; 0 none,
+  // -1 the whole profile.  Set by the UI thread, taken by the worker.
+  std::atomic<int> m_changedKey{0};
 };
