@@ -315,6 +315,15 @@ int KeyboardDlg::OnLButtonDown(unsigned flags, CPoint point) {
   return 0;
 }
 
+int KeyboardDlg::OnLButtonUp(unsigned flags, CPoint point) {
+  (void)flags;
+  (void)point;
+  // A function-list entry pressed on the custom key page is handled once
+  // this release has reached the controls (posted work runs after it).
+  if (m_customKey->HasPendingChoice()) PostToUi([this] { m_customKey->RunPendingChoice(); });
+  return 0;
+}
+
 void KeyboardDlg::CloseAndDestroy() {
   if (m_closing) return;
   m_closing = true;

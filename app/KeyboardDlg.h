@@ -92,6 +92,7 @@ class KeyboardDlg : public MDialog,
   void UISize(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
   int OnLButtonDown(unsigned flags, CPoint point) override;
+  int OnLButtonUp(unsigned flags, CPoint point) override;
   int OnTimer(unsigned id) override;
   // Stops the worker and the device notifications, then destroys the window.
   virtual void CloseAndDestroy();

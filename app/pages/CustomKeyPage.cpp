@@ -147,14 +147,15 @@ long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
       return 0;
     case CustomKeyId::FunctionList: {
       // The list reports the press; what follows may open a message box or
-      // the wait dialog, which must not run inside the press (the release
-      // would go to them and the list would keep the pointer).  The entry
-      // is read now and handled once the press is over.
+      // the wait dialog, which must not run before the button is up (the
+      // release would go to them and the window would keep the pointer).
+      // The entry is read now and handled after the release
+      // (RunPendingChoice).
       ChosenFunction chosen;
       KeyFuncControl* list = FunctionList();
       chosen.valid = list && list->GetCurItemData(chosen.reserved, chosen.code, chosen.value2, chosen.value3,
                                                   chosen.text);
-      m_owner.PostToUi([this, chosen] { OnFunctionChosen(chosen); });
+      m_pendingChoice = chosen;
       return 0;
     }
     default:
@@ -314,6 +315,13 @@ long CustomKeyPage::OnMenuCommand(unsigned item) {
       break;
   }
   return 0;
+}
+
+void CustomKeyPage::RunPendingChoice() {
+  if (!m_pendingChoice) return;
+  const ChosenFunction chosen = *m_pendingChoice;
+  m_pendingChoice.reset();
+  OnFunctionChosen(chosen);
 }
 
 void CustomKeyPage::OnFunctionChosen(const ChosenFunction& chosen) {

@@ -10,6 +10,7 @@
 // The controller decides what the profile list and the tips show
 // (LoadProfileList, ShowAssignments); the page puts it on its controls.
 // UI thread.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ class CustomKeyPage final : public Page {
     std::wstring text;
   };
   void OnFunctionChosen(const ChosenFunction& chosen);
+  // The entry pressed last, once the button is up (the controller calls
+  // this after the release has reached the controls).
+  bool HasPendingChoice() const { return m_pendingChoice.has_value(); }
+  void RunPendingChoice();
   int SelectedKey() const { return m_selectedKey; }
 
   KeyboardCtrl* Keyboard() const;
@@ -138,4 +143,5 @@ class CustomKeyPage final : public Page {
   std::vector<KeyTip> m_tips;
   bool m_keyboardEnabled = true;
   int m_selectedKey = kNoKey;
+  std::optional<ChosenFunction> m_pendingChoice;
 };

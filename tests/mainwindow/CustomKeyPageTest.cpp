@@ -59,6 +59,79 @@ int MakeMacro(const std::wstring& name, int virtualKey) {
   return id;
 }
 
+// Steps run by a timer of a hidden window of their own, also while a modal
+// loop (a menu, a dialog, a message box) runs.  A timer leaves the window
+// system reading input between steps, where a chain of posted work would
+// keep the pointer's events waiting until it ended.
+class Script : public platform::WindowHandler {
+ public:
+  Script() : m_window(this) {
+    platform::WindowCreateParams params;
+    params.title = L"Test script";
+    params.rect = {0, 0, 1, 1};
+    m_window.Create(params);
+    m_window.SetTimer(1, 15);
+  }
+  ~Script() override {
+    m_window.KillTimer(1);
+    m_window.Destroy();
+  }
+  // `step` runs `ms` from now.
+  void At(int ms, std::function<void()> step) {
+    m_timed.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(step)});
+  }
+  // `step` runs once a window titled `title` exists (within three seconds).
+  void WhenWindow(const std::wstring& title, std::function<void(platform::WindowHandle)> step) {
+    m_watches.push_back({title, std::chrono::steady_clock::now() + std::chrono::seconds(3), std::move(step)});
+  }
+  intptr_t OnWindowMessage(platform::Window& window, const platform::Message& message) override {
+    if (message.message == platform::WM_TIMER) Tick();
+    return window.DefaultProc(message);
+  }
+
+ private:
+  struct Timed {
+    std::chrono::steady_clock::time_point when;
+    std::function<void()> step;
+  };
+  struct Watch {
+    std::wstring title;
+    std::chrono::steady_clock::time_point until;
+    std::function<void(platform::WindowHandle)> step;
+  };
+  void Tick() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::function<void()>> due;
+    for (auto it = m_timed.begin(); it != m_timed.end();) {
+      if (it->when <= now) {
+        due.push_back(std::move(it->step));
+        it = m_timed.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::vector<std::pair<std::function<void(platform::WindowHandle)>, platform::WindowHandle>> found;
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+      const auto windows = platform::FindWindowsByTitle(it->title);
+      if (!windows.empty()) {
+        found.emplace_back(std::move(it->step), windows.front());
+        it = m_watches.erase(it);
+      } else if (it->until <= now) {
+        it = m_watches.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // Steps may add steps.
+    for (auto& step : due) step();
+    for (auto& [step, window] : found) step(window);
+  }
+
+  platform::Window m_window;
+  std::vector<Timed> m_timed;
+  std::vector<Watch> m_watches;
+};
+
 }  // namespace
 
 class CustomKeyPageTest : public MainWindowTest {
@@ -66,10 +139,14 @@ class CustomKeyPageTest : public MainWindowTest {
   CustomKeyPage& OpenPage() {
     KeyboardDlg& dialog = Start();
     dialog.SelectTabIndex(kCustomKeyTab);
+    m_scriptHolder = std::make_unique<Script>();
     PumpFor(80);
     return dialog.CustomKey();
   }
   CustomKeyPage& Page() { return m_dialog->CustomKey(); }
+  // Made once the display is open (in OpenPage).
+  std::unique_ptr<Script> m_scriptHolder;
+  Script& Steps() { return *m_scriptHolder; }
   int Current() { return m_dialog->GetCurrentProfile(); }
 
   json State() const {
@@ -128,27 +205,47 @@ class CustomKeyPageTest : public MainWindowTest {
   // whether one appeared.
   bool AnsweringBox(int answer, const std::function<void()>& action) {
     auto shown = std::make_shared<int>(0);
-    WhenWindowAppears(L"MessageBox", [this, shown, answer](platform::WindowHandle) {
+    Steps().WhenWindow(L"MessageBox", [this, shown, answer](platform::WindowHandle) {
       ++*shown;
-      After(150, [answer] { Key(answer); });
-    }, 300);
+      Steps().At(150, [answer] { Key(answer); });
+    });
     action();
-    PumpFor(50);
+    PumpFor(300);
     return *shown > 0;
   }
+  // A click at a screen point from a script step.
+  static void ClickScreen(int x, int y) {
+    platform::SynthesizeMouseMove(x, y);
+    platform::SynthesizeButton(1, true);
+    platform::SynthesizeButton(1, false);
+  }
   // Right-clicks key `code` and clicks the context menu's item `item`
-  // (0 restore, 1 macro, 2 function, 3 disable).  The menu opens with its
-  // top-left corner at the pointer, its 35-pixel rows 2 pixels down.
+  // (0 restore, 1 macro, 2 function, 3 disable, in the menu's four equal rows).
   void MenuOnKey(int code, int item) {
-    const CPoint at = m_dialog->ClientToScreen(KeyPoint(code));
-    After(300, [at, item] { platform::SynthesizeMouseMove(at.x + 100, at.y + 2 + 35 * item + 17); });
-    After(450, [] {
-      platform::SynthesizeButton(1, true);
-      platform::SynthesizeButton(1, false);
+    Steps().WhenWindow(L"Menu Window", [this, item](platform::WindowHandle menu) {
+      const platform::Rect r = platform::WindowFromHandle(menu)->GetWindowRect();
+      const int x = (r.left + r.right) / 2;
+      const int y = r.top + (r.bottom - r.top) * (2 * item + 1) / 8;
+      Steps().At(100, [x, y] { platform::SynthesizeMouseMove(x, y); });
+      Steps().At(200, [x, y] { ClickScreen(x, y); });
     });
     ClickAt(KeyPoint(code), 3);
     // The chosen item reaches the window after the menu has gone.
     PumpFor(100);
+  }
+  // In the custom key dialog: opens the choices and moves `downs` rows down
+  // with the keyboard, takes that row, then stores with Enter.
+  void ChooseInDialog(int downs) {
+    Steps().WhenWindow(CustomKeyDlg::kWindowTitle, [this, downs](platform::WindowHandle dlg) {
+      const platform::Rect r = platform::WindowFromHandle(dlg)->GetWindowRect();
+      // The choices box: 200..600 x 172..210 of the dialog.
+      Steps().At(150, [r] { ClickScreen(r.left + 400, r.top + 191); });
+      Steps().At(450, [downs] {
+        for (int i = 0; i < downs; ++i) Key(VirtualKey::Down);
+        Key(VirtualKey::Return);
+      });
+      Steps().At(750, [] { Key(VirtualKey::Return); });
+    });
   }
   void AssignFromList(int key, int function) {
     ClickAt(KeyPoint(key));
@@ -192,15 +289,6 @@ TEST_F(CustomKeyPageTest, FunctionListDisableAndRestoreReachTheKeyboard) {
   EXPECT_EQ(StoredKey(profile, kC)->macro_value, kMute);
   EXPECT_EQ(StoredKey(profile, kC)->macro_desc, Text(236));
 
-}
-
-TEST_F(CustomKeyPageTest, DISABLED_MenuDisablesAndRestoresKeys) {
-  CustomKeyPage& page = OpenPage();
-  const int profile = Current();
-  AssignFromList(kA, kF7);
-  ASSERT_TRUE(WriteDone());
-  AssignFromList(kC, kMute);
-  ASSERT_TRUE(WriteDone());
   MenuOnKey(kB, 3);
   ASSERT_TRUE(WriteDone());
   ASSERT_TRUE(StoredKey(profile, kB));
@@ -217,20 +305,20 @@ TEST_F(CustomKeyPageTest, DISABLED_MenuDisablesAndRestoresKeys) {
   std::vector<int> tipped;
   for (const auto& tip : page.KeyTips()) tipped.push_back(tip.keyCode);
   EXPECT_EQ(tipped, (std::vector<int>{kC, kB}));
+  EXPECT_EQ(page.KeyTips()[1].title, Text(202));
 }
 
-TEST_F(CustomKeyPageTest, DISABLED_MacroAndNumberedFunctionThroughTheDialog) {
+TEST_F(CustomKeyPageTest, MacroAndNumberedFunctionThroughTheDialog) {
   CustomKeyPage& page = OpenPage();
   const int macro = MakeMacro(L"Makro 1", 'Q');
-  const int empty = SettingsStore::Instance().DbAddMacro(L"Nothing");
+  ASSERT_GT(SettingsStore::Instance().DbAddMacro(L"Nothing"), 0);
   const int profile = Current();
   m_control.ClearState();
 
-  // The dialog lists the macros by their shown names; Enter stores the first.
-  WhenWindowAppears(CustomKeyDlg::kWindowTitle, [&](platform::WindowHandle) {
-    After(200, [] { Key(VirtualKey::Return); });
-  });
+  // The dialog lists the macros by their shown names; the first is chosen.
+  ChooseInDialog(0);
   MenuOnKey(kA, 1);
+  PumpFor(900);
   ASSERT_TRUE(WriteDone());
   std::optional<KeyAssignment> a = StoredKey(profile, kA);
   ASSERT_TRUE(a);
@@ -245,52 +333,25 @@ TEST_F(CustomKeyPageTest, DISABLED_MacroAndNumberedFunctionThroughTheDialog) {
   ASSERT_EQ(macros[0]["events"].size(), 2u);
   EXPECT_EQ(macros[0]["events"][0]["usage"], kQ);
 
-  // The empty macro is refused with a message and the dialog stays open
-  // until Escape; nothing is stored.
-  bool dialogSeen = false;
-  WhenWindowAppears(CustomKeyDlg::kWindowTitle, [&](platform::WindowHandle dlg) {
-    dialogSeen = true;
-    const platform::Rect r = platform::WindowFromHandle(dlg)->GetWindowRect();
-    // The choices box, then the second macro, then store.
-    After(200, [r] {
-      platform::SynthesizeMouseMove(r.left + 400, r.top + 191);
-      platform::SynthesizeButton(1, true);
-      platform::SynthesizeButton(1, false);
-    });
-    After(600, [] {
-      Key(VirtualKey::Down);
-      Key(VirtualKey::Return);
-    });
-    After(900, [] { Key(VirtualKey::Return); });
+  // The empty macro is refused with a message; the dialog stays open until
+  // Escape and nothing is stored.
+  auto boxes = std::make_shared<int>(0);
+  ChooseInDialog(1);
+  Steps().WhenWindow(L"MessageBox", [this, boxes](platform::WindowHandle) {
+    ++*boxes;
+    Steps().At(150, [] { Key(VirtualKey::Return); });
+    Steps().At(600, [] { Key(VirtualKey::Escape); });
   });
-  bool boxSeen = AnsweringBox(VirtualKey::Return, [&] {
-    After(2200, [] { Key(VirtualKey::Escape); });
-    MenuOnKey(kB, 1);
-    PumpFor(2600);
-  });
-  EXPECT_TRUE(dialogSeen);
-  EXPECT_TRUE(boxSeen) << "an empty macro is refused with a message";
+  MenuOnKey(kB, 1);
+  PumpFor(1500);
+  EXPECT_EQ(*boxes, 1) << "an empty macro is refused with a message";
   EXPECT_FALSE(StoredKey(profile, kB));
   EXPECT_TRUE(platform::FindWindowsByTitle(CustomKeyDlg::kWindowTitle).empty());
-  (void)empty;
 
   // A numbered function: the third of the list.
-  WhenWindowAppears(CustomKeyDlg::kWindowTitle, [&](platform::WindowHandle dlg) {
-    const platform::Rect r = platform::WindowFromHandle(dlg)->GetWindowRect();
-    After(200, [r] {
-      platform::SynthesizeMouseMove(r.left + 400, r.top + 191);
-      platform::SynthesizeButton(1, true);
-      platform::SynthesizeButton(1, false);
-    });
-    After(600, [] {
-      Key(VirtualKey::Down);
-      Key(VirtualKey::Down);
-      Key(VirtualKey::Return);
-    });
-    After(900, [] { Key(VirtualKey::Return); });
-  });
+  ChooseInDialog(2);
   MenuOnKey(kC, 2);
-  PumpFor(1200);
+  PumpFor(900);
   ASSERT_TRUE(WriteDone());
   std::optional<KeyAssignment> c = StoredKey(profile, kC);
   ASSERT_TRUE(c);
@@ -308,12 +369,12 @@ TEST_F(CustomKeyPageTest, DISABLED_MacroAndNumberedFunctionThroughTheDialog) {
   EXPECT_TRUE(tipShown);
 }
 
-TEST_F(CustomKeyPageTest, DISABLED_TheThirteenthAssignmentOfEachKindIsRefused) {
+TEST_F(CustomKeyPageTest, TheThirteenthAssignmentOfEachKindIsRefused) {
   CustomKeyPage& page = OpenPage();
-  const int macro = MakeMacro(L"Makro 1", 'Q');
+  MakeMacro(L"Makro 1", 'Q');
   const int profile = Current();
   KeyAssignmentRules rules(SettingsStore::Instance());
-  // Twelve of each kind on letters E..P and Q..AB (usages 8..19, 20..31).
+  // Twelve of each kind, on usages 8..19 and 20..31.
   for (int i = 0; i < 12; ++i) {
     ASSERT_TRUE(rules.AssignFunction(profile, 0x08 + i, kF7, 0, 0, L"F7").Ok());
     ASSERT_TRUE(rules.AssignShortcut(profile, 0x14 + i, 1 + i, Text(701 + i)).Ok());
@@ -325,25 +386,21 @@ TEST_F(CustomKeyPageTest, DISABLED_TheThirteenthAssignmentOfEachKindIsRefused) {
   EXPECT_FALSE(StoredKey(profile, kA));
   EXPECT_LT(page.FunctionList()->GetCheckedIndex(), 0) << "the refused entry is not marked";
 
-  // The macro limit stands on its own: a function-list-full profile still
-  // takes none, and the dialog is not even opened.
-  bool dialogSeen = false;
-  WhenWindowAppears(CustomKeyDlg::kWindowTitle, [&](platform::WindowHandle) { dialogSeen = true; });
-  EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] {
-    MenuOnKey(kA, 1);
-    PumpFor(500);
-  }));
-  EXPECT_FALSE(dialogSeen);
+  // The macro limit is asked before the dialog, which does not open.
+  auto dialogSeen = std::make_shared<bool>(false);
+  Steps().WhenWindow(CustomKeyDlg::kWindowTitle, [dialogSeen](platform::WindowHandle) { *dialogSeen = true; });
+  EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] { MenuOnKey(kA, 1); }));
+  PumpFor(200);
+  EXPECT_FALSE(*dialogSeen);
   EXPECT_FALSE(StoredKey(profile, kA));
   EXPECT_EQ(Stored(profile).size(), before);
 
   // The Fn key cannot be chosen at all.
   EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] { ClickAt(KeyPoint(kFnKeyCode)); }));
   EXPECT_EQ(page.SelectedKey(), CustomKeyPage::kNoKey);
-  (void)macro;
 }
 
-TEST_F(CustomKeyPageTest, DISABLED_AddAndDeleteProfilesWithTheQuestionFirst) {
+TEST_F(CustomKeyPageTest, AddAndDeleteProfilesWithTheQuestionFirst) {
   CustomKeyPage& page = OpenPage();
   const std::wstring word = Text(TextId::ProfileWord);
   ClickButton(CustomKeyId::Add);
@@ -372,7 +429,7 @@ TEST_F(CustomKeyPageTest, DISABLED_AddAndDeleteProfilesWithTheQuestionFirst) {
   EXPECT_EQ(SettingsStore::Instance().DbGetCurrentProfile(), page.Profiles()[0].id);
 }
 
-TEST_F(CustomKeyPageTest, DISABLED_AnExportedProfileComesBackUnderTheFileNameWithItsMacros) {
+TEST_F(CustomKeyPageTest, AnExportedProfileComesBackUnderTheFileNameWithItsMacros) {
   // Our own file dialog: no desktop portal, no zenity or kdialog.
   ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
   ScopedEnv noPath("PATH", std::string("/nonexistent"));
@@ -384,18 +441,22 @@ TEST_F(CustomKeyPageTest, DISABLED_AnExportedProfileComesBackUnderTheFileNameWit
   ASSERT_TRUE(rules.AssignFunction(profile, kA, kF7, 0, 0, L"F7").Ok());
   ASSERT_TRUE(rules.AssignMacro(profile, kB, macro, L"Greeting").Ok());
 
+  // Types "game.xml" into the file dialog titled `title` after `erase`
+  // backspaces, then Enter.
   auto typeName = [this](const std::wstring& title, size_t erase) {
-    WhenWindowAppears(title, [this, erase](platform::WindowHandle) {
-      After(300, [erase] {
+    Steps().WhenWindow(title, [this, erase](platform::WindowHandle) {
+      Steps().At(300, [erase] {
         for (size_t i = 0; i < erase; ++i) Key(VirtualKey::Back);
-        for (int vk : {int{'G'}, int{'A'}, int{'M'}, int{'E'}, VirtualKey::OemPeriod, int{'X'}, int{'M'}, int{'L'}}) Key(vk);
-        Key(VirtualKey::Return);
+        for (int vk : {int{'G'}, int{'A'}, int{'M'}, int{'E'}, VirtualKey::OemPeriod, int{'X'}, int{'M'}, int{'L'}}) {
+          Key(vk);
+        }
       });
+      Steps().At(600, [] { Key(VirtualKey::Return); });
     });
   };
   typeName(Text(159), page.Profiles()[0].name.size() + 4);
   ClickButton(CustomKeyId::Export);
-  PumpFor(100);
+  PumpFor(300);
   const std::string file = m_temp.Path("home") + "/game.xml";
   ASSERT_TRUE(std::filesystem::exists(file));
 
@@ -404,6 +465,7 @@ TEST_F(CustomKeyPageTest, DISABLED_AnExportedProfileComesBackUnderTheFileNameWit
   m_control.ClearState();
   typeName(Text(26), 0);
   ClickButton(CustomKeyId::Import);
+  PumpFor(300);
   ASSERT_TRUE(WriteDone());
   ASSERT_EQ(page.Profiles().size(), 4u);
   EXPECT_EQ(page.Profiles()[3].name, L"game");
