@@ -19,6 +19,14 @@ constexpr uint32_t ApplyLanguage = 2022;     // re-text everything in the curren
 constexpr uint32_t RunPostedWork = 1950;
 // The worker left new live-light colours for the light page's picture.
 constexpr uint32_t LiveColours = 1951;
+// The tray menu's choice (lParam: the item, TrayMenuItem).
+constexpr uint32_t TrayMenuCommand = 1953;
+
+// The tray menu's items.
+namespace TrayMenuItem {
+constexpr unsigned CloseBehaviour = 200;
+constexpr unsigned Exit = 100;
+}  // namespace TrayMenuItem
 
 // The value of 1691 that asks the program to end.
 constexpr uintptr_t kShutdownValue = 610;

@@ -23,6 +23,7 @@
 #include "device/DeviceTask.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
+#include "lighting/LightingModel.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"
 #include "platform/AudioLoopback.h"
@@ -107,6 +108,7 @@ KeyboardDlg::KeyboardDlg(Options options)
 }
 
 KeyboardDlg::~KeyboardDlg() {
+  RemoveTrayIcon();
   Stop();
   if (m_visualizer) m_visualizer->Stop();
   if (m_screenLight) m_screenLight->Stop();
@@ -117,21 +119,29 @@ KeyboardDlg::~KeyboardDlg() {
 }
 
 bool KeyboardDlg::CreateMainWindow() {
-  const DWORD style =
-      platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN;
+  // A window that starts hidden is shown (or minimised) by RunModal.
+  const DWORD style = platform::WS_POPUP | (m_options.startHidden ? 0 : platform::WS_VISIBLE) |
+                      platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN;
   if (!Create(0, Manager::GetDeviceName().c_str(), style, 0, CRect(0, 0, kWidth, kHeight))) return false;
   CenterWindow(nullptr);
+  if (m_options.startHidden) {
+    // Hidden only where the tray can bring it back (the icon exists by
+    // now: OnInitDialog added it).
+    m_startShow = m_tray && m_tray->IsShown() ? platform::SW_HIDE : platform::SW_SHOWMINIMIZED;
+    ShowWindow(m_startShow);
+  }
   return true;
 }
 
 int KeyboardDlg::RunModal() {
-  ShowModal(platform::SW_SHOW);
-  return 1;
+  ShowModal(m_startShow);
+  return m_exitCode;
 }
 
 int KeyboardDlg::OnInitDialog() {
   MDialog::OnInitDialog();
   SetIcon(107);
+  AddTrayIcon();
   m_configuration = ReadConfiguration(m_folder);
   ApplyConfiguration(m_configuration, *this);
   m_blockedWords = DefaultBlockedWords();
@@ -186,7 +196,13 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       m_actions->Run(m_lastSoftwareAction);
       return 1;
     case AppMessage::ShutdownRequest:
-      if (wParam == AppMessage::kShutdownValue) CloseAndDestroy();
+      if (wParam == AppMessage::kShutdownValue) ExitProgram();
+      return 0;
+    case AppMessage::TrayCallback:
+      OnTrayCallback(lParam);
+      return 0;
+    case AppMessage::TrayMenuCommand:
+      OnTrayMenuCommand(static_cast<unsigned>(lParam));
       return 0;
     case AppMessage::ApplyLanguage:
       ApplyLanguage();
@@ -227,6 +243,7 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
 
 int KeyboardDlg::OnTimer(unsigned id) {
   if (id == kActionTimer) m_actions->Tick();
+  if (id == kTrayRetryTimer) RetryTrayIcon();
   return 0;
 }
 
@@ -282,8 +299,7 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
       if (m_deviceType < 300) SelectTabIndex(1);
       return 0;
     case FrameId::Close:
-      // Until the tray exists, closing the window ends the program.
-      CloseAndDestroy();
+      OnCloseButton();
       return 0;
     case FrameId::Minimise:
       OnMinimize();
@@ -327,6 +343,7 @@ int KeyboardDlg::OnLButtonUp(unsigned flags, CPoint point) {
 void KeyboardDlg::CloseAndDestroy() {
   if (m_closing) return;
   m_closing = true;
+  RemoveTrayIcon();
   Stop();
   if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
   // No notification may arrive for a window that is going.
@@ -349,6 +366,17 @@ void KeyboardDlg::ShowLiveLight(int capabilities) {
   if (m_liveStep) m_liveStep->ShowSources(capabilities, capabilities != 0);
   // A sleeping worker starts streaming now.
   Wake();
+}
+
+void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) {
+  const PresenceState state = GetPresence();
+  if (state.deviceFound && state.modelPresent) {
+    lighting.ShowColourScheme(scheme, m_protocol, Inputs(), m_layout);
+    return;
+  }
+  // Later light writes of the families that carry the scheme still say it.
+  m_protocol.State().ColourScheme = scheme;
+  lighting.ShowSchemeColours(scheme);
 }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }

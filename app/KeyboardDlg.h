@@ -11,6 +11,7 @@
 // runs it, in the order posted.
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,10 +36,12 @@
 #include "model/KeyboardLayout.h"
 #include "platform/DeviceMonitor.h"
 #include "platform/InstanceLock.h"
+#include "platform/TrayIcon.h"
 #include "store/ProfileRules.h"
 #include "toolkit/core/MDialog.h"
 
 class CustomKeyPage;
+class LightingModel;
 class LiveColourMailbox;
 class LiveLightStep;
 class ScreenLight;
@@ -74,6 +77,9 @@ class KeyboardDlg : public MDialog,
     // Unset: KESTREL_DEVICE_MONITOR ("udev", "kernel" or "poll"), else the
     // best source the machine offers.
     std::optional<platform::DeviceMonitorSource> monitorSource;
+    // Starts in the tray (minimised where there is no tray) instead of
+    // showing the window.
+    bool startHidden = false;
   };
 
   explicit KeyboardDlg(Options options);
@@ -81,7 +87,9 @@ class KeyboardDlg : public MDialog,
 
   // Creates the window (borderless, 1280 x 720, centred, titled with the
   // device name); false when it cannot be made.  RunModal then runs it
-  // until it is closed and returns 1.
+  // until it is closed and returns the program's exit code: 0 when the
+  // user or a shutdown request ended it, 1 when the window was destroyed
+  // otherwise.
   bool CreateMainWindow();
   int RunModal();
 
@@ -96,6 +104,26 @@ class KeyboardDlg : public MDialog,
   int OnTimer(unsigned id) override;
   // Stops the worker and the device notifications, then destroys the window.
   virtual void CloseAndDestroy();
+  int GetExitCode() const { return m_exitCode; }
+
+  // The tray and the close button (KeyboardDlgTray.cpp).
+  // The window timer that looks for a tray while there is none.
+  static constexpr unsigned kTrayRetryTimer = 23002;
+  static constexpr unsigned kTrayRetryMs = 3000;
+  // Shows the icon with the first tray that takes it; while none does (the
+  // panel starts after us at login, or it was restarted) it tries again
+  // every kTrayRetryMs.
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  // Null while there is no icon.
+  const platform::TrayIcon* Tray() const { return m_tray.get(); }
+  // Asks what the close button does; the confirmed choice (1 hide, 2 exit)
+  // or 0.  The close button's tip follows the choice.
+  int AskCloseBehaviour();
+  // What the close button does.
+  void OnCloseButton();
+  // Ends the program: the icon goes, the window closes, exit code 0.
+  void ExitProgram();
 
   // Any thread.
   void QueueTask(int task) override;
@@ -138,12 +166,25 @@ class KeyboardDlg : public MDialog,
   // live): the music or screen source runs and the worker streams its
   // colours on every idle step.  UI thread.
   void ShowLiveLight(int capabilities);
+  // The colour scheme list's choice: sent at once from the UI thread (the
+  // one transfer that does not wait for the worker; the device link keeps
+  // it apart from the worker's), then the picture shows the scheme's
+  // colours.  While the keyboard is away only the picture changes.
+  void SelectColourScheme(LightingModel& lighting, int scheme);
   // The light mode whose row the light writes send (the light page's current one).
   void SetCurrentLightMode(int mode) { m_currentLightMode.store(mode); }
   // Where the worker leaves the live colours for the light page's picture.
   LiveColourMailbox* LiveColours() { return m_liveColours.get(); }
   Visualizer* MusicVisualizer() { return m_visualizer.get(); }
   ScreenLight* ScreenColours() { return m_screenLight.get(); }
+  // The music settings of device types 200-299 (the light page's effect,
+  // sensitivity, smoothing and colour, by control id): kept here only,
+  // nothing reads them further.  -1 for one never chosen.
+  void KeepMusicChoice(unsigned id, int value) { m_musicChoices[id] = value; }
+  int MusicChoice(unsigned id) const {
+    const auto found = m_musicChoices.find(id);
+    return found == m_musicChoices.end() ? -1 : found->second;
+  }
   // The software action last asked for with message 1092 (0: none yet).
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
   SoftwareActions& Actions() { return *m_actions; }
@@ -212,6 +253,17 @@ class KeyboardDlg : public MDialog,
   void HandleRequest(const platform::InstanceRequest& request);
   // The description of an assigned key's tip.
   std::wstring TipDescription(const KeyAssignment& assignment);
+  void OnTrayCallback(intptr_t what);
+  void OnTrayMenuCommand(unsigned item);
+  void ShowTrayMenu();
+  // Back from the tray (or from the task bar): shown, on top, focused.
+  void ShowFromTray();
+  // The close button's "hide": to the tray where an icon is shown,
+  // otherwise minimised, so that the window can always come back.
+  void HideToTray();
+  void RetryTrayIcon();
+  // The icon's owner, messages, name, tip and picture (Kestrel.ico).
+  platform::TrayIconOptions TrayOptions();
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
   void OnTabChange(int index);
   std::wstring Text(int id) const;
@@ -252,8 +304,14 @@ class KeyboardDlg : public MDialog,
   std::vector<std::function<void()>> m_posted;
 
   WaitDlg* m_waitDlg = nullptr;
+  std::map<unsigned, int> m_musicChoices;
   int m_lastSoftwareAction = 0;
   bool m_closing = false;
+  int m_exitCode = 1;
+  // How RunModal shows the window.
+  int m_startShow = platform::SW_SHOW;
+  std::unique_ptr<platform::TrayIcon> m_tray;
+  platform::TrayIconOptions m_trayOptions;
   bool m_firstFramePainted = false;
 
   // The live light: sources, the worker's step and the hand-over of its

@@ -134,8 +134,12 @@ void MainFrame::Layout(CRect client) {
   for (MControl* container : m_containers) ui::Place(container, CRect(80, 50, r - 1, b - 1));
 }
 
-void MainFrame::ApplyLanguage(int exitMode) {
+void MainFrame::ShowExitMode(int exitMode) {
   ui::SetTip(m_close, Text(exitMode == kExitModeExit ? TextId::TipCloseExit : TextId::TipCloseToTray));
+}
+
+void MainFrame::ApplyLanguage(int exitMode) {
+  ShowExitMode(exitMode);
   ui::SetTip(m_minimise, Text(TextId::TipMinimise));
   ui::SetTip(m_website, Text(TextId::TipWebsite));
   if (MTabCtrl* strip = Strip()) {

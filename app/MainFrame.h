@@ -29,6 +29,8 @@ class MainFrame {
   void Build(int exitMode);
   void Layout(CRect client);
   void ApplyLanguage(int exitMode);
+  // The close button's tip says what it does with this "exit_mode".
+  void ShowExitMode(int exitMode);
 
   MControl* Container(unsigned id) const;
   // Layout waits until the frame's controls exist.

@@ -26,10 +26,12 @@ int RunStartup(const StartupOptions& options, const MainWindowStep& runMainWindo
   const std::wstring dataFolder = platform::UserDataFolder(deviceName);
   platform::InstanceLock instance(deviceName, dataFolder);
   if (!instance.IsFirst()) {
-    platform::InstanceLock::SendToRunningInstance(deviceName, dataFolder,
-                                                  platform::InstanceRequest{});
+    if (!options.startHidden) {
+      platform::InstanceLock::SendToRunningInstance(deviceName, dataFolder, platform::InstanceRequest{});
+    }
     return 0;
   }
+  context.startHidden = options.startHidden;
   context.channelOpen = instance.StartListening(
       [&handOver](const platform::InstanceRequest& request) { handOver.Deliver(request); });
 

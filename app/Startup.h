@@ -32,6 +32,8 @@ struct StartupContext {
   // False when no instance channel could be opened (later starts then find
   // the lock but cannot ask this one to show itself).
   bool channelOpen = false;
+  // The window starts in the tray (StartupOptions::startHidden).
+  bool startHidden = false;
 };
 
 // Creates the main window, runs it until it closes and returns the exit
@@ -42,8 +44,15 @@ struct StartupOptions {
   // Where config.xml is read from; empty means the program's own folder.
   std::wstring programFolder;
   Manager::InstanceHandle instance = nullptr;
+  // Started with --hidden (the login start): the window starts in the tray,
+  // and when another instance runs it is left as it is.
+  bool startHidden = false;
 };
 
-// The whole start-up.  Returns 0 when another instance runs (it has been
-// asked to show its window); otherwise what `runMainWindow` returns.
+// The command-line flag that starts the program hidden in the tray.
+constexpr char kStartHiddenFlag[] = "--hidden";
+
+// The whole start-up.  Returns 0 when another instance runs (unless
+// starting hidden, it has been asked to show its window); otherwise what
+// `runMainWindow` returns.
 int RunStartup(const StartupOptions& options, const MainWindowStep& runMainWindow);

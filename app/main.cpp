@@ -18,6 +18,7 @@ int RunMainWindow(StartupContext& context) {
   KeyboardDlg::Options options;
   options.programFolder = context.programFolder;
   options.handOver = &context.handOver;
+  options.startHidden = context.startHidden;
   KeyboardDlg dialog(options);
   if (!dialog.CreateMainWindow()) {
     std::fprintf(stderr, "kestrel: the main window cannot be created\n");
@@ -39,5 +40,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   StartupOptions options;
   options.instance = platform::ProgramInstance();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], kStartHiddenFlag) == 0) options.startHidden = true;
+  }
   return RunStartup(options, RunMainWindow);
 }

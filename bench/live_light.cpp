@@ -270,7 +270,9 @@ void MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
 
 }  // namespace
 
-int main(int, char** argv) {
+// With the argument "preview" only the music light with the preview runs
+// (for a profiler).
+int main(int argc, char** argv) {
   if (!SimulatorLoaded()) {
     setenv("LD_PRELOAD", KESTREL_VIRTUAL_KEYBOARD, 1);
     execv("/proc/self/exe", argv);
@@ -282,10 +284,13 @@ int main(int, char** argv) {
     std::printf("no X server\n");
     return 1;
   }
-  VisualizerFrameCost();
-  ScreenCaptureCost(server);
-  MusicLightAtSixtyFrames(true, false, 0);
-  MusicLightAtSixtyFrames(false, false, 0);
+  const bool previewOnly = argc > 1 && std::string(argv[1]) == "preview";
+  if (!previewOnly) {
+    VisualizerFrameCost();
+    ScreenCaptureCost(server);
+    MusicLightAtSixtyFrames(true, false, 0);
+    MusicLightAtSixtyFrames(false, false, 0);
+  }
   MusicLightAtSixtyFrames(true, true, server.Pid());
   return 0;
 }

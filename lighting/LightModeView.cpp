@@ -35,6 +35,7 @@ LightModeView ViewOfLightMode(const LightSetting& row, int deviceType) {
   view.checkedPreset = std::clamp(row.colorindex, 0, 7);
   view.perKey = bits & LightCapability::PerKeyColours;
   view.music = bits & LightCapability::Music;
+  view.featureMusic = view.music && IsFeatureFamily(deviceType);
   view.screen = bits & LightCapability::Screen;
   if (view.perKey) view.pictureMode = LightPictureMode::PerKey;
   if (view.music || view.screen) view.pictureMode = LightPictureMode::Live;

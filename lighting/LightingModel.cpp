@@ -187,6 +187,11 @@ WriteResult LightingModel::ShowColourScheme(int scheme, ReportProtocol& protocol
   ProtocolInputs current = inputs;
   current.lightMode = m_currentMode;
   const WriteResult sent = protocol.SelectColourScheme(current, layout, scheme);
+  ShowSchemeColours(scheme);
+  return sent;
+}
+
+void LightingModel::ShowSchemeColours(int scheme) {
   std::vector<KeyLight> rows;
   m_store.DbListKeyLights(kUserColourSet + scheme, rows);
   std::unordered_map<int, int> stored;
@@ -197,7 +202,6 @@ WriteResult LightingModel::ShowColourScheme(int scheme, ReportProtocol& protocol
     colour.rgb = found == stored.end() ? 0 : static_cast<std::uint32_t>(found->second);
   }
   m_host.SetPictureColours(colours);
-  return sent;
 }
 
 std::vector<LightModeEntry> LightingModel::OfferedModes(const std::vector<LightModeEntry>& catalogue,

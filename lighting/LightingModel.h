@@ -72,6 +72,8 @@ class LightingModel {
   // The result is the selection's transfers.
   WriteResult ShowColourScheme(int scheme, ReportProtocol& protocol, const ProtocolInputs& inputs,
                                const KeyboardLayout& layout);
+  // Only the picture's part of ShowColourScheme (the keyboard is away).
+  void ShowSchemeColours(int scheme);
 
   // Modes whose only capability is music light need the cable: they are
   // not offered while the keyboard is connected wirelessly.

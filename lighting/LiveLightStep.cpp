@@ -1,5 +1,7 @@
 #include "lighting/LiveLightStep.h"
 
+#include <algorithm>
+
 #include "device/ReportProtocol.h"
 #include "lighting/LightCapability.h"
 #include "lighting/ScreenLight.h"
@@ -11,6 +13,8 @@ namespace {
 template <typename ColourAt>
 std::vector<KeyColour> GridColours(const KeyboardLayout& layout, ColourAt colourAt) {
   std::vector<KeyColour> colours;
+  // One allocation a frame, not one for each time the list would grow.
+  colours.reserve(static_cast<std::size_t>(std::max(0, layout.GridRows() * layout.GridColumns())));
   for (int row = 0; row < layout.GridRows(); ++row) {
     for (int column = 0; column < layout.GridColumns(); ++column) {
       const int code = layout.GridCell(row, column);

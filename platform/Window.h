@@ -119,6 +119,8 @@ class Window : public MessageTarget {
   Rect GetUpdateRect() const;
   // Shows the dirty part of a premultiplied ARGB image of the client size.
   void Present(const uint8_t* pixels, int stride, int width, int height, const Rect& dirty);
+  // The same for several small parts at once (one round trip for all).
+  void PresentParts(const uint8_t* pixels, int stride, int width, int height, const Rect* parts, size_t count);
   // Reads back what the server shows in the window (for screenshots);
   // false when it cannot.  Pixels are ARGB, top-down.
   bool CaptureContents(std::vector<uint32_t>& pixels, int& width, int& height) const;
@@ -163,7 +165,7 @@ class Window : public MessageTarget {
   State* GetState() const { return m_state.get(); }
 
  private:
-  bool PresentShared(const uint8_t* pixels, int stride, int width, int height, const Rect& dirty);
+  bool PresentShared(const uint8_t* pixels, int stride, int width, int height, const Rect* parts, size_t count);
   void ReleaseShared();
 
   std::unique_ptr<State> m_state;

@@ -17,7 +17,7 @@ run=(
   libxcursor-dev libxrender-dev
   libcairo2-dev libpango1.0-dev libpng-dev libgif-dev libfontconfig-dev libglib2.0-dev
   fonts-open-sans fonts-noto-cjk
-  nlohmann-json3-dev xdg-utils
+  nlohmann-json3-dev xdg-utils libdbus-1-dev
 )
 test=(
   libgtest-dev libgmock-dev

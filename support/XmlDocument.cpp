@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cwchar>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -44,6 +45,9 @@ constexpr std::size_t kDiagnosticsLimit = 1000;
 constexpr std::size_t kDiagnosticValueLimit = 100;
 constexpr std::size_t kDetectionPrefix = 1024;
 constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+// Bytes read at a time: few calls, and each block is still in the cache
+// when it is filled.
+constexpr std::size_t kReadBlock = std::size_t{256} << 10;
 
 struct Element {
   int start = 0;
@@ -337,7 +341,7 @@ class Parser {
   void Run() {
     std::size_t i = 0;
     while (i < m_n) {
-      const wchar_t* lt = std::wmemchr(m_p + i, L'<', m_n - i);
+      const wchar_t* lt = xml::FindChar(m_p + i, m_p + m_n, L'<');
       if (!lt) break;
       i = static_cast<std::size_t>(lt - m_p);
       if (i + 1 >= m_n) {
@@ -402,7 +406,7 @@ class Parser {
   }
 
   std::size_t EndTag(std::size_t i) {
-    const wchar_t* gt = std::wmemchr(m_p + i + 2, L'>', m_n - i - 2);
+    const wchar_t* gt = xml::FindChar(m_p + i + 2, m_p + m_n, L'>');
     if (!gt) {
       Unterminated(L"end_tag", i);
       return m_n;
@@ -630,18 +634,22 @@ bool XmlDocument::LoadFile(const std::wstring& path) {
       s.Parse();
       return false;
     }
-    // Sized from the file once (a regular file says how long it is), then
-    // read in blocks for what a pipe or a growing file still has.
+    // Reserved from the file's size once (a regular file says how long it
+    // is), then read in blocks, each sized just before it is filled so that
+    // no block is cleared far from its use; a file that grew meanwhile is
+    // read to its end.
     struct stat info {};
     if (fstat(fileno(file.Get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
         static_cast<std::size_t>(info.st_size) <= kMaxFileBytes) {
-      bytes.resize(static_cast<std::size_t>(info.st_size));
-      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.Get()));
+      bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
     }
-    char buffer[65536];
-    std::size_t got;
-    while (bytes.size() <= kMaxFileBytes && (got = std::fread(buffer, 1, sizeof(buffer), file.Get())) > 0) {
-      bytes.append(buffer, got);
+    while (bytes.size() <= kMaxFileBytes) {
+      const std::size_t used = bytes.size();
+      const std::size_t room = bytes.capacity() > used ? std::min(kReadBlock, bytes.capacity() - used) : kReadBlock;
+      bytes.resize(used + room);
+      const std::size_t got = std::fread(bytes.data() + used, 1, room, file.Get());
+      bytes.resize(used + got);
+      if (got < room) break;
     }
     // A device that never ends (or a file no settings file could be) is
     // refused instead of filling the memory.
@@ -720,19 +728,23 @@ bool XmlDocument::LoadFile(const std::wstring& path) {
     // A dangling last byte cannot be a character; keep a mark of it.
     if ((size - offset) % 2 != 0) s.text.push_back(0xFFFD);
   } else {
-    bytes.erase(0, offset);
+    // A view past the mark rather than moving megabytes to drop it.
+    std::string_view body = std::string_view(bytes).substr(offset);
     s.Log(L"read", {{L"encoding", encoding ? std::wstring_view(encoding->name) : std::wstring_view()},
-                    {L"length", static_cast<long long>(bytes.size())}});
-    const std::size_t before = bytes.size();
-    if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-      bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
+                    {L"length", static_cast<long long>(body.size())}});
+    const std::size_t before = body.size();
+    std::string withoutNulls;
+    if (std::memchr(body.data(), '\0', body.size()) != nullptr) {
+      withoutNulls.reserve(body.size());
+      std::remove_copy(body.begin(), body.end(), std::back_inserter(withoutNulls), '\0');
+      body = withoutNulls;
     }
-    if (bytes.size() != before) s.Log(L"nulls_removed", {{L"count", static_cast<long long>(before - bytes.size())}});
+    if (body.size() != before) s.Log(L"nulls_removed", {{L"count", static_cast<long long>(before - body.size())}});
     if (!encoding) {
-      encoding = xml::IsValidUtf8(bytes) ? xml::Utf8Encoding() : xml::AnsiEncoding();
+      encoding = xml::IsValidUtf8(body) ? xml::Utf8Encoding() : xml::AnsiEncoding();
       s.Log(L"utf8_detection", {{L"encoding", encoding->name}});
     }
-    s.text = xml::DecodeBytes(*encoding, bytes);
+    s.text = xml::DecodeBytes(*encoding, body);
   }
   s.Log(L"converted_to", {{L"encoding", encoding->name}, {L"length", static_cast<long long>(s.text.size())}});
   s.Parse();

@@ -34,6 +34,26 @@ inline bool Is(wchar_t c, unsigned char cls) {
 
 inline bool IsNameEnd(wchar_t c) { return Is(c, kTagNameStop); }
 
+// What a character does inside a start tag, for the tag scanner's dispatch.
+enum class TagClass : unsigned char { kOther, kSpace, kClose, kSlash, kEquals, kQuote };
+
+constexpr std::array<TagClass, 128> MakeTagClasses() {
+  std::array<TagClass, 128> t{};
+  for (wchar_t c : {L' ', L'\t', L'\r', L'\n'}) t[c] = TagClass::kSpace;
+  t[L'>'] = TagClass::kClose;
+  t[L'/'] = TagClass::kSlash;
+  t[L'='] = TagClass::kEquals;
+  t[L'"'] = TagClass::kQuote;
+  t[L'\''] = TagClass::kQuote;
+  return t;
+}
+
+constexpr std::array<TagClass, 128> kTagClasses = MakeTagClasses();
+
+inline TagClass TagClassOf(wchar_t c) {
+  return static_cast<std::uint32_t>(c) < 128 ? kTagClasses[static_cast<std::uint32_t>(c)] : TagClass::kOther;
+}
+
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -136,58 +156,58 @@ std::size_t FindSequence(const wchar_t* text, std::size_t length, std::size_t fr
 }
 
 TagScan ScanStartTag(const wchar_t* p, std::size_t n, std::size_t start) {
-  std::size_t j = start + 1;
-  while (j < n && !IsNameEnd(p[j])) ++j;
+  const wchar_t* const end = p + n;
+  const wchar_t* s = p + start + 1;
+  while (s < end && !IsNameEnd(*s)) ++s;
   TagScan r;
-  r.nameEnd = j;
+  r.nameEnd = static_cast<std::size_t>(s - p);
   r.end = n;
   // The same tokens as FindAttribute sees: names, '=' with a quoted or bare
   // value, quoted literals standing alone.  Quotes inside a name are plain
   // characters, so an edit at a token boundary never changes how the rest
-  // of the tag reads.
-  while (j < n) {
-    const wchar_t c = p[j];
-    if (c == L'>') {
-      r.end = j + 1;
-      r.complete = true;
-      return r;
-    }
+  // of the tag reads.  The usual run (space, name, '=', quoted value) is
+  // tested first, in that order, so that its branches stay predictable.
+  while (s < end) {
+    wchar_t c = *s;
     if (Is(c, kSpace)) {
-      ++j;
+      ++s;
       continue;
     }
-    if (c == L'/') {
-      if (j + 1 < n && p[j + 1] == L'>') {
-        r.end = j + 2;
+    const TagClass cls = TagClassOf(c);
+    if (cls == TagClass::kOther) {
+      do {
+        ++s;
+      } while (s < end && !Is(*s, kTokenStop));
+      if (s == end || *s != L'=') continue;
+      c = L'=';
+    } else if (cls == TagClass::kClose) {
+      r.end = static_cast<std::size_t>(s - p) + 1;
+      r.complete = true;
+      return r;
+    } else if (cls == TagClass::kSlash) {
+      if (s + 1 < end && s[1] == L'>') {
+        r.end = static_cast<std::size_t>(s - p) + 2;
         r.empty = true;
         r.complete = true;
         return r;
       }
-      ++j;
+      ++s;
       continue;
     }
     if (c == L'=') {
-      ++j;
-      while (j < n && Is(p[j], kSpace)) ++j;
-      if (j < n && (p[j] == L'"' || p[j] == L'\'')) {
-        const wchar_t* q = std::wmemchr(p + j + 1, p[j], n - j - 1);
-        if (!q) return r;
-        j = static_cast<std::size_t>(q - p) + 1;
+      ++s;
+      while (s < end && Is(*s, kSpace)) ++s;
+      if (s == end) break;
+      if (*s != L'"' && *s != L'\'') {
+        // A bare value keeps a '/' as its own.
+        while (s < end && !Is(*s, kBareValueStop)) ++s;
         continue;
       }
-      // A bare value keeps a '/' as its own.
-      while (j < n && !Is(p[j], kBareValueStop)) ++j;
-      continue;
     }
-    if (c == L'"' || c == L'\'') {
-      const wchar_t* q = std::wmemchr(p + j + 1, c, n - j - 1);
-      if (!q) return r;
-      j = static_cast<std::size_t>(q - p) + 1;
-      continue;
-    }
-    do {
-      ++j;
-    } while (j < n && !Is(p[j], kTokenStop));
+    // An opening quote: a value's, or a literal standing alone.
+    const wchar_t* q = FindChar(s + 1, end, *s);
+    if (!q) return r;
+    s = q + 1;
   }
   return r;
 }
@@ -204,7 +224,7 @@ AttributeScan FindAttribute(std::wstring_view region, std::wstring_view name) {
     if (c == L'/' || c == L'>' || c == L'?') break;
     if (c == L'"' || c == L'\'') {
       // A quoted literal with no name in front of it: step over it whole.
-      const wchar_t* q = std::wmemchr(p + j + 1, c, n - j - 1);
+      const wchar_t* q = FindChar(p + j + 1, p + n, c);
       j = q ? static_cast<std::size_t>(q - p) + 1 : n;
       r.lastEnd = j;
       r.lastValueBareEmpty = false;
@@ -226,7 +246,7 @@ AttributeScan FindAttribute(std::wstring_view region, std::wstring_view name) {
       hasValue = true;
       tokenBegin = k;
       if (k < n && (p[k] == L'"' || p[k] == L'\'')) {
-        const wchar_t* q = std::wmemchr(p + k + 1, p[k], n - k - 1);
+        const wchar_t* q = FindChar(p + k + 1, p + n, p[k]);
         valueBegin = k + 1;
         valueEnd = q ? static_cast<std::size_t>(q - p) : n;
         tokenEnd = q ? valueEnd + 1 : n;

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace xml {
 
 constexpr bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
@@ -15,6 +19,26 @@ constexpr bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r'
 // What may follow '<' to start a start tag.
 constexpr bool IsNameStart(wchar_t c) {
   return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L':' || c == L'_' || c >= 0x7B;
+}
+
+// The first `c` in [begin, end), or null.  Inline and four characters at a
+// time: markup searches mostly cover a few characters (a quoted value, the
+// line break between two tags), where a library call costs more than the
+// search.
+inline const wchar_t* FindChar(const wchar_t* begin, const wchar_t* end, wchar_t c) {
+#if defined(__SSE2__)
+  static_assert(sizeof(wchar_t) == 4, "the search compares 32-bit characters");
+  const __m128i needle = _mm_set1_epi32(static_cast<int>(c));
+  for (; end - begin >= 4; begin += 4) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi32(chars, needle));
+    if (mask != 0) return begin + (__builtin_ctz(static_cast<unsigned>(mask)) >> 2);
+  }
+#endif
+  for (; begin < end; ++begin) {
+    if (*begin == c) return begin;
+  }
+  return nullptr;
 }
 
 // First position at or after `from` where `sequence` starts; npos if none.

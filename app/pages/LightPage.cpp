@@ -60,19 +60,7 @@ void LightPage::Build(MControl* container) {
     list->SetItemHeight(30);
   }
   m_keyboard = ui::CreateIn(container, L"KeyboardCtrl", kKeyboard, CRect(), nullptr, 1, 1);
-  m_foreground = ui::CreateIn(container, L"MComboBox", kForegroundStyles, CRect(), nullptr, 0, 1);
-  m_background = ui::CreateIn(container, L"MComboBox", kBackgroundStyles, CRect(), nullptr, 0, 1);
-  for (MControl* combo : {m_foreground, m_background}) {
-    if (auto* box = dynamic_cast<MComboBox*>(combo)) box->SetImage(L"img_combobox.png", 4);
-  }
-  FillStyleLists();
-  m_controls[kForegroundStyles] = m_foreground;
-  m_controls[kBackgroundStyles] = m_background;
-  for (const unsigned id : {kForegroundLabel, kBackgroundLabel}) {
-    m_controls[id] = ui::CreateIn(container, L"MText", id, CRect(), nullptr, 0, 0);
-    ui::SetTextColour(m_controls[id], kLabelColour);
-    ui::SetAlign(m_controls[id], 0, 4);
-  }
+  BuildMusicControls(container);
   BuildParameters(container);
   BuildColourEditor(container);
   // A plain text: it sends nothing, so it needs no id of its own.
@@ -229,10 +217,7 @@ void LightPage::Layout(CRect client) {
     ui::Place(Control(id), CRect(x, row(0) + 152, x + 24, row(0) + 176));
   }
   ui::Place(m_screenNotice, CRect(290, row(0), client.right - 20, row(0) + 32));
-  ui::Place(Control(kForegroundLabel), CRect(kEditorLeft, row(0), kEditorLeft + 200, row(0) + 32));
-  ui::Place(m_foreground, CRect(kEditorLeft + 210, row(0), kEditorLeft + 470, row(0) + 32));
-  ui::Place(Control(kBackgroundLabel), CRect(kEditorLeft, row(1), kEditorLeft + 200, row(1) + 32));
-  ui::Place(m_background, CRect(kEditorLeft + 210, row(1), kEditorLeft + 470, row(1) + 32));
+  LayoutMusicControls(kEditorLeft, row(0), kRow);
 }
 
 void LightPage::ApplyLanguage() {
@@ -244,9 +229,8 @@ void LightPage::ApplyLanguage() {
   ui::SetText(Control(kMulticolour), Text(90));
   ui::SetText(Control(kEditorLabel), Text(91));
   ui::SetText(Control(kApply), Text(87));
-  ui::SetText(Control(kForegroundLabel), Text(100));
+  MusicControlTexts();
   ui::SetText(m_screenNotice, Text(122));
-  ui::SetText(Control(kBackgroundLabel), Text(104));
   if (auto* schemes = As<MComboBox>(Control(kSchemeList))) {
     const int selected = schemes->GetCurSel();
     schemes->DelAllItems();
@@ -292,10 +276,7 @@ void LightPage::LoadFromStore() {
     m_music = std::make_unique<MusicLightSettings>(m_owner.Store(), *m_owner.MusicVisualizer());
   }
   MusicLayer layer;
-  if (m_music && m_music->Load(Text(101) + L" 1", m_owner.Features().rgb_keyboard, layer)) {
-    if (auto* combo = dynamic_cast<MComboBox*>(m_foreground)) combo->SelectData(layer.foremode);
-    if (auto* combo = dynamic_cast<MComboBox*>(m_background)) combo->SelectData(layer.backmode);
-  }
+  if (m_music && m_music->Load(Text(101) + L" 1", m_owner.Features().rgb_keyboard, layer)) ShowMusicLayer(layer);
   DListBox* list = ModeList();
   if (!list) return;
   list->DeleteAllItems();
@@ -393,9 +374,7 @@ void LightPage::ApplyView(const LightModeView& view) {
   }
   ui::Show(Control(kSchemeList), view.perKey);
   ui::Show(Control(kApply), view.perKey);
-  for (const unsigned id : {kForegroundLabel, kForegroundStyles, kBackgroundLabel, kBackgroundStyles}) {
-    ui::Show(Control(id), view.music);
-  }
+  ShowMusicControls(view);
 }
 
 void LightPage::PlaceDirections() {
@@ -492,6 +471,12 @@ void LightPage::OnMulticolour() {
   ApplyColour(kRed, false);
 }
 
+void LightPage::OnSchemeChosen(int index) {
+  auto* schemes = As<MComboBox>(Control(kSchemeList));
+  if (!schemes || index < 0 || index >= schemes->GetItemCount()) return;
+  m_owner.SelectColourScheme(*m_model, static_cast<int>(schemes->GetItemData(index)));
+}
+
 void LightPage::OnDirection(unsigned id) {
   if (!m_model) return;
   // The clicked button is the chosen one (its check may follow the click).
@@ -531,13 +516,17 @@ long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     DListBox* list = ModeList();
     if (!list || static_cast<int>(wParam) < 0) return 0;
     list->SetCurSel(static_cast<int>(wParam));
-    m_model->SelectLightMode(static_cast<int>(list->GetItemData(static_cast<int>(wParam))));
+    const int mode = static_cast<int>(list->GetItemData(static_cast<int>(wParam)));
+    // The worker may take the queued write at once and reads the mode to
+    // send from the controller, so it must name the new mode before the
+    // write is queued.
+    m_owner.SetCurrentLightMode(mode);
+    m_model->SelectLightMode(mode);
     ShowLightMode();
-  } else if ((id == kForegroundStyles || id == kBackgroundStyles) && m_music) {
-    auto* combo = dynamic_cast<MComboBox*>(id == kForegroundStyles ? m_foreground : m_background);
-    if (!combo || static_cast<int>(wParam) < 0 || static_cast<int>(wParam) >= combo->GetItemCount()) return 0;
-    const int style = static_cast<int>(combo->GetItemData(static_cast<int>(wParam)));
-    m_music->Change(id == kForegroundStyles ? MusicSetting::ForegroundStyle : MusicSetting::BackgroundStyle, style);
+  } else if (OnMusicMessage(id, wParam)) {
+    return 0;
+  } else if (id == kSchemeList) {
+    OnSchemeChosen(static_cast<int>(wParam));
   } else if (id == kKeyboard && m_view.perKey) {
     // The picture has already toggled the key's colour.
     m_model->SaveKeyColours();

@@ -1,7 +1,8 @@
 #pragma once
 // The light page: the light-mode list, the keyboard picture that previews
 // the light (per-key painting in modes with user colours, the live colours
-// in music and screen modes) and the music style lists.  Every change goes
+// in music and screen modes), the mode's parameters, the colour schemes and
+// the music settings (LightPageMusic.cpp).  Every change goes
 // through the lighting model, which stores it and queues the writes.  The
 // page is the model's host: it offers the task queue, the wait dialog and
 // the picture's colours.  UI thread.
@@ -47,10 +48,26 @@ class LightPage final : public Page, private LightingHost {
   static constexpr unsigned kFirstPartText = 105;    // 105-107 red, green, blue
   static constexpr unsigned kFirstSwatch = 108;      // 108-116
   static constexpr unsigned kLastSwatch = 116;
+  // The music settings of most keyboards...
   static constexpr unsigned kForegroundLabel = 117;
   static constexpr unsigned kForegroundStyles = 118;
+  static constexpr unsigned kGainLabel = 119;
+  static constexpr unsigned kGain = 120;  // the gain divided by 5
   static constexpr unsigned kBackgroundLabel = 121;
   static constexpr unsigned kBackgroundStyles = 122;
+  static constexpr unsigned kBackgroundBrightnessLabel = 123;
+  static constexpr unsigned kBackgroundBrightness = 124;
+  // ...and those of device types 200-299, whose values only the
+  // controller keeps.
+  static constexpr unsigned kMusicEffectLabel = 125;
+  static constexpr unsigned kMusicEffect = 126;
+  static constexpr unsigned kSensitivityLabel = 127;
+  static constexpr unsigned kSensitivity = 128;
+  static constexpr unsigned kSmoothingLabel = 129;
+  static constexpr unsigned kSmoothing = 130;
+  static constexpr unsigned kMusicColourLabel = 131;
+  static constexpr unsigned kFirstMusicColour = 132;  // 132-138 red ... white
+  static constexpr unsigned kLastMusicColour = 138;
 
   explicit LightPage(KeyboardDlg& owner);
   ~LightPage() override;
@@ -80,6 +97,14 @@ class LightPage final : public Page, private LightingHost {
   void FillStyleLists();
   void BuildParameters(MControl* container);
   void BuildColourEditor(MControl* container);
+  void BuildMusicControls(MControl* container);
+  void LayoutMusicControls(int left, int top, int rowHeight);
+  void MusicControlTexts();
+  void ShowMusicControls(const LightModeView& view);
+  // The stored music layer on the page's controls.
+  void ShowMusicLayer(const MusicLayer& layer);
+  // True when `id` is one of the music controls (handled or not).
+  bool OnMusicMessage(unsigned id, unsigned wParam);
   void ApplyView(const LightModeView& view);
   void PlaceDirections();
   // The editor's sliders, texts and the mode's colour button show `colour`.
@@ -92,6 +117,9 @@ class LightPage final : public Page, private LightingHost {
   void OnPartSlider(unsigned id);
   void OnMulticolour();
   void OnDirection(unsigned id);
+  // A scheme picked in the scheme list: the keyboard selects it and the
+  // picture shows its colours.
+  void OnSchemeChosen(int index);
   std::uint32_t ColourOfTexts() const;
   // Says so on the page while a screen mode cannot read the screen.
   void ShowScreenNotice();

@@ -14,7 +14,7 @@ bool LivePreview::OnColoursPosted() {
   const auto same = [](const KeyColour& a, const KeyColour& b) { return a.code == b.code && a.rgb == b.rgb; };
   if (std::equal(colours.begin(), colours.end(), m_shown.begin(), m_shown.end(), same)) return false;
   for (const auto& key : colours) m_keyboard.SetKeyColor(key.code, key.rgb);
-  m_keyboard.UpdateControl(1);
+  m_keyboard.ShowChangedKeys();
   m_shown = std::move(colours);
   return true;
 }

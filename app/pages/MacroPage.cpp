@@ -7,6 +7,7 @@
 #include "app/AppMessages.h"
 #include "app/CUIMessageBox.h"
 #include "app/ControlAccess.h"
+#include "app/FileChooser.h"
 #include "app/KeyboardDlg.h"
 #include "app/MacroRecording.h"
 #include "app/TextIds.h"
@@ -31,12 +32,19 @@ namespace {
 constexpr unsigned kPress = 1;
 constexpr unsigned kActivate = 2;
 constexpr unsigned kRightRelease = 5;
+constexpr unsigned kEditChanged = 26;
 constexpr unsigned kEditFinished = 29;
 constexpr unsigned kEditOpened = 30;
 
 constexpr unsigned kPasteItem = 610;
 constexpr int kPasteText = 32;
 constexpr int kRecordingText = 338;
+constexpr int kKeyDownText = 339;
+constexpr int kKeyUpText = 340;
+constexpr int kKeyFieldLabelText = 304;
+constexpr int kImportTitle = 542;
+constexpr int kExportTitle = 541;
+constexpr int kNoMacroToExportText = 540;
 constexpr int kDefaultFixedDelay = 10;
 constexpr ARGB kRecordingColour = 0xFFFF4040;
 
@@ -59,15 +67,15 @@ constexpr ControlSpec kControls[] = {
     {MacroId::KindKey, L"CRadioButton", 304, L"btn_radiobox.png", 8, false},
     {MacroId::KindMouse, L"CRadioButton", 305, L"btn_radiobox.png", 8, false},
     {MacroId::KindDelay, L"CRadioButton", 306, L"btn_radiobox.png", 8, false},
-    {MacroId::KeyField, L"MEdit", 0, L"img_edit.png", 4, false},
+    {MacroId::KeyField, L"MEdit", 0, L"img_edit.png", 4, true},
     {MacroId::MouseChoice, L"MComboBox", 0, L"img_combobox.png", 4, false},
     {MacroId::DelayField, L"MEdit", 0, L"img_edit.png", 4, false},
     {MacroId::AddEvent, L"MButton", 310, L"btn_apply.png", 4, false},
     {MacroId::New, L"MButton", 311, L"btn_apply.png", 4, true},
     {MacroId::Delete, L"MButton", 312, L"btn_apply.png", 4, true},
     {MacroId::Copy, L"MButton", 31, L"btn_apply.png", 4, true},
-    {MacroId::Import, L"MButton", 26, L"btn_apply.png", 4, false},
-    {MacroId::Export, L"MButton", 27, L"btn_apply.png", 4, false},
+    {MacroId::Import, L"MButton", 26, L"btn_apply.png", 4, true},
+    {MacroId::Export, L"MButton", 27, L"btn_apply.png", 4, true},
     {MacroId::Rename, L"MButton", 33, L"btn_apply.png", 4, true},
     {MacroId::PlayTimesLabel, L"MText", 316, nullptr, 0, true},
     {MacroId::PlayTimes, L"MEdit", 0, L"img_edit.png", 4, true},
@@ -157,6 +165,14 @@ void MacroPage::Build(MControl* container) {
   }
   m_indicator = ui::CreateIn(container, L"MText", 0, CRect(), Text(kRecordingText).c_str(), 0, 1);
   ui::SetTextColour(m_indicator, kRecordingColour);
+  m_keyLabel = ui::CreateIn(container, L"MText", 0, CRect(), Text(kKeyFieldLabelText).c_str(), 1, 1);
+  ui::SetAlign(m_keyLabel, 0, 4);
+  ui::SetAlign(Control(MacroId::ListTitle), 0, 4);
+  // The column titles stand over the columns' centred contents.
+  for (unsigned id : {MacroId::ColumnKey, MacroId::ColumnKind, MacroId::ColumnDelay}) ui::SetAlign(Control(id), 1, 4);
+  // The key field shows the name of the key pressed while it is open; what
+  // the key would type is put back (the edit reports every change).
+  if (auto* edit = dynamic_cast<MEdit*>(Control(MacroId::KeyField))) edit->EnableCharMessage(1);
   if (DListBox* list = MacroList()) {
     list->SetEditImage(L"img_edit.png", 4);
     list->SetImage(L"icon/icon_circle.png", 2);
@@ -187,22 +203,17 @@ void MacroPage::ApplyLanguage() {
   }
   for (const Tip& tip : kTips) ui::SetTip(Control(tip.id), Text(tip.text));
   ui::SetText(m_indicator, Text(kRecordingText));
-  // Stored names shown through the language's macro word follow it.  The
-  // rows are made anew: the list keeps a drawn picture of rows whose text
-  // alone changes.
+  ui::SetText(m_keyLabel, Text(kKeyFieldLabelText));
+  if (CRecordList* events = EventList()) events->SetKindTexts(Text(kKeyDownText), Text(kKeyUpText));
+  // Stored names shown through the language's macro word follow it.
   if (DListBox* list = MacroList(); list && list->GetItemCount() > 0) {
     const MacroRules rules = Rules();
-    const int selected = list->GetCurSel();
-    std::vector<std::pair<std::wstring, long>> rows;
     for (int i = 0; i < list->GetItemCount(); ++i) {
       Macro macro;
-      const long id = list->GetItemData(i);
-      const bool stored = m_owner.Store().DbGetMacro(static_cast<int>(id), macro);
-      rows.emplace_back(stored ? rules.DisplayName(macro) : std::wstring(list->GetItemText(i)), id);
+      if (m_owner.Store().DbGetMacro(static_cast<int>(list->GetItemData(i)), macro)) {
+        list->ModifyItemString(i, rules.DisplayName(macro));
+      }
     }
-    list->DeleteAllItems();
-    for (const auto& [text, id] : rows) list->AddString(text, id, 0);
-    list->SetCurSel(selected);
     list->UpdateControl(1);
   }
   for (unsigned id : {MacroId::EventKind}) {
@@ -221,18 +232,23 @@ void MacroPage::ApplyLanguage() {
 void MacroPage::Layout(CRect client) {
   const int r = client.right;
   const int b = client.bottom;
-  ui::Place(Control(MacroId::ListTitle), CRect(80, 50, 260, 80));
+  // The title stands over the rows' names, clear of the frame's edge.
+  ui::Place(Control(MacroId::ListTitle), CRect(130, 50, 320, 80));
   ui::Place(Control(MacroId::ListBack), CRect(80, 80, 320, b - 1));
   ui::Place(Control(MacroId::List), CRect(80, 80, 320, b - 1));
   const unsigned row[] = {MacroId::New, MacroId::Delete, MacroId::Rename};
   for (int i = 0; i < 3; ++i) ui::Place(Control(row[i]), CRect(350 + 120 * i, 150, 460 + 120 * i, 188));
-  ui::Place(Control(MacroId::Copy), CRect(350, 195, 460, 233));
+  const unsigned secondRow[] = {MacroId::Copy, MacroId::Import, MacroId::Export};
+  for (int i = 0; i < 3; ++i) ui::Place(Control(secondRow[i]), CRect(350 + 120 * i, 195, 460 + 120 * i, 233));
   ui::Place(Control(MacroId::PlayTimesLabel), CRect(350, 295, 510, 325));
   ui::Place(Control(MacroId::PlayTimes), CRect(510, 295, 570, 325));
   const unsigned radios[] = {MacroId::DelayRecorded, MacroId::DelayNone, MacroId::DelayFixed};
   for (int i = 0; i < 3; ++i) ui::Place(Control(radios[i]), CRect(350, 345 + 36 * i, 510, 375 + 36 * i));
   ui::Place(Control(MacroId::FixedDelay), CRect(510, 415, 570, 445));
   ui::Place(Control(MacroId::FixedDelayUnit), CRect(570, 415, 610, 445));
+  // The key field below the delay choice: the name a pressed key gets.
+  ui::Place(m_keyLabel, CRect(350, 475, 510, 505));
+  ui::Place(Control(MacroId::KeyField), CRect(510, 475, 670, 505));
   ui::Place(Control(MacroId::EventTitle), CRect(750, 120, 910, 150));
   ui::Place(Control(MacroId::EventBack), CRect(750, 150, r - 60, b - 80));
   ui::Place(Control(MacroId::HeaderBack), CRect(750, 150, r - 60, 180));
@@ -240,8 +256,10 @@ void MacroPage::Layout(CRect client) {
   ui::Place(Control(MacroId::ColumnKind), CRect(930, 150, 1030, 180));
   ui::Place(Control(MacroId::ColumnDelay), CRect(1050, 150, 1170, 180));
   ui::Place(Control(MacroId::Events), CRect(750, 180, r - 60, b - 80));
-  ui::Place(Control(MacroId::StartRecording), CRect(r - 310, b - 60, r - 190, b - 22));
-  ui::Place(Control(MacroId::StopRecording), CRect(r - 310, b - 60, r - 190, b - 22));
+  // Right of the frame's notice line, which keeps a picture of what lies
+  // beneath it and would hide a changing button's corner.
+  ui::Place(Control(MacroId::StartRecording), CRect(r - 290, b - 60, r - 170, b - 22));
+  ui::Place(Control(MacroId::StopRecording), CRect(r - 290, b - 60, r - 170, b - 22));
   // The indicator sits on the event list's title line, between the title
   // and the event buttons, where the recorded events appear.
   ui::Place(m_indicator, CRect(910, 120, r - 170, 150));
@@ -275,7 +293,9 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
       if (code == kActivate) ShowKindControls(id);
       return 0;
     case MacroId::KeyField:
-      if (code == kEditOpened && Recording() && Recording()->BeginKeyCapture()) ui::SetText(Control(id), L"");
+      if (code == kEditOpened && Recording() && Recording()->BeginKeyCapture()) SetKeyFieldText(L"");
+      // Typing changes nothing: the field keeps the last key's name.
+      if (code == kEditChanged) SetKeyFieldText(m_recording ? m_recording->CapturedKey().name : std::wstring());
       if (code == kEditFinished && m_recording) m_recording->EndKeyCapture();
       return 0;
     case MacroId::PlayTimes:
@@ -296,6 +316,8 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     case MacroId::New: NewMacro(); break;
     case MacroId::Delete: DeleteMacro(); break;
     case MacroId::Copy: CopyMacro(); break;
+    case MacroId::Import: ImportMacro(); break;
+    case MacroId::Export: ExportMacro(); break;
     case MacroId::Rename:
       if (DListBox* list = MacroList(); list && list->GetCurSel() >= 0) {
         list->ShowEdit();
@@ -409,12 +431,13 @@ void MacroPage::ShowMacro(int macroId) {
 }
 
 void MacroPage::ShowKindControls(unsigned kind) {
-  ui::Show(Control(MacroId::KeyField), false);
+  // Of the three entry fields only the key field has a place; the other
+  // two are kept in step all the same.
+  ui::Show(Control(MacroId::KeyField), kind == MacroId::KindKey);
+  ui::Show(m_keyLabel, kind == MacroId::KindKey);
   ui::Show(Control(MacroId::MouseChoice), false);
   ui::Show(Control(MacroId::DelayField), false);
-  // The three event-entry fields have no place in the layout; they are kept
-  // in step all the same.
-  if (kind == MacroId::KindKey) ui::SetText(Control(MacroId::KeyField), L"");
+  if (kind == MacroId::KindKey) SetKeyFieldText(L"");
   if (kind == MacroId::KindDelay) ui::SetText(Control(MacroId::DelayField), L"");
   if (kind == MacroId::KindMouse) {
     if (auto* combo = dynamic_cast<MComboBox*>(Control(MacroId::MouseChoice))) combo->SetCurSel(0);
@@ -567,16 +590,51 @@ void MacroPage::SaveEvents() {
   Rules().SaveEvents(macroId, std::move(rows), m_owner.GetDeviceType());
 }
 
+void MacroPage::ImportMacro() {
+  FileQuestion question;
+  question.title = Text(kImportTitle);
+  question.filterName = L"Macros (*.xml)";
+  std::wstring path;
+  if (!AskForFile(&m_owner, question, path)) return;
+  ImportMacroFile(path);
+}
+
+void MacroPage::ExportMacro() {
+  const int macroId = SelectedMacroId();
+  if (macroId <= 0) return ShowMessage(kNoMacroToExportText, kExportTitle);
+  FileQuestion question;
+  question.save = true;
+  question.title = Text(kExportTitle);
+  question.filterName = L"Macro (*.xml)";
+  Macro macro;
+  if (m_owner.Store().DbGetMacro(macroId, macro)) question.name = Rules().DisplayName(macro) + L".xml";
+  std::wstring path;
+  if (!AskForFile(&m_owner, question, path)) return;
+  ExportMacroFile(path);
+}
+
 bool MacroPage::ImportMacroFile(const std::wstring& path) {
-  const MacroImport imported = ImportMacro(m_owner.Store(), path);
+  const MacroImport imported = ::ImportMacro(m_owner.Store(), path);
   if (!imported.imported) return false;
   LoadMacroList();
+  // The list shows the macro just brought in.
+  if (DListBox* list = MacroList(); list && list->SetCurData(imported.macro_id) >= 0) {
+    ShowMacro(imported.macro_id);
+    list->UpdateControl(1);
+  }
   return true;
 }
 
 bool MacroPage::ExportMacroFile(const std::wstring& path) {
   const int macroId = SelectedMacroId();
-  return macroId > 0 && ExportMacro(m_owner.Store(), path, macroId) == ExportResult::Saved;
+  return macroId > 0 && ::ExportMacro(m_owner.Store(), path, macroId) == ExportResult::Saved;
+}
+
+void MacroPage::SetKeyFieldText(const std::wstring& text) {
+  auto* field = dynamic_cast<MEdit*>(Control(MacroId::KeyField));
+  if (!field) return;
+  field->SetEditText(text.c_str());
+  field->UpdateControl(1);
 }
 
 MacroRecording* MacroPage::Recording() {
@@ -632,7 +690,7 @@ long MacroPage::OnRecorderMessage(uintptr_t wParam, intptr_t lParam) {
       StopRecording();
       break;
     case MacroRecording::Outcome::Captured:
-      ui::SetText(Control(MacroId::KeyField), m_recording->CapturedKey().name);
+      SetKeyFieldText(m_recording->CapturedKey().name);
       break;
     case MacroRecording::Outcome::Continue:
       break;

@@ -95,8 +95,13 @@ class MacroPage final : public Page {
   void DeleteEvent();
   void SaveEvents();
   void EnableMacroEditing(bool enable);
-  // Macro files: the chosen file is imported (the list is loaded again) or
-  // the selected macro is exported to it.
+  // The import and export buttons: the file is asked for (the desktop's
+  // chooser or the program's own dialog); cancelling changes nothing.
+  // Exporting without a selected macro says so instead.
+  void ImportMacro();
+  void ExportMacro();
+  // Macro files: the chosen file is imported (the list is loaded again and
+  // shows the new macro) or the selected macro is exported to it.
   bool ImportMacroFile(const std::wstring& path);
   bool ExportMacroFile(const std::wstring& path);
 
@@ -127,12 +132,15 @@ class MacroPage final : public Page {
   int NumberIn(unsigned id, int fallback) const;
   MControl* Control(unsigned id) const;
   void OnListRightRelease();
+  // The key field's text, also while its editor is open.
+  void SetKeyFieldText(const std::wstring& text);
   // The recorder, made on first use (it needs the window and a key-name
   // source); null when neither can be had.
   MacroRecording* Recording();
 
   std::vector<MControl*> m_controls;  // by id - ListBack; null when not made
   MControl* m_indicator = nullptr;    // shown while recording
+  MControl* m_keyLabel = nullptr;     // beside the key field
   int m_copySource = 0;
   std::unique_ptr<platform::KeyNameSource> m_names;
   std::unique_ptr<MacroRecording> m_recording;

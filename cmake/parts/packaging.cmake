@@ -10,7 +10,29 @@
 # font packages the package depends on.
 set(KESTREL_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(KESTREL_APP_ID org.kestrel.Kestrel)
-set(KESTREL_HOMEPAGE https://kestrel.example.org/)
+# Where the project is published and who answers for the package.  The
+# project has no public address yet, so by default the package has no
+# Homepage field and the metainfo neither a home page nor a screenshot, and
+# the maintainer is the project's name with an address in the reserved
+# .invalid domain, which says plainly that there is none.  A published build
+# sets all three at configure time.
+set(KESTREL_HOMEPAGE "" CACHE STRING "The project's home page (https://...); empty while unpublished")
+set(KESTREL_SCREENSHOT_URL "" CACHE STRING "Where docs/screenshots/home.png is published (https://...)")
+set(KESTREL_MAINTAINER "Kestrel developers <kestrel@kestrel.invalid>" CACHE STRING
+  "Maintainer of the Debian package, \"Name <address>\"")
+# The metainfo's home page and screenshot elements for the given addresses.
+function(kestrel_metainfo_links out homepage screenshot)
+  set(links "")
+  if(homepage)
+    string(APPEND links "  <url type=\"homepage\">${homepage}</url>\n")
+  endif()
+  if(screenshot)
+    string(APPEND links "  <screenshots>\n    <screenshot type=\"default\">\n"
+      "      <caption>The home page with the connected keyboard</caption>\n"
+      "      <image>${screenshot}</image>\n    </screenshot>\n  </screenshots>\n")
+  endif()
+  set(${out} "${links}" PARENT_SCOPE)
+endfunction()
 set(KESTREL_GENERATED_PACKAGING ${CMAKE_BINARY_DIR}/generated/packaging)
 set(KESTREL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/kestrel)
 
@@ -24,8 +46,14 @@ install(FILES ${KESTREL_RUNTIME_DIR}/70-kestrel.rules DESTINATION lib/udev/rules
 
 install(FILES ${KESTREL_PACKAGING_DIR}/desktop/${KESTREL_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+kestrel_metainfo_links(KESTREL_METAINFO_LINKS "${KESTREL_HOMEPAGE}" "${KESTREL_SCREENSHOT_URL}")
 configure_file(${KESTREL_PACKAGING_DIR}/desktop/${KESTREL_APP_ID}.metainfo.xml
   ${KESTREL_GENERATED_PACKAGING}/${KESTREL_APP_ID}.metainfo.xml @ONLY)
+# The same with sample addresses, for the packaging test: the form a
+# published build ships must validate too.
+kestrel_metainfo_links(KESTREL_METAINFO_LINKS https://kestrel.test/ https://kestrel.test/screenshots/home.png)
+configure_file(${KESTREL_PACKAGING_DIR}/desktop/${KESTREL_APP_ID}.metainfo.xml
+  ${KESTREL_GENERATED_PACKAGING}/published/${KESTREL_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${KESTREL_GENERATED_PACKAGING}/${KESTREL_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 24 32 48 64 128 256)
@@ -64,7 +92,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Kestrel developers")
-set(CPACK_PACKAGE_CONTACT "The Kestrel developers <kestrel@example.org>")
+set(CPACK_PACKAGE_CONTACT "${KESTREL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration utility for the Kestrel K87 RGB keyboard")
 set(CPACK_PACKAGE_DESCRIPTION "Kestrel sets up the Kestrel K87, an 87-key tri-mode RGB keyboard: profiles,
 key assignments, macros with their delays, light modes and per-key colours,
@@ -75,7 +103,9 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KESTREL_HOMEPAGE})
+if(KESTREL_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KESTREL_HOMEPAGE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${KESTREL_RUNTIME_DIR})
 # The toolkit's text families, found through fontconfig.

@@ -1,7 +1,12 @@
 #include "platform/TextConvert.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 namespace {
@@ -29,18 +34,32 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace
+// Characters decoded per block of FromUtf8 (16 KB of wide text).
+constexpr size_t kBlock = 4096;
 
-std::wstring FromUtf8(std::string_view utf8) {
-  // No byte gives more than one character, so the result is sized once and
-  // written through a pointer; runs of ASCII go eight bytes at a time.
-  std::wstring out(utf8.size(), L'\0');
-  wchar_t* dst = out.data();
-  const auto* src = reinterpret_cast<const unsigned char*>(utf8.data());
-  const size_t n = utf8.size();
-  size_t i = 0;
-  while (i < n) {
-    while (i + 8 <= n) {
+// Decodes the sequences that start before `limit` (a sequence may read up
+// to `n`), writing one character per sequence to `dst`; advances `i` and
+// returns the end of what was written.  Runs of ASCII go sixteen bytes at
+// a time.
+wchar_t* DecodeUtf8Block(const unsigned char* src, size_t n, size_t& i, size_t limit, wchar_t* dst) {
+  while (i < limit) {
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4, "the widening below makes 32-bit characters");
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= limit) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      if (_mm_movemask_epi8(bytes) != 0) break;
+      const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+      const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi16(low, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), _mm_unpackhi_epi16(low, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpacklo_epi16(high, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 12), _mm_unpackhi_epi16(high, zero));
+      dst += 16;
+      i += 16;
+    }
+#else
+    while (i + 8 <= limit) {
       uint64_t word;
       std::memcpy(&word, src + i, sizeof word);
       if (word & 0x8080808080808080ull) break;
@@ -48,7 +67,8 @@ std::wstring FromUtf8(std::string_view utf8) {
       dst += 8;
       i += 8;
     }
-    if (i >= n) break;
+#endif
+    if (i >= limit) break;
     const unsigned char lead = src[i];
     if (lead < 0x80) {
       *dst++ = static_cast<wchar_t>(lead);
@@ -86,7 +106,29 @@ std::wstring FromUtf8(std::string_view utf8) {
     *dst++ = static_cast<wchar_t>(c);
     i += extra + 1;
   }
-  out.resize(static_cast<size_t>(dst - out.data()));
+  return dst;
+}
+
+}  // namespace
+
+std::wstring FromUtf8(std::string_view utf8) {
+  // No byte gives more than one character, so the result is reserved once
+  // for the byte count.  It grows a block at a time: each block is sized
+  // (and so cleared) just before it is written, while it is in the cache,
+  // instead of clearing the whole result first and writing it again.
+  const auto* src = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  std::wstring out;
+  out.reserve(n);
+  size_t i = 0;
+  while (i < n) {
+    const size_t used = out.size();
+    const size_t room = std::min(kBlock, n - i);
+    out.resize(used + room);
+    wchar_t* const begin = out.data() + used;
+    const wchar_t* const end = DecodeUtf8Block(src, n, i, i + room, begin);
+    out.resize(used + static_cast<size_t>(end - begin));
+  }
   return out;
 }
 

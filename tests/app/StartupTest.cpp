@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "app/AppContext.h"
 #include "app/HandOver.h"
 #include "app/Registry.h"
@@ -99,6 +104,47 @@ TEST_F(StartupTest, NameFromConfigNamesEveryFolderAndTheLock) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(result, 7);
   EXPECT_FALSE(std::filesystem::exists(m_temp.Path("run/X.sock")));
+}
+
+TEST_F(StartupTest, ASecondStartShowsTheFirstUnlessItStartsHidden) {
+  const std::wstring program = ProgramFolder("<config><software name=\"X\"/></config>");
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "second start with --hidden" : "plain second start");
+    StartupOptions first;
+    first.programFolder = program;
+    first.startHidden = hidden;
+    RunStartup(first, [&](StartupContext& context) {
+      EXPECT_EQ(context.startHidden, hidden);
+      std::mutex lock;
+      std::vector<platform::InstanceRequest> seen;
+      context.handOver.SetTarget([&](const platform::InstanceRequest& request) {
+        std::scoped_lock held(lock);
+        seen.push_back(request);
+      });
+      StartupOptions second = first;
+      bool secondRan = false;
+      EXPECT_EQ(RunStartup(second, [&](StartupContext&) {
+                  secondRan = true;
+                  return 1;
+                }),
+                0);
+      EXPECT_FALSE(secondRan);
+      // The request crosses the socket to the listener thread.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hidden ? 300 : 3000);
+      while (std::chrono::steady_clock::now() < end) {
+        {
+          std::scoped_lock held(lock);
+          if (!seen.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      context.handOver.SetTarget(nullptr);
+      std::scoped_lock held(lock);
+      EXPECT_EQ(seen, hidden ? std::vector<platform::InstanceRequest>{}
+                             : std::vector<platform::InstanceRequest>{platform::InstanceRequest{}});
+      return 0;
+    });
+  }
 }
 
 TEST_F(StartupTest, MissingOrEmptyNameKeepsTheBuiltInName) {

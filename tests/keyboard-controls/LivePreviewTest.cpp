@@ -11,6 +11,7 @@
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
 #include "lighting/Visualizer.h"
+#include "toolkit/core/CArea.h"
 
 namespace {
 
@@ -102,6 +103,86 @@ TEST_F(LivePreviewTest, PictureShowsEachFramesColours) {
   ASSERT_TRUE(PumpUntil([&] { return dialog.received == 4; }));
   EXPECT_EQ(dialog.shown, 3);
   dialog.preview = nullptr;
+}
+
+// Live colours redraw only the keys that changed, and those reach the X
+// server too (they skip the window's repaint).
+TEST_F(LivePreviewTest, OnlyChangedKeysAreDrawnAndTheyReachTheScreen) {
+  PumpUntil([&] { return keyboard->GetUpdate() != 0; });
+  PumpFor(40);
+  const auto keyRect = [&](DWORD code) {
+    for (KEY_INFO* key : keyboard->GetKeyItems()) {
+      if (key->keyCode == code) return keyboard->KeyWindowRect(*key);
+    }
+    return CRect();
+  };
+  // The colour the server shows at the top middle of a key's outline.
+  const auto served = [&](DWORD code) -> ARGB {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!dialog.GetNativeWindow()->CaptureContents(pixels, width, height)) return 1;
+    const CRect r = keyRect(code);
+    const int x = (r.left + r.right) / 2;
+    if (x >= width || r.top >= height) return 1;
+    return 0xFF000000u | (pixels[static_cast<size_t>(r.top) * width + x] & 0xFFFFFF);
+  };
+  const DWORD kEsc = 0x29, kA = 0x04, kSpace = 0x2C;
+  for (KEY_INFO* key : keyboard->GetKeyItems()) keyboard->SetKeyColor(key->keyCode, 0x00FF00);
+  keyboard->ShowChangedKeys();
+  EXPECT_EQ(keyboard->GetKeysLastShown(), keyboard->GetKeyCount());
+  const struct {
+    std::vector<std::pair<DWORD, COLORREF>> set;
+    int drawn;
+  } steps[] = {
+      {{{kEsc, 0x0000FF}, {kA, 0xFF0000}}, 2},
+      {{{kEsc, 0x0000FF}, {kA, 0xFF0000}}, 0},  // the same again: nothing drawn
+      {{{kEsc, 0xFFFFFF}}, 1},
+  };
+  for (const auto& step : steps) {
+    for (const auto& [code, colour] : step.set) keyboard->SetKeyColor(code, colour);
+    keyboard->ShowChangedKeys();
+    EXPECT_EQ(keyboard->GetKeysLastShown(), step.drawn);
+    // On the server at once, before any repaint could run.
+    for (const DWORD code : {kEsc, kA, kSpace}) {
+      EXPECT_EQ(served(code), ArgbFromColorRef(keyboard->GetKeyColor(code))) << "key " << code << " on the server";
+    }
+    for (const DWORD code : {kEsc, kA, kSpace}) {
+      EXPECT_EQ(ShownOnOutline(code), ArgbFromColorRef(keyboard->GetKeyColor(code))) << "key " << code;
+    }
+  }
+  // Over a stale cache the whole picture is drawn again, with every colour.
+  keyboard->UpdateControl(1);
+  keyboard->SetKeyColor(kSpace, 0x00FFFF);
+  keyboard->ShowChangedKeys();
+  EXPECT_EQ(keyboard->GetKeysLastShown(), -1);
+  EXPECT_EQ(ShownOnOutline(kSpace), ArgbFromColorRef(0x00FFFF));
+  EXPECT_EQ(served(kSpace), ArgbFromColorRef(0x00FFFF));
+  EXPECT_EQ(served(kEsc), ArgbFromColorRef(0xFFFFFF));
+}
+
+// A control over the picture keeps what it shows: changed keys under it
+// are painted with it, not copied over it.
+TEST_F(LivePreviewTest, ChangedKeyUnderAnotherControlIsRepaintedWithIt) {
+  PumpUntil([&] { return keyboard->GetUpdate() != 0; });
+  PumpFor(40);
+  KEY_INFO* esc = nullptr;
+  for (KEY_INFO* key : keyboard->GetKeyItems()) {
+    if (key->keyCode == 0x29) esc = key;
+  }
+  ASSERT_NE(esc, nullptr);
+  const CRect r = keyboard->KeyWindowRect(*esc);
+  // A magenta patch over the left half of Esc, drawn after the picture.
+  const CRect patch(r.left - 4, r.top - 4, (r.left + r.right) / 2, r.bottom + 4);
+  MControl* cover = dialog.CreateControl(L"CArea", 900, patch, L"", 1, 1);
+  ASSERT_NE(cover, nullptr);
+  static_cast<CArea*>(cover)->SetTransparent(0, 0, RGB(255, 0, 255));
+  cover->UpdateControl(1);
+  PumpFor(60);
+  keyboard->SetKeyColor(0x29, 0x00FF00);
+  keyboard->ShowChangedKeys();
+  EXPECT_EQ(ShownOnOutline(0x29), ArgbFromColorRef(0x00FF00));
+  PumpFor(60);
+  EXPECT_EQ(dialog.Screen().GetColor(r.left + 2, (r.top + r.bottom) / 2), ArgbFromColorRef(RGB(255, 0, 255)));
 }
 
 TEST(LiveColourMailboxTest, LatestColoursWinAndOneMessageWaitsAtATime) {

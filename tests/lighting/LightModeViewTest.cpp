@@ -76,6 +76,27 @@ TEST(LightModeViewTest, GroupsFollowTheBits) {
   }
 }
 
+TEST(LightModeViewTest, MusicSettingsGroupFollowsTheDeviceFamily) {
+  struct Case {
+    int bits;
+    int deviceType;
+    bool music, featureMusic;
+  };
+  const Case cases[] = {
+      {LightCapability::Music, 101, true, false},
+      {LightCapability::Music, 199, true, false},
+      {LightCapability::Music, 200, true, true},
+      {LightCapability::Music | LightCapability::Brightness, 299, true, true},
+      {LightCapability::Music, 300, true, false},
+      {LightCapability::Screen, 250, false, false},
+  };
+  for (const auto& c : cases) {
+    const LightModeView view = ViewOfLightMode(Row(c.bits), c.deviceType);
+    EXPECT_EQ(view.music, c.music) << "device " << c.deviceType;
+    EXPECT_EQ(view.featureMusic, c.featureMusic) << "device " << c.deviceType;
+  }
+}
+
 TEST(LightModeViewTest, ColourTextsAreClamped) {
   struct Case {
     const wchar_t* text;

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <optional>
+
 #include "MainWindowFixture.h"
 #include "app/ControlAccess.h"
 #include "app/pages/LightPage.h"
@@ -15,6 +18,7 @@
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MSlider.h"
 #include "store/SettingsStore.h"
+#include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"
 #include "toolkit/controls/CComboBoxList.h"
 #include "toolkit/controls/CComboBoxWnd.h"
@@ -76,6 +80,39 @@ class LightPageTest : public MainWindowTest {
     platform::SynthesizeKey(key, false);
     PumpFor(40);
   }
+  // Opens `combo`'s list and clicks its row `row`.
+  void ChooseInCombo(MComboBox* combo, int row) {
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(ui::IsShown(combo));
+    const CRect box = combo->GetRect();
+    ClickAt(*m_dialog, CPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetPopup() && combo->GetPopup()->IsWindowVisible(); }));
+    CComboBoxWnd* popup = combo->GetPopup();
+    const CRect r = popup->GetList()->GetRowRect(row);
+    const CPoint point = popup->ClientToScreen(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    platform::SynthesizeMouseMove(point.x, point.y);
+    PumpFor(30);
+    platform::SynthesizeButton(1, true);
+    PumpFor(30);
+    platform::SynthesizeButton(1, false);
+    PumpFor(30);
+  }
+  // Whether the window shows a key's outline in about `rgb` (0xRRGGBB):
+  // some pixel on the ring around the key's rectangle has that colour.
+  bool OutlineShows(const CRect& key, std::uint32_t rgb) {
+    const Canvas& image = m_dialog->GetPaintManager().GetPaintImage();
+    const auto near = [](std::uint32_t a, std::uint32_t b) {
+      for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) return false;
+      }
+      return true;
+    };
+    const int y = (key.top + key.bottom) / 2;
+    for (int x = key.left - 2; x <= key.left + 2; ++x) {
+      if (near(image.GetPixel(x, y) & 0xFFFFFF, rgb)) return true;
+    }
+    return false;
+  }
   static LightSetting Row(int mode) {
     LightSetting row;
     SettingsStore::Instance().DbGetLight(1, mode, row);
@@ -89,6 +126,7 @@ class LightPageTest : public MainWindowTest {
     }
     return 0;
   }
+  std::optional<ScopedEnv> m_display;
 };
 
 TEST_F(LightPageTest, ListHoldsTheCatalogueAndAClickMakesAModeCurrent) {
@@ -190,6 +228,8 @@ TEST_F(LightPageTest, LiveModesStreamWhileShownAndStopAfterwards) {
         << "mode " << mode;
     EXPECT_TRUE(State().value("streaming", false));
     EXPECT_TRUE(PumpUntil([&] { return page.LiveFramesShown() > shownBefore; }, 3000)) << "mode " << mode;
+    // The screen of this X server can be read: no notice.
+    EXPECT_FALSE(ui::IsShown(page.ScreenNotice())) << "mode " << mode;
   }
   // Each pick of a live mode starts the stream once.
   int starts = 0;
@@ -297,6 +337,131 @@ TEST_F(LightPageTest, BrightnessSliderClickStoresAndSendsTheValue) {
   EXPECT_EQ(slider->GetProgress(), 1);
   ASSERT_TRUE(PumpUntil([&] { return State().contains("light") && State()["light"]["brightness"] == 1; }, 5000))
       << State().dump();
+}
+
+
+TEST_F(LightPageTest, SchemeListSelectsTheSchemeAndShowsItsColours) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  ClickMode(dialog, page, kCustomMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kCustomMode && dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); }));
+  KeyboardCtrl* keyboard = page.Keyboard();
+  const KEY_INFO* esc = nullptr;
+  for (const KEY_INFO* key : keyboard->GetKeyItems()) {
+    if (key->keyCode == kEsc) esc = key;
+  }
+  ASSERT_NE(esc, nullptr);
+  const CRect escRect = keyboard->KeyWindowRect(*esc);
+  // Esc painted red is the user's set, which is scheme 1.
+  ClickAt(dialog, CPoint((escRect.left + escRect.right) / 2, (escRect.top + escRect.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return keyboard->GetKeyColor(kEsc) == 0x0000FF && dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); }));
+  auto* schemes = dynamic_cast<MComboBox*>(page.Control(LightPage::kSchemeList));
+  ASSERT_NE(schemes, nullptr);
+  ASSERT_EQ(schemes->GetItemCount(), 3);
+  EXPECT_EQ(schemes->GetItemText(1), Text(86) + L" 2");
+  // Scheme 2 (number 1): the keyboard hears it, nothing stores its colours,
+  // so the picture goes black.  Back to scheme 1: Esc is red again.
+  const struct {
+    int row;
+    std::uint32_t escColour;  // COLORREF
+  } steps[] = {{1, 0x000000}, {2, 0x000000}, {0, 0x0000FF}};
+  for (const auto& step : steps) {
+    m_control.ClearState();
+    ChooseInCombo(schemes, step.row);
+    ASSERT_TRUE(PumpUntil([&] { return State().contains("light") && State()["light"]["scheme"] == step.row; }, 3000))
+        << "row " << step.row << ": " << State().dump();
+    EXPECT_EQ(State()["light"]["mode"], kCustomMode);
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->GetKeyColor(kEsc) == step.escColour; })) << "row " << step.row;
+    PumpFor(100);
+    EXPECT_EQ(OutlineShows(escRect, 0xFF0000), step.escColour != 0) << "row " << step.row;
+  }
+  // Showing a scheme stores nothing: the user's set still holds Esc.
+  std::vector<KeyLight> stored;
+  SettingsStore::Instance().DbListKeyLights(kUserKeyLightId, stored);
+  bool escRed = false;
+  for (const auto& light : stored) escRed |= light.key_code == static_cast<int>(kEsc) && light.key_rgb == 0x0000FF;
+  EXPECT_TRUE(escRed);
+}
+
+TEST_F(LightPageTest, GainAndBackgroundBrightnessSlidersReachTheVisualizerAndTheStore) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  ClickMode(dialog, page, kMusicMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kMusicMode; }));
+  // This keyboard's family shows the first music group only.
+  for (const unsigned id : {LightPage::kGainLabel, LightPage::kGain, LightPage::kBackgroundBrightnessLabel,
+                            LightPage::kBackgroundBrightness, LightPage::kBackgroundStyles}) {
+    EXPECT_TRUE(ui::IsShown(page.Control(id))) << "control " << id;
+  }
+  for (const unsigned id : {LightPage::kMusicEffect, LightPage::kSensitivity, LightPage::kSmoothing,
+                            LightPage::kFirstMusicColour, LightPage::kLastMusicColour}) {
+    ASSERT_NE(page.Control(id), nullptr) << id;
+    EXPECT_FALSE(ui::IsShown(page.Control(id))) << "control " << id;
+  }
+  auto* gain = dynamic_cast<MSlider*>(page.Control(LightPage::kGain));
+  auto* background = dynamic_cast<MSlider*>(page.Control(LightPage::kBackgroundBrightness));
+  ASSERT_NE(gain, nullptr);
+  ASSERT_NE(background, nullptr);
+  // The stored layer: gain 300 shows as 60, background brightness 100.
+  EXPECT_EQ(gain->GetProgress(), 60);
+  EXPECT_EQ(background->GetProgress(), 100);
+  const struct {
+    MSlider* slider;
+    double at;  // where on the track the click lands, 0 left .. 1 right
+  } clicks[] = {{gain, 0.0}, {gain, 0.75}, {background, 0.0}, {background, 0.5}};
+  for (const auto& click : clicks) {
+    const CRect r = click.slider->GetRect();
+    const int before = click.slider->GetProgress();
+    ClickAt(dialog, CPoint(r.left + static_cast<int>((r.Width() - 1) * click.at), (r.top + r.bottom) / 2));
+    ASSERT_TRUE(PumpUntil([&] { return click.slider->GetProgress() != before; })) << "slider did not move";
+    const int value = click.slider->GetProgress();
+    MusicLayer layer;
+    if (click.slider == gain) {
+      ASSERT_TRUE(PumpUntil([&] { return dialog.MusicVisualizer()->Settings().gain == value * 5; })) << value;
+      ASSERT_TRUE(SettingsStore::Instance().DbGetMusicLayer(1, layer));
+      EXPECT_EQ(layer.fore_amplitude, value * 5);
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return dialog.MusicVisualizer()->Settings().backgroundBrightness == value; })) << value;
+      ASSERT_TRUE(SettingsStore::Instance().DbGetMusicLayer(1, layer));
+      EXPECT_EQ(layer.backb_right, value);
+    }
+    if (click.at == 0.0) {
+      EXPECT_EQ(value, 0);
+    }
+  }
+}
+
+TEST_F(LightPageTest, ScreenModeSaysSoWhenTheScreenCannotBeRead) {
+  // The screen light's capture finds no X server to read from; the window
+  // keeps the connection it already has.
+  m_display.emplace("DISPLAY", std::nullopt);
+  KeyboardDlg& dialog = Start();
+  ASSERT_TRUE(PumpUntil([&] { return dialog.ScreenColours()->State() == ScreenLightState::NoScreen; }));
+  LightPage& page = OpenPage(dialog);
+  ClickMode(dialog, page, kScreenMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kScreenMode; }));
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsShown(page.ScreenNotice()); }));
+  EXPECT_EQ(ui::GetText(page.ScreenNotice()), Text(122));
+  PumpFor(200);
+  // The notice is on screen: its amber text shows in its rectangle.
+  const CRect notice = page.ScreenNotice()->GetRect();
+  const Canvas& image = dialog.GetPaintManager().GetPaintImage();
+  int amber = 0;
+  for (int y = notice.top; y < notice.bottom; ++y) {
+    for (int x = notice.left; x < std::min(notice.right, notice.left + 400); ++x) {
+      const ARGB p = image.GetPixel(x, y);
+      amber += ((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) > 0x80 && (p & 0xFF) < 0x70;
+    }
+  }
+  EXPECT_GT(amber, 50);
+  // Nothing is streamed from a screen nobody can read.
+  m_control.ClearState();
+  PumpFor(400);
+  EXPECT_EQ(State().value("frames_streamed", 0), 0) << State().dump();
+  // Another mode takes the notice away.
+  ClickMode(dialog, page, 1);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == 1; }));
+  EXPECT_FALSE(ui::IsShown(page.ScreenNotice()));
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The macro page as the user meets it on the main window: creating,
-// copying, renaming and deleting macros, the play options, the event list,
-// and recording real keys typed while the page records.
+// copying, renaming and deleting macros, the paste menu, macro files through
+// the program's own file dialog, the play options, the event list, the key
+// field, and recording real keys typed while the page records.
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "MainWindowFixture.h"
@@ -21,6 +26,7 @@
 #include "store/SettingsStore.h"
 #include "toolkit/controls/CRecordList.h"
 #include "toolkit/controls/DListBox.h"
+#include "toolkit/controls/MEdit.h"
 #include "model/NameRules.h"
 #include "toolkit/core/Canvas.h"
 #include "toolkit/core/MControl.h"
@@ -96,23 +102,78 @@ class MacroPageTest : public MainWindowTest {
     return control && control->IsVisible();
   }
 
-  // Answers a message box that appears with a click on its window's
-  // middle, then Enter; returns whether one appeared.
+  void TypeText(const std::string& text) {
+    for (const char c : text) {
+      int vk = 0;
+      if (c >= 'a' && c <= 'z') vk = c - 'a' + 'A';
+      else if (c >= '0' && c <= '9') vk = c;
+      else if (c == '.') vk = VirtualKey::OemPeriod;
+      else if (c == '/') vk = VirtualKey::Oem2;
+      else if (c == ' ') vk = VirtualKey::Space;
+      ASSERT_NE(vk, 0) << c;
+      Type(vk);
+    }
+  }
+  void SelectAllTyped() {
+    platform::SynthesizeKey(VirtualKey::Control, true);
+    Type('A');
+    platform::SynthesizeKey(VirtualKey::Control, false);
+  }
+
+  // Runs `steps` on the UI thread a moment after a window titled `title`
+  // has appeared (also while a modal loop runs); the returned flag tells
+  // whether it did within `timeoutMs`.  The looking is asked for from a
+  // thread of its own every few milliseconds: work posted back to back
+  // would keep the window from the pointer and keys that open the window.
+  std::shared_ptr<std::atomic<bool>> WhenShown(const std::wstring& title, std::function<void()> steps,
+                                               int timeoutMs = 3000) {
+    auto seen = std::make_shared<std::atomic<bool>>(false);
+    m_watchers.emplace_back([this, seen, title, steps, timeoutMs] {
+      for (int waited = 0; waited < timeoutMs && !*seen && !m_stopWatching; waited += 20) {
+        m_dialog->PostToUi([seen, title] {
+          if (!platform::FindWindowsByTitle(title).empty()) *seen = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (!*seen || m_stopWatching) return;
+      // The window takes the keyboard once it is first painted.
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      if (!m_stopWatching) m_dialog->PostToUi(steps);
+    });
+    return seen;
+  }
+  void TearDown() override {
+    m_stopWatching = true;
+    for (std::thread& watcher : m_watchers) watcher.join();
+    MainWindowTest::TearDown();
+  }
+  std::atomic<bool> m_stopWatching{false};
+  std::vector<std::thread> m_watchers;
+
+  // A user's click in the middle of another top-level window.
+  static void ClickMiddleOf(const std::wstring& title) {
+    for (const platform::WindowHandle handle : platform::FindWindowsByTitle(title)) {
+      if (platform::Window* window = platform::WindowFromHandle(handle)) {
+        const platform::Rect r = window->GetWindowRect();
+        platform::SynthesizeMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        platform::SynthesizeButton(1, true);
+        platform::SynthesizeButton(1, false);
+        return;
+      }
+    }
+  }
+
+  // Closes a message box that appears while `action` runs; returns whether
+  // one appeared.
   bool AnswerMessageBox(const std::function<void()>& action) {
-    auto shown = std::make_shared<bool>(false);
-    auto finished = std::make_shared<bool>(false);
-    WhenWindowAppears(L"MessageBox", [this, shown](platform::WindowHandle) {
-      *shown = true;
-      After(100, [] {
-        for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
-          platform::PostMessage(box, platform::WM_CLOSE, 1, 0);
-        }
-      });
-    }, 200);
+    auto shown = WhenShown(L"MessageBox", [] {
+      for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
+        platform::PostMessage(box, platform::WM_CLOSE, 1, 0);
+      }
+    });
     action();
-    *finished = true;
     PumpFor(20);
-    return *shown;
+    return shown->load();
   }
 };
 
@@ -258,21 +319,205 @@ TEST_F(MacroPageTest, CopyNamesTheCopyAfterTheStoredNameAndAPressClearsTheSource
   EXPECT_EQ(page.CopySource(), 0);
 }
 
-TEST_F(MacroPageTest, BlockedAndEmptyNamesAreRefusedAndTheStoredNameComesBack) {
+// Renaming is typed into the list's editor in place: a blocked or an empty
+// name is refused with a message and the row shows the stored name again;
+// a good one is stored.
+TEST_F(MacroPageTest, RenameTypedInPlaceRefusesBlockedAndEmptyNames) {
   MacroPage& page = OpenPage();
   Click(MacroId::New);
   const int macroId = page.SelectedMacroId();
-  const std::wstring stored = ListTexts(page)[0];
-  for (const std::wstring& name : {std::wstring(L""), DefaultBlockedWords().front()}) {
-    page.MacroList()->ModifyItemString(0, name);
-    EXPECT_TRUE(AnswerMessageBox([&] { page.RenameMacroDone(0); })) << "name '" << std::string(name.begin(), name.end()) << "'";
-    EXPECT_EQ(ListTexts(page)[0], stored);
+  const std::wstring shown = ListTexts(page).at(0);
+  const CRect row = page.MacroList()->GetRowRect(0);
+  auto rowPixels = [&] {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    EXPECT_TRUE(m_dialog->GetNativeWindow()->CaptureContents(pixels, width, height));
+    std::vector<uint32_t> part;
+    for (int y = row.top; y < row.bottom; ++y) {
+      for (int x = row.left; x < row.right; ++x) part.push_back(pixels[static_cast<size_t>(y) * width + x]);
+    }
+    return part;
+  };
+  PumpFor(50);
+  const auto before = rowPixels();
+  std::string blocked(DefaultBlockedWords().front().begin(), DefaultBlockedWords().front().end());
+  struct Case {
+    std::string typed;  // after the old text was selected
+    const char* what;
+  };
+  for (const Case& c : {Case{"", "empty"}, Case{"my" + blocked, "blocked"}}) {
+    Click(MacroId::Rename);
+    ASSERT_EQ(page.MacroList()->GetEditRow(), 0) << c.what;
+    SelectAllTyped();
+    if (c.typed.empty()) Type(VirtualKey::Back);
+    TypeText(c.typed);
+    PumpFor(50);
+    EXPECT_TRUE(AnswerMessageBox([&] {
+      Type(VirtualKey::Return);
+      PumpFor(400);
+    })) << c.what;
+    EXPECT_EQ(ListTexts(page).at(0), shown) << c.what;
+    Macro macro;
+    ASSERT_TRUE(SettingsStore::Instance().DbGetMacro(macroId, macro));
+    EXPECT_EQ(ListTexts(page).at(0), macro.name) << c.what;
+    PumpFor(100);
+    EXPECT_EQ(rowPixels(), before) << c.what << ": the row shows the stored name again";
   }
-  page.MacroList()->ModifyItemString(0, L"Greeting");
-  page.RenameMacroDone(0);
+  Click(MacroId::Rename);
+  SelectAllTyped();
+  TypeText("greeting");
+  Type(VirtualKey::Return);
+  PumpFor(200);
   Macro macro;
   ASSERT_TRUE(SettingsStore::Instance().DbGetMacro(macroId, macro));
-  EXPECT_EQ(macro.name, L"Greeting");
+  EXPECT_EQ(macro.name, L"greeting");
+  EXPECT_EQ(ListTexts(page).at(0), L"greeting");
+}
+
+// The paste menu is offered on a right click only while a copy source is
+// set; its item adds a copy, and a press on a row ends the offer.
+TEST_F(MacroPageTest, RightClickOffersPasteOnlyWhileACopySourceIsSet) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const std::wstring name = ListTexts(page).at(0);
+  auto rightClickRow = [&](int index, bool choosePaste) {
+    const CRect row = page.MacroList()->GetRowRect(index);
+    auto seen = WhenShown(L"Menu Window", [choosePaste] {
+      if (choosePaste) {
+        ClickMiddleOf(L"Menu Window");
+      } else {
+        platform::SynthesizeKey(VirtualKey::Escape, true);
+        platform::SynthesizeKey(VirtualKey::Escape, false);
+      }
+    }, 600);
+    ClickAt(CPoint(row.left + 40, (row.top + row.bottom) / 2), 3);
+    PumpFor(1000);
+    return seen->load();
+  };
+  EXPECT_FALSE(rightClickRow(0, false)) << "no copy yet";
+  Click(MacroId::Copy);
+  ASSERT_EQ(ListTexts(page).size(), 2u);
+  EXPECT_TRUE(rightClickRow(0, true));
+  EXPECT_EQ(ListTexts(page), (std::vector<std::wstring>{name, name + L" - 1", name + L" - 2"}));
+  // A press on a row clears the source: no menu any more.
+  const CRect first = page.MacroList()->GetRowRect(0);
+  ClickAt(CPoint(first.left + 40, (first.top + first.bottom) / 2));
+  EXPECT_FALSE(rightClickRow(0, false));
+  EXPECT_EQ(ListTexts(page).size(), 3u);
+}
+
+// The key field names the key pressed while it is open; what the key
+// would type does not end up in it, and nothing is recorded.
+TEST_F(MacroPageTest, TheKeyFieldShowsTheNameOfThePressedKey) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  ASSERT_TRUE(Shown(MacroId::KeyField));
+  auto* field = dynamic_cast<MEdit*>(FindControl(MacroId::KeyField));
+  ASSERT_NE(field, nullptr);
+  Click(MacroId::KeyField);
+  ASSERT_TRUE(field->IsEditFocused());
+  struct Case {
+    int key;
+    const wchar_t* name;
+  };
+  for (const Case& c : {Case{'Q', L"Q"}, Case{VirtualKey::F1 + 4, L"F5"}, Case{VirtualKey::Numpad7, L"Num 7"},
+                        Case{'4', L"4"}}) {
+    Type(c.key);
+    EXPECT_TRUE(PumpUntil([&] { return std::wstring(field->GetEditText()) == c.name; }, 2000))
+        << platform::ToUtf8(c.name) << " shows '" << platform::ToUtf8(field->GetEditText()) << "'";
+  }
+  EXPECT_FALSE(page.IsRecording());
+  EXPECT_EQ(page.EventList()->GetItemCount(), 0);
+  // Leaving the field ends the capture: later keys leave it alone.
+  Click(MacroId::PlayTimesLabel);
+  EXPECT_FALSE(field->IsEditFocused());
+  Type('W');
+  PumpFor(200);
+  EXPECT_EQ(std::wstring(field->GetEditText()), L"4");
+}
+
+// Macro files through the program's own file dialog, as on a desktop
+// without a portal, zenity or kdialog: the path is typed, cancelling changes
+// nothing, and exporting without a selected macro says so.
+TEST_F(MacroPageTest, ImportAndExportAskForTheFileAndCancellingChangesNothing) {
+  ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnv noChooser("PATH", m_temp.Path("no-programs"));
+  const std::filesystem::path home = m_temp.Path("home");
+  std::filesystem::create_directories(home / "exports");
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const int macroId = page.SelectedMacroId();
+  CRecordList* events = page.EventList();
+  for (int key : {'J', 'K'}) events->AddString(std::wstring(1, static_cast<wchar_t>(key)), 2, key, 30);
+  page.SaveEvents();
+  const std::wstring exportTitle = Text(541), importTitle = Text(542);
+  auto exportsHeld = [&] {
+    return std::distance(std::filesystem::directory_iterator(home / "exports"), std::filesystem::directory_iterator());
+  };
+
+  // Cancelled export: Escape in the dialog.
+  auto seen = WhenShown(exportTitle, [] {
+    platform::SynthesizeKey(VirtualKey::Escape, true);
+    platform::SynthesizeKey(VirtualKey::Escape, false);
+  });
+  Click(MacroId::Export);
+  ASSERT_TRUE(PumpUntil([&] { return seen->load(); }));
+  PumpFor(500);
+  EXPECT_EQ(exportsHeld(), 0);
+
+  // Export: the suggested name is replaced by a typed path.
+  const std::string suggested = platform::ToUtf8(ListTexts(page).at(0)) + ".xml";
+  seen = WhenShown(exportTitle, [this, suggested] {
+    for (size_t i = 0; i < suggested.size(); ++i) Type(VirtualKey::Back);
+    TypeText("exports/mine.xml");
+    Type(VirtualKey::Return);
+  });
+  Click(MacroId::Export);
+  ASSERT_TRUE(PumpUntil([&] { return seen->load(); }));
+  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(home / "exports" / "mine.xml"); }, 3000));
+  PumpFor(100);
+
+  // Cancelled import.
+  const std::vector<std::wstring> listed = ListTexts(page);
+  seen = WhenShown(importTitle, [] {
+    platform::SynthesizeKey(VirtualKey::Escape, true);
+    platform::SynthesizeKey(VirtualKey::Escape, false);
+  });
+  Click(MacroId::Import);
+  ASSERT_TRUE(PumpUntil([&] { return seen->load(); }));
+  PumpFor(500);
+  EXPECT_EQ(ListTexts(page), listed);
+
+  // Import of the typed path: a new macro named after the file, shown.
+  seen = WhenShown(importTitle, [this] {
+    TypeText("exports/mine.xml");
+    Type(VirtualKey::Return);
+  });
+  Click(MacroId::Import);
+  ASSERT_TRUE(PumpUntil([&] { return seen->load(); }));
+  ASSERT_TRUE(PumpUntil([&] { return ListTexts(page).size() == 2; }, 3000));
+  EXPECT_EQ(ListTexts(page).at(1), L"mine");
+  const int imported = page.SelectedMacroId();
+  EXPECT_NE(imported, macroId);
+  std::vector<int> values;
+  for (const MacroEvent& e : StoredEvents(imported)) values.push_back(e.value);
+  EXPECT_EQ(values, (std::vector<int>{'J', 'K'}));
+  EXPECT_EQ(page.EventList()->GetItemCount(), 2) << "the imported macro is shown";
+
+  // Deleting the first macro leaves none selected: export says so and asks
+  // for no file.
+  const CRect first = page.MacroList()->GetRowRect(0);
+  ClickAt(CPoint(first.left + 40, (first.top + first.bottom) / 2));
+  ASSERT_EQ(page.SelectedMacroId(), macroId);
+  Click(MacroId::Delete);
+  ASSERT_TRUE(PumpUntil([&] { return m_dialog->IsTaskQueueEmpty() && m_dialog->CurrentWaitDialog() == nullptr; }));
+  ASSERT_EQ(page.SelectedMacroId(), 0);
+  ASSERT_TRUE(Enabled(MacroId::Export));
+  seen = WhenShown(exportTitle, [] {}, 600);
+  EXPECT_TRUE(AnswerMessageBox([&] { Click(MacroId::Export); }));
+  PumpFor(300);
+  EXPECT_FALSE(seen->load());
+  EXPECT_EQ(exportsHeld(), 1);
 }
 
 TEST_F(MacroPageTest, PlayTimesAreClampedAndStoredWithTheDelayChoice) {
@@ -402,31 +647,14 @@ TEST_F(MacroPageTest, TheRecordingIndicatorShowsOnlyWhileRecording) {
     ASSERT_TRUE(PumpUntil([&] { return page.EventList()->GetItemCount() >= 6; }));
     PumpFor(100);
     EXPECT_GT(redPixels("recording"), 50) << language;
+    // The kind column speaks the language too.
+    EXPECT_EQ(page.EventList()->KindText(CRecordList::kKeyDown), Text(339)) << language;
+    EXPECT_EQ(page.EventList()->KindText(CRecordList::kKeyUp), Text(340)) << language;
+    if (language == 1055) {
+      EXPECT_NE(page.EventList()->KindText(CRecordList::kKeyDown), L"Key Down");
+    }
     Click(MacroId::StopRecording);
     PumpFor(100);
     EXPECT_EQ(redPixels("stopped"), 0) << language;
   }
-}
-
-TEST_F(MacroPageTest, AnExportedMacroComesBackWithItsEventsOnImport) {
-  MacroPage& page = OpenPage();
-  Click(MacroId::New);
-  const int macroId = page.SelectedMacroId();
-  CRecordList* events = page.EventList();
-  for (int key : {'J', 'K'}) events->AddString(std::wstring(1, static_cast<wchar_t>(key)), 2, key, 30);
-  page.SaveEvents();
-  const std::string file = m_temp.Path("macro.xml");
-  ASSERT_TRUE(page.ExportMacroFile(platform::FromUtf8(file)));
-  Click(MacroId::Delete);
-  EXPECT_TRUE(PumpUntil([&] { return m_dialog->CurrentWaitDialog() == nullptr; }));
-  ASSERT_TRUE(ListTexts(page).empty());
-
-  ASSERT_TRUE(page.ImportMacroFile(platform::FromUtf8(file)));
-  ASSERT_EQ(ListTexts(page).size(), 1u);
-  const int imported = page.SelectedMacroId();
-  EXPECT_NE(imported, macroId);
-  std::vector<int> values;
-  for (const MacroEvent& e : StoredEvents(imported)) values.push_back(e.value);
-  EXPECT_EQ(values, (std::vector<int>{'J', 'K'}));
-  EXPECT_EQ(page.EventList()->GetItemCount(), 2) << "the imported macro is shown";
 }

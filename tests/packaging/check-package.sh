@@ -58,6 +58,12 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.kestrel.Kestrel.met
   cat "$work/appstream.log" >&2
   fail "appstreamcli validate"
 }
+published="$build/generated/packaging/published/org.kestrel.Kestrel.metainfo.xml"
+grep -q '<screenshot type="default">' "$published" || fail "the published metainfo has no screenshot"
+appstreamcli validate --no-net "$published" >"$work/appstream-published.log" 2>&1 || {
+  cat "$work/appstream-published.log" >&2
+  fail "appstreamcli validate (with home page and screenshot)"
+}
 
 # The unpacked programs run from the temporary root: no display, and the
 # build folder's library out of reach (the run path must find the private one).

@@ -27,6 +27,30 @@ TEST(TextConvert, Utf8DecodesValidAndReplacesInvalidSequences) {
   }
 }
 
+// Long texts are decoded in blocks of 4096 characters, and runs of ASCII
+// sixteen bytes at a time: every sequence of the table above must decode the
+// same wherever it falls against those boundaries.
+TEST(TextConvert, Utf8DecodesTheSameAtEveryBlockBoundary) {
+  const Utf8Case sequences[] = {
+      {"\xC3\xBC", L"\u00FC"},
+      {"\xE2\x82\xAC", L"\u20AC"},
+      {"\xF0\x9F\x98\x80", std::wstring(1, wchar_t(0x1F600))},
+      {"\xFF", L"\uFFFD"},
+      {"\xC3" "a", L"\uFFFDa"},
+      {"\xE2\x82", L"\uFFFD\uFFFD"},
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},
+  };
+  for (const auto& c : sequences) {
+    for (std::size_t before : {0u, 1u, 13u, 15u, 16u, 17u, 4093u, 4094u, 4095u, 4096u, 4097u, 8191u, 12286u}) {
+      for (std::size_t after : {0u, 1u, 3u, 16u, 5000u}) {
+        const std::string utf8 = std::string(before, 'a') + c.utf8 + std::string(after, 'z');
+        const std::wstring text = std::wstring(before, L'a') + c.text + std::wstring(after, L'z');
+        ASSERT_EQ(platform::FromUtf8(utf8), text) << "before " << before << ", after " << after << ": " << c.utf8;
+      }
+    }
+  }
+}
+
 TEST(TextConvert, Utf8RoundTripsEveryPlane) {
   std::wstring text = L"K\u00E9y\u4E2D";
   text.push_back(static_cast<wchar_t>(0x10FFFF));

@@ -108,6 +108,33 @@ TEST_F(XmlDocumentFile, EncodingsAreDetectedAndConverted) {
   }
 }
 
+// Files are read in blocks of 256 KiB into a buffer sized from the file:
+// files of about that size and beyond, with a mark and with NUL bytes far
+// from the start, come in whole and decoded.
+TEST_F(XmlDocumentFile, FilesLongerThanOneReadComeInWhole) {
+  constexpr std::size_t kBlock = 256 * 1024;
+  const std::string item = "<i v=\"\xE2\x82\xAC\"/>\n";
+  for (const std::size_t size : {kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 7}) {
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+      for (const bool nul : {false, true}) {
+        const std::string tail = "<b v=\"\xC3\x9C\"/></a>";
+        std::string body = "<a>";
+        while (body.size() + item.size() + tail.size() < size) body += item;
+        body.append(size - body.size() - tail.size(), ' ');
+        body += tail;
+        std::string bytes = mark + body;
+        if (nul) bytes.insert(bytes.size() - tail.size(), 1, '\0');
+        XmlDocument doc;
+        const std::string what = std::to_string(size) + (mark.empty() ? "" : " with mark") + (nul ? " with a NUL" : "");
+        ASSERT_TRUE(doc.LoadFile(Write("big.xml", bytes))) << what << "\n" << doc.Diagnostics();
+        EXPECT_EQ(doc.GetText(), platform::FromUtf8(body)) << what;
+        ASSERT_TRUE(doc.FindElement(L"a") && doc.EnterElement() && doc.FindElement(L"b")) << what;
+        EXPECT_EQ(doc.GetAttribute(L"v"), L"\u00DC") << what;
+      }
+    }
+  }
+}
+
 TEST_F(XmlDocumentFile, EightBitFallbackFollowsTheLocale) {
   // A locale of its own, so that the test does not depend on what the
   // machine has installed.

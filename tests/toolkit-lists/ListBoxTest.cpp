@@ -108,6 +108,31 @@ TEST_F(ListBoxTest, IndexRulesAndSearches) {
   EXPECT_FALSE(list->GetScrollVertical()->IsVisible());
 }
 
+// A renamed row shows its new text at the next paint, not the picture of
+// the old one.
+TEST_F(ListBoxTest, AChangedRowTextIsWhatThePaintShows) {
+  AddRows(3);
+  PumpFor(50);
+  const Canvas& image = dialog.GetPaintManager().GetPaintImage();
+  auto rowPixels = [&](int index) {
+    const CRect r = list->GetRowRect(index);
+    std::vector<ARGB> pixels;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left + 50; x < r.right; ++x) pixels.push_back(image.GetColor(x, y));
+    }
+    return pixels;
+  };
+  const auto before = rowPixels(1);
+  ASSERT_EQ(list->ModifyItemString(1, L"Renamed row"), 1);
+  list->UpdateControl(1);
+  PumpFor(80);
+  EXPECT_NE(rowPixels(1), before);
+  ASSERT_EQ(list->ModifyItemString(1, L"Profile 1"), 1);
+  list->UpdateControl(1);
+  PumpFor(80);
+  EXPECT_EQ(rowPixels(1), before);
+}
+
 TEST_F(ListBoxTest, APlainListReportsADoubleClickWithTheRow) {
   auto* plain = dynamic_cast<MListBox*>(
       dialog.CreateControl(L"MListBox", 52, CRect(400, 20, 580, 200), L"", 1, 1));

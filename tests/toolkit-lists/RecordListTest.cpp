@@ -128,6 +128,34 @@ TEST_F(RecordListTest, KindColumnShowsDownAndUpOnlyForTheirTypes) {
   }
 }
 
+// The application's words for the kind column replace the drawn ones on
+// rows already shown, and the old words come back as they were.
+TEST_F(RecordListTest, KindWordsOfTheLanguageRedrawTheShownRows) {
+  list->AddString(L"A", CRecordList::kKeyDown, 4, 10);
+  list->AddString(L"A", CRecordList::kKeyUp, 4, 10);
+  Settle();
+  auto kindPixels = [&](int row) {
+    const CRect r = list->GetRowRect(row);
+    std::vector<ARGB> pixels;
+    for (int y = r.top + 3; y < r.bottom - 3; ++y) {
+      for (int x = kListRect.left + 180; x < kListRect.left + 280; ++x) pixels.push_back(Image().GetColor(x, y));
+    }
+    return pixels;
+  };
+  const auto down = kindPixels(0), up = kindPixels(1);
+  ASSERT_NE(down, up);
+  list->SetKindTexts(L"Basma", L"B\u0131rakma");
+  Settle();
+  EXPECT_EQ(list->KindText(CRecordList::kKeyUp), L"B\u0131rakma");
+  EXPECT_NE(kindPixels(0), down);
+  EXPECT_NE(kindPixels(1), up);
+  EXPECT_NE(kindPixels(0), kindPixels(1));
+  list->SetKindTexts(L"Key Down", L"Key Up");
+  Settle();
+  EXPECT_EQ(kindPixels(0), down);
+  EXPECT_EQ(kindPixels(1), up);
+}
+
 TEST_F(RecordListTest, IndexArgumentsOutOfRangeChangeNothing) {
   EXPECT_FALSE(list->UpdateDelayTime(50));
   AddRows(3);

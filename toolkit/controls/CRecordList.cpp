@@ -32,12 +32,6 @@ int LeadingNumber(const std::wstring& text) {
   return static_cast<int>(value);
 }
 
-const wchar_t* KindText(int type) {
-  if (type == CRecordList::kKeyDown) return L"Key Down";
-  if (type == CRecordList::kKeyUp) return L"Key Up";
-  return L"";
-}
-
 }  // namespace
 
 CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible)
@@ -75,6 +69,21 @@ void CRecordList::Redraw() {
 
 void CRecordList::InvalidateRows() {
   for (Row& row : m_rows) row.valid = false;
+}
+
+void CRecordList::SetKindTexts(const CString& keyDown, const CString& keyUp) {
+  if (keyDown == m_keyDownText && keyUp == m_keyUpText) return;
+  m_keyDownText = keyDown;
+  m_keyUpText = keyUp;
+  InvalidateRows();
+  Redraw();
+}
+
+const CString& CRecordList::KindText(int type) const {
+  static const CString none;
+  if (type == kKeyDown) return m_keyDownText;
+  if (type == kKeyUp) return m_keyUpText;
+  return none;
 }
 
 void CRecordList::SetControlRect(CRect rect) {

@@ -1,6 +1,7 @@
 #pragma once
 // The events of one macro as a scrolling table of three columns: the key,
-// the event kind ("Key Down", "Key Up") and the delay in milliseconds.  The
+// the event kind ("Key Down", "Key Up" unless the application gives the
+// words of its language) and the delay in milliseconds.  The
 // user selects rows, right-clicks them and edits a delay in place; the
 // application appends rows while recording (AddString), sets the newest
 // delay (UpdateDelayTime), moves and deletes rows and reads them all back
@@ -65,6 +66,10 @@ class CRecordList : public MPanel {
   // Kept for the application; rows carry no pictures.
   void SetImageList(MImageList* list) { m_imageList = list; }
   void EnableEdit(int enable) { m_editEnabled = enable; }
+  // The words of the kind column for key-down and key-up rows; the rows
+  // are drawn again with them.
+  void SetKindTexts(const CString& keyDown, const CString& keyUp);
+  const CString& KindText(int type) const;
 
   // In-place delay editing of the hovered, selected row: the editor (up to
   // 5 digits) opens over its delay; Enter, losing the focus, a press on
@@ -130,5 +135,7 @@ class CRecordList : public MPanel {
   ARGB m_selectFrame;
   ARGB m_highlightText = 0xFFFFFFFF;
   int m_editEnabled = 1;
+  CString m_keyDownText = L"Key Down";
+  CString m_keyUpText = L"Key Up";
   std::unique_ptr<InPlaceEdit> m_editor;
 };

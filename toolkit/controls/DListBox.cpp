@@ -120,6 +120,8 @@ long DListBox::GetItemData(int index) const {
 int DListBox::ModifyItemString(int index, const CString& text) {
   if (index < 0 || index >= GetItemCount()) return 0;
   m_rows[static_cast<size_t>(index)]->text = text;
+  // The row picture still holds the old text.
+  m_rowsValid = false;
   return 1;
 }
 

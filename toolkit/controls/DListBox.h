@@ -51,7 +51,8 @@ class DListBox : public MPanel {
   int InsertString(int index, const CString& text, int flag, long data);
   int SetItemData(int index, long data);
   long GetItemData(int index) const;
-  // Replaces the text without a redraw; 0 for an invalid index.
+  // Replaces the text; the next paint shows it (no redraw is asked for
+  // here).  0 for an invalid index.
   int ModifyItemString(int index, const CString& text);
   CString GetItemText(int index) const;
   int FindString(const CString& text) const;

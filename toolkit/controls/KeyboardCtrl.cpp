@@ -62,6 +62,31 @@ const std::vector<KeyboardCtrl::RingPixel>& KeyboardCtrl::OutlineFor(int width, 
   return m_outlines.emplace(std::make_pair(width, height), std::move(ring)).first->second;
 }
 
+int KeyboardCtrl::OutlineDepth(int width, int height) {
+  const auto found = m_outlineDepths.find({width, height});
+  if (found != m_outlineDepths.end()) return found->second;
+  int depth = 0;
+  for (const RingPixel& p : OutlineFor(width, height)) {
+    depth = std::max(depth, std::min({p.dx + 1, width - p.dx, p.dy + 1, height - p.dy}));
+  }
+  m_outlineDepths.emplace(std::make_pair(width, height), depth);
+  return depth;
+}
+
+void KeyboardCtrl::AddOutlineParts(const CRect& key) {
+  const int depth = OutlineDepth(key.Width(), key.Height());
+  // The outline reaches a little past the key, too.
+  const CRect outer(key.left - kMaskMargin, key.top - kMaskMargin, key.right + kMaskMargin, key.bottom + kMaskMargin);
+  if (2 * depth >= std::min(key.Width(), key.Height())) {
+    m_changedParts.push_back(outer);
+    return;
+  }
+  m_changedParts.push_back(CRect(outer.left, outer.top, outer.right, key.top + depth));
+  m_changedParts.push_back(CRect(outer.left, key.bottom - depth, outer.right, outer.bottom));
+  m_changedParts.push_back(CRect(outer.left, key.top + depth, key.left + depth, key.bottom - depth));
+  m_changedParts.push_back(CRect(key.right - depth, key.top + depth, outer.right, key.bottom - depth));
+}
+
 void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {
   const uint32_t alpha = colour >> 24;
   if (!alpha || r.IsRectEmpty() || !dc.IsValid()) return;
@@ -69,10 +94,12 @@ void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {
   const uint32_t rgb = colour & 0x00FFFFFF;
   uint8_t* bits = dc.Bits();
   const int stride = dc.Stride();
+  const int width = dc.Width();
+  const int height = dc.Height();
   for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
     const int x = r.left + p.dx;
     const int y = r.top + p.dy;
-    if (x < 0 || y < 0 || x >= dc.Width() || y >= dc.Height()) continue;
+    if (x < 0 || y < 0 || x >= width || y >= height) continue;
     const uint32_t a = (p.coverage * alpha + 127) / 255;
     if (!a) continue;
     uint8_t* at = bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
@@ -82,6 +109,39 @@ void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {
     std::memcpy(at, &pixel, 4);
   }
   dc.MarkDirty();
+}
+
+void KeyboardCtrl::SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r) {
+  const uint8_t* bits = cache.Bits();
+  const int stride = cache.Stride();
+  const int width = cache.Width();
+  const int height = cache.Height();
+  m_underStart[static_cast<size_t>(key.index)] = m_under.size();
+  for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
+    const int x = r.left + p.dx;
+    const int y = r.top + p.dy;
+    uint32_t pixel = 0;
+    if (x >= 0 && y >= 0 && x < width && y < height) {
+      std::memcpy(&pixel, bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+    }
+    m_under.push_back(pixel);
+  }
+}
+
+void KeyboardCtrl::RestoreUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r) {
+  uint8_t* bits = cache.Bits();
+  const int stride = cache.Stride();
+  const int width = cache.Width();
+  const int height = cache.Height();
+  size_t at = m_underStart[static_cast<size_t>(key.index)];
+  for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
+    const int x = r.left + p.dx;
+    const int y = r.top + p.dy;
+    const uint32_t pixel = m_under[at++];
+    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+    std::memcpy(bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, &pixel, 4);
+  }
+  cache.MarkDirty();
 }
 
 KeyboardCtrl::KeyboardCtrl(MObject* parent, unsigned id, CRect rect, int visible)
@@ -259,6 +319,39 @@ void KeyboardCtrl::SetMusicBrightness(int brightness) {
 
 void KeyboardCtrl::SetKeyColor(DWORD keyCode, DWORD colour) {
   if (KEY_INFO* key = FindKey(keyCode)) key->colour = colour;
+}
+
+void KeyboardCtrl::ShowChangedKeys() {
+  if (!m_visible) return;
+  Canvas* cache = GetMemDC();
+  if (!OwnColours() || !GetUpdate() || !cache || m_drawnColours.size() != m_keys.size()) {
+    m_keysLastShown = -1;
+    UpdateControl(1);
+    return;
+  }
+  m_changedParts.clear();
+  CRect bounds;
+  int shown = 0;
+  for (const auto& key : m_keys) {
+    COLORREF& drawn = m_drawnColours[static_cast<size_t>(key->index)];
+    if (drawn == key->colour) continue;
+    CRect r = key->rect;
+    r.OffsetRect(m_xOffset, m_yOffset);
+    RestoreUnderOutline(*cache, *key, r);
+    Outline(*cache, r, ArgbFromColorRef(key->colour));
+    drawn = key->colour;
+    CRect onScreen = r;
+    onScreen.OffsetRect(m_rect.left, m_rect.top);
+    AddOutlineParts(onScreen);
+    bounds.UnionRect(bounds, CRect(onScreen.left - kMaskMargin, onScreen.top - kMaskMargin,
+                                   onScreen.right + kMaskMargin, onScreen.bottom + kMaskMargin));
+    ++shown;
+  }
+  m_keysLastShown = shown;
+  if (m_changedParts.empty()) return;
+  if (m_parent && m_parent->OnControlPixels(m_changedParts, this, this)) return;
+  // The cache is current: only the changed part has to be painted again.
+  UpdateControl(bounds, 0, 0);
 }
 
 DWORD KeyboardCtrl::GetKeyColor(DWORD keyCode) const {
@@ -472,6 +565,9 @@ void KeyboardCtrl::DrawControl(Canvas& dc, CRect clip) {
 }
 
 void KeyboardCtrl::DrawKeys(Canvas& cache) {
+  // Whatever this draws, the cache no longer holds the keys drawn before.
+  m_drawnColours.clear();
+  m_under.clear();
   const auto layoutRect = [&](const KEY_INFO& key) {
     CRect r = key.rect;
     r.OffsetRect(m_xOffset, m_yOffset);
@@ -492,6 +588,10 @@ void KeyboardCtrl::DrawKeys(Canvas& cache) {
   const int ph = m_layoutHeight > 0 ? m_layoutHeight : picture.Height();
   cache.DrawCanvas(picture, m_xOffset, m_yOffset, pw, ph, 0, 0, picture.Width(), picture.Height());
   const size_t keyCount = m_keys.size();
+  if (OwnColours()) {
+    m_drawnColours.resize(keyCount);
+    m_underStart.assign(keyCount, 0);
+  }
   for (const auto& key : m_keys) {
     const CRect r = layoutRect(*key);
     switch (m_mode) {
@@ -506,7 +606,9 @@ void KeyboardCtrl::DrawKeys(Canvas& cache) {
         break;
       }
       default:
+        SaveUnderOutline(cache, *key, r);
         Outline(cache, r, ArgbFromColorRef(key->colour));
+        m_drawnColours[static_cast<size_t>(key->index)] = key->colour;
         break;
     }
   }

@@ -120,6 +120,14 @@ class KeyboardCtrl : public MPanel {
   // By key code: the first key with that code; no redraw.  0 when absent.
   void SetKeyColor(DWORD keyCode, DWORD colour);
   DWORD GetKeyColor(DWORD keyCode) const;
+  // Shows the keys whose colour changed since they were last drawn.  In
+  // the modes with the keys' own colours (custom, music) only those keys
+  // are drawn again and only their places go to the screen: the live light
+  // recolours the keys sixty times a second.  Otherwise UpdateControl(1).
+  void ShowChangedKeys();
+  // How many keys the last ShowChangedKeys drew again (-1: it repainted
+  // the whole control).
+  int GetKeysLastShown() const { return m_keysLastShown; }
 
   // Checks.
   void SetKeyCheck(DWORD keyCode, int checked);
@@ -163,12 +171,24 @@ class KeyboardCtrl : public MPanel {
   void DrawBand(Canvas& dc);
   // The rounded outline of a key (divisor 12, pen 2) in a colour.
   void Outline(Canvas& dc, const CRect& r, ARGB colour);
+  // The modes in which a key's outline shows the key's colour.
+  bool OwnColours() const { return m_mode == kKeyboardModeCustom || m_mode == kKeyboardModeMusic; }
+  // Keeps the picture's pixels under the key's outline, so that the key
+  // can be drawn again in another colour without drawing the picture.
+  void SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r);
+  // Puts them back.
+  void RestoreUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r);
   struct RingPixel {
     int16_t dx;
     int16_t dy;
     uint8_t coverage;
   };
   const std::vector<RingPixel>& OutlineFor(int width, int height);
+  // How far the outline of a key of that size reaches into it from its
+  // edges (its corners are rounded).
+  int OutlineDepth(int width, int height);
+  // The places of a key's outline on screen: four strips along its edges.
+  void AddOutlineParts(const CRect& key);
 
   std::vector<std::unique_ptr<KEY_INFO>> m_keys;
   int m_hover = -1;
@@ -197,4 +217,13 @@ class KeyboardCtrl : public MPanel {
   CPoint m_bandCorner;
   std::unique_ptr<CKeyboardTips> m_tips;
   std::map<std::pair<int, int>, std::vector<RingPixel>> m_outlines;
+  std::map<std::pair<int, int>, int> m_outlineDepths;
+  // What the cache shows for each key (by index) in the own-colour modes,
+  // and the picture under each key's outline: m_under[m_underStart[i]...].
+  // Empty while the cache does not hold such a picture.
+  std::vector<COLORREF> m_drawnColours;
+  std::vector<uint32_t> m_under;
+  std::vector<size_t> m_underStart;
+  std::vector<CRect> m_changedParts;  // kept to spare an allocation a frame
+  int m_keysLastShown = 0;
 };

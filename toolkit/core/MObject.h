@@ -4,6 +4,8 @@
 // notifications (OnBaseMessage) and its redraw requests (OnControlUpdate)
 // to its parent through this interface.
 // Thread-safety: UI thread only.
+#include <span>
+
 #include "toolkit/core/Types.h"
 
 class MControl;
@@ -28,5 +30,17 @@ class MObject {
     (void)flag;
     (void)control;
     return 0;
+  }
+  // A quicker way for small changes: `source`, whose cache already holds
+  // the new pixels of `parts` (window coordinates), asks for them to be put
+  // on screen as they are, without drawing anything again.  `child` is the
+  // receiver's child on the way to `source`.  False when that cannot be
+  // done (something is drawn over the parts, the content is scrolled, no
+  // window): the caller then asks for a repaint (OnControlUpdate).
+  virtual bool OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child) {
+    (void)parts;
+    (void)source;
+    (void)child;
+    return false;
   }
 };

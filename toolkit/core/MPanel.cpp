@@ -137,6 +137,24 @@ long MPanel::OnControlUpdate(CRect rect, int flag, MControl* control) {
   return 0;
 }
 
+bool MPanel::OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child) {
+  // Scrolled content is drawn through a scratch image; a hidden panel
+  // shows nothing, and its next showing repaints everything anyway.
+  if (!m_visible) return true;
+  if (!m_initialised || (m_enableScroll && ContentOverflows())) return false;
+  bool passed = false;
+  for (MControl* sibling : m_children.Walk()) {
+    if (passed && sibling->IsVisible()) {
+      for (const CRect& part : parts) {
+        CRect overlap;
+        if (overlap.IntersectRect(sibling->GetRect(), part)) return false;
+      }
+    }
+    if (sibling == child) passed = true;
+  }
+  return m_parent && m_parent->OnControlPixels(parts, source, this);
+}
+
 void MPanel::SetControlRect(CRect rect) {
   m_rect = rect;
   m_virtualHeight = 0;

@@ -20,6 +20,7 @@
 // PostMessageW.
 #include <map>
 #include <memory>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -59,6 +60,12 @@ class PaintManager : public PlumeTimer {
   int PreTranslateMessage(const platform::Message& message);
 
   long OnControlUpdate(CRect rect, int flag, MControl* control);
+  // Copies `parts` of `source`'s cache into the off-screen image and shows
+  // them (MObject::OnControlPixels); `child` is the top-level control or
+  // area on the way to `source`.  False, and nothing done, when a later
+  // control covers a part, the window is layered or hidden, or the image
+  // is not the window's yet.
+  bool PresentControlPixels(std::span<const CRect> parts, MControl* source, MControl* child);
   void Invalidate();
   void InvalidateRect(CRect rect, int erase);
   // Paints now (normally on WM_PAINT): the update rectangle into the
@@ -268,6 +275,7 @@ class PaintManager : public PlumeTimer {
   CSize m_minSize;
   CRect m_captionRect;
   Canvas m_image;
+  std::vector<platform::Rect> m_presentParts;  // kept to spare an allocation a frame
 
   ControlList m_areas;
   ControlList m_controls;

@@ -1,5 +1,6 @@
 // PaintManager: painting, redraw requests and invalidation.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/UiLoop.h"
 #include "toolkit/core/MControl.h"
@@ -109,4 +110,56 @@ long PaintManager::OnControlUpdate(CRect rect, int flag, MControl* control) {
   }
   InvalidateRect(dirty, 0);
   return 0;
+}
+
+bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* source, MControl* child) {
+  if (!source || !child || m_layered || !m_window || !m_window->Exists() || m_window->IsIconic() ||
+      !m_window->IsVisible()) {
+    return false;
+  }
+  const CRect client = GetClientRect();
+  Canvas* cache = source->GetMemDC();
+  if (!m_image.IsValid() || m_image.Width() != client.Width() || m_image.Height() != client.Height() || !cache ||
+      !cache->IsValid() || !source->GetUpdate()) {
+    return false;
+  }
+  // Anything drawn after `child` over a part would be lost.
+  bool passed = false;
+  bool covered = false;
+  const auto walk = [&](const ControlList& list) {
+    for (MControl* c : list) {
+      if (passed && c->IsVisible()) {
+        for (const CRect& part : parts) {
+          if (Intersects(c->GetRect(), part)) covered = true;
+        }
+      }
+      if (c == child) passed = true;
+    }
+  };
+  walk(m_areas);
+  walk(m_controls);
+  if (covered || !passed) return false;
+  const CRect from = source->GetRect();
+  uint8_t* target = m_image.Bits();
+  const int targetStride = m_image.Stride();
+  const uint8_t* pixels = cache->Bits();
+  const int stride = cache->Stride();
+  m_presentParts.clear();
+  for (const CRect& part : parts) {
+    CRect r;
+    if (!r.IntersectRect(part, from) || !r.IntersectRect(r, client)) continue;
+    const size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
+    for (int y = r.top; y < r.bottom; ++y) {
+      std::memcpy(target + static_cast<size_t>(y) * targetStride + static_cast<size_t>(r.left) * 4,
+                  pixels + static_cast<size_t>(y - from.top) * stride + static_cast<size_t>(r.left - from.left) * 4,
+                  rowBytes);
+    }
+    m_presentParts.push_back({r.left, r.top, r.right, r.bottom});
+  }
+  m_image.MarkDirty();
+  if (!m_presentParts.empty()) {
+    m_window->PresentParts(m_image.Bits(), targetStride, client.Width(), client.Height(), m_presentParts.data(),
+                           m_presentParts.size());
+  }
+  return true;
 }

@@ -204,6 +204,21 @@ WindowHandle Window::GetHandle() const { return m_state->handle; }
 void Window::SetHandler(WindowHandler* handler) { m_state->handler = handler; }
 Window* Window::GetOwner() const { return m_state->owner; }
 
+namespace {
+
+// The state the window manager gives the window when it is next mapped.
+void SetInitialState(Display* d, ::Window xid, int state) {
+  XWMHints* hints = XGetWMHints(d, xid);
+  XWMHints fresh{};
+  XWMHints* use = hints ? hints : &fresh;
+  use->flags |= StateHint;
+  use->initial_state = state;
+  XSetWMHints(d, xid, use);
+  if (hints) XFree(hints);
+}
+
+}  // namespace
+
 void Window::Show(int command) {
   State* s = m_state.get();
   if (!Exists()) return;
@@ -217,9 +232,18 @@ void Window::Show(int command) {
     case SW_SHOWMINIMIZED:
       s->iconic = true;
       s->style |= WS_MINIMIZE;
-      XIconifyWindow(d, s->xid, DefaultScreen(d));
+      if (s->mapped || (s->style & WS_VISIBLE)) {
+        XIconifyWindow(d, s->xid, DefaultScreen(d));
+      } else {
+        // A window that was never shown cannot be iconified; it is mapped
+        // asking the window manager to start it as an icon.
+        SetInitialState(d, s->xid, IconicState);
+        s->style |= WS_VISIBLE;
+        XMapWindow(d, s->xid);
+      }
       break;
     default:
+      if (s->iconic) SetInitialState(d, s->xid, NormalState);
       s->iconic = false;
       s->style &= ~WS_MINIMIZE;
       s->style |= WS_VISIBLE;
@@ -327,6 +351,11 @@ namespace {
     current = parent;
   }
 }
+
+// A part of an image of width x height, cut to the image.
+Rect ClipToImage(const Rect& part, int width, int height) {
+  return {std::max(0, part.left), std::max(0, part.top), std::min(width, part.right), std::min(height, part.bottom)};
+}
 }  // namespace
 
 void Window::PlaceBelow(const Window& other) {
@@ -404,26 +433,33 @@ Rect Window::GetUpdateRect() const {
 }
 
 void Window::Present(const uint8_t* pixels, int stride, int width, int height, const Rect& dirty) {
-  if (!Exists() || !pixels || width <= 0 || height <= 0) return;
-  const Rect r{std::max(0, dirty.left), std::max(0, dirty.top), std::min(width, dirty.right),
-               std::min(height, dirty.bottom)};
-  if (r.IsEmpty()) return;
+  PresentParts(pixels, stride, width, height, &dirty, 1);
+}
+
+void Window::PresentParts(const uint8_t* pixels, int stride, int width, int height, const Rect* parts,
+                          size_t count) {
+  if (!Exists() || !pixels || width <= 0 || height <= 0 || !parts) return;
   Display* d = WindowSystem::Get().GetDisplay();
   State* s = m_state.get();
-  if (PresentShared(pixels, stride, width, height, r)) return;
+  if (PresentShared(pixels, stride, width, height, parts, count)) return;
   // The image only borrows the caller's pixels for the duration of the call.
   XImage* image = XCreateImage(d, s->visual, static_cast<unsigned>(s->depth), ZPixmap, 0,
                                reinterpret_cast<char*>(const_cast<uint8_t*>(pixels)), static_cast<unsigned>(width),
                                static_cast<unsigned>(height), 32, stride);
   if (!image) return;
-  XPutImage(d, s->xid, s->gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
-            static_cast<unsigned>(r.Height()));
+  for (size_t i = 0; i < count; ++i) {
+    const Rect r = ClipToImage(parts[i], width, height);
+    if (r.IsEmpty()) continue;
+    XPutImage(d, s->xid, s->gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
+              static_cast<unsigned>(r.Height()));
+  }
   image->data = nullptr;
   XDestroyImage(image);
   XFlush(d);
 }
 
-bool Window::PresentShared(const uint8_t* pixels, int stride, int width, int height, const Rect& r) {
+bool Window::PresentShared(const uint8_t* pixels, int stride, int width, int height, const Rect* parts,
+                           size_t count) {
   WindowSystem& system = WindowSystem::Get();
   State* s = m_state.get();
   if (!system.HasShm() || s->shmFailed) return false;
@@ -459,15 +495,21 @@ bool Window::PresentShared(const uint8_t* pixels, int stride, int width, int hei
     s->shmImage = image;
   }
   XImage* image = s->shmImage;
-  const size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
-  for (int y = r.top; y < r.bottom; ++y) {
-    std::memcpy(image->data + static_cast<size_t>(y) * image->bytes_per_line + static_cast<size_t>(r.left) * 4,
-                pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(r.left) * 4, rowBytes);
+  bool sent = false;
+  for (size_t i = 0; i < count; ++i) {
+    const Rect r = ClipToImage(parts[i], width, height);
+    if (r.IsEmpty()) continue;
+    const size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
+    for (int y = r.top; y < r.bottom; ++y) {
+      std::memcpy(image->data + static_cast<size_t>(y) * image->bytes_per_line + static_cast<size_t>(r.left) * 4,
+                  pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(r.left) * 4, rowBytes);
+    }
+    XShmPutImage(d, s->xid, s->gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
+                 static_cast<unsigned>(r.Height()), False);
+    sent = true;
   }
-  XShmPutImage(d, s->xid, s->gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
-               static_cast<unsigned>(r.Height()), False);
   // The segment may be written again only after the server has read it.
-  XSync(d, False);
+  if (sent) XSync(d, False);
   return true;
 }
 

@@ -235,10 +235,23 @@ void WindowSystem::DrainX() {
   }
 }
 
+void WindowSystem::SetForeignHandler(::Window xid, std::function<void(XEvent&)> handler) {
+  if (handler) m_foreign[xid] = std::move(handler);
+  else m_foreign.erase(xid);
+}
+
 void WindowSystem::Translate(XEvent& event) {
   if (HandleSelectionEvent(event)) return;
   Window::State* s = FindByXid(event.xany.window);
-  if (!s) return;
+  if (!s) {
+    const auto foreign = m_foreign.find(event.xany.window);
+    if (foreign != m_foreign.end()) {
+      // A copy: the handler may remove itself.
+      const auto handler = foreign->second;
+      handler(event);
+    }
+    return;
+  }
   switch (event.type) {
     case ButtonPress: {
       const XButtonEvent& b = event.xbutton;

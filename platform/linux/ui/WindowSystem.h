@@ -119,6 +119,10 @@ class WindowSystem {
   // them (they are synced first).
   bool CheckedCall(const std::function<void()>& calls);
   void BeginSelfDrag(Window::State* state, Point screenPoint);
+  // Events of X windows that are not toolkit windows (the tray icon and
+  // the tray manager it watches) go to their handler.  An empty handler
+  // removes the window's.  A handler may remove itself.
+  void SetForeignHandler(::Window xid, std::function<void(XEvent&)> handler);
 
   // The CLIPBOARD selection (Clipboard.cpp): we own it with the given text,
   // or ask its owner for UTF-8 text, waiting up to timeoutMs.
@@ -164,6 +168,7 @@ class WindowSystem {
   std::string m_clipboardText;  // UTF-8, what we offer while we own CLIPBOARD
   bool m_ownsClipboard = false;
   unsigned m_clipboardTransfers = 0;  // text conversions served
+  std::map<::Window, std::function<void(XEvent&)>> m_foreign;
   std::atomic<bool> m_quit{false};
   std::atomic<int> m_quitCode{0};
 };

@@ -1,0 +1,153 @@
+// The tray icon, its menu and the close button of the main window.
+#include <memory>
+
+#include "app/AppMessages.h"
+#include "app/CloseWindowTipDlg.h"
+#include "app/KeyboardDlg.h"
+#include "app/Language.h"
+#include "app/Registry.h"
+#include "platform/UiLoop.h"
+#include "toolkit/controls/MenuWnd.h"
+#include "toolkit/core/Image.h"
+#include "toolkit/core/MRender.h"
+#include "toolkit/core/Manager.h"
+#include "toolkit/core/SkinFolder.h"
+
+namespace {
+
+constexpr int kExitModeHide = 1;
+constexpr int kExitModeExit = 2;
+constexpr int kMenuCloseBehaviourText = 10;
+constexpr int kMenuExitText = 11;
+// The tip holds at most this many characters.
+constexpr size_t kTipLength = 127;
+constexpr int kMenuWidth = 200;
+constexpr int kMenuMargin = 30;
+
+}  // namespace
+
+void KeyboardDlg::AddTrayIcon() {
+  if (m_tray) return;
+  // Made once: the retries while there is no tray reuse it.
+  if (m_trayOptions.owner == 0) m_trayOptions = TrayOptions();
+  m_tray = platform::TrayIcon::Create(m_trayOptions);
+  if (!m_tray) SetTimer(kTrayRetryTimer, kTrayRetryMs);
+}
+
+platform::TrayIconOptions KeyboardDlg::TrayOptions() {
+  platform::TrayIconOptions options;
+  options.owner = GetSafeHwnd();
+  options.callbackMessage = AppMessage::TrayCallback;
+  options.name = Manager::GetDeviceName();
+  options.tip = options.name.substr(0, kTipLength);
+  if (std::unique_ptr<Image> icon = MRender::LoadIconFromFile(SkinFolder::SkinFile(L"Kestrel.ico"))) {
+    const Canvas& frame = icon->GetFrame(0);
+    options.width = frame.Width();
+    options.height = frame.Height();
+    options.pixels.resize(static_cast<size_t>(options.width) * options.height);
+    for (int y = 0; y < options.height; ++y) {
+      for (int x = 0; x < options.width; ++x) {
+        options.pixels[static_cast<size_t>(y) * options.width + x] = frame.GetPixel(x, y);
+      }
+    }
+  }
+  return options;
+}
+
+void KeyboardDlg::RetryTrayIcon() {
+  if (m_closing) return;
+  // A StatusNotifier icon whose watcher went registers again by itself
+  // when a watcher comes back; an XEmbed one is gone for good.
+  if (m_tray && (m_tray->IsShown() || m_tray->Host() == platform::TrayHost::StatusNotifier)) {
+    KillTimer(kTrayRetryTimer);
+    return;
+  }
+  m_tray.reset();
+  AddTrayIcon();
+  if (m_tray) KillTimer(kTrayRetryTimer);
+}
+
+void KeyboardDlg::RemoveTrayIcon() {
+  KillTimer(kTrayRetryTimer);
+  m_tray.reset();
+}
+
+void KeyboardDlg::OnTrayCallback(intptr_t what) {
+  switch (what) {
+    case platform::WM_LBUTTONDOWN:
+    case platform::WM_LBUTTONDBLCLK:
+      ShowFromTray();
+      break;
+    case platform::WM_RBUTTONUP:
+      ShowTrayMenu();
+      break;
+    case platform::kTrayHostGone:
+      // Nothing could bring a hidden window back now.
+      if (!IsWindowVisible() && !IsIconic()) ShowWindow(platform::SW_SHOWMINIMIZED);
+      if (m_tray && m_tray->Host() == platform::TrayHost::XEmbed) SetTimer(kTrayRetryTimer, kTrayRetryMs);
+      break;
+    default:
+      break;
+  }
+}
+
+void KeyboardDlg::ShowFromTray() {
+  ShowWindow(platform::SW_SHOWNORMAL);
+  BringToTop();
+  SetFocus();
+}
+
+void KeyboardDlg::ShowTrayMenu() {
+  // One menu at a time: a second click while it is open only closes it.
+  if (!platform::FindWindowsByTitle(L"Menu Window").empty()) return;
+  const platform::Point at = platform::GetCursorPos();
+  MenuWnd* menu = MenuWnd::New(this);
+  menu->Create(GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::TrayMenuCommand, L"", kMenuMargin, kMenuWidth,
+               BACK_MODE_FRAME);
+  menu->AddMenu(Text(kMenuCloseBehaviourText), AppMessage::TrayMenuItem::CloseBehaviour);
+  menu->AddMenu(Text(kMenuExitText), AppMessage::TrayMenuItem::Exit);
+  menu->ShowModal(1);
+}
+
+void KeyboardDlg::OnTrayMenuCommand(unsigned item) {
+  if (item == AppMessage::TrayMenuItem::CloseBehaviour) {
+    ClosePopUps();
+    AskCloseBehaviour();
+  } else if (item == AppMessage::TrayMenuItem::Exit) {
+    ExitProgram();
+  }
+}
+
+int KeyboardDlg::AskCloseBehaviour() {
+  const int chosen = ::AskCloseBehaviour(this);
+  m_frame.ShowExitMode(chosen ? chosen : ReadRegistryInt(L"exit_mode"));
+  return chosen;
+}
+
+void KeyboardDlg::OnCloseButton() {
+  int mode = ReadRegistryInt(L"exit_mode");
+  if (mode != kExitModeHide && mode != kExitModeExit) {
+    // Left without an answer, the question changes nothing: the window
+    // stays as it is.
+    mode = AskCloseBehaviour();
+    if (mode == 0) return;
+  }
+  if (mode == kExitModeHide) {
+    HideToTray();
+    return;
+  }
+  ExitProgram();
+}
+
+void KeyboardDlg::HideToTray() {
+  if (m_tray && m_tray->IsShown()) {
+    ShowWindow(platform::SW_HIDE);
+  } else {
+    OnMinimize();
+  }
+}
+
+void KeyboardDlg::ExitProgram() {
+  m_exitCode = 0;
+  CloseAndDestroy();
+}

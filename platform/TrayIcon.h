@@ -1,0 +1,57 @@
+#pragma once
+// The program's icon in the desktop's tray.  Two hosts are known, tried in
+// this order:
+//  - a StatusNotifierItem on the D-Bus session bus, where a
+//    org.kde.StatusNotifierWatcher runs and says a host shows its items
+//    (KDE, GNOME with the AppIndicator extension, most panels);
+//  - the freedesktop XEmbed system tray: a small window docked into the
+//    window that owns the selection _NET_SYSTEM_TRAY_S<screen>.
+// Without either there is no icon (Create returns null), and the caller must
+// not hide its window where nothing could bring it back.
+//
+// What the user does with the icon reaches the owner window as the callback
+// message, posted, with lParam saying what happened: WM_LBUTTONDOWN to
+// activate (show the window), WM_RBUTTONUP to ask for the menu, and
+// kTrayHostGone when the host went away and the icon is no longer seen.
+//
+// Threads: Create and the destructor belong to the UI thread.  The D-Bus
+// host answers on a thread of its own, which only posts to the owner.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/WindowMessages.h"
+
+namespace platform {
+
+enum class TrayHost { StatusNotifier, XEmbed };
+
+// lParam of the callback message when the host has gone.
+constexpr intptr_t kTrayHostGone = 0;
+
+struct TrayIconOptions {
+  WindowHandle owner = 0;
+  uint32_t callbackMessage = 0;
+  // A short stable name of the program (the item's Id), and the tip text.
+  std::wstring name;
+  std::wstring tip;
+  // The picture: premultiplied ARGB, top-down rows.
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+};
+
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+
+  // The icon with the first host that takes it; null when there is none.
+  static std::unique_ptr<TrayIcon> Create(const TrayIconOptions& options);
+
+  virtual TrayHost Host() const = 0;
+  // False once the host has gone.  Any thread.
+  virtual bool IsShown() const = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+#include "AcceptanceTest.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/SyntheticInput.h"
+#include "platform/UiLoop.h"
+
+namespace {
+
+std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+}  // namespace
+
+void AcceptanceTest::SetUp() {
+  if (!platform::HasDisplay()) GTEST_SKIP() << "no X server: the acceptance journeys need Xvfb";
+  for (const char* folder : {"home", "home/.config", "home/.local/share", "run", "logs"}) {
+    std::filesystem::create_directories(Path(folder));
+  }
+  std::filesystem::permissions(Path("run"), std::filesystem::perms::owner_all);
+  m_keyboard.ClearState();
+  m_keyboard.ClearTrace();
+  Plug(true);
+}
+
+void AcceptanceTest::TearDown() {
+  if (HasFailure()) {
+    if (const char* folder = std::getenv("KESTREL_ACCEPTANCE_SHOTS")) {
+      SaveScreen(std::string(folder) + "/" + TestName() + ".png");
+    }
+    if (auto log = ReadTextFile(Path("logs/kestrel.log")); log && !log->empty()) {
+      std::fprintf(stderr, "kestrel said:\n%s\n", log->c_str());
+    }
+  }
+  m_program.Stop();
+}
+
+std::map<std::string, std::string> AcceptanceTest::ProgramEnvironment() const {
+  return {{"HOME", Path("home")},
+          {"XDG_CONFIG_HOME", Path("home/.config")},
+          {"XDG_DATA_HOME", Path("home/.local/share")},
+          {"XDG_RUNTIME_DIR", Path("run")},
+          {"LANG", "en_US.UTF-8"},
+          {"LC_ALL", ""},
+          {"LC_MESSAGES", ""},
+          {"LANGUAGE", ""},
+          // No session bus: the tray is the XEmbed one a journey may start.
+          {"DBUS_SESSION_BUS_ADDRESS", ""},
+          {"LD_PRELOAD", KESTREL_VK_LIBRARY},
+          {"KESTREL_DEVICE_MONITOR", "poll"}};
+}
+
+bool AcceptanceTest::StartProgram(bool waitForKeyboard) {
+  if (!m_program.Start(KESTREL_PROGRAM, {}, ProgramEnvironment(), Path("logs/kestrel.log"))) return false;
+  if (!WaitUntil([this] { return FindWindow(); }, 10000)) return false;
+  if (!waitForKeyboard) return true;
+  // Detection selects the key page, whose profile list marks the current
+  // profile.  The window is looked up again meanwhile: it is placed in the
+  // middle of the screen after it first shows.
+  return WaitUntil(
+      [this] {
+        return FindWindow() && NearColour(Pixel(screen_map::ProfileRow(0)), screen_map::kSelectedRow, 24);
+      },
+      kDetectionMs);
+}
+
+bool AcceptanceTest::StartSecond(KestrelProcess& second) {
+  return second.Start(KESTREL_PROGRAM, {}, ProgramEnvironment(), Path("logs/second.log"));
+}
+
+std::string AcceptanceTest::RunCtl(const std::vector<std::string>& arguments, int* exitCode) {
+  const std::string log = Path("logs/kestrelctl.out");
+  std::filesystem::remove(log);
+  KestrelProcess ctl;
+  if (!ctl.Start(KESTRELCTL, arguments, ProgramEnvironment(), log)) return {};
+  const auto code = ctl.WaitForExit(20000);
+  if (exitCode) *exitCode = code.value_or(-1);
+  return ReadTextFile(log).value_or("");
+}
+
+bool AcceptanceTest::FindWindow() {
+  const auto windows = MainWindows();
+  if (windows.size() != 1) return false;
+  m_window = windows.front();
+  return true;
+}
+
+std::vector<ShownWindow> AcceptanceTest::MainWindows() {
+  // The tray icon's window carries the program's name too.
+  std::vector<ShownWindow> windows;
+  for (const ShownWindow& window : ShownWindows("Kestrel")) {
+    if (window.width == screen_map::kWindowWidth && window.height == screen_map::kWindowHeight) {
+      windows.push_back(window);
+    }
+  }
+  return windows;
+}
+
+void AcceptanceTest::Click(ClientPoint point) {
+  const int x = m_window.x + point.x;
+  const int y = m_window.y + point.y;
+  platform::SynthesizeMouseMove(x, y);
+  Sleep(40);
+  platform::SynthesizeButton(1, true);
+  Sleep(40);
+  platform::SynthesizeButton(1, false);
+  Sleep(60);
+}
+
+void AcceptanceTest::Type(int virtualKey) {
+  platform::SynthesizeKey(virtualKey, true);
+  Sleep(30);
+  platform::SynthesizeKey(virtualKey, false);
+  Sleep(30);
+}
+
+uint32_t AcceptanceTest::Pixel(ClientPoint point) {
+  if (!m_screen.Capture()) return 0;
+  return m_screen.At(m_window.x + point.x, m_window.y + point.y);
+}
+
+int AcceptanceTest::CountPixels(ClientBox box, const std::function<bool(uint32_t)>& test) {
+  if (!m_screen.Capture()) return -1;
+  return m_screen.Count(m_window.x + box.left, m_window.y + box.top, m_window.x + box.right,
+                        m_window.y + box.bottom, test);
+}
+
+int AcceptanceTest::CountBright(ClientBox box, int brightness) {
+  return CountPixels(box, [brightness](uint32_t c) { return Brightness(c) >= brightness; });
+}
+
+bool AcceptanceTest::WaitForPixel(ClientPoint point, uint32_t colour, int timeoutMs, int tolerance) {
+  return WaitUntil([&] { return NearColour(Pixel(point), colour, tolerance); }, timeoutMs);
+}
+
+nlohmann::json AcceptanceTest::State() const {
+  const std::string text = m_keyboard.StateText();
+  if (text.empty()) return nlohmann::json::object();
+  // The simulator replaces the file whole; a read that meets a half-written
+  // one counts as no state yet.
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  return parsed.is_discarded() ? nlohmann::json::object() : parsed;
+}
+
+bool AcceptanceTest::WaitForState(const std::function<bool(const nlohmann::json&)>& test, int timeoutMs) {
+  return WaitUntil([&] { return test(State()); }, timeoutMs);
+}
+
+void AcceptanceTest::Plug(bool connected) {
+  m_keyboard.Set("keyboard=" + TestName() + "\nmodes=" + (connected ? "0" : "") + "\n");
+}
+
+bool AcceptanceTest::WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+void AcceptanceTest::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -1,0 +1,78 @@
+#pragma once
+// One user journey through the whole program: the real kestrel binary,
+// started as its own process in a fresh home on the test program's private
+// X server, against a factory-fresh virtual keyboard named after the test.
+// The journey gives only what a user gives (pointer clicks and key strokes
+// through XTest at the window's place on the screen) and checks what the
+// keyboard received (the simulator's decoded state) and what the screen
+// shows (pixels).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "KestrelProcess.h"
+#include "ScreenMap.h"
+#include "ScreenProbe.h"
+#include "VirtualKeyboardControl.h"
+#include "tests/platform/TempFolder.h"
+
+class AcceptanceTest : public ::testing::Test {
+ protected:
+  // Device arrival and removal come from a two-second poll.
+  static constexpr int kDetectionMs = 8000;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // The environment every program of the journey gets: the home, the
+  // language, the preloaded virtual keyboard and the polled device monitor.
+  std::map<std::string, std::string> ProgramEnvironment() const;
+
+  // Starts kestrel and waits until its window is shown; with
+  // `waitForKeyboard` also until the first detection has put the key page
+  // with its profile list on the screen.
+  bool StartProgram(bool waitForKeyboard = true);
+  // Starts another kestrel in the same home (a second start).
+  bool StartSecond(KestrelProcess& second);
+  // Runs kestrelctl on the same store and keyboard; its output, or empty.
+  std::string RunCtl(const std::vector<std::string>& arguments, int* exitCode = nullptr);
+
+  // The main window as shown now (updates the window's place).
+  bool FindWindow();
+  // The shown windows that are main windows of the program.
+  static std::vector<ShownWindow> MainWindows();
+
+  // A user's click at a point of the window, and a key stroke.
+  void Click(ClientPoint point);
+  void Type(int virtualKey);
+
+  // Pixels of the window as the screen shows them now.
+  uint32_t Pixel(ClientPoint point);
+  int CountPixels(ClientBox box, const std::function<bool(uint32_t)>& test);
+  // Pixels clearly brighter than the window's dark background: text,
+  // outlines, icons.
+  int CountBright(ClientBox box, int brightness = 150);
+  bool WaitForPixel(ClientPoint point, uint32_t colour, int timeoutMs = 3000, int tolerance = 24);
+
+  // The keyboard's decoded state (an empty object before any report).
+  nlohmann::json State() const;
+  bool WaitForState(const std::function<bool(const nlohmann::json&)>& test, int timeoutMs = 5000);
+
+  // Plugs the keyboard in (cable mode) or pulls it out.
+  void Plug(bool connected);
+
+  static bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
+  static void Sleep(int ms);
+
+  std::string Path(const std::string& inside) const { return m_temp.Path(inside); }
+
+  TempFolder m_temp;
+  VirtualKeyboardControl m_keyboard;
+  KestrelProcess m_program;
+  ShownWindow m_window;
+  ScreenProbe m_screen;
+};

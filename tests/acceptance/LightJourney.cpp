@@ -1,0 +1,47 @@
+// A user picks light modes from the list and paints single keys.
+#include "AcceptanceTest.h"
+
+using namespace screen_map;
+
+class LightJourney : public AcceptanceTest {};
+
+TEST_F(LightJourney, ModesFromTheListAndPaintedKeysReachTheKeyboard) {
+  ASSERT_TRUE(StartProgram());
+  Click(kLightTab);
+  // The mode list shows the keyboard's catalogue.
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, 3000));
+
+  Click(ModeRow(kBreathingRow));
+  EXPECT_TRUE(WaitForPixel(ModeRow(kBreathingRow), kSelectedRow));
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) {
+    return s.contains("light") && s["light"]["mode_selected"] == true && s["light"]["mode"] == 2;
+  })) << State().dump();
+  Click(ModeRow(kStaticRow));
+  EXPECT_TRUE(WaitForPixel(ModeRow(kStaticRow), kSelectedRow));
+  EXPECT_FALSE(NearColour(Pixel(ModeRow(kBreathingRow)), kSelectedRow, 24));
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return s["light"]["mode"] == 1; })) << State().dump();
+
+  // Per-key colours: the picture takes a click on Esc and the keyboard's
+  // colour table gets the painting colour in Esc's slot.
+  Click(ModeRow(kCustomRow));
+  ASSERT_TRUE(WaitForPixel(ModeRow(kCustomRow), kSelectedRow));
+  Sleep(300);
+  const uint32_t before = Pixel(kEscOutline);
+  Click(kEscKey);
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) {
+    return s.contains("key_colours") && !s["key_colours"].empty();
+  })) << State().dump();
+  // Every key of the board gets a colour; only the painted one is lit, in
+  // the painting colour of a fresh mode (red).
+  const auto colours = State()["key_colours"];
+  EXPECT_EQ(colours.size(), 87u);
+  std::vector<std::string> lit;
+  for (const auto& [slot, colour] : colours.items()) {
+    if (colour[0] != 0 || colour[1] != 0 || colour[2] != 0) lit.push_back(slot);
+  }
+  ASSERT_EQ(lit.size(), 1u) << colours.dump();
+  EXPECT_EQ(lit[0], "0") << "Esc's light slot";
+  EXPECT_EQ(colours["0"], nlohmann::json::array({0xFF, 0x00, 0x00, 0xFF}));
+  EXPECT_TRUE(WaitUntil([&] { return NearColour(Pixel(kEscOutline), 0xFF0000, 60); }, 3000))
+      << std::hex << "outline was " << before << ", now " << Pixel(kEscOutline);
+}

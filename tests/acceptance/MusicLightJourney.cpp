@@ -1,0 +1,66 @@
+// A user picks the music light and plays a tone: the keyboard's streamed
+// frames and the picture on the screen light up with the sound.
+#include <algorithm>
+
+#include "AcceptanceTest.h"
+#include "tests/lighting/SoundServer.h"
+
+using namespace screen_map;
+
+namespace {
+
+// The summed brightness of the lit slots of the keyboard's last frame.
+int FrameLight(const nlohmann::json& state) {
+  int sum = 0;
+  if (!state.contains("last_frame")) return 0;
+  for (const auto& [slot, colour] : state["last_frame"].items()) {
+    sum += colour[0].get<int>() + colour[1].get<int>() + colour[2].get<int>();
+  }
+  return sum;
+}
+
+// Strongly coloured pixels: lit outlines, not the grey key labels.
+bool Vivid(uint32_t c) {
+  const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  const int most = std::max({r, g, b}), least = std::min({r, g, b});
+  return most >= 150 && most - least >= 120;
+}
+
+}  // namespace
+
+class MusicLightJourney : public AcceptanceTest {};
+
+TEST_F(MusicLightJourney, ATonePlayedLightsTheStreamedFramesAndThePicture) {
+  if (!SoundServerAvailable()) GTEST_SKIP() << "no sound server: run through make test, which starts one";
+  const std::string sink = RunCommand("pactl get-default-sink");
+  ASSERT_FALSE(sink.empty());
+  ASSERT_TRUE(StartProgram());
+  Click(kLightTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, 3000));
+  Click(ModeRow(kMusicRow));
+  ASSERT_TRUE(WaitForPixel(ModeRow(kMusicRow), kSelectedRow));
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) {
+    return s.value("streaming", false) && s.value("frames_streamed", 0) > 20;
+  })) << State().dump();
+
+  // In silence the frames stay dark.
+  Sleep(300);
+  int quiet = 0;
+  for (int i = 0; i < 5; ++i, Sleep(60)) quiet = std::max(quiet, FrameLight(State()));
+  EXPECT_EQ(quiet, 0);
+  const int quietPicture = CountPixels(kKeyboardPicture, Vivid);
+
+  {
+    const std::string tone = Path("tone.raw");
+    WriteTone(tone, 440.0, 0.5f, 4.0);
+    TonePlayer player(tone, sink);
+    int loud = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (loud = FrameLight(State())) > 2000; }, 4000)) << "with the tone " << loud;
+    // The picture shows the bars: lit key outlines in the bar colours.
+    EXPECT_TRUE(WaitUntil([&] { return CountPixels(kKeyboardPicture, Vivid) > quietPicture + 1500; }, 2000))
+        << "vivid pixels in silence " << quietPicture << ", now " << CountPixels(kKeyboardPicture, Vivid);
+  }
+  // The light follows the sound: the bars fall once the tone stops.
+  EXPECT_TRUE(WaitUntil([&] { return FrameLight(State()) == 0; }, 4000)) << FrameLight(State());
+  EXPECT_TRUE(State().value("streaming", false));
+}

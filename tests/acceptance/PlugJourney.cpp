@@ -1,0 +1,36 @@
+// A user pulls the keyboard's cable while the program runs and plugs it in
+// again.
+#include "AcceptanceTest.h"
+
+using namespace screen_map;
+
+class PlugJourney : public AcceptanceTest {};
+
+TEST_F(PlugJourney, UnplugShowsTheHomePageAndReplugBringsBackAWorkingKeyboard) {
+  ASSERT_TRUE(StartProgram());
+  ASSERT_GT(CountBright(kTabIcons, 120), 100) << "the tab strip is shown with a keyboard";
+
+  Plug(false);
+  // The home page says so: no tab strip, the lamp off.
+  ASSERT_TRUE(WaitUntil([&] { return CountBright(kTabIcons, 120) == 0; }, kDetectionMs)) << "tab strip still shown";
+  EXPECT_FALSE(NearColour(Pixel(kIndicatorLamp), kIndicatorOn, 40));
+  EXPECT_GT(CountBright(kStatusText), 50) << "a status text";
+  EXPECT_FALSE(NearColour(Pixel(ProfileRow(0)), kSelectedRow, 24)) << "the key page is gone";
+
+  m_keyboard.ClearState();
+  m_keyboard.ClearTrace();
+  Plug(true);
+  ASSERT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow, kDetectionMs)) << "the key page did not come back";
+  EXPECT_GT(CountBright(kTabIcons, 120), 100);
+  bool reopened = false;
+  for (const auto& line : m_keyboard.Trace("open")) reopened |= line.result == 0;
+  EXPECT_TRUE(reopened) << "the keyboard's interfaces were opened again";
+
+  // The keyboard takes changes again.
+  Click(kLightTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, 3000));
+  Click(ModeRow(kBreathingRow));
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& s) {
+    return s.contains("light") && s["light"]["mode_selected"] == true && s["light"]["mode"] == 2;
+  })) << State().dump();
+}
