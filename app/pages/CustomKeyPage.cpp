@@ -95,6 +95,8 @@ void CustomKeyPage::ApplyLanguage() {
     }
     list->UpdateControl(1);
   }
+  // The tips are worded in the language too.
+  if (m_owner.GetCurrentProfile() > 0) m_owner.ShowAssignments(m_owner.GetCurrentProfile());
 }
 
 void CustomKeyPage::Layout(CRect client) {

@@ -429,6 +429,24 @@ TEST_F(CustomKeyPageTest, AddAndDeleteProfilesWithTheQuestionFirst) {
   EXPECT_EQ(SettingsStore::Instance().DbGetCurrentProfile(), page.Profiles()[0].id);
 }
 
+TEST_F(CustomKeyPageTest, RenameButtonEditsTheSelectedProfileInPlace) {
+  CustomKeyPage& page = OpenPage();
+  const int first = page.Profiles()[0].id;
+  const size_t length = page.Profiles()[0].name.size();
+  Steps().At(400, [length] {
+    Key(VirtualKey::End);
+    for (size_t i = 0; i < length; ++i) Key(VirtualKey::Back);
+    for (int vk : {int{'D'}, int{'E'}, int{'S'}, int{'K'}}) Key(vk);
+    Key(VirtualKey::Return);
+  });
+  ClickButton(CustomKeyId::Rename);
+  PumpFor(800);
+  std::wstring stored;
+  ASSERT_TRUE(SettingsStore::Instance().DbGetProfileName(first, stored));
+  EXPECT_EQ(stored, L"desk");
+  EXPECT_EQ(page.Profiles()[0].name, L"desk");
+}
+
 TEST_F(CustomKeyPageTest, AnExportedProfileComesBackUnderTheFileNameWithItsMacros) {
   // Our own file dialog: no desktop portal, no zenity or kdialog.
   ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
