@@ -34,16 +34,17 @@ constexpr int kFunctionText = 209;
 constexpr int kSelectKeyText = 365;
 constexpr int kSelectKeyTitle = 366;
 
+// The buttons' pictures have four states.
 struct ButtonSpec {
   unsigned id;
-  const wchar_t* image;
   int tip;
+  const wchar_t* image;
 };
-constexpr ButtonSpec kButtons[] = {{CustomKeyId::Add, L"imgbtn_add.png", 28},
-                                   {CustomKeyId::Delete, L"imgbtn_del.png", 30},
-                                   {CustomKeyId::Rename, L"imgbtn_edit.png", 29},
-                                   {CustomKeyId::Import, L"imgbtn_import.png", 26},
-                                   {CustomKeyId::Export, L"imgbtn_export.png", 27}};
+constexpr ButtonSpec kButtons[] = {{CustomKeyId::Add, 28, L"imgbtn_add.png"},
+                                   {CustomKeyId::Delete, 30, L"imgbtn_del.png"},
+                                   {CustomKeyId::Rename, 29, L"imgbtn_edit.png"},
+                                   {CustomKeyId::Import, 26, L"imgbtn_import.png"},
+                                   {CustomKeyId::Export, 27, L"imgbtn_export.png"}};
 
 }  // namespace
 
