@@ -21,6 +21,8 @@ constexpr uint32_t RunPostedWork = 1950;
 constexpr uint32_t LiveColours = 1951;
 // The tray menu's choice (lParam: the item, TrayMenuItem).
 constexpr uint32_t TrayMenuCommand = 1953;
+// The firmware tool's download failed: the settings page says why.
+constexpr uint32_t DownloadFailed = 1954;
 
 // The tray menu's items.
 namespace TrayMenuItem {

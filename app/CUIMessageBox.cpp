@@ -6,6 +6,7 @@
 #include "app/Language.h"
 #include "app/TextIds.h"
 #include "model/VirtualKeys.h"
+#include "toolkit/controls/MText.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
@@ -52,6 +53,11 @@ void CUIMessageBox::InitUI(CRect client) {
                                     m_message.c_str(), 1, 0);
   ui::SetAlign(message, 1, 4);
   ui::SetTextColour(message, kWhite);
+  // A question of a sentence or two wraps rather than being cut at the edges.
+  if (auto* text = dynamic_cast<MText*>(message)) {
+    text->EnableMultiLine(1);
+    text->EnableVCenter(1);
+  }
   if (m_style == kStyleOk) {
     StyleButton(CreateControl(L"MButton", kFirstButton, CRect(60, client.bottom - 40, client.right - 60, client.bottom - 10),
                               Text(TextId::ButtonOk).c_str(), 1, 1));

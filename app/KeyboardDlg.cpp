@@ -9,6 +9,7 @@
 #include "app/AppMessages.h"
 #include "app/CUIMessageBox.h"
 #include "app/ControlAccess.h"
+#include "app/FirmwareUpdate.h"
 #include "app/HandOver.h"
 #include "app/Language.h"
 #include "app/Registry.h"
@@ -42,6 +43,7 @@ namespace {
 // Notification codes the controller looks at.
 constexpr unsigned kCodePress = 1;
 constexpr unsigned kCodeClicked = 2;
+constexpr unsigned kCodeKeyToggle = 7;
 constexpr unsigned kCodeColourChosen = 27;
 constexpr unsigned kCodeEditFinished = 29;
 constexpr unsigned kAnimationPeriodMs = 10;
@@ -60,6 +62,8 @@ bool AcceptsCode(unsigned id, unsigned code) {
       return code == kCodeColourChosen;
     case HomeId::DeviceIndicator:
       return code == kCodePress;
+    case SettingsPage::kStartAtLogin:
+      return code == kCodeClicked || code == kCodeKeyToggle;
     default:
       return code == kCodeClicked;
   }
@@ -103,12 +107,23 @@ KeyboardDlg::KeyboardDlg(Options options)
   actionHost.startTicks = [this](unsigned ms) { SetTimer(kActionTimer, ms); };
   actionHost.stopTicks = [this] { KillTimer(kActionTimer); };
   m_actions = std::make_unique<SoftwareActions>(std::move(actionHost));
+  FirmwareUpdate::Host firmwareHost;
+  firmwareHost.postToUi = [this](std::function<void()> work) { PostToUi(std::move(work)); };
+  firmwareHost.showProgress = [this](int percent) { m_settings->ShowDownloadProgress(percent); };
+  firmwareHost.finished = [this](const FirmwareUpdate::Outcome& outcome) { m_settings->ShowDownloadOutcome(outcome); };
+  firmwareHost.endProgram = [this] {
+    m_settings->ShowToolStarting();
+    CloseAndDestroy();
+  };
+  m_firmwareUpdate = std::make_unique<FirmwareUpdate>(std::move(firmwareHost));
   m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this),
                                                 static_cast<DeviceIndicator&>(*this));
 }
 
 KeyboardDlg::~KeyboardDlg() {
   RemoveTrayIcon();
+  // A download would hold the worker, and Stop waits for it.
+  m_firmwareUpdate->Cancel();
   Stop();
   if (m_visualizer) m_visualizer->Stop();
   if (m_screenLight) m_screenLight->Stop();
@@ -146,7 +161,8 @@ int KeyboardDlg::OnInitDialog() {
   ApplyConfiguration(m_configuration, *this);
   m_blockedWords = DefaultBlockedWords();
   SetMTimer(kAnimationPeriodMs);
-  m_visualizer = std::make_unique<Visualizer>(platform::AudioLoopback::Create());
+  // No sound server is asked for anything until the music light is shown.
+  m_visualizer = std::make_unique<Visualizer>(platform::AudioLoopback::Create({}, false));
   m_screenLight = std::make_unique<ScreenLight>();
   m_liveStep = std::make_unique<LiveLightStep>(*m_visualizer, *m_screenLight);
   m_liveColours = std::make_unique<LiveColourMailbox>(GetNativeWindow(), AppMessage::LiveColours);
@@ -188,6 +204,11 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       for (auto& item : work) item();
       return 0;
     }
+    case AppMessage::DownloadFailed:
+      // Its box is modal: it opens here rather than inside posted work, so
+      // that the work posted behind it is not held until the box closes.
+      m_settings->ShowDownloadFailure();
+      return 0;
     case platform::kDeviceChangeMessage:
       if (m_presence) m_presence->HandlePendingNotifications();
       return 0;
@@ -344,6 +365,7 @@ void KeyboardDlg::CloseAndDestroy() {
   if (m_closing) return;
   m_closing = true;
   RemoveTrayIcon();
+  m_firmwareUpdate->Cancel();
   Stop();
   if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
   // No notification may arrive for a window that is going.
@@ -418,6 +440,8 @@ void KeyboardDlg::RegisterDeviceNotifications() {
 void KeyboardDlg::OpenSettingsStore(const std::wstring& keyboardName) {
   SettingsStore::Instance().Open(UserDataFolder(), keyboardName);
 }
+
+void KeyboardDlg::ShowFirmwareButton(bool show) { m_settings->ShowFirmwareButton(show); }
 
 void KeyboardDlg::ShowPages(int pageFlags) {
   m_featureMask = pageFlags;

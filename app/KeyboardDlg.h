@@ -41,6 +41,7 @@
 #include "toolkit/core/MDialog.h"
 
 class CustomKeyPage;
+class FirmwareUpdate;
 class LightingModel;
 class LiveColourMailbox;
 class LiveLightStep;
@@ -188,6 +189,9 @@ class KeyboardDlg : public MDialog,
   // The software action last asked for with message 1092 (0: none yet).
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
   SoftwareActions& Actions() { return *m_actions; }
+  SettingsPage& Settings() { return *m_settings; }
+  // The firmware tool's download, which the worker runs as task 15.
+  FirmwareUpdate& FirmwareDownload() { return *m_firmwareUpdate; }
   // Shows `profile`'s keys as the current profile without storing it as
   // the current one or writing anything to the keyboard.
   void ShowProfileOnly(int profile);
@@ -215,7 +219,7 @@ class KeyboardDlg : public MDialog,
   void OpenSettingsStore(const std::wstring& keyboardName) override;
   void SetMacroSizeLimit(int limit) override { m_macroSizeLimit = limit; }
   void ShowPages(int pageFlags) override;
-  void ShowFirmwareButton(bool show) override { (void)show; }
+  void ShowFirmwareButton(bool show) override;
   void SetLightRanges(int brightnessMax, int speedMax) override {
     (void)brightnessMax;
     (void)speedMax;
@@ -278,6 +282,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<SettingsPage> m_settings;
   std::vector<Page*> m_pages;
   std::unique_ptr<SoftwareActions> m_actions;
+  std::unique_ptr<FirmwareUpdate> m_firmwareUpdate;
 
   Configuration m_configuration;
   DeviceFeatures m_features;

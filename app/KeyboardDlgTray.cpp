@@ -149,5 +149,8 @@ void KeyboardDlg::HideToTray() {
 
 void KeyboardDlg::ExitProgram() {
   m_exitCode = 0;
+  // A question or menu left open would keep its modal loop, and with it
+  // the program, running.
+  ClosePopUps();
   CloseAndDestroy();
 }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/CUIMessageBox.h"
+#include "app/FirmwareUpdate.h"
 #include "app/KeyboardDlg.h"
 #include "app/WaitDlg.h"
 #include "app/pages/HomePage.h"
@@ -56,6 +57,14 @@ void KeyboardDlg::RunStep() {
     return;
   }
   const int task = *front;
+  if (task == TaskCode(DeviceTask::DownloadFirmwareTool)) {
+    // The download needs no keyboard, and the window stays usable so that
+    // it can be cancelled; the settings page keeps other work from being
+    // asked for meanwhile.
+    m_firmwareUpdate->Run();
+    m_tasks.PopFront();
+    return;
+  }
   if (IsDetection(task)) {
     if (m_presence) m_presence->RunDetectionTask(task);
     const PresenceState state = GetPresence();

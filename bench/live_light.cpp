@@ -82,6 +82,7 @@ double ProcessCpuSeconds(pid_t pid) {
 // one per frame taken, a chord of three tones.
 class SyntheticMusic final : public platform::AudioLoopback {
  public:
+  void SetCapturing(bool) override {}
   void Reopen() override {}
   void TakePackets(const PacketReader& reader) override {
     constexpr int kFrames = 960;

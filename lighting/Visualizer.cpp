@@ -6,10 +6,11 @@
 
 namespace {
 constexpr auto kFramePause = std::chrono::milliseconds(15);
-constexpr auto kIdlePause = std::chrono::milliseconds(500);
 }  // namespace
 
-Visualizer::Visualizer(std::unique_ptr<platform::AudioLoopback> source) : m_source(std::move(source)) {}
+Visualizer::Visualizer(std::unique_ptr<platform::AudioLoopback> source) : m_source(std::move(source)) {
+  if (m_source) m_source->SetCapturing(false);
+}
 
 Visualizer::~Visualizer() { Stop(); }
 
@@ -31,7 +32,10 @@ void Visualizer::Stop() {
 void Visualizer::SetEnabled(bool enabled) {
   {
     std::scoped_lock lock(m_wakeLock);
+    if (m_enabled == enabled) return;
     m_enabled = enabled;
+    // Sound is captured only while the music light is shown.
+    if (m_source) m_source->SetCapturing(enabled);
   }
   m_wake.notify_all();
 }
@@ -104,9 +108,10 @@ void Visualizer::Run() {
       lock.lock();
       m_wake.wait_for(lock, kFramePause, [this] { return !m_running; });
     } else {
-      // Audio captured while nobody looks is of no use to the next frame.
+      // Sleeps until shown (or stopped); audio captured before that is of
+      // no use to the next frame.
+      m_wake.wait(lock, [this] { return !m_running || m_enabled; });
       if (m_source) m_source->Discard();
-      m_wake.wait_for(lock, kIdlePause, [this] { return !m_running || m_enabled; });
     }
   }
 }

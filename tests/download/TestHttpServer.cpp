@@ -165,6 +165,12 @@ void TestHttpServer::Handle(int client) {
     }
     return;
   }
-  if (!SendAll(client, response.body.data(), limit)) return;
+  size_t sent = 0;
+  if (response.pauseAfter < limit) {
+    if (!SendAll(client, response.body.data(), response.pauseAfter)) return;
+    sent = response.pauseAfter;
+    while (!m_resumed && !m_stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!SendAll(client, response.body.data() + sent, limit - sent)) return;
   if (response.stallAfter != std::string::npos) hold();
 }

@@ -21,6 +21,8 @@ struct TestResponse {
   size_t closeAfter = std::string::npos;
   // Send only this many body bytes, then hold the connection open.
   size_t stallAfter = std::string::npos;
+  // Send only this many body bytes, then wait for Resume before the rest.
+  size_t pauseAfter = std::string::npos;
   // Accept the request but never answer.
   bool stallBeforeAnswer = false;
   // Send the body one byte at a time with this pause between bytes.
@@ -49,6 +51,10 @@ struct TestResponse {
     stallAfter = bytes;
     return std::move(*this);
   }
+  TestResponse PauseAfter(size_t bytes) && {
+    pauseAfter = bytes;
+    return std::move(*this);
+  }
   TestResponse Drip(int milliseconds) && {
     dripMs = milliseconds;
     return std::move(*this);
@@ -70,6 +76,8 @@ class TestHttpServer {
   void Serve(const std::string& path, TestResponse response);
   bool Start();
   void Stop();
+  // Lets every answer waiting at its PauseAfter point send the rest.
+  void Resume() { m_resumed = true; }
 
   int Port() const { return m_port; }
   std::string Url(const std::string& path) const;
@@ -84,6 +92,7 @@ class TestHttpServer {
   int m_listener = -1;
   int m_port = 0;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_resumed{false};
   std::atomic<int> m_connections{0};
   std::thread m_acceptThread;
   mutable std::mutex m_mutex;

@@ -11,6 +11,7 @@
 // Each runs its own thread; the test thread only reads what they recorded.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dbus/dbus.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -276,12 +277,21 @@ class TinyXEmbedTray {
   static constexpr int kIconOffset = 12, kIconSize = 24;
   static constexpr unsigned long kGreen = 0x00C000;
 
-  TinyXEmbedTray() {
+  // With `argbVisual` the tray asks its icons to use a 32-bit visual
+  // (_NET_SYSTEM_TRAY_VISUAL), as compositing trays do.
+  explicit TinyXEmbedTray(bool argbVisual = false) {
     m_display = XOpenDisplay(nullptr);
     if (!m_display) return;
     Display* d = m_display;
     const ::Window root = DefaultRootWindow(d);
     m_window = XCreateSimpleWindow(d, root, kLeft, kTop, kSize, kSize, 0, 0, kGreen);
+    if (argbVisual) {
+      XVisualInfo info{};
+      if (!XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &info)) return;
+      const unsigned long id = info.visualid;
+      XChangeProperty(d, m_window, XInternAtom(d, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+    }
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     XChangeWindowAttributes(d, m_window, CWOverrideRedirect, &attributes);

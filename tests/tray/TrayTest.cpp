@@ -3,7 +3,6 @@
 // close question and the close button's outcomes, driven with real pointer
 // and key input.
 #include <atomic>
-#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -245,6 +244,9 @@ class TrayTest : public MainWindowTest {
     return {(menu.left + menu.right) / 2, menu.top + 6 + 35 * index + 17};
   }
 
+  // Set when a close question had to be closed by the test.
+  bool m_questionForced = false;
+
  private:
   struct Poller {
     std::thread thread;
@@ -253,7 +255,6 @@ class TrayTest : public MainWindowTest {
     std::atomic<bool> pending{false};
   };
   std::vector<std::unique_ptr<Poller>> m_pollers;
-  bool m_questionForced = false;
 };
 
 TEST_F(TrayTest, StatusNotifierItemShowsTheIconAndAnswersThePanel) {
@@ -312,20 +313,6 @@ TEST_F(TrayTest, XEmbedTrayDocksTheIconAndTakesClicks) {
   ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }));
   PumpFor(300);
 
-  // The tray's green shows around the icon; inside, the icon laid over it.
-  const Rgb green{0, 0xC0, 0};
-  const Rgb corner = ScreenAverage(TinyXEmbedTray::kLeft + 2, TinyXEmbedTray::kTop + 2, 6, 6);
-  EXPECT_NEAR(corner.g, green.g, 1);
-  EXPECT_NEAR(corner.r, 0, 1);
-  const Rgb shown = ScreenAverage(TinyXEmbedTray::kLeft + TinyXEmbedTray::kIconOffset,
-                                  TinyXEmbedTray::kTop + TinyXEmbedTray::kIconOffset, TinyXEmbedTray::kIconSize,
-                                  TinyXEmbedTray::kIconSize);
-  const Rgb expected = IconOver(green);
-  EXPECT_NEAR(shown.r, expected.r, 6);
-  EXPECT_NEAR(shown.g, expected.g, 6);
-  EXPECT_NEAR(shown.b, expected.b, 6);
-  EXPECT_GT(std::fabs(shown.g - green.g) + shown.r + shown.b, 20) << "the icon differs from the tray";
-
   // A left click brings a hidden window back.
   m_dialog->ShowWindow(platform::SW_HIDE);
   PumpFor(50);
@@ -346,6 +333,41 @@ TEST_F(TrayTest, XEmbedTrayDocksTheIconAndTakesClicks) {
   // The icon goes with the program.
   Stop();
   EXPECT_TRUE(PumpUntil([&] { return tray.Docked() == 0; }));
+}
+
+TEST_F(TrayTest, XEmbedIconPaintsOverTheTrayOrWithAlpha) {
+  ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+  const Rgb green{0, 0xC0, 0};
+  struct Case {
+    const char* what;
+    bool argbVisual;
+    // What shows behind the icon's clear parts: the tray's own background
+    // through ours, or (32-bit icon, no compositor to blend it) nothing.
+    Rgb behind;
+  };
+  const Case cases[] = {
+      {"tray's own visual: laid over the tray's background", false, green},
+      {"32-bit visual the tray asks for: premultiplied pixels as they are", true, Rgb{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TinyXEmbedTray tray(c.argbVisual);
+    ASSERT_TRUE(tray.Running());
+    StartWith(false);
+    ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }));
+    PumpFor(300);
+    const Rgb corner = ScreenAverage(TinyXEmbedTray::kLeft + 2, TinyXEmbedTray::kTop + 2, 6, 6);
+    EXPECT_NEAR(corner.g, green.g, 1) << "the tray around the icon";
+    EXPECT_NEAR(corner.r, 0, 1);
+    const Rgb shown = ScreenAverage(TinyXEmbedTray::kLeft + TinyXEmbedTray::kIconOffset,
+                                    TinyXEmbedTray::kTop + TinyXEmbedTray::kIconOffset, TinyXEmbedTray::kIconSize,
+                                    TinyXEmbedTray::kIconSize);
+    const Rgb expected = IconOver(c.behind);
+    EXPECT_NEAR(shown.r, expected.r, 6);
+    EXPECT_NEAR(shown.g, expected.g, 6);
+    EXPECT_NEAR(shown.b, expected.b, 6);
+    Stop();
+  }
 }
 
 TEST_F(TrayTest, FirstCloseAsksStoresHideAndLaterClosesHideAtOnce) {
@@ -515,6 +537,29 @@ TEST_F(TrayTest, ShutdownRequestEndsTheProgramOnlyWith610) {
     EXPECT_EQ(m_dialog->GetExitCode(), c.ends ? 0 : 1);
     Stop();
   }
+}
+
+TEST_F(TrayTest, ShutdownRequestWhileTheQuestionIsOpenEndsBoth) {
+  ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+  StartWith(false);
+  const platform::WindowHandle window = m_dialog->GetSafeHwnd();
+  bool shown = false;
+  WhenAppears(CloseWindowTipDlg::kWindowTitle, [this, &shown](platform::Rect) {
+    shown = true;
+    platform::InstanceRequest request;
+    request.kind = platform::InstanceRequest::Kind::Message;
+    request.message = AppMessage::ShutdownRequest;
+    request.wParam = AppMessage::kShutdownValue;
+    m_handOver.Deliver(request);
+  });
+  Later(5000, [this] {
+    if (platform::CloseWindowsByTitle(CloseWindowTipDlg::kWindowTitle) > 0) m_questionForced = true;
+  });
+  Click(CloseButton().x, CloseButton().y);
+  EXPECT_TRUE(PumpUntil([&] { return shown && Gone(window); }, 6000));
+  EXPECT_TRUE(platform::FindWindowsByTitle(CloseWindowTipDlg::kWindowTitle).empty());
+  EXPECT_EQ(m_dialog->GetExitCode(), 0);
+  EXPECT_EQ(ReadRegistryInt(L"exit_mode"), 0) << "the unanswered question stored nothing";
 }
 
 TEST_F(TrayTest, StartHiddenStaysInTheTrayOrStartsMinimised) {

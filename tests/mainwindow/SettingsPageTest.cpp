@@ -1,0 +1,429 @@
+// The settings page driven with the pointer: the language box re-texts the
+// window, start at login writes the login entry, resetting keys and
+// restoring defaults reach the virtual keyboard, and the firmware tool's
+// download against a loopback server shows its progress, can be cancelled,
+// fails with a message and, when whole, starts the tool and ends the window.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "MainWindowFixture.h"
+#include "TestHttpServer.h"
+#include "ZipFixture.h"
+#include "app/AppContext.h"
+#include "app/CUIMessageBox.h"
+#include "app/ControlAccess.h"
+#include "app/ControlIds.h"
+#include "app/Registry.h"
+#include "app/TextIds.h"
+#include "app/WaitDlg.h"
+#include "app/pages/CustomKeyPage.h"
+#include "app/pages/SettingsPage.h"
+#include "platform/Autostart.h"
+#include "platform/ScreenCapture.h"
+#include "platform/SyntheticInput.h"
+#include "store/KeyAssignmentRules.h"
+#include "store/SettingsStore.h"
+#include "toolkit/controls/CCheckButton.h"
+#include "toolkit/controls/MComboBox.h"
+#include "toolkit/controls/MTabCtrl.h"
+#include "toolkit/controls/UpgradeButton.h"
+#include "toolkit/core/MControl.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kA = 0x04;
+constexpr int kF7 = 0x40;
+constexpr int kSettingsTab = 4;
+// The firmware address the test layouts name; the tool's archive is asked
+// for with a doubled slash after it.
+constexpr char kFirmwarePath[] = "/fw";
+constexpr char kArchivePath[] = "/fw//FirmwareUpdateTool-.zip";
+
+void Click(CPoint point) {
+  platform::SynthesizeMouseMove(point.x, point.y);
+  PumpFor(30);
+  platform::SynthesizeButton(1, true);
+  PumpFor(30);
+  platform::SynthesizeButton(1, false);
+}
+
+std::string ToolScript(const std::string& marker) {
+  return "#!/bin/sh\necho started > '" + marker + "'\n";
+}
+
+FixtureEntry Entry(const std::string& name, const std::string& data, uint32_t mode) {
+  FixtureEntry entry;
+  entry.name = name;
+  entry.data = data;
+  entry.externalAttributes = mode << 16;
+  return entry;
+}
+
+TestResponse NotFound() {
+  TestResponse response;
+  response.status = 404;
+  response.body = "gone";
+  return response;
+}
+
+// Bytes that do not compress, so that the archive is as large as its content.
+std::string Noise(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+class SettingsPageTest : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    m_server.Resume();
+    MainWindowTest::TearDown();
+    m_server.Stop();
+  }
+
+  json State() const {
+    const std::string text = m_control.StateText();
+    return text.empty() ? json::object() : json::parse(text);
+  }
+
+  // The window with a program folder whose layout names the loopback
+  // server as the firmware address.
+  KeyboardDlg& StartWithFirmwareServer() {
+    EXPECT_TRUE(m_server.Start());
+    namespace fs = std::filesystem;
+    const fs::path folder = m_temp.Path("program");
+    fs::create_directories(folder / "layouts");
+    fs::copy_file(KESTREL_RUNTIME_DIR "/config.xml", folder / "config.xml");
+    std::string layout = ReadTextFile(KESTREL_RUNTIME_DIR "/layouts/K87.xml").value_or("");
+    const size_t url = layout.find("url=\"", layout.find("<firmware"));
+    EXPECT_NE(url, std::string::npos);
+    layout.replace(url + 5, layout.find('"', url + 5) - url - 5, m_server.Url(kFirmwarePath));
+    WriteTextFile((folder / "layouts/K87.xml").string(), layout);
+
+    KeyboardDlg::Options options;
+    options.programFolder = platform::FromUtf8(folder.string() + "/");
+    options.handOver = &m_handOver;
+    options.monitorSource = platform::DeviceMonitorSource::Poll;
+    m_dialog = std::make_unique<KeyboardDlg>(options);
+    EXPECT_TRUE(m_dialog->CreateMainWindow());
+    EXPECT_TRUE(PumpUntil([this] { return m_dialog->GetPresence().detectionDone && m_dialog->IsTaskQueueEmpty(); },
+                          kDetectionMs));
+    PumpFor(50);
+    return *m_dialog;
+  }
+
+  CPoint CentreOf(unsigned id) {
+    const CRect r = m_dialog->GetControl(id)->GetRect();
+    return m_dialog->ClientToScreen(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+
+  void OpenSettingsTab() {
+    auto* strip = dynamic_cast<MTabCtrl*>(m_dialog->GetControl(FrameId::TabStrip));
+    ASSERT_NE(strip, nullptr);
+    const CRect item = strip->GetItemInfo(kSettingsTab)->rect;
+    Click(m_dialog->ClientToScreen(CPoint((item.left + item.right) / 2, (item.top + item.bottom) / 2)));
+    ASSERT_TRUE(PumpUntil([this] { return m_dialog->GetCurrentTab() == kSettingsTab; }));
+  }
+
+  enum class Button { First, No };
+  // Answers the message boxes to come, one after the other, by clicking
+  // their first button ("yes" or "OK") or "no"; counts the boxes answered.
+  void AnswerBoxes(std::vector<Button> buttons) {
+    if (buttons.empty()) return;
+    WhenWindowAppears(CUIMessageBox::kWindowTitle, [this, buttons](platform::WindowHandle box) {
+      const platform::Rect r = platform::WindowFromHandle(box)->GetWindowRect();
+      After(150, [this, r, box, buttons] {
+        const int middle = (r.left + r.right) / 2;
+        // A yes/no box is 380 wide with its pair beside the middle; one
+        // button spans the middle.
+        const bool yes = buttons.front() == Button::First;
+        Click(CPoint(yes ? middle - 70 : middle + 70, r.bottom - 25));
+        ++m_boxesAnswered;
+        WhenGone(box, [this, rest = std::vector<Button>(buttons.begin() + 1, buttons.end())] { AnswerBoxes(rest); });
+      });
+    });
+  }
+  // Clicks the control, which opens message boxes, and answers them.  The
+  // watch for the boxes starts once the pointer is there: the pump does not
+  // return while a watch runs, so no pumping may lie between the watch and
+  // the press.
+  void ClickAnswering(unsigned id, std::vector<Button> buttons) {
+    const CPoint point = CentreOf(id);
+    platform::SynthesizeMouseMove(point.x, point.y);
+    PumpFor(30);
+    AnswerBoxes(std::move(buttons));
+    platform::SynthesizeButton(1, true);
+    platform::SynthesizeButton(1, false);
+  }
+  void WhenGone(platform::WindowHandle box, std::function<void()> then, int triesLeft = 600) {
+    m_dialog->PostToUi([this, box, then, triesLeft] {
+      const auto open = platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle);
+      if (std::find(open.begin(), open.end(), box) == open.end()) {
+        then();
+      } else if (triesLeft > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WhenGone(box, then, triesLeft - 1);
+      }
+    });
+  }
+
+  SettingsPage& Page() { return m_dialog->Settings(); }
+  DownloadButton* FirmwareButton() {
+    return dynamic_cast<DownloadButton*>(m_dialog->GetControl(SettingsPage::kFirmwareUpdate));
+  }
+  static std::string TempFolderPath() { return platform::ToUtf8(UserDataFolder()) + "temp/"; }
+
+  TestHttpServer m_server;
+  int m_boxesAnswered = 0;
+};
+
+TEST_F(SettingsPageTest, ChoosingALanguageRetextsTheWindowAndStoresIt) {
+  KeyboardDlg& dialog = Start();
+  OpenSettingsTab();
+  auto* box = dynamic_cast<MComboBox*>(dialog.GetControl(SettingsPage::kLanguage));
+  ASSERT_NE(box, nullptr);
+  // Both languages with files, each named in itself.
+  ASSERT_EQ(box->GetItemCount(), 2);
+  EXPECT_EQ(box->GetItemText(0), L"English");
+  EXPECT_EQ(box->GetItemText(1), L"Türkçe");
+  EXPECT_EQ(box->GetCurSel(), 0);
+
+  auto* strip = dynamic_cast<MTabCtrl*>(dialog.GetControl(FrameId::TabStrip));
+  struct Case {
+    int row;
+    int language;
+    const wchar_t* settingsTab;
+    const wchar_t* restoreButton;
+  };
+  for (const Case& c : {Case{1, 1055, L"Ayarlar", L"Varsayılanlara dön"},
+                        Case{0, 1033, L"Settings", L"Restore defaults"}}) {
+    Click(CentreOf(SettingsPage::kLanguage));
+    ASSERT_TRUE(PumpUntil([&] { return box->IsOpen() != 0; })) << c.language;
+    // The drop-down's rows lie under the box, 30 pixels each.
+    const CRect r = box->GetRect();
+    Click(dialog.ClientToScreen(CPoint((r.left + r.right) / 2, r.bottom + 15 + 30 * c.row)));
+    ASSERT_TRUE(PumpUntil([&] { return LanguageId.load() == c.language; })) << c.language;
+    PumpFor(50);
+    EXPECT_EQ(ReadStoredLanguage(), c.language);
+    EXPECT_EQ(box->GetCurData(), c.language);
+    // The frame, this page and the other pages speak the new language.
+    EXPECT_EQ(strip->GetItemInfo(kSettingsTab)->text, c.settingsTab);
+    EXPECT_EQ(ui::GetText(dialog.GetControl(SettingsPage::kRestoreDefaults)), c.restoreButton);
+    EXPECT_EQ(ui::GetText(dialog.GetControl(SettingsPage::kLanguageLabel)), Text(150));
+    EXPECT_EQ(dialog.Frame().PageTitleTextId(), TextId::TabSettings);
+  }
+}
+
+TEST_F(SettingsPageTest, StartAtLoginWritesAndRemovesTheLoginEntry) {
+  KeyboardDlg& dialog = Start();
+  OpenSettingsTab();
+  auto* check = dynamic_cast<CCheckButton*>(dialog.GetControl(SettingsPage::kStartAtLogin));
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->GetCheck(), 0);
+  const std::string entry = platform::ToUtf8(platform::AutostartEntryPath(DeviceName()));
+  // The box's picture sits at its left edge.
+  const CRect r = check->GetRect();
+  const CPoint box = dialog.ClientToScreen(CPoint(r.left + 12, (r.top + r.bottom) / 2));
+  for (const bool on : {true, false, true}) {
+    Click(box);
+    ASSERT_TRUE(PumpUntil([&] { return (check->GetCheck() != 0) == on; })) << on;
+    EXPECT_EQ(std::filesystem::exists(entry), on);
+  }
+  const std::string text = ReadTextFile(entry).value_or("");
+  const std::string exec = "Exec=" + platform::ToUtf8(platform::QuoteExecArgument(platform::ExecutableFile())) +
+                           " " + std::string(kStartHiddenFlag) + "\n";
+  EXPECT_NE(text.find(exec), std::string::npos) << text;
+}
+
+TEST_F(SettingsPageTest, RestoreDefaultsMakesANewStoreAndResetsTheKeyboard) {
+  // Everything the restore puts back, changed first.
+  LanguageId = 1055;
+  WriteStoredLanguage(1055);
+  WriteRegistryString(L"exit_mode", L"2");
+  ASSERT_TRUE(platform::EnableAutostart(DeviceName(), L"/usr/bin/kestrel", {L"--hidden"}));
+  KeyboardDlg& dialog = Start();
+  ASSERT_TRUE(dialog.Profiles().AddProfile().Ok());
+  dialog.LoadProfileList();
+  ASSERT_EQ(dialog.CustomKey().Profiles().size(), 4u);
+  const int current = dialog.GetCurrentProfile();
+  ASSERT_TRUE(KeyAssignmentRules(SettingsStore::Instance()).AssignFunction(current, kA, kF7, 0, 0, L"F7").Ok());
+  const std::string slot = std::to_string(dialog.Layout().KeySlot(kA));
+  dialog.QueueTask(6);
+  ASSERT_TRUE(PumpUntil([&] { return State()["key_map"][slot] == json::array({kF7, 0x20}); }, kDetectionMs));
+  // The window takes clicks again once the write has ended.
+  ASSERT_TRUE(PumpUntil([&] { return dialog.IsTaskQueueEmpty(); }));
+  PumpFor(50);
+  const int resets = State().value("reset_count", 0);
+
+  OpenSettingsTab();
+  EXPECT_EQ(dynamic_cast<CCheckButton*>(dialog.GetControl(SettingsPage::kStartAtLogin))->GetCheck(), 1);
+  ClickAnswering(SettingsPage::kRestoreDefaults, {Button::First});
+  EXPECT_TRUE(PumpUntil([&] { return State().value("reset_count", 0) == resets + 1; }, kDetectionMs));
+  EXPECT_TRUE(PumpUntil([&] { return dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); }));
+  PumpFor(100);
+  EXPECT_EQ(m_boxesAnswered, 1);
+
+  // A new store with the three default profiles, in English.
+  std::vector<Profile> profiles;
+  SettingsStore::Instance().DbListProfiles(profiles);
+  EXPECT_EQ(profiles.size(), 3u);
+  EXPECT_EQ(dialog.CustomKey().Profiles().size(), 3u);
+  std::vector<KeyAssignment> assignments;
+  SettingsStore::Instance().DbListKeyAssignments(dialog.GetCurrentProfile(), 0, assignments);
+  EXPECT_TRUE(assignments.empty());
+  // The keyboard got the default key map after the reset.
+  EXPECT_NE(State()["key_map"][slot], json::array({kF7, 0x20}));
+  EXPECT_EQ(ReadRegistryInt(L"exit_mode"), 0);
+  EXPECT_EQ(ReadStoredLanguage(), 1033);
+  EXPECT_EQ(LanguageId.load(), 1033);
+  EXPECT_EQ(ui::GetText(dialog.GetControl(SettingsPage::kRestoreDefaults)), L"Restore defaults");
+  EXPECT_EQ(dynamic_cast<MComboBox*>(dialog.GetControl(SettingsPage::kLanguage))->GetCurData(), 1033);
+  EXPECT_FALSE(platform::IsAutostartEnabled(DeviceName()));
+  EXPECT_EQ(dynamic_cast<CCheckButton*>(dialog.GetControl(SettingsPage::kStartAtLogin))->GetCheck(), 0);
+}
+
+TEST_F(SettingsPageTest, AnsweringNoToRestoreChangesNothing) {
+  KeyboardDlg& dialog = Start();
+  ASSERT_TRUE(dialog.Profiles().AddProfile().Ok());
+  WriteRegistryString(L"exit_mode", L"2");
+  const int resets = State().value("reset_count", 0);
+  OpenSettingsTab();
+  ClickAnswering(SettingsPage::kRestoreDefaults, {Button::No});
+
+  ASSERT_TRUE(PumpUntil([&] { return m_boxesAnswered == 1 && platform::FindWindowsByTitle(L"MessageBox").empty(); }));
+  PumpFor(100);
+  std::vector<Profile> profiles;
+  SettingsStore::Instance().DbListProfiles(profiles);
+  EXPECT_EQ(profiles.size(), 4u);
+  EXPECT_EQ(ReadRegistryInt(L"exit_mode"), 2);
+  EXPECT_EQ(State().value("reset_count", 0), resets);
+}
+
+TEST_F(SettingsPageTest, ResetKeysClearsTheCurrentProfileOnTheKeyboard) {
+  KeyboardDlg& dialog = Start();
+  const int current = dialog.GetCurrentProfile();
+  ASSERT_TRUE(KeyAssignmentRules(SettingsStore::Instance()).AssignFunction(current, kA, kF7, 0, 0, L"F7").Ok());
+  const std::string slot = std::to_string(dialog.Layout().KeySlot(kA));
+  dialog.QueueTask(6);
+  ASSERT_TRUE(PumpUntil([&] { return State()["key_map"][slot] == json::array({kF7, 0x20}); }, kDetectionMs));
+  // The window takes clicks again once the write has ended.
+  ASSERT_TRUE(PumpUntil([&] { return dialog.IsTaskQueueEmpty(); }));
+  PumpFor(50);
+  OpenSettingsTab();
+  ClickAnswering(SettingsPage::kResetKeys, {Button::First});
+  EXPECT_TRUE(PumpUntil([&] { return State()["key_map"][slot] != json::array({kF7, 0x20}); }, kDetectionMs));
+  std::vector<KeyAssignment> assignments;
+  SettingsStore::Instance().DbListKeyAssignments(current, 0, assignments);
+  EXPECT_TRUE(assignments.empty());
+  EXPECT_TRUE(dialog.CustomKey().KeyTips().empty());
+}
+
+TEST_F(SettingsPageTest, FirmwareDownloadShowsProgressAndCanBeCancelled) {
+  // Half the archive, then the server waits: the download stands still
+  // part-way, as a slow one does.
+  const std::string archive = BuildZip({Entry("FirmwareUpdateTool-.exe", ToolScript("/dev/null"), 0100755),
+                                        Entry("payload.bin", Noise(200000), 0100644)});
+  m_server.Serve(kArchivePath, TestResponse::Ok(archive).PauseAfter(archive.size() / 2));
+  KeyboardDlg& dialog = StartWithFirmwareServer();
+  OpenSettingsTab();
+  DownloadButton* button = FirmwareButton();
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->IsVisible());
+  ClickAnswering(SettingsPage::kFirmwareUpdate, {Button::First});
+  ASSERT_TRUE(PumpUntil([&] { return button->GetDownloadProgress() > 10; }, 5000));
+  PumpFor(100);
+  const int progress = button->GetDownloadProgress();
+  EXPECT_GT(progress, 40);
+  EXPECT_LT(progress, 70);
+  EXPECT_EQ(Page().StatusText(), L"Downloading the firmware update tool: " + std::to_wstring(progress) + L"%");
+  EXPECT_TRUE(dialog.GetControl(SettingsPage::kCancelDownload)->IsVisible());
+  EXPECT_FALSE(dialog.GetControl(FrameId::TabStrip)->IsEnabled());
+  EXPECT_FALSE(dialog.GetControl(SettingsPage::kRestoreDefaults)->IsEnabled());
+  // The bar along the button's bottom: green as far as the download has
+  // come, dark after it.
+  {
+    auto capture = platform::ScreenCapture::Open();
+    ASSERT_NE(capture, nullptr);
+    platform::ScreenPixels screen;
+    ASSERT_TRUE(capture->Capture(screen));
+    const CRect r = button->GetRect();
+    const int trackWidth = r.Width() - 8;
+    const CPoint filled = dialog.ClientToScreen(CPoint(r.left + 4 + trackWidth * progress / 200, r.bottom - 5));
+    const CPoint empty = dialog.ClientToScreen(CPoint(r.right - 8, r.bottom - 5));
+    const auto at = [&](CPoint p) { return screen.pixels[p.y * screen.stride + p.x] & 0xFFFFFF; };
+    EXPECT_EQ(at(filled), 0x3CC85Au);
+    EXPECT_NE(at(empty), 0x3CC85Au);
+  }
+
+  Click(CentreOf(SettingsPage::kCancelDownload));
+  ASSERT_TRUE(PumpUntil([&] { return !Page().IsDownloading(); }, 3000));
+  PumpFor(100);
+  EXPECT_EQ(Page().StatusText(), L"The download was cancelled.");
+  EXPECT_EQ(m_boxesAnswered, 1);  // no message for a cancel
+  EXPECT_TRUE(platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty());
+  EXPECT_EQ(button->GetDownloadProgress(), -1);
+  EXPECT_FALSE(dialog.GetControl(SettingsPage::kCancelDownload)->IsVisible());
+  EXPECT_TRUE(dialog.GetControl(FrameId::TabStrip)->IsEnabled());
+  EXPECT_FALSE(std::filesystem::exists(TempFolderPath() + "FirmwareUpdateTool-.zip"));
+  EXPECT_FALSE(dialog.FirmwareDownload().IsBusy());
+  // The window stays, and its tabs take clicks again.
+  EXPECT_EQ(platform::FindWindowsByTitle(Manager::GetDeviceName()).size(), 1u);
+  auto* strip = dynamic_cast<MTabCtrl*>(dialog.GetControl(FrameId::TabStrip));
+  const CRect home = strip->GetItemInfo(0)->rect;
+  Click(dialog.ClientToScreen(CPoint((home.left + home.right) / 2, (home.top + home.bottom) / 2)));
+  EXPECT_TRUE(PumpUntil([&] { return dialog.GetCurrentTab() == 0; }));
+}
+
+TEST_F(SettingsPageTest, AFailedDownloadSaysWhyAndTheWindowStays) {
+  struct Case {
+    const char* what;
+    TestResponse response;
+    int textId;
+  };
+  const Case cases[] = {
+      {"no such archive", NotFound(), 182},
+      {"not a zip", TestResponse::Ok("this is no archive"), 183},
+      {"no tool inside", TestResponse::Ok(BuildZip({Entry("readme.txt", "hello", 0100644)})), 184},
+  };
+  KeyboardDlg& dialog = StartWithFirmwareServer();
+  OpenSettingsTab();
+  for (const Case& c : cases) {
+    m_server.Serve(kArchivePath, c.response);
+    const int answered = m_boxesAnswered;
+    ClickAnswering(SettingsPage::kFirmwareUpdate, {Button::First, Button::First});  // the question, then the failure
+    ASSERT_TRUE(PumpUntil([&] { return m_boxesAnswered == answered + 2 && !Page().IsDownloading(); }, 5000)) << c.what;
+    ASSERT_TRUE(PumpUntil([&] { return platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty(); })) << c.what;
+    EXPECT_EQ(Page().StatusText(), Text(c.textId)) << c.what;
+    EXPECT_EQ(platform::FindWindowsByTitle(Manager::GetDeviceName()).size(), 1u) << c.what;
+    EXPECT_TRUE(dialog.GetControl(SettingsPage::kFirmwareUpdate)->IsEnabled()) << c.what;
+    EXPECT_TRUE(dialog.GetControl(FrameId::TabStrip)->IsEnabled()) << c.what;
+  }
+}
+
+TEST_F(SettingsPageTest, AWholeArchiveStartsTheToolAndEndsTheWindow) {
+  const std::string marker = m_temp.Path("tool-ran");
+  m_server.Serve(kArchivePath, TestResponse::Ok(BuildZip({Entry("FirmwareUpdateTool-.exe", ToolScript(marker), 0100755),
+                                                           Entry("payload.bin", Noise(50000), 0100644)})));
+  StartWithFirmwareServer();
+  OpenSettingsTab();
+  ClickAnswering(SettingsPage::kFirmwareUpdate, {Button::First});
+  EXPECT_TRUE(PumpUntil([&] { return platform::FindWindowsByTitle(Manager::GetDeviceName()).empty(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(marker); }, 3000));
+  EXPECT_EQ(ReadTextFile(marker).value_or(""), "started\n");
+  // Extracted beside the tool; the archive itself is gone.
+  EXPECT_EQ(std::filesystem::file_size(TempFolderPath() + "payload.bin"), 50000u);
+  EXPECT_FALSE(std::filesystem::exists(TempFolderPath() + "FirmwareUpdateTool-.zip"));
+  EXPECT_EQ(m_boxesAnswered, 1);
+}
