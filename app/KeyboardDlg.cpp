@@ -230,6 +230,9 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       break;
     case AppMessage::KeyHookEvent:
       return m_macro->OnRecorderMessage(wParam, lParam);
+    case AppMessage::KeyMenuCommand:
+      // The menu names its item in lParam.
+      return m_customKey->OnMenuCommand(static_cast<unsigned>(lParam != 0 ? lParam : static_cast<long>(wParam)));
     case AppMessage::MacroMenuCommand:
       return m_macro->OnMenuCommand(static_cast<unsigned>(lParam));
     case platform::WM_KILLFOCUS:
@@ -268,6 +271,11 @@ int KeyboardDlg::OnTimer(unsigned id) {
 void KeyboardDlg::ShowProfileOnly(int profile) {
   m_currentProfile = profile;
   ShowAssignments(profile);
+}
+
+void KeyboardDlg::MarkKeyChanged(int keyCode) {
+  const int before = m_changedKey.load();
+  m_changedKey.store(before == 0 || before == keyCode ? keyCode : -1);
 }
 
 void KeyboardDlg::PostToUi(std::function<void()> work) {
@@ -341,6 +349,15 @@ int KeyboardDlg::OnLButtonDown(unsigned flags, CPoint point) {
     window->ReleaseCapture();
     window->StartWindowDrag(window->ClientToScreen({point.x, point.y}));
   }
+  return 0;
+}
+
+int KeyboardDlg::OnLButtonUp(unsigned flags, CPoint point) {
+  (void)flags;
+  (void)point;
+  // A function-list entry pressed on the custom key page is handled once
+  // this release has reached the controls (posted work runs after it).
+  if (m_customKey->HasPendingChoice()) PostToUi([this] { m_customKey->RunPendingChoice(); });
   return 0;
 }
 

@@ -101,6 +101,7 @@ class KeyboardDlg : public MDialog,
   void UISize(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
   int OnLButtonDown(unsigned flags, CPoint point) override;
+  int OnLButtonUp(unsigned flags, CPoint point) override;
   int OnTimer(unsigned id) override;
   // Stops the worker and the device notifications, then destroys the window.
   virtual void CloseAndDestroy();
@@ -194,6 +195,11 @@ class KeyboardDlg : public MDialog,
   // Shows `profile`'s keys as the current profile without storing it as
   // the current one or writing anything to the keyboard.
   void ShowProfileOnly(int profile);
+  // One key's assignment was stored: the next key-assignment write may send
+  // that key alone (protocols that can).  Two different keys before the
+  // write, or a write the keyboard missed, make it send the whole profile.
+  // UI thread.
+  void MarkKeyChanged(int keyCode);
 
  protected:
   void RunStep() override;
@@ -249,6 +255,8 @@ class KeyboardDlg : public MDialog,
   void CloseWaitDialog();
 
   void HandleRequest(const platform::InstanceRequest& request);
+  // The description of an assigned key's tip.
+  std::wstring TipDescription(const KeyAssignment& assignment);
   void OnTrayCallback(intptr_t what);
   void OnTrayMenuCommand(unsigned item);
   void ShowTrayMenu();
@@ -321,4 +329,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<LiveColourMailbox> m_liveColours;
   std::atomic<int> m_liveCapabilities{0};
   std::atomic<int> m_currentLightMode{0};
+  // The key whose change the next key-assignment write sends alone; 0 none,
+  // -1 the whole profile.  Set by the UI thread, taken by the worker.
+  std::atomic<int> m_changedKey{0};
 };

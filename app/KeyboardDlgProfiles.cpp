@@ -32,6 +32,18 @@ int TipTitleOf(int type) {
   }
 }
 
+// The text of a mouse function's tip by its value; 0 for the stored one.
+int MouseTipText(int value) {
+  switch (value) {
+    case 1: return 220;
+    case 2: return 222;
+    case 3: return 223;
+    case 7: return 227;
+    case 8: return 228;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 ProfileRules KeyboardDlg::Profiles() {
@@ -63,13 +75,38 @@ void KeyboardDlg::ShowAssignments(int profile) {
   Store().DbListKeyAssignments(profile, 0, assignments);
   std::vector<CustomKeyPage::KeyTip> tips;
   for (const KeyAssignment& assignment : assignments) {
-    const int title = TipTitleOf(assignment.macro_type);
-    if (title == 0) continue;
-    // A disabled key has no description; the others show what is stored
-    // (the custom key page words it further).
-    tips.push_back({assignment.key_code, Text(title), assignment.macro_type == 1 ? std::wstring() : assignment.macro_desc});
+    if (assignment.macro_type == 0) continue;
+    CustomKeyPage::KeyTip tip{assignment.key_code, {}, {}};
+    if (const int title = TipTitleOf(assignment.macro_type)) {
+      tip.title = Text(title);
+      tip.description = TipDescription(assignment);
+    }
+    tips.push_back(std::move(tip));
   }
   m_customKey->ShowKeyTips(std::move(tips));
+}
+
+std::wstring KeyboardDlg::TipDescription(const KeyAssignment& assignment) {
+  switch (assignment.macro_type) {
+    case 1:
+      return {};
+    case 3: {
+      // The macro's name as the macro page shows it now (it may have been
+      // renamed since); the stored text when the macro is gone.
+      Macro macro;
+      if (!Store().DbGetMacro(assignment.macro_value, macro)) return assignment.macro_desc;
+      return MacroDisplayName(macro.name, LanguageId.load(), Text(TextId::MacroWord));
+    }
+    case 5: {
+      const int text = MouseTipText(assignment.macro_value);
+      return text ? Text(text) : assignment.macro_desc;
+    }
+    case 7:
+      return assignment.macro_value >= 1 && assignment.macro_value <= 15 ? Text(700 + assignment.macro_value)
+                                                                          : assignment.macro_desc;
+    default:
+      return assignment.macro_desc;
+  }
 }
 
 bool KeyboardDlg::IsBlockedName(const std::wstring& text) const { return ::IsBlockedName(text, m_blockedWords); }

@@ -79,6 +79,8 @@ void KeyboardDlg::RunStep() {
   const PresenceState state = GetPresence();
   if (!state.deviceFound || !state.modelPresent) {
     if (IsHeldKind(task)) m_heldWrites.insert(task);
+    // The keyboard missed this write: the one that reaches it sends all keys.
+    if (task == TaskCode(DeviceTask::WriteKeyAssignments)) m_changedKey.store(-1);
     // Nothing will run for this task, so nothing else would end its wait
     // dialog: close it now.
     if (ShowsWaitDialog(task)) PostToUi([this] { CloseWaitDialog(); });
@@ -112,10 +114,16 @@ void KeyboardDlg::RunTask(int task) {
 }
 
 void KeyboardDlg::RunWriteTask(int task) {
-  const ProtocolInputs inputs = Inputs();
+  ProtocolInputs inputs = Inputs();
   m_transport.TakeFailures();
   switch (static_cast<DeviceTask>(task)) {
     case DeviceTask::WriteKeyAssignments:
+      if (const int key = m_changedKey.exchange(0); key > 0) {
+        inputs.currentKey = key;
+        m_protocol.State().SingleKeyPending = true;
+      } else {
+        m_protocol.State().SingleKeyPending = false;
+      }
       m_protocol.WriteKeyAssignments(inputs, m_layout);
       break;
     case DeviceTask::WriteLighting:

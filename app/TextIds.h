@@ -5,6 +5,7 @@ namespace TextId {
 constexpr int TipMinimise = 2;
 constexpr int TipWebsite = 5;
 constexpr int ButtonOk = 20;
+constexpr int ButtonStore = 22;
 constexpr int ButtonYes = 23;
 constexpr int ButtonNo = 25;
 constexpr int RenameTitle = 33;

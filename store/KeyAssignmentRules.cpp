@@ -128,3 +128,10 @@ RuleResult KeyAssignmentRules::RestoreKey(int profile, int keyCode) {
   if (transaction.Failed()) return RuleResult::Failed();
   return Finish(transaction, Store(profile, keyCode, AssignmentType::None, 0, 0, 0, {}));
 }
+
+RuleResult KeyAssignmentRules::CheckMacroRoom(int profile) {
+  if (CountAssignments(profile, AssignmentType::Macro, AssignmentType::Shortcut) >= kMaxMacroAssignments) {
+    return RuleResult::Refused(kMacroLimitText, kMacroLimitTitle);
+  }
+  return RuleResult::Done(profile);
+}

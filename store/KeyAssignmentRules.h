@@ -57,6 +57,10 @@ class KeyAssignmentRules {
   }
   // Removes the key's assignment: the key does its default again.
   RuleResult RestoreKey(int profile, int keyCode);
+  // Whether the profile has room for one more macro or numbered function
+  // (asked before the user is offered the choice; AssignMacro and
+  // AssignShortcut check again when storing).
+  RuleResult CheckMacroRoom(int profile);
 
  private:
   int CountAssignments(int profile, int typeA, int typeB);

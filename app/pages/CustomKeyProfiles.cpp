@@ -1,0 +1,113 @@
+// The profile side of the custom key page: the add, delete, rename, import
+// and export buttons.  The rules (at most 200 profiles, unique generated
+// names, never deleting the last one) are ProfileRules'; the files are
+// store/ProfileFile's.  UI thread.
+#include "app/CUIMessageBox.h"
+#include "app/FileChooser.h"
+#include "app/KeyboardDlg.h"
+#include "app/pages/CustomKeyPage.h"
+#include "app/pages/MacroPage.h"
+#include "device/DeviceTask.h"
+#include "store/ProfileFile.h"
+#include "store/ProfileRules.h"
+#include "store/SettingsStore.h"
+#include "toolkit/controls/DListBox.h"
+
+namespace {
+
+constexpr int kDeleteQuestion = 290;
+constexpr int kDeleteTitle = 291;
+// "Select the profile to export first" and its title.
+constexpr int kSelectProfileText = 158;
+constexpr int kSelectProfileTitle = 159;
+constexpr int kImportTitle = 26;
+constexpr int kExportTitle = 159;
+
+}  // namespace
+
+void CustomKeyPage::MakeCurrent(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= m_profiles.size()) return;
+  m_selected = index;
+  if (DListBox* list = List()) {
+    list->SetCurSel(index);
+    list->UpdateControl(1);
+  }
+  const int profile = m_profiles[static_cast<size_t>(index)].id;
+  m_owner.Profiles().SelectProfile(profile);
+  EnableKeyboard(true);
+  m_owner.ShowProfileOnly(profile);
+  WriteKeys();
+}
+
+void CustomKeyPage::AddProfile() {
+  ProfileRules rules = m_owner.Profiles();
+  const RuleResult added = rules.AddProfile();
+  if (!added.Ok()) return ShowRule(added);
+  Profile profile;
+  profile.profile = added.id;
+  if (!m_owner.Store().DbGetProfileName(added.id, profile.name)) return;
+  m_profiles.push_back({added.id, rules.DisplayName(profile)});
+  if (DListBox* list = List()) list->AddString(m_profiles.back().name, added.id, 0);
+  MakeCurrent(static_cast<int>(m_profiles.size()) - 1);
+}
+
+void CustomKeyPage::DeleteProfile() {
+  if (m_profiles.size() <= 1 || m_selected < 0 || static_cast<size_t>(m_selected) >= m_profiles.size()) return;
+  if (ShowMessageBox(&m_owner, Text(kDeleteQuestion), Text(kDeleteTitle), CUIMessageBox::kStyleYesNo) != 1) return;
+  const int index = m_selected;
+  if (!m_owner.Profiles().DeleteProfile(m_profiles[static_cast<size_t>(index)].id).Ok()) return;
+  m_profiles.erase(m_profiles.begin() + index);
+  if (DListBox* list = List()) list->DeleteItem(index);
+  // The item before the deleted one (the first when the first went) is both
+  // the selected item and the current profile.
+  MakeCurrent(index > 0 ? index - 1 : 0);
+}
+
+void CustomKeyPage::StartRename() {
+  DListBox* list = List();
+  if (!list || list->GetCurSel() < 0) return;
+  list->ShowEdit();
+  list->UpdateControl(1);
+}
+
+void CustomKeyPage::ImportProfileFile() {
+  FileQuestion question;
+  question.title = Text(kImportTitle);
+  question.filterName = L"Custom Key (*.xml)";
+  std::wstring path;
+  if (!AskForFile(&m_owner, question, path)) return;
+  ImportProfileFrom(path);
+}
+
+bool CustomKeyPage::ImportProfileFrom(const std::wstring& path) {
+  const ProfileImport imported = ImportProfile(m_owner.Store(), path);
+  if (!imported.imported) return false;
+  // The new macros join the macro page's list; the new profile, stored as
+  // the current one, is selected and sent.
+  m_owner.Macros().LoadMacroList();
+  m_owner.LoadProfileList();
+  EnableKeyboard(true);
+  WriteKeys();
+  return true;
+}
+
+void CustomKeyPage::ExportProfileFile() {
+  if (m_selected < 0 || static_cast<size_t>(m_selected) >= m_profiles.size()) {
+    ShowMessage(kSelectProfileText, kSelectProfileTitle);
+    return;
+  }
+  FileQuestion question;
+  question.save = true;
+  question.title = Text(kExportTitle);
+  question.filterName = L"Profile (*.xml)";
+  question.name = m_profiles[static_cast<size_t>(m_selected)].name + L".xml";
+  std::wstring path;
+  if (!AskForFile(&m_owner, question, path)) return;
+  ExportProfileTo(path);
+}
+
+bool CustomKeyPage::ExportProfileTo(const std::wstring& path) {
+  if (m_selected < 0 || static_cast<size_t>(m_selected) >= m_profiles.size()) return false;
+  const ProfileItem& item = m_profiles[static_cast<size_t>(m_selected)];
+  return ExportProfile(m_owner.Store(), path, item.id, item.name) == ExportResult::Saved;
+}

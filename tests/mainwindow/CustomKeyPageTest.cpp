@@ -1,0 +1,508 @@
+// The custom key page as the user meets it: keys chosen on the keyboard
+// picture and given a function from the list, disabled, restored, given a
+// macro or a numbered function through the context menu and the custom key
+// dialog; the limits; the profile buttons; profile files through the
+// program's own file dialog.  Each change is checked in the store and in
+// what the virtual keyboard decoded.
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "MainWindowFixture.h"
+#include "app/CustomKeyDlg.h"
+#include "app/TextIds.h"
+#include "app/WaitDlg.h"
+#include "app/pages/CustomKeyPage.h"
+#include "app/pages/MacroPage.h"
+#include "macros/MacroRules.h"
+#include "model/VirtualKeys.h"
+#include "platform/SyntheticInput.h"
+#include "platform/UiLoop.h"
+#include "store/KeyAssignmentRules.h"
+#include "store/SettingsStore.h"
+#include "toolkit/controls/DListBox.h"
+#include "toolkit/controls/KeyFuncControl.h"
+#include "toolkit/controls/KeyboardCtrl.h"
+#include "toolkit/core/MControl.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kCustomKeyTab = 1;
+// HID usages of keys on the picture and entries of the function list.
+constexpr int kA = 0x04;
+constexpr int kB = 0x05;
+constexpr int kC = 0x06;
+constexpr int kQ = 0x14;
+constexpr int kF7 = 0x40;
+constexpr int kMute = 127;
+
+std::vector<KeyAssignment> Stored(int profile) {
+  std::vector<KeyAssignment> rows;
+  SettingsStore::Instance().DbListKeyAssignments(profile, 0, rows);
+  return rows;
+}
+
+std::optional<KeyAssignment> StoredKey(int profile, int key) {
+  KeyAssignment row;
+  if (!SettingsStore::Instance().DbGetKeyAssignment(profile, 0, key, row)) return std::nullopt;
+  return row;
+}
+
+// A macro pressing and releasing `key`, stored directly.
+int MakeMacro(const std::wstring& name, int virtualKey) {
+  SettingsStore& store = SettingsStore::Instance();
+  const int id = store.DbAddMacro(name);
+  std::vector<MacroEvent> events{MacroEvent{0, id, MacroEventType::Press, 0, virtualKey, 0, L"Q"},
+                                 MacroEvent{0, id, MacroEventType::Release, 1, virtualKey, 0, L"Q"}};
+  EXPECT_TRUE(store.DbAddMacroEvents(events));
+  return id;
+}
+
+// Steps run by a timer of a hidden window of their own, also while a modal
+// loop (a menu, a dialog, a message box) runs.  A timer leaves the window
+// system reading input between steps, where a chain of posted work would
+// keep the pointer's events waiting until it ended.
+class Script : public platform::WindowHandler {
+ public:
+  Script() : m_window(this) {
+    platform::WindowCreateParams params;
+    params.title = L"Test script";
+    params.rect = {0, 0, 1, 1};
+    m_window.Create(params);
+    m_window.SetTimer(1, 15);
+  }
+  ~Script() override {
+    m_window.KillTimer(1);
+    m_window.Destroy();
+  }
+  // `step` runs `ms` from now.
+  void At(int ms, std::function<void()> step) {
+    m_timed.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(step)});
+  }
+  // `step` runs once a window titled `title` exists (within three seconds).
+  void WhenWindow(const std::wstring& title, std::function<void(platform::WindowHandle)> step) {
+    m_watches.push_back({title, std::chrono::steady_clock::now() + std::chrono::seconds(3), std::move(step)});
+  }
+  intptr_t OnWindowMessage(platform::Window& window, const platform::Message& message) override {
+    if (message.message == platform::WM_TIMER) Tick();
+    return window.DefaultProc(message);
+  }
+
+ private:
+  struct Timed {
+    std::chrono::steady_clock::time_point when;
+    std::function<void()> step;
+  };
+  struct Watch {
+    std::wstring title;
+    std::chrono::steady_clock::time_point until;
+    std::function<void(platform::WindowHandle)> step;
+  };
+  void Tick() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::function<void()>> due;
+    for (auto it = m_timed.begin(); it != m_timed.end();) {
+      if (it->when <= now) {
+        due.push_back(std::move(it->step));
+        it = m_timed.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::vector<std::pair<std::function<void(platform::WindowHandle)>, platform::WindowHandle>> found;
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+      const auto windows = platform::FindWindowsByTitle(it->title);
+      if (!windows.empty()) {
+        found.emplace_back(std::move(it->step), windows.front());
+        it = m_watches.erase(it);
+      } else if (it->until <= now) {
+        it = m_watches.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // Steps may add steps.
+    for (auto& step : due) step();
+    for (auto& [step, window] : found) step(window);
+  }
+
+  platform::Window m_window;
+  std::vector<Timed> m_timed;
+  std::vector<Watch> m_watches;
+};
+
+}  // namespace
+
+class CustomKeyPageTest : public MainWindowTest {
+ protected:
+  CustomKeyPage& OpenPage() {
+    KeyboardDlg& dialog = Start();
+    dialog.SelectTabIndex(kCustomKeyTab);
+    m_scriptHolder = std::make_unique<Script>();
+    PumpFor(80);
+    return dialog.CustomKey();
+  }
+  CustomKeyPage& Page() { return m_dialog->CustomKey(); }
+  // Made once the display is open (in OpenPage).
+  std::unique_ptr<Script> m_scriptHolder;
+  Script& Steps() { return *m_scriptHolder; }
+  int Current() { return m_dialog->GetCurrentProfile(); }
+
+  json State() const {
+    const std::string text = m_control.StateText();
+    return text.empty() ? json::object() : json::parse(text);
+  }
+  json KeyMapEntry(int code) {
+    const json map = State()["key_map"];
+    const std::string slot = std::to_string(m_dialog->Layout().KeySlot(static_cast<uint32_t>(code)));
+    return map.contains(slot) ? map[slot] : json();
+  }
+
+  void ClickAt(CPoint client, int button = 1) {
+    const CPoint point = m_dialog->ClientToScreen(client);
+    platform::SynthesizeMouseMove(point.x, point.y);
+    PumpFor(30);
+    platform::SynthesizeButton(button, true);
+    PumpFor(30);
+    platform::SynthesizeButton(button, false);
+    PumpFor(60);
+  }
+  static CPoint Centre(CRect r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+  CPoint KeyPoint(int code) {
+    for (KEY_INFO* key : Page().Keyboard()->GetKeyItems()) {
+      if (static_cast<int>(key->keyCode) == code) return Centre(Page().Keyboard()->KeyWindowRect(*key));
+    }
+    ADD_FAILURE() << "no key " << code << " on the picture";
+    return {};
+  }
+  CPoint FunctionPoint(int code) {
+    KeyFuncControl* list = Page().FunctionList();
+    for (const auto& item : list->GetItems()) {
+      if (item->code == code) return Centre(list->ItemWindowRect(*item));
+    }
+    ADD_FAILURE() << "no entry " << code << " in the function list";
+    return {};
+  }
+  void ClickButton(unsigned id) { ClickAt(Centre(Page().Control(id)->GetRect())); }
+  static void Key(int vk) {
+    platform::SynthesizeKey(vk, true);
+    platform::SynthesizeKey(vk, false);
+  }
+  // Pumps until the write the last change queued has run and its wait
+  // dialog has gone.
+  bool WriteDone() {
+    // The worker enables the window again a moment after the dialog went;
+    // until then the window takes no input.
+    return PumpUntil([&] {
+      return m_dialog->IsTaskQueueEmpty() && m_dialog->CurrentWaitDialog() == nullptr &&
+             m_dialog->GetNativeWindow()->IsEnabled();
+    });
+  }
+
+  // Runs `action`; a message box appearing meanwhile is answered with
+  // `answer` (Return for the first button, Escape for "no").  Returns
+  // whether one appeared.
+  bool AnsweringBox(int answer, const std::function<void()>& action) {
+    auto shown = std::make_shared<int>(0);
+    Steps().WhenWindow(L"MessageBox", [this, shown, answer](platform::WindowHandle) {
+      ++*shown;
+      Steps().At(150, [answer] { Key(answer); });
+    });
+    action();
+    PumpFor(300);
+    return *shown > 0;
+  }
+  // A click at a screen point from a script step.
+  static void ClickScreen(int x, int y) {
+    platform::SynthesizeMouseMove(x, y);
+    platform::SynthesizeButton(1, true);
+    platform::SynthesizeButton(1, false);
+  }
+  // Right-clicks key `code` and clicks the context menu's item `item`
+  // (0 restore, 1 macro, 2 function, 3 disable, in the menu's four equal rows).
+  void MenuOnKey(int code, int item) {
+    Steps().WhenWindow(L"Menu Window", [this, item](platform::WindowHandle menu) {
+      const platform::Rect r = platform::WindowFromHandle(menu)->GetWindowRect();
+      const int x = (r.left + r.right) / 2;
+      const int y = r.top + (r.bottom - r.top) * (2 * item + 1) / 8;
+      Steps().At(100, [x, y] { platform::SynthesizeMouseMove(x, y); });
+      Steps().At(200, [x, y] { ClickScreen(x, y); });
+    });
+    ClickAt(KeyPoint(code), 3);
+    // The chosen item reaches the window after the menu has gone.
+    PumpFor(100);
+  }
+  // In the custom key dialog: opens the choices and moves `downs` rows down
+  // with the keyboard, takes that row, then stores with Enter.
+  void ChooseInDialog(int downs) {
+    Steps().WhenWindow(CustomKeyDlg::kWindowTitle, [this, downs](platform::WindowHandle dlg) {
+      const platform::Rect r = platform::WindowFromHandle(dlg)->GetWindowRect();
+      // The choices box: 200..600 x 172..210 of the dialog.
+      Steps().At(150, [r] { ClickScreen(r.left + 400, r.top + 191); });
+      Steps().At(450, [downs] {
+        for (int i = 0; i < downs; ++i) Key(VirtualKey::Down);
+        Key(VirtualKey::Return);
+      });
+      Steps().At(750, [] { Key(VirtualKey::Return); });
+    });
+  }
+  void AssignFromList(int key, int function) {
+    ClickAt(KeyPoint(key));
+    ClickAt(FunctionPoint(function));
+    // The choice is handled once the press is over.
+    PumpFor(50);
+  }
+};
+
+TEST_F(CustomKeyPageTest, FunctionListDisableAndRestoreReachTheKeyboard) {
+  CustomKeyPage& page = OpenPage();
+  const int profile = Current();
+  m_control.ClearState();
+
+  AssignFromList(kA, kF7);
+  ASSERT_TRUE(WriteDone());
+  std::optional<KeyAssignment> a = StoredKey(profile, kA);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->macro_type, AssignmentType::Function);
+  EXPECT_EQ(a->macro_value, kF7);
+  EXPECT_EQ(a->macro_desc, L"F7");
+  EXPECT_EQ(KeyMapEntry(kA), json::array({kF7, 0x20}));
+  ASSERT_EQ(page.KeyTips().size(), 1u);
+  EXPECT_EQ(page.KeyTips()[0].title, Text(205));
+  EXPECT_EQ(page.KeyTips()[0].description, L"F7");
+  // The chosen entry stays checked; choosing another key clears the mark,
+  // coming back to A shows it again.
+  KeyFuncControl* list = page.FunctionList();
+  ASSERT_GE(list->GetCheckedIndex(), 0);
+  EXPECT_EQ(list->GetItems()[static_cast<size_t>(list->GetCheckedIndex())]->code, kF7);
+  ClickAt(KeyPoint(kB));
+  EXPECT_LT(list->GetCheckedIndex(), 0);
+  ClickAt(KeyPoint(kA));
+  ASSERT_GE(list->GetCheckedIndex(), 0);
+  EXPECT_EQ(list->GetItems()[static_cast<size_t>(list->GetCheckedIndex())]->code, kF7);
+
+  // A media entry (code 500 and up would be type 12; these are below).
+  AssignFromList(kC, kMute);
+  ASSERT_TRUE(WriteDone());
+  ASSERT_TRUE(StoredKey(profile, kC));
+  EXPECT_EQ(StoredKey(profile, kC)->macro_value, kMute);
+  EXPECT_EQ(StoredKey(profile, kC)->macro_desc, Text(236));
+
+  MenuOnKey(kB, 3);
+  ASSERT_TRUE(WriteDone());
+  ASSERT_TRUE(StoredKey(profile, kB));
+  EXPECT_EQ(StoredKey(profile, kB)->macro_type, AssignmentType::Disabled);
+  EXPECT_EQ(KeyMapEntry(kB), json::array({0, 0x20}));
+
+  MenuOnKey(kA, 0);
+  ASSERT_TRUE(WriteDone());
+  EXPECT_FALSE(StoredKey(profile, kA));
+  EXPECT_TRUE(KeyMapEntry(kA).is_null()) << State()["key_map"].dump();
+  EXPECT_EQ(KeyMapEntry(kB), json::array({0, 0x20}));
+  EXPECT_EQ(page.SelectedKey(), CustomKeyPage::kNoKey);
+  EXPECT_EQ(page.Keyboard()->GetSelectItem(), -1);
+  std::vector<int> tipped;
+  for (const auto& tip : page.KeyTips()) tipped.push_back(tip.keyCode);
+  EXPECT_EQ(tipped, (std::vector<int>{kC, kB}));
+  EXPECT_EQ(page.KeyTips()[1].title, Text(202));
+}
+
+TEST_F(CustomKeyPageTest, MacroAndNumberedFunctionThroughTheDialog) {
+  CustomKeyPage& page = OpenPage();
+  const int macro = MakeMacro(L"Makro 1", 'Q');
+  ASSERT_GT(SettingsStore::Instance().DbAddMacro(L"Nothing"), 0);
+  const int profile = Current();
+  m_control.ClearState();
+
+  // The dialog lists the macros by their shown names; the first is chosen.
+  ChooseInDialog(0);
+  MenuOnKey(kA, 1);
+  PumpFor(900);
+  ASSERT_TRUE(WriteDone());
+  std::optional<KeyAssignment> a = StoredKey(profile, kA);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->macro_type, AssignmentType::Macro);
+  EXPECT_EQ(a->macro_value, macro);
+  EXPECT_EQ(a->macro_desc, Text(TextId::MacroWord) + L" 1");
+  json entry = KeyMapEntry(kA);
+  ASSERT_TRUE(entry.is_array()) << State().dump();
+  EXPECT_EQ(entry[1], 0x40);
+  json macros = State()["macros"];
+  ASSERT_EQ(macros.size(), 1u);
+  ASSERT_EQ(macros[0]["events"].size(), 2u);
+  EXPECT_EQ(macros[0]["events"][0]["usage"], kQ);
+
+  // The empty macro is refused with a message; the dialog stays open until
+  // Escape and nothing is stored.
+  auto boxes = std::make_shared<int>(0);
+  ChooseInDialog(1);
+  Steps().WhenWindow(L"MessageBox", [this, boxes](platform::WindowHandle) {
+    ++*boxes;
+    Steps().At(150, [] { Key(VirtualKey::Return); });
+    Steps().At(600, [] { Key(VirtualKey::Escape); });
+  });
+  MenuOnKey(kB, 1);
+  PumpFor(1500);
+  EXPECT_EQ(*boxes, 1) << "an empty macro is refused with a message";
+  EXPECT_FALSE(StoredKey(profile, kB));
+  EXPECT_TRUE(platform::FindWindowsByTitle(CustomKeyDlg::kWindowTitle).empty());
+
+  // A numbered function: the third of the list.
+  ChooseInDialog(2);
+  MenuOnKey(kC, 2);
+  PumpFor(900);
+  ASSERT_TRUE(WriteDone());
+  std::optional<KeyAssignment> c = StoredKey(profile, kC);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->macro_type, AssignmentType::Shortcut);
+  EXPECT_EQ(c->macro_value, 3);
+  EXPECT_EQ(c->macro_desc, Text(703));
+  entry = KeyMapEntry(kC);
+  ASSERT_TRUE(entry.is_array());
+  EXPECT_EQ(entry[1], 0x40);
+  EXPECT_EQ(State()["macros"].size(), 2u);
+  bool tipShown = false;
+  for (const auto& tip : page.KeyTips()) {
+    if (tip.keyCode == kC) tipShown = tip.title == Text(209) && tip.description == Text(703);
+  }
+  EXPECT_TRUE(tipShown);
+}
+
+TEST_F(CustomKeyPageTest, TheThirteenthAssignmentOfEachKindIsRefused) {
+  CustomKeyPage& page = OpenPage();
+  MakeMacro(L"Makro 1", 'Q');
+  const int profile = Current();
+  KeyAssignmentRules rules(SettingsStore::Instance());
+  // Twelve of each kind, on usages 8..19 and 20..31.
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(rules.AssignFunction(profile, 0x08 + i, kF7, 0, 0, L"F7").Ok());
+    ASSERT_TRUE(rules.AssignShortcut(profile, 0x14 + i, 1 + i, Text(701 + i)).Ok());
+  }
+  m_dialog->ShowAssignments(profile);
+  const size_t before = Stored(profile).size();
+
+  EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] { AssignFromList(kA, kF7); }));
+  EXPECT_FALSE(StoredKey(profile, kA));
+  EXPECT_LT(page.FunctionList()->GetCheckedIndex(), 0) << "the refused entry is not marked";
+
+  // The macro limit is asked before the dialog, which does not open.
+  auto dialogSeen = std::make_shared<bool>(false);
+  Steps().WhenWindow(CustomKeyDlg::kWindowTitle, [dialogSeen](platform::WindowHandle) { *dialogSeen = true; });
+  EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] { MenuOnKey(kA, 1); }));
+  PumpFor(200);
+  EXPECT_FALSE(*dialogSeen);
+  EXPECT_FALSE(StoredKey(profile, kA));
+  EXPECT_EQ(Stored(profile).size(), before);
+
+  // The Fn key cannot be chosen at all.
+  EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] { ClickAt(KeyPoint(kFnKeyCode)); }));
+  EXPECT_EQ(page.SelectedKey(), CustomKeyPage::kNoKey);
+}
+
+TEST_F(CustomKeyPageTest, AddAndDeleteProfilesWithTheQuestionFirst) {
+  CustomKeyPage& page = OpenPage();
+  const std::wstring word = Text(TextId::ProfileWord);
+  ClickButton(CustomKeyId::Add);
+  ASSERT_TRUE(WriteDone());
+  ASSERT_EQ(page.Profiles().size(), 4u);
+  EXPECT_EQ(page.Profiles()[3].name, word + L" 4");
+  EXPECT_EQ(page.SelectedProfileIndex(), 3);
+  EXPECT_EQ(Current(), page.Profiles()[3].id);
+
+  // The second profile, selected, is deleted only after "yes".
+  ClickAt(Centre(dynamic_cast<DListBox*>(page.ProfileList())->GetRowRect(1)));
+  ASSERT_TRUE(WriteDone());
+  const int second = page.Profiles()[1].id;
+  EXPECT_TRUE(AnsweringBox(VirtualKey::Escape, [&] { ClickButton(CustomKeyId::Delete); }));
+  EXPECT_EQ(page.Profiles().size(), 4u);
+  EXPECT_EQ(page.Profiles()[1].id, second);
+  EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] { ClickButton(CustomKeyId::Delete); }));
+  ASSERT_TRUE(WriteDone());
+  ASSERT_EQ(page.Profiles().size(), 3u);
+  std::wstring name;
+  EXPECT_FALSE(SettingsStore::Instance().DbGetProfileName(second, name));
+  // The item before the deleted one is both selected and current.
+  EXPECT_EQ(page.SelectedProfileIndex(), 0);
+  EXPECT_EQ(dynamic_cast<DListBox*>(page.ProfileList())->GetCurSel(), 0);
+  EXPECT_EQ(Current(), page.Profiles()[0].id);
+  EXPECT_EQ(SettingsStore::Instance().DbGetCurrentProfile(), page.Profiles()[0].id);
+}
+
+TEST_F(CustomKeyPageTest, RenameButtonEditsTheSelectedProfileInPlace) {
+  CustomKeyPage& page = OpenPage();
+  const int first = page.Profiles()[0].id;
+  const size_t length = page.Profiles()[0].name.size();
+  Steps().At(400, [length] {
+    Key(VirtualKey::End);
+    for (size_t i = 0; i < length; ++i) Key(VirtualKey::Back);
+    for (int vk : {int{'D'}, int{'E'}, int{'S'}, int{'K'}}) Key(vk);
+    Key(VirtualKey::Return);
+  });
+  ClickButton(CustomKeyId::Rename);
+  PumpFor(800);
+  std::wstring stored;
+  ASSERT_TRUE(SettingsStore::Instance().DbGetProfileName(first, stored));
+  EXPECT_EQ(stored, L"desk");
+  EXPECT_EQ(page.Profiles()[0].name, L"desk");
+}
+
+TEST_F(CustomKeyPageTest, AnExportedProfileComesBackUnderTheFileNameWithItsMacros) {
+  // Our own file dialog: no desktop portal, no zenity or kdialog.
+  ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnv noPath("PATH", std::string("/nonexistent"));
+  std::filesystem::create_directories(m_temp.Path("home"));
+  CustomKeyPage& page = OpenPage();
+  const int macro = MakeMacro(L"Greeting", 'Q');
+  const int profile = Current();
+  KeyAssignmentRules rules(SettingsStore::Instance());
+  ASSERT_TRUE(rules.AssignFunction(profile, kA, kF7, 0, 0, L"F7").Ok());
+  ASSERT_TRUE(rules.AssignMacro(profile, kB, macro, L"Greeting").Ok());
+
+  // Types "game.xml" into the file dialog titled `title` after `erase`
+  // backspaces, then Enter.
+  auto typeName = [this](const std::wstring& title, size_t erase) {
+    Steps().WhenWindow(title, [this, erase](platform::WindowHandle) {
+      Steps().At(300, [erase] {
+        for (size_t i = 0; i < erase; ++i) Key(VirtualKey::Back);
+        for (int vk : {int{'G'}, int{'A'}, int{'M'}, int{'E'}, VirtualKey::OemPeriod, int{'X'}, int{'M'}, int{'L'}}) {
+          Key(vk);
+        }
+      });
+      Steps().At(600, [] { Key(VirtualKey::Return); });
+    });
+  };
+  typeName(Text(159), page.Profiles()[0].name.size() + 4);
+  ClickButton(CustomKeyId::Export);
+  PumpFor(300);
+  const std::string file = m_temp.Path("home") + "/game.xml";
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  // The macro goes; the import brings it back with its events.
+  ASSERT_TRUE(SettingsStore::Instance().DbDeleteMacro(macro));
+  m_control.ClearState();
+  typeName(Text(26), 0);
+  ClickButton(CustomKeyId::Import);
+  PumpFor(300);
+  ASSERT_TRUE(WriteDone());
+  ASSERT_EQ(page.Profiles().size(), 4u);
+  EXPECT_EQ(page.Profiles()[3].name, L"game");
+  EXPECT_EQ(page.SelectedProfileIndex(), 3);
+  const int imported = page.Profiles()[3].id;
+  EXPECT_EQ(Current(), imported);
+  std::optional<KeyAssignment> a = StoredKey(imported, kA);
+  std::optional<KeyAssignment> b = StoredKey(imported, kB);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->macro_value, kF7);
+  EXPECT_EQ(b->macro_type, AssignmentType::Macro);
+  EXPECT_NE(b->macro_value, macro);
+  Macro copy;
+  ASSERT_TRUE(SettingsStore::Instance().DbGetMacro(b->macro_value, copy));
+  EXPECT_EQ(copy.name, L"Greeting");
+  EXPECT_EQ(m_dialog->Macros().MacroList()->GetItemCount(), 1);
+  EXPECT_EQ(KeyMapEntry(kA), json::array({kF7, 0x20}));
+  const json macros = State()["macros"];
+  ASSERT_EQ(macros.size(), 1u);
+  ASSERT_EQ(macros[0]["events"].size(), 2u);
+  EXPECT_EQ(macros[0]["events"][0]["usage"], kQ);
+}
