@@ -161,7 +161,8 @@ int KeyboardDlg::OnInitDialog() {
   ApplyConfiguration(m_configuration, *this);
   m_blockedWords = DefaultBlockedWords();
   SetMTimer(kAnimationPeriodMs);
-  m_visualizer = std::make_unique<Visualizer>(platform::AudioLoopback::Create());
+  // No sound server is asked for anything until the music light is shown.
+  m_visualizer = std::make_unique<Visualizer>(platform::AudioLoopback::Create({}, false));
   m_screenLight = std::make_unique<ScreenLight>();
   m_liveStep = std::make_unique<LiveLightStep>(*m_visualizer, *m_screenLight);
   m_liveColours = std::make_unique<LiveColourMailbox>(GetNativeWindow(), AppMessage::LiveColours);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateXServer.h"
+#include "BenchWindow.h"
 #include "app/KeyFunctionItems.h"
 #include "model/Configuration.h"
 #include "model/DeviceDescription.h"
@@ -54,16 +54,10 @@ class BenchDialog : public MDialog {};
 
 int main() {
   PrivateXServer server;
-  if (!platform::OpenDisplay() && !server.Start()) {
-    std::fprintf(stderr, "bench_keyboard_controls: no X display and no Xvfb\n");
-    return 1;
-  }
+  if (!bench::OpenBenchDisplay(server, "bench_keyboard_controls")) return 1;
   BenchDialog dialog;
   const CRect client(0, 0, 1100, 720);
-  if (!dialog.Create(0, L"bench keyboard", platform::WS_POPUP | platform::WS_VISIBLE, 0, client)) {
-    std::fprintf(stderr, "bench_keyboard_controls: the window could not be created\n");
-    return 1;
-  }
+  if (!bench::CreateBenchWindow(dialog, "bench_keyboard_controls", L"bench keyboard", client)) return 1;
   PaintManager& pm = dialog.GetPaintManager();
 
   const std::wstring folder = platform::FromUtf8(KESTREL_SOURCE_DIR "/data/");

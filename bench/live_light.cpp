@@ -94,6 +94,7 @@ class SyntheticMusic final : public platform::AudioLoopback {
       m_second[2 * i] = m_second[2 * i + 1] = v;
     }
   }
+  void SetCapturing(bool) override {}
   void Reopen() override {}
   void TakePackets(const PacketReader& reader) override {
     // Every tone has whole periods in a second, so the second repeats

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PrivateXServer.h"
+#include "BenchWindow.h"
 #include "macros/MacroRules.h"
 #include "platform/UiLoop.h"
 #include "store/SettingsStore.h"
@@ -46,10 +46,7 @@ class BenchDialog : public MDialog {};
 
 int main() {
   PrivateXServer server;
-  if (!platform::OpenDisplay() && !server.Start()) {
-    std::fprintf(stderr, "bench_macro_event_list: no X display and no Xvfb\n");
-    return 1;
-  }
+  if (!bench::OpenBenchDisplay(server, "bench_macro_event_list")) return 1;
   const auto folder = std::filesystem::temp_directory_path() / "kestrel-bench-macro";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "db");
@@ -74,10 +71,7 @@ int main() {
 
   BenchDialog dialog;
   const CRect client(0, 0, 1280, 720);
-  if (!dialog.Create(0, L"bench macro list", platform::WS_POPUP | platform::WS_VISIBLE, 0, client)) {
-    std::fprintf(stderr, "bench_macro_event_list: the window could not be created\n");
-    return 1;
-  }
+  if (!bench::CreateBenchWindow(dialog, "bench_macro_event_list", L"bench macro list", client)) return 1;
   PaintManager& pm = dialog.GetPaintManager();
   auto* panel = new MPanel(&dialog, 2, client, 1);
   panel->SetManager(&pm);

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "PrivateXServer.h"
+#include "BenchTiming.h"
+#include "BenchWindow.h"
 #include "platform/UiLoop.h"
 #include "toolkit/controls/BatteryCtrl.h"
 #include "toolkit/controls/CCheckButton.h"
@@ -29,6 +30,8 @@
 #include "toolkit/core/MDialog.h"
 
 namespace {
+
+using bench::MillisecondsPerRun;
 
 // The size of the application's main window.
 constexpr int kWidth = 1280;
@@ -88,14 +91,6 @@ class BenchDialog : public MDialog {
   int made = 0;
 };
 
-template <typename F>
-double MillisecondsPerRun(int runs, F&& body) {
-  body();
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) body();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 void Report(const char* what, double ms, double goal) {
   if (goal > 0) {
     std::printf("%-48s %8.3f ms   goal %.1f ms   ratio %.2f (%s)\n", what, ms, goal, ms / goal,
@@ -109,15 +104,9 @@ void Report(const char* what, double ms, double goal) {
 
 int main() {
   PrivateXServer server;
-  if (!platform::OpenDisplay() && !server.Start()) {
-    std::fprintf(stderr, "bench_toolkit_controls: no X display and no Xvfb\n");
-    return 1;
-  }
+  if (!bench::OpenBenchDisplay(server, "bench_toolkit_controls")) return 1;
   BenchDialog dialog;
-  if (!dialog.Create(0, L"bench controls", platform::WS_POPUP | platform::WS_VISIBLE, 0, CRect(0, 0, kWidth, kHeight))) {
-    std::fprintf(stderr, "bench_toolkit_controls: the window could not be created\n");
-    return 1;
-  }
+  if (!bench::CreateBenchWindow(dialog, "bench_toolkit_controls", L"bench controls", CRect(0, 0, kWidth, kHeight))) return 1;
   PaintManager& pm = dialog.GetPaintManager();
   for (int i = 0; i < 20; ++i) platform::PumpMessages(10);
   const CRect client(0, 0, kWidth, kHeight);

@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "PrivateXServer.h"
+#include "BenchTiming.h"
+#include "BenchWindow.h"
 #include "platform/UiLoop.h"
 #include "toolkit/core/CArea.h"
 #include "toolkit/core/MControlFont.h"
@@ -22,6 +23,8 @@
 #include "toolkit/core/MRender.h"
 
 namespace {
+
+using bench::MillisecondsPerRun;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -80,14 +83,6 @@ class BenchDialog : public MDialog {
   std::vector<BenchButton*> buttons;
 };
 
-template <typename F>
-double MillisecondsPerRun(int runs, F&& body) {
-  body();
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) body();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 void Report(const char* what, double ms) {
   std::printf("%-52s %8.3f ms   %.1f%% of a 60 Hz frame (%.2f ms)\n", what, ms, 100.0 * ms / kFrameBudgetMs,
               kFrameBudgetMs);
@@ -97,15 +92,9 @@ void Report(const char* what, double ms) {
 
 int main() {
   PrivateXServer server;
-  if (!platform::OpenDisplay() && !server.Start()) {
-    std::fprintf(stderr, "bench_toolkit_dialog: no X display and no Xvfb\n");
-    return 1;
-  }
+  if (!bench::OpenBenchDisplay(server, "bench_toolkit_dialog")) return 1;
   BenchDialog dialog;
-  if (!dialog.Create(0, L"bench dialog", platform::WS_POPUP | platform::WS_VISIBLE, 0, CRect(0, 0, kWidth, kHeight))) {
-    std::fprintf(stderr, "bench_toolkit_dialog: the window could not be created\n");
-    return 1;
-  }
+  if (!bench::CreateBenchWindow(dialog, "bench_toolkit_dialog", L"bench dialog", CRect(0, 0, kWidth, kHeight))) return 1;
   PaintManager& pm = dialog.GetPaintManager();
   for (int i = 0; i < 20; ++i) platform::PumpMessages(10);
   const CRect client(0, 0, kWidth, kHeight);

@@ -12,12 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "PrivateXServer.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
 #include "toolkit/core/MRender.h"
 
 namespace {
+
+using bench::MillisecondsPerRun;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -29,15 +32,6 @@ struct CachedControl {
   Canvas image;
   CRect rect;
 };
-
-template <typename F>
-double MillisecondsPerRun(int runs, F&& body) {
-  body();  // warm-up
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) body();
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  return std::chrono::duration<double, std::milli>(elapsed).count() / runs;
-}
 
 void Compose(Canvas& frame, const Image& background, const std::vector<CachedControl>& controls, const CRect& clip) {
   frame.PushClip(clip);

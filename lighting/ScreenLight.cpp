@@ -1,11 +1,7 @@
 #include "lighting/ScreenLight.h"
 
 #include <algorithm>
-#include <chrono>
 
-namespace {
-constexpr auto kIdleCheck = std::chrono::milliseconds(1000);
-}
 
 ScreenLight::ScreenLight(CaptureOpener opener) : m_opener(std::move(opener)) {
   if (!m_opener) m_opener = [] { return platform::ScreenCapture::Open(); };
@@ -89,7 +85,8 @@ void ScreenLight::Run() {
   if (!capture) m_state = ScreenLightState::NoScreen;
   std::unique_lock lock(m_wakeLock);
   while (m_running) {
-    m_wake.wait_for(lock, kIdleCheck, [this] { return !m_running || (m_enabled && m_requested); });
+    // Every change of these is notified: no need to look in between.
+    m_wake.wait(lock, [this] { return !m_running || (m_enabled && m_requested); });
     if (!m_running || !m_enabled || !m_requested) continue;
     m_requested = false;
     if (!capture) continue;

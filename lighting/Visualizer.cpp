@@ -18,7 +18,9 @@ bool ReaderPaces(std::int64_t lastRequest) {
 }
 }  // namespace
 
-Visualizer::Visualizer(std::unique_ptr<platform::AudioLoopback> source) : m_source(std::move(source)) {}
+Visualizer::Visualizer(std::unique_ptr<platform::AudioLoopback> source) : m_source(std::move(source)) {
+  if (m_source) m_source->SetCapturing(false);
+}
 
 Visualizer::~Visualizer() { Stop(); }
 
@@ -40,7 +42,10 @@ void Visualizer::Stop() {
 void Visualizer::SetEnabled(bool enabled) {
   {
     std::scoped_lock lock(m_wakeLock);
+    if (m_enabled == enabled) return;
     m_enabled = enabled;
+    // Sound is captured only while the music light is shown.
+    if (m_source) m_source->SetCapturing(enabled);
   }
   m_wake.notify_all();
 }
@@ -123,9 +128,10 @@ void Visualizer::Run() {
       lock.lock();
       m_wake.wait_for(lock, kFramePause, [this] { return !m_running; });
     } else {
-      // Audio captured while nobody looks is of no use to the next frame.
+      // Sleeps until shown (or stopped); audio captured before that is of
+      // no use to the next frame.
+      m_wake.wait(lock, [this] { return !m_running || m_enabled; });
       if (m_source) m_source->Discard();
-      m_wake.wait_for(lock, kIdlePause, [this] { return !m_running || m_enabled; });
     }
   }
 }

@@ -29,7 +29,8 @@ class Visualizer {
   // The one entry of the device list: the default output, in loopback.
   static constexpr const wchar_t* kDeviceName = L"Default Loopback Device";
 
-  // `source` may be null: frames then decay without new samples.
+  // `source` may be null: frames then decay without new samples.  It
+  // captures only while the visualizer is enabled.
   explicit Visualizer(std::unique_ptr<platform::AudioLoopback> source);
   ~Visualizer();
   Visualizer(const Visualizer&) = delete;
@@ -40,7 +41,8 @@ class Visualizer {
   // Stops the render thread and waits for it.
   void Stop();
 
-  // Frames are computed only while enabled (the music light is shown).
+  // Frames are computed (and sound captured) only while enabled (the music
+  // light is shown); disabled, the render thread sleeps until enabled.
   void SetEnabled(bool enabled);
   bool Enabled() const { return m_enabled.load(); }
 

@@ -29,12 +29,17 @@ class AudioLoopback {
   using PacketReader = std::function<void(const float* values, std::size_t frames)>;
 
   // `server` names a sound server; empty for the user's default one.  Never
-  // null; the connection is made in the background.
-  static std::unique_ptr<AudioLoopback> Create(const std::string& server = {});
+  // null; the connection is made in the background, at once when
+  // `capturing`, otherwise at the first SetCapturing(true).
+  static std::unique_ptr<AudioLoopback> Create(const std::string& server = {}, bool capturing = true);
 
   // Closes the stream and the connection and stops the thread.
   virtual ~AudioLoopback() = default;
 
+  // Off, the capture holds no connection, no stream and no retry timer, so
+  // that a program showing no music light neither wakes for audio nor keeps
+  // looking for a sound server; on, it connects again and records.
+  virtual void SetCapturing(bool on) = 0;
   // Closes the recording stream and opens a new one on the current default
   // output.
   virtual void Reopen() = 0;

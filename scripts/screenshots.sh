@@ -71,10 +71,10 @@ click 41 100; shot home
 click 41 265
 click 405 169
 click 360 396
-click 1030 679
+click 1050 679
 xdotool type --delay 120 'Hi'
 sleep 0.5
-click 1030 679
+click 1050 679
 shot macros
 # The light page in its per-key mode with a few keys painted.
 click 41 345

@@ -1,10 +1,13 @@
 // Loopback capture through PulseAudio (or PipeWire's pulse server): a
 // recording stream on the default sink's monitor, reopened when the server
 // reports another default sink, and a new connection a moment after the
-// server went away.  Everything that touches libpulse objects runs on the
+// server went away (sooner at first, then every two seconds, since each
+// attempt without a server may start helper programs).  While capturing is
+// off there is no connection at all.  Everything that touches libpulse objects runs on the
 // threaded mainloop's thread or under its lock.
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -17,6 +20,7 @@ namespace {
 
 constexpr pa_usec_t kFragmentMicroseconds = 20000;
 constexpr pa_usec_t kRetryMicroseconds = 500000;
+constexpr pa_usec_t kLongestRetryMicroseconds = 2000000;
 constexpr std::size_t kQueuedFramesLimit = AudioLoopback::kSampleRate;
 constexpr char kDefaultMonitor[] = "@DEFAULT_MONITOR@";
 
@@ -40,25 +44,46 @@ class MainloopLock {
 
 class PulseLoopback final : public AudioLoopback {
  public:
-  explicit PulseLoopback(std::string server) : m_server(std::move(server)), m_mainloop(pa_threaded_mainloop_new()) {
+  PulseLoopback(std::string server, bool capturing)
+      : m_server(std::move(server)), m_mainloop(pa_threaded_mainloop_new()) {
     if (!m_mainloop) return;
     m_api = pa_threaded_mainloop_get_api(m_mainloop.get());
-    MainloopLock lock(m_mainloop.get());
-    if (pa_threaded_mainloop_start(m_mainloop.get()) < 0) return;
-    Connect();
+    if (capturing) SetCapturing(true);
   }
 
   ~PulseLoopback() override {
     if (!m_mainloop) return;
     {
       MainloopLock lock(m_mainloop.get());
-      if (m_retry) m_api->time_free(m_retry);
-      if (m_streamRetry) m_api->time_free(m_streamRetry);
-      m_retry = m_streamRetry = nullptr;
+      CancelRetries();
       CloseStream();
       DropContext();
     }
     m_mainloop.reset();
+  }
+
+  void SetCapturing(bool on) override {
+    if (!m_mainloop) return;
+    {
+      // The connection's thread starts with the first capture.
+      std::scoped_lock lock(m_startLock);
+      if (on && !m_started) m_started = pa_threaded_mainloop_start(m_mainloop.get()) >= 0;
+      if (!m_started) return;
+    }
+    {
+      MainloopLock lock(m_mainloop.get());
+      if (on == m_capturing) return;
+      m_capturing = on;
+      if (on) {
+        m_retryDelay = kRetryMicroseconds;
+        Connect();
+      } else {
+        CancelRetries();
+        CloseStream();
+        DropContext();
+      }
+    }
+    if (!on) Discard();
   }
 
   void Reopen() override {
@@ -89,6 +114,12 @@ class PulseLoopback final : public AudioLoopback {
   }
 
  private:
+  void CancelRetries() {
+    if (m_retry) m_api->time_free(m_retry);
+    if (m_streamRetry) m_api->time_free(m_streamRetry);
+    m_retry = m_streamRetry = nullptr;
+  }
+
   void Connect() {
     m_context = pa_context_new(m_api, "Kestrel");
     if (!m_context) return ScheduleRetry();
@@ -113,14 +144,15 @@ class PulseLoopback final : public AudioLoopback {
   // The context cannot be released inside its own callback, so the new
   // connection is made from a timer a moment later.
   void ScheduleRetry() {
-    if (m_retry) return;
+    if (m_retry || !m_capturing) return;
     timeval when{};
-    pa_timeval_add(pa_gettimeofday(&when), kRetryMicroseconds);
+    pa_timeval_add(pa_gettimeofday(&when), m_retryDelay);
+    m_retryDelay = std::min(2 * m_retryDelay, kLongestRetryMicroseconds);
     m_retry = m_api->time_new(m_api, &when, &PulseLoopback::OnRetry, this);
   }
 
   void ScheduleStreamRetry() {
-    if (m_streamRetry) return;
+    if (m_streamRetry || !m_capturing) return;
     timeval when{};
     pa_timeval_add(pa_gettimeofday(&when), kRetryMicroseconds);
     m_streamRetry = m_api->time_new(m_api, &when, &PulseLoopback::OnStreamRetry, this);
@@ -148,6 +180,7 @@ class PulseLoopback final : public AudioLoopback {
     auto* loopback = static_cast<PulseLoopback*>(self);
     switch (pa_context_get_state(context)) {
       case PA_CONTEXT_READY:
+        loopback->m_retryDelay = kRetryMicroseconds;
         loopback->UpdateStatus([](AudioLoopbackStatus& s) { s.serverConnected = true; });
         pa_context_set_subscribe_callback(context, &PulseLoopback::OnServerEvent, self);
         pa_operation_unref(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
@@ -285,6 +318,10 @@ class PulseLoopback final : public AudioLoopback {
   pa_stream* m_stream = nullptr;
   pa_time_event* m_retry = nullptr;
   pa_time_event* m_streamRetry = nullptr;
+  pa_usec_t m_retryDelay = kRetryMicroseconds;
+  bool m_capturing = false;  // under the mainloop lock
+  std::mutex m_startLock;
+  bool m_started = false;    // under m_startLock
   std::string m_defaultSink;
 
   std::mutex m_packetLock;
@@ -297,8 +334,8 @@ class PulseLoopback final : public AudioLoopback {
 
 }  // namespace
 
-std::unique_ptr<AudioLoopback> AudioLoopback::Create(const std::string& server) {
-  return std::make_unique<PulseLoopback>(server);
+std::unique_ptr<AudioLoopback> AudioLoopback::Create(const std::string& server, bool capturing) {
+  return std::make_unique<PulseLoopback>(server, capturing);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/SyntheticInput.h"
 #include "platform/UiLoop.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test
 
 void AcceptanceTest::SetUp() {
   if (!platform::HasDisplay()) GTEST_SKIP() << "no X server: the acceptance journeys need Xvfb";
-  for (const char* folder : {"home", "home/.config", "home/.local/share", "run", "logs"}) {
+  for (const char* folder : {"home", "home/.config", "home/.local/share", "home/exports", "run", "logs", "programs"}) {
     std::filesystem::create_directories(Path(folder));
   }
   std::filesystem::permissions(Path("run"), std::filesystem::perms::owner_all);
@@ -47,6 +48,9 @@ std::map<std::string, std::string> AcceptanceTest::ProgramEnvironment() const {
           {"LANGUAGE", ""},
           // No session bus: the tray is the XEmbed one a journey may start.
           {"DBUS_SESSION_BUS_ADDRESS", ""},
+          // Nor zenity or kdialog: files are asked for with the program's
+          // own dialog.
+          {"PATH", Path("programs")},
           {"LD_PRELOAD", KESTREL_VK_LIBRARY},
           {"KESTREL_DEVICE_MONITOR", "poll"}};
 }
@@ -108,11 +112,49 @@ void AcceptanceTest::Click(ClientPoint point) {
   Sleep(60);
 }
 
+bool AcceptanceTest::ClickInWindow(const std::string& title, ClientPoint point, int timeoutMs) {
+  std::vector<ShownWindow> windows;
+  if (!WaitUntil([&] { return !(windows = ShownWindows(title)).empty(); }, timeoutMs)) return false;
+  // A new window takes clicks once it is first painted.
+  Sleep(150);
+  const ShownWindow main = m_window;
+  m_window = windows.front();
+  Click(point);
+  m_window = main;
+  return true;
+}
+
 void AcceptanceTest::Type(int virtualKey) {
   platform::SynthesizeKey(virtualKey, true);
   Sleep(30);
   platform::SynthesizeKey(virtualKey, false);
   Sleep(30);
+}
+
+void AcceptanceTest::TypeText(const std::string& text) {
+  for (const char c : text) {
+    int vk = 0;
+    if (c >= 'a' && c <= 'z') vk = c - 'a' + 'A';
+    else if (c >= '0' && c <= '9') vk = c;
+    else if (c == '.') vk = VirtualKey::OemPeriod;
+    else if (c == '/') vk = VirtualKey::Oem2;
+    else if (c == ' ') vk = VirtualKey::Space;
+    ASSERT_NE(vk, 0) << "no key types '" << c << "'";
+    Type(vk);
+  }
+}
+
+bool AcceptanceTest::AnswerFileQuestion(const std::string& title, const std::string& suggested,
+                                        const std::string& path) {
+  if (!WaitUntil([&] { return !ShownWindows(title).empty(); }, 5000)) return false;
+  // The dialog takes the keyboard once it is first painted.
+  Sleep(300);
+  // The suggested name goes key by key; one more Backspace would open the
+  // folder above.
+  for (size_t i = 0; i < suggested.size(); ++i) Type(VirtualKey::Back);
+  TypeText(path);
+  Type(VirtualKey::Return);
+  return WaitUntil([&] { return ShownWindows(title).empty(); }, 3000);
 }
 
 uint32_t AcceptanceTest::Pixel(ClientPoint point) {

@@ -48,7 +48,18 @@ class AcceptanceTest : public ::testing::Test {
 
   // A user's click at a point of the window, and a key stroke.
   void Click(ClientPoint point);
+  // A click at a point of the first shown window titled `title` (a message
+  // box, a question) once it shows; false when none showed.
+  bool ClickInWindow(const std::string& title, ClientPoint point, int timeoutMs = 3000);
   void Type(int virtualKey);
+  // Types lower-case letters, digits, '.', '/' and spaces.
+  void TypeText(const std::string& text);
+  // Waits for the file question titled `title` (the program's own file
+  // dialog: no portal, zenity or kdialog reaches the program here), replaces
+  // the `suggested` name it shows with `path` (relative to the home folder
+  // it opens in) and presses Enter.  False when the question never showed
+  // or stayed open.
+  bool AnswerFileQuestion(const std::string& title, const std::string& suggested, const std::string& path);
 
   // Pixels of the window as the screen shows them now.
   uint32_t Pixel(ClientPoint point);

@@ -8,19 +8,9 @@ using namespace screen_map;
 
 class CloseJourney : public AcceptanceTest {
  protected:
-  // Waits for the close question and clicks a point of it.
+  // Waits for the close question, picks a choice and confirms.
   bool AnswerQuestion(ClientPoint choice) {
-    std::vector<ShownWindow> question;
-    if (!WaitUntil([&] { return !(question = ShownWindows("CloseWindowTipDlg")).empty(); }, 3000)) return false;
-    ClickOn(question.front(), choice);
-    ClickOn(question.front(), kConfirmClose);
-    return true;
-  }
-  void ClickOn(const ShownWindow& window, ClientPoint point) {
-    const ShownWindow main = m_window;
-    m_window = window;
-    Click(point);
-    m_window = main;
+    return ClickInWindow("CloseWindowTipDlg", choice) && ClickInWindow("CloseWindowTipDlg", kConfirmClose);
   }
   std::string StoredSettings() const { return ReadTextFile(Path("home/.config/Kestrel/settings.conf")).value_or(""); }
   bool MainWindowShown() { return !MainWindows().empty(); }

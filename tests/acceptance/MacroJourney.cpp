@@ -1,4 +1,6 @@
 // A user records a macro on the macro page and gives it to a key.
+#include <filesystem>
+
 #include "AcceptanceTest.h"
 #include "platform/VirtualKeys.h"
 
@@ -35,6 +37,20 @@ TEST_F(MacroJourney, TypedKeysAreRecordedShownStoredAndReachTheKeyboardOnAKey) {
     EXPECT_EQ(macro["events"][i]["value"], values[i]) << i;
     EXPECT_EQ(macro["events"][i]["delay_ms"], 0) << i;
   }
+
+  // Exported to a file and imported again: a second macro named after the
+  // file, with the same keys.
+  Click(kExportMacro);
+  ASSERT_TRUE(AnswerFileQuestion("Export macro", "Macro 1.xml", "exports/hi.xml"));
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Path("home/exports/hi.xml")); }, 3000));
+  Click(kImportMacro);
+  ASSERT_TRUE(AnswerFileQuestion("Import macro", "", "exports/hi.xml"));
+  EXPECT_TRUE(WaitUntil([&] { return CountBright({125, 88 + 32, 300, 104 + 32}) > 20; }, 3000))
+      << "no second macro in the list";
+  const auto listed = nlohmann::json::parse(RunCtl({"macros", "list", "--json"}), nullptr, false);
+  ASSERT_TRUE(listed.is_array() && listed.size() == 2) << listed.dump();
+  EXPECT_EQ(listed[1]["name"], "hi");
+  EXPECT_EQ(listed[1]["key_events"], 4);
 
   // Given to F1 from the command line, the macro reaches the keyboard with
   // the recorded keys (usage A = 0x04, B = 0x05).

@@ -51,11 +51,18 @@ constexpr ClientBox kKeyboardPicture{340, 88, 1200, 392};
 
 // The macro page.
 constexpr ClientPoint kNewMacro{405, 169};
+constexpr ClientPoint kImportMacro{525, 214};
+constexpr ClientPoint kExportMacro{645, 214};
 constexpr ClientPoint kNoDelays{360, 396};
-constexpr ClientPoint kRecordButton{1030, 679};  // Start and Stop share the place
+constexpr ClientPoint kRecordButton{1050, 679};  // Start and Stop share the place
 constexpr ClientPoint MacroRow(int row) { return {200, 96 + 32 * row}; }
 // The event list: rows of 41 pixels from y = 180.
 constexpr ClientBox EventRowText(int row) { return {752, 188 + 41 * row, 1218, 212 + 41 * row}; }
+
+// The settings page.
+constexpr ClientPoint kRestoreDefaults{200, 379};
+// A yes/no message box (its own 380 x 200 window): the Yes button.
+constexpr ClientPoint kMessageBoxYes{120, 175};
 
 // The caption's close button.
 constexpr ClientPoint kCloseButton{1245, 35};

@@ -1,11 +1,13 @@
 #pragma once
 // An X server of the test program's own (Xvfb on a display number it picks
 // itself with -displayfd), for tests that change what the whole display
-// shares: a keyboard grab, the keyboard layout.  Done on the test run's
-// display, either would disturb the tests running beside them.  Start() sets
-// $DISPLAY, so it must run before anything opens the display; the server
-// stops (and is reaped) with the object.  -noreset keeps a layout set by
-// setxkbmap after that program disconnects.
+// shares (a keyboard grab, the keyboard layout) or read the whole screen.
+// Done on the test run's display, either would disturb the tests running
+// beside them, and their windows would show in the picture.  Start() sets
+// $DISPLAY, so it must run before anything opens the display; Launch()
+// leaves it alone.  The server stops (and is reaped) with the object.
+// -noreset keeps a layout set by setxkbmap after that program disconnects,
+// and the screen's contents after the last client leaves.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,8 +26,18 @@ class PrivateDisplay {
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-  // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.
+  // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.  Starts the server and makes it
+  // this process's display.
   bool Start(const std::string& screen = "1280x800x24") {
+    if (!Launch(screen)) return false;
+    setenv("DISPLAY", m_name.c_str(), 1);
+    return true;
+  }
+
+  // Starts the server and leaves $DISPLAY alone: for tests that only look at
+  // this server's screen through Name() while their windows stay on the
+  // test run's display.
+  bool Launch(const std::string& screen) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -52,7 +64,6 @@ class PrivateDisplay {
     close(fds[0]);
     if (number.empty()) return false;
     m_name = ":" + number;
-    setenv("DISPLAY", m_name.c_str(), 1);
     return true;
   }
 

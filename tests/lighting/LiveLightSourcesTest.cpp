@@ -1,13 +1,31 @@
 // Which live source works for a shown mode: the visualizer for music modes,
 // the screen light for screen modes, neither when the page is not shown.
+// Sound is captured only while the visualizer works.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "lighting/LightCapability.h"
 #include "lighting/LiveLightStep.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"
+#include "platform/AudioLoopback.h"
 
 namespace {
+
+// Remembers whether it was asked to capture; captures nothing.
+class FakeLoopback final : public platform::AudioLoopback {
+ public:
+  explicit FakeLoopback(bool& capturing) : m_capturing(capturing) { m_capturing = true; }
+  void SetCapturing(bool on) override { m_capturing = on; }
+  void Reopen() override {}
+  void TakePackets(const PacketReader&) override {}
+  void Discard() override {}
+  platform::AudioLoopbackStatus Status() const override { return {}; }
+
+ private:
+  bool& m_capturing;
+};
 
 TEST(LiveLightSourcesTest, OnlyTheShownModesSourceWorks) {
   struct Case {
@@ -25,7 +43,9 @@ TEST(LiveLightSourcesTest, OnlyTheShownModesSourceWorks) {
       {LightCapability::Screen, false, false, false},
       {LightCapability::PerKeyColours, true, false, false},
   };
-  Visualizer visualizer(nullptr);
+  bool capturing = true;
+  Visualizer visualizer(std::make_unique<FakeLoopback>(capturing));
+  EXPECT_FALSE(capturing) << "captures sound before the music light is shown";
   ScreenLight screen([] { return nullptr; });
   LiveLightStep step(visualizer, screen);
   for (const auto& c : cases) {
@@ -34,6 +54,7 @@ TEST(LiveLightSourcesTest, OnlyTheShownModesSourceWorks) {
     screen.SetEnabled(!c.screen);
     step.ShowSources(c.capabilities, c.shown);
     EXPECT_EQ(visualizer.Enabled(), c.music) << std::hex << c.capabilities << " shown " << c.shown;
+    EXPECT_EQ(capturing, c.music) << std::hex << c.capabilities << " shown " << c.shown;
     EXPECT_EQ(screen.Enabled(), c.screen) << std::hex << c.capabilities << " shown " << c.shown;
   }
 }

@@ -1,12 +1,14 @@
 // The loopback capture when its sound server goes away and comes back: the
 // test runs a server of its own, stops it, starts it again, and expects
-// the capture to deliver the tone played into the new server.
+// the capture to deliver the tone played into the new server.  And while
+// capturing is off, the server does not hear from the program at all.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "SoundServer.h"
@@ -63,6 +65,34 @@ float Loudest(platform::AudioLoopback& loopback) {
     for (std::size_t i = 0; i < frames * 2; ++i) loudest = std::max(loudest, std::abs(values[i]));
   });
   return loudest;
+}
+
+// Clients of the server that call themselves Kestrel.
+int KestrelClients(const OwnSoundServer& server) {
+  const std::string count = RunCommand(server.Environment() +
+                                       "pactl list clients | grep -c 'application.name = \"Kestrel\"'; true");
+  return count.empty() ? -1 : std::stoi(count);
+}
+
+TEST(LoopbackReconnectTest, TheServerHearsNothingWhileCaptureIsOff) {
+  if (RunCommand("command -v pulseaudio").empty()) GTEST_SKIP() << "no pulseaudio";
+  OwnSoundServer server;
+  ASSERT_TRUE(server.Start());
+  auto loopback = platform::AudioLoopback::Create(server.Address(), false);
+  // Longer than the first retry: a capture that connected anyway has by now.
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(KestrelClients(server), 0);
+  EXPECT_FALSE(loopback->Status().serverConnected);
+
+  for (int round = 1; round <= 2; ++round) {
+    loopback->SetCapturing(true);
+    ASSERT_TRUE(WaitFor([&] { return loopback->Status().capturing; }, 5s)) << "round " << round;
+    EXPECT_EQ(KestrelClients(server), 1) << "round " << round;
+    EXPECT_EQ(loopback->Status().reopenCount, round);
+    loopback->SetCapturing(false);
+    EXPECT_FALSE(loopback->Status().capturing) << "round " << round;
+    EXPECT_TRUE(WaitFor([&] { return KestrelClients(server) == 0; }, 5s)) << "round " << round;
+  }
 }
 
 TEST(LoopbackReconnectTest, CaptureResumesWhenTheServerComesBack) {

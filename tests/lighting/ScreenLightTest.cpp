@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "TestXServer.h"
 #include "lighting/ScreenLight.h"
 #include "platform/ScreenCapture.h"
+#include "tests/common/PrivateDisplay.h"
 
 namespace {
 
@@ -61,10 +61,10 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
 class ScreenLightTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_server.Start(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24"));
+    ASSERT_TRUE(m_server.Launch(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24"));
     PaintRoot(m_server.Name());
   }
-  TestXServer m_server;
+  PrivateDisplay m_server;
 };
 
 TEST_F(ScreenLightTest, EachCellTakesTheColourOfItsPartOfTheScreen) {

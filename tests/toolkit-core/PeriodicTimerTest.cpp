@@ -113,6 +113,65 @@ TEST_F(PeriodicTimer, TicksRunOnTheUiThreadAtTheAskedRate) {
   dialog.KillMTimer(0);
 }
 
+// Ticks only while it has an animation running, as a GIF or a light preview
+// does.
+class Animation : public Ticker {
+ public:
+  using Ticker::Ticker;
+  bool WantsTicks() const override { return running; }
+  bool running = false;
+};
+
+// Whatever starts an animation, the window's clock runs while one runs and
+// sleeps otherwise: an idle window gets no ticks at all.
+TEST_F(PeriodicTimer, TheClockSleepsWhileNothingAnimatesAndWakesForAnAnimation) {
+  TickLog log;
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Open());
+  PaintManager& manager = dialog.GetPaintManager();
+  auto* animation = dialog.AddNew<Animation>(5u, CRect(0, 0, 40, 40), log);
+  animation->AddMTimer();
+  ASSERT_NE(dialog.SetMTimer(10), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return !manager.IsMTimerTicking(); })) << "an idle window keeps its clock running";
+  const int idle = animation->ticks;
+  PumpFor(60);
+  EXPECT_EQ(animation->ticks, idle);
+
+  // Each row makes the animation idle one way, then starts it again the
+  // matching way.
+  struct Start {
+    const char* what;
+    std::function<void()> block;
+    std::function<void()> start;
+  };
+  const Start starts[] = {
+      {"an animation set running and redrawn", [&] { animation->running = false; },
+       [&] {
+         animation->running = true;
+         animation->UpdateControl(1);
+       }},
+      {"a hidden animation shown again", [&] { animation->SetVisible(0); }, [&] { animation->SetVisible(1); }},
+      {"the run flag turned on", [&] { animation->SetRunTimer(0); }, [&] { animation->SetRunTimer(1); }},
+  };
+  for (const Start& s : starts) {
+    s.block();
+    EXPECT_TRUE(PumpUntil([&] { return !manager.IsMTimerTicking(); })) << "still ticking before " << s.what;
+    const int before = animation->ticks;
+    s.start();
+    EXPECT_TRUE(PumpUntil([&] { return animation->ticks >= before + 3; })) << s.what;
+    EXPECT_TRUE(manager.IsMTimerTicking()) << s.what;
+  }
+  EXPECT_EQ(log.offThreadTicks, 0);
+
+  // Killed, it stays off whatever wants ticks.
+  dialog.KillMTimer(0);
+  animation->running = true;
+  animation->SetRunTimer(1);
+  animation->UpdateControl(1);
+  PumpFor(60);
+  EXPECT_FALSE(manager.IsMTimerTicking());
+}
+
 TEST_F(PeriodicTimer, ALoopThatWasBlockedGetsOneTickNotABacklog) {
   TickLog log;
   TestDialog dialog;

@@ -1,7 +1,9 @@
-// Decoding pictures: GIF frames, icon entries, bitmaps, resources, bad input.
+// Decoding pictures: GIF frames, icon entries, bitmaps, resources, bad input,
+// and what a decoded picture keeps in memory.
 #include "toolkit/core/ImageCodec.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <fstream>
@@ -86,6 +88,27 @@ std::vector<uint8_t> PngBytes(int size, ARGB colour) {
 }
 
 }  // namespace
+
+// Bytes the allocator has handed out and not taken back.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A decoded picture holds its pixels once: the decoder's own copy goes as
+// soon as the picture is made (a full-window background is 3.7 MB).
+TEST(ImageCodec, ADecodedPictureKeepsOneCopyOfItsPixels) {
+  constexpr int kSize = 1024;
+  constexpr size_t kPixelBytes = size_t{kSize} * kSize * 4;
+  const std::vector<uint8_t> png = PngBytes(kSize, 0xFF204080);
+  const size_t before = HeapInUse();
+  const auto image = ImageCodec::Decode(png.data(), png.size());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetFrame(0).GetPixel(kSize - 1, kSize - 1), 0xFF204080u);
+  const size_t held = HeapInUse() - before;
+  EXPECT_GE(held, kPixelBytes);
+  EXPECT_LT(held, kPixelBytes + kPixelBytes / 4) << "the picture holds " << held << " bytes";
+}
 
 TEST(ImageCodec, GifKeepsEveryFrameWithItsDelay) {
   auto image = MRender::LoadImageFromFile(platform::FromUtf8(KESTREL_SOURCE_DIR "/tests/toolkit/data/anim.gif"));

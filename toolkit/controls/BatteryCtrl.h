@@ -14,6 +14,8 @@ class BatteryCtrl : public MControlFont {
 
   void InitControl(PaintManager* manager) override;
   void DrawControl(Canvas& dc, CRect clip) override;
+  // Its ticks change nothing of its own.
+  bool WantsTicks() const override { return ChildrenWantTicks(); }
   // The background from the skin folder; 0 when it cannot be loaded.
   int SetImage(const wchar_t* file, int count) override;
   using MControlFont::SetImage;

@@ -1,20 +1,11 @@
 #include "toolkit/controls/CColorButton.h"
 
-#include "platform/VirtualKeys.h"
-#include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/controls/ControlGroup.h"
-#include "toolkit/core/ControlNotify.h"
 
 CColorButton::CColorButton(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
-    : MControlFont(parent, id, rect, L"", visible, enabled, 1) {
-  m_tabStop = 1;
-  if (!enabled) m_state = 3;
-}
-
-void CColorButton::SetState(int state) {
-  if (state == m_state) return;
-  m_state = state;
-  if (m_visible) UpdateControl(0);
+    : MButton(parent, id, rect, L"", visible, enabled) {
+  // A swatch has no title to align.
+  m_hAlign = 0;
 }
 
 void CColorButton::SetColor(COLORREF colour) {
@@ -28,64 +19,10 @@ void CColorButton::SetVisibleBorder(bool on) {
   if (m_visible) UpdateControl(1);
 }
 
-int CColorButton::OnControlMouseMove(unsigned flags, CPoint point) {
-  (void)flags;
-  if (!m_enabled || m_state == 2) return 0;
-  const bool inside = m_rect.PtInRect(point);
-  if ((m_state == 1) != inside) ShowHandCursor(*this, inside);
-  SetState(inside ? 1 : 0);
-  return inside ? 1 : 0;
-}
-
-void CColorButton::Choose() {
+void CColorButton::OnActivated() {
   m_check = 1;
   ResetGroupCheck();
-}
-
-int CColorButton::OnControlLButtonDown(unsigned flags, CPoint point) {
-  (void)flags;
-  if (!m_enabled || !m_rect.PtInRect(point)) return 0;
-  ShowHandCursor(*this, true);
-  SetState(2);
-  Choose();
   UpdateControl(0);
-  SendMessageW(CN_PRESS, 0, 0);
-  return 1;
-}
-
-int CColorButton::OnControlLButtonUp(unsigned flags, CPoint point) {
-  (void)flags;
-  if (!m_enabled) return 0;
-  if (m_rect.PtInRect(point)) {
-    const bool wasPressed = m_state == 2;
-    SetState(1);
-    if (wasPressed) SendMessageW(CN_CLICK, 0, 0);
-  } else {
-    SetState(0);
-  }
-  return 1;
-}
-
-int CColorButton::OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) {
-  if (MControl::OnControlKeyDown(vk, repeat, modifiers)) return 1;
-  if (!m_enabled || !m_focused || modifiers != 0) return 0;
-  if (vk != static_cast<unsigned>(VirtualKey::Space) && vk != static_cast<unsigned>(VirtualKey::Return)) return 0;
-  Choose();
-  UpdateControl(0);
-  SendMessageW(CN_PRESS, 0, 0);
-  SendMessageW(CN_CLICK, 0, 0);
-  return 1;
-}
-
-int CColorButton::SetControlFocus(int focus) {
-  m_focused = focus;
-  if (m_visible) UpdateControl(0);
-  return MControl::SetControlFocus(focus);
-}
-
-void CColorButton::SetControlEnabled(int enabled) {
-  MControl::SetControlEnabled(enabled);
-  m_state = enabled ? 0 : 3;
 }
 
 int CColorButton::SetCheck(int check) {
@@ -122,33 +59,28 @@ int CColorButton::ResetGroupCheck() {
   return 1;
 }
 
-void CColorButton::DrawControl(Canvas& dc, CRect clip) {
-  (void)clip;
-  const int shown = m_check ? 2 : m_state;
-  DrawStateCache(*this, dc, 4, shown, [this](Canvas& cache, const CRect& column, int i) {
-    const ARGB colour = ArgbFromColorRef(m_colour);
-    const int w = column.Width(), h = column.Height();
-    const auto inset = [&](int d) { return CRect(column.left + d, column.top + d, column.right - d, column.bottom - d); };
-    if (m_border) {
-      cache.ClearRect(column, ArgbFromColorRef(0xEBEBEB));
-      cache.ClearRect(inset(1), ArgbFromColorRef(0x050505));
-      cache.ClearRect(inset(3), colour);
-      return;
-    }
-    if (m_image && m_sliceWidth > 0) {
-      cache.DrawCanvas(m_image->GetFrame(0), column.left, column.top, w, h, 0, 0, m_image->GetWidth(),
-                       m_image->GetHeight());
-    } else {
-      cache.ClearRect(inset(2), colour);
-    }
-    if (i == 0) return;
-    // A two-pixel ring at (1, 1, width - 2, height - 2).
-    const ARGB ring = i == 3 ? 0xFF808080 : 0xFFF5F5F5;
-    const CRect outer(column.left + 1, column.top + 1, column.right - 1, column.bottom - 1);
-    cache.ClearRect(CRect(outer.left, outer.top, outer.right, outer.top + 2), ring);
-    cache.ClearRect(CRect(outer.left, outer.bottom - 2, outer.right, outer.bottom), ring);
-    cache.ClearRect(CRect(outer.left, outer.top, outer.left + 2, outer.bottom), ring);
-    cache.ClearRect(CRect(outer.right - 2, outer.top, outer.right, outer.bottom), ring);
-  });
-  if (ShowsFocusMark(*this)) DrawFocusMark(dc, m_rect);
+void CColorButton::DrawState(Canvas& cache, const CRect& column, int i) {
+  const ARGB colour = ArgbFromColorRef(m_colour);
+  const int w = column.Width(), h = column.Height();
+  const auto inset = [&](int d) { return CRect(column.left + d, column.top + d, column.right - d, column.bottom - d); };
+  if (m_border) {
+    cache.ClearRect(column, ArgbFromColorRef(0xEBEBEB));
+    cache.ClearRect(inset(1), ArgbFromColorRef(0x050505));
+    cache.ClearRect(inset(3), colour);
+    return;
+  }
+  if (m_image && m_sliceWidth > 0) {
+    cache.DrawCanvas(m_image->GetFrame(0), column.left, column.top, w, h, 0, 0, m_image->GetWidth(),
+                     m_image->GetHeight());
+  } else {
+    cache.ClearRect(inset(2), colour);
+  }
+  if (i == 0) return;
+  // A two-pixel ring at (1, 1, width - 2, height - 2).
+  const ARGB ring = i == 3 ? 0xFF808080 : 0xFFF5F5F5;
+  const CRect outer(column.left + 1, column.top + 1, column.right - 1, column.bottom - 1);
+  cache.ClearRect(CRect(outer.left, outer.top, outer.right, outer.top + 2), ring);
+  cache.ClearRect(CRect(outer.left, outer.bottom - 2, outer.right, outer.bottom), ring);
+  cache.ClearRect(CRect(outer.left, outer.top, outer.left + 2, outer.bottom), ring);
+  cache.ClearRect(CRect(outer.right - 2, outer.top, outer.right, outer.bottom), ring);
 }

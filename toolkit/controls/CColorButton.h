@@ -2,23 +2,18 @@
 // A colour swatch that acts as a radio button among the swatches of its
 // group (same parent, same group name): pressing it checks it and unchecks
 // the others.  Drawn as the colour with a frame in hover and pressed, or in
-// border mode as the colour inside a light and a dark ring.  CN_PRESS on a
-// press inside, CN_CLICK on a release inside after it.
+// border mode as the colour inside a light and a dark ring; a checked
+// swatch shows the pressed state.  The mouse, keyboard and state handling
+// are the push button's: CN_PRESS on a press inside, CN_CLICK on a release
+// inside after it.
 // Thread-safety: UI thread.
-#include "toolkit/core/MControlFont.h"
+#include "toolkit/controls/MButton.h"
 
-class CColorButton : public MControlFont {
+class CColorButton : public MButton {
  public:
   CColorButton(MObject* parent, unsigned id, CRect rect, int visible, int enabled);
 
   const wchar_t* GetClassNameW() const override { return L"ColorButton"; }
-  void DrawControl(Canvas& dc, CRect clip) override;
-  int OnControlMouseMove(unsigned flags, CPoint point) override;
-  int OnControlLButtonDown(unsigned flags, CPoint point) override;
-  int OnControlLButtonUp(unsigned flags, CPoint point) override;
-  int OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) override;
-  int SetControlFocus(int focus) override;
-  void SetControlEnabled(int enabled) override;
 
   void SetColor(COLORREF colour);
   COLORREF GetColor() const { return m_colour; }
@@ -30,13 +25,15 @@ class CColorButton : public MControlFont {
   void SetGroupName(const wchar_t* name) { m_group = name ? name : L""; }
   const CString& GetGroupName() const { return m_group; }
   void SetVisibleBorder(bool on);
-  int GetState() const { return m_state; }
 
  protected:
-  void SetState(int state);
-  void Choose();
+  void DrawState(Canvas& cache, const CRect& column, int state) override;
+  int ShownState() const override { return m_check ? 2 : m_state; }
+  // A checked swatch stays pressed until another one is chosen.
+  bool FollowsHover() const override { return m_state != 2; }
+  // Checks this swatch and unchecks the rest of its group.
+  void OnActivated() override;
 
-  int m_state = 0;
   COLORREF m_colour = 0xFFFFFF;
   int m_check = 0;
   bool m_border = false;

@@ -13,11 +13,10 @@ constexpr int kBarFromEntries = 6;
 }  // namespace
 
 CComboBoxList::CComboBoxList(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
-    : MPanel(parent, id, rect, visible),
+    : RowListPanel(parent, id, rect, visible, 30, false),
       m_hoverFill(Manager::GetSelectColor()),
       m_selectFill(Manager::GetSelectColor()) {
   m_enabled = enabled;
-  m_vertical->SetVisible(0, 0);
 }
 
 int CComboBoxList::AddItem(const CString& text, long data, const CString& image, ARGB colour) {
@@ -27,7 +26,7 @@ int CComboBoxList::AddItem(const CString& text, long data, const CString& image,
   item->image = image;
   item->colour = colour;
   m_items.push_back(std::move(item));
-  UpdateBar();
+  UpdateBar(false);
   m_rowsValid = false;
   return GetItemCount() - 1;
 }
@@ -38,65 +37,14 @@ int CComboBoxList::SetTextColor(ARGB colour) {
   return 1;
 }
 
-void CComboBoxList::UpdateBar() {
+void CComboBoxList::UpdateBar(bool toEnd) {
+  (void)toEnd;
   const int total = GetItemCount() * m_itemHeight;
   m_vertical->SetVisibleLength(m_rect.Height());
   if (GetItemCount() >= kBarFromEntries) {
     m_vertical->SetRange(total);
     m_vertical->SetVisible(total > m_rect.Height() ? 1 : 0, 0);
   }
-}
-
-void CComboBoxList::Redraw() {
-  m_rowsValid = false;
-  if (m_visible) UpdateControl(1);
-}
-
-void CComboBoxList::SetControlRect(CRect rect) {
-  const int position = m_vertical->GetPosition();
-  MPanel::SetControlRect(rect);
-  UpdateBar();
-  m_vertical->SetPosition(position);
-  m_rowsValid = false;
-}
-
-int CComboBoxList::OnMousePointChange(CPoint& point) {
-  (void)point;
-  return 0;
-}
-
-int CComboBoxList::ContentWidth() const {
-  return m_rect.Width() - (m_vertical->IsVisible() ? m_barThickness : 0);
-}
-
-RowScroll CComboBoxList::GetScroll() const {
-  return RowScroll::Compute(GetItemCount(), m_itemHeight, m_rect.Height(), m_vertical->GetPosition(),
-                            m_vertical->GetRange());
-}
-
-CRect CComboBoxList::GetRowRect(int index) const {
-  const RowScroll s = GetScroll();
-  if (index < s.first || index > s.last) return {};
-  const int top = m_rect.top + (index - s.first) * m_itemHeight - s.cacheY;
-  return CRect(m_rect.left, top, m_rect.left + ContentWidth(), top + m_itemHeight);
-}
-
-int CComboBoxList::RowAt(CPoint point) const {
-  if (!m_rect.PtInRect(point)) return -1;
-  const RowScroll s = GetScroll();
-  for (int i = s.first; i <= s.last; ++i) {
-    if (GetRowRect(i).PtInRect(point)) return i;
-  }
-  return -1;
-}
-
-int CComboBoxList::SetCurSel(int index) {
-  if (index < -1 || index >= GetItemCount()) return 0;
-  if (index != m_curSel) {
-    m_curSel = index;
-    Redraw();
-  }
-  return 1;
 }
 
 void CComboBoxList::MoveSelection(int delta) {
@@ -131,63 +79,22 @@ bool CComboBoxList::ChooseSelection() {
   return true;
 }
 
-void CComboBoxList::DrawControl(Canvas& dc, CRect clip) {
-  (void)clip;
-  const RowScroll s = GetScroll();
-  const int width = ContentWidth();
-  if (!m_rowsValid || s.first != m_renderedFirst || s.last != m_renderedLast ||
-      (m_rowsImage.IsValid() && m_rowsImage.Width() != width)) {
-    const int height = std::max(m_rect.Height(), s.VisibleRows() * m_itemHeight);
-    if (width > 0 && height > 0) {
-      if (!m_rowsImage.IsValid() || m_rowsImage.Width() != width || m_rowsImage.Height() != height) {
-        m_rowsImage = Canvas(width, height);
-      } else {
-        m_rowsImage.Clear(0);
-      }
+void CComboBoxList::PaintRows(Canvas& picture, const RowScroll& s, int width) {
+  const TextFont font = GetDrawFont();
+  const TextFormat format = RowTextFormat();
+  for (int i = s.first; i <= s.last; ++i) {
+    ComboItem& item = *m_items[static_cast<size_t>(i)];
+    const int k = i - s.first;
+    item.rect = GetRowRect(i);
+    const bool lit = i == m_curSel || i == m_hover;
+    if (i == m_curSel) {
+      picture.FillRect(CRect(2, k * m_itemHeight, width - 2, (k + 1) * m_itemHeight), m_selectFill);
+    } else if (i == m_hover) {
+      picture.FillRect(CRect(2, k * m_itemHeight, width - 2, (k + 1) * m_itemHeight), m_hoverFill);
     }
-    m_renderedFirst = s.first;
-    m_renderedLast = s.last;
-    m_rowsValid = true;
-    if (m_rowsImage.IsValid()) {
-      const TextFont font = GetDrawFont();
-      TextFormat format;
-      format.horizontal = TextAlign::Near;
-      format.vertical = TextAlign::Center;
-      for (int i = s.first; i <= s.last && !m_items.empty(); ++i) {
-        ComboItem& item = *m_items[static_cast<size_t>(i)];
-        const int k = i - s.first;
-        item.rect = GetRowRect(i);
-        const bool lit = i == m_curSel || i == m_hover;
-        if (i == m_curSel) {
-          m_rowsImage.FillRect(CRect(2, k * m_itemHeight, width - 2, (k + 1) * m_itemHeight), m_selectFill);
-        } else if (i == m_hover) {
-          m_rowsImage.FillRect(CRect(2, k * m_itemHeight, width - 2, (k + 1) * m_itemHeight), m_hoverFill);
-        }
-        m_rowsImage.DrawText(item.text, CRect(6, k * m_itemHeight, width, (k + 1) * m_itemHeight), font, format,
-                             lit ? m_highlightText : m_normalText);
-      }
-    }
+    picture.DrawText(item.text, CRect(6, k * m_itemHeight, width, (k + 1) * m_itemHeight), font, format,
+                     lit ? m_highlightText : m_normalText);
   }
-  m_cacheValid = 1;
-  if (m_items.empty() || !m_rowsImage.IsValid()) return;
-  const int w = std::min(width, m_rowsImage.Width());
-  const int h = std::min(m_rect.Height(), m_rowsImage.Height() - s.cacheY);
-  if (w <= 0 || h <= 0) return;
-  dc.PushClip(m_rect);
-  dc.DrawCanvas(m_rowsImage, m_rect.left, m_rect.top, w, h, 0, s.cacheY, w, h);
-  dc.PopClip();
-}
-
-int CComboBoxList::OnControlMouseMove(unsigned flags, CPoint point) {
-  (void)flags;
-  if (m_items.empty() || !m_enabled) return 0;
-  if (m_hover >= 0 && GetRowRect(m_hover).PtInRect(point)) return 1;
-  const int row = RowAt(point);
-  if (row != m_hover) {
-    m_hover = row;
-    Redraw();
-  }
-  return row >= 0 ? 1 : 0;
 }
 
 int CComboBoxList::OnControlLButtonDown(unsigned flags, CPoint point) {
@@ -212,7 +119,7 @@ int CComboBoxList::OnControlLButtonUp(unsigned flags, CPoint point) {
 int CComboBoxList::OnControlScroll(int kind, unsigned down, CPoint point) {
   (void)kind;
   (void)point;
-  if (GetItemCount() * m_itemHeight <= m_rect.Height()) return 0;
+  if (!Overflows()) return 0;
   // Two rows of pixels, in bar positions (the bar's range is the height of
   // all rows while only the part below the view scrolls).
   const int overflow = GetItemCount() * m_itemHeight - m_rect.Height();

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "toolkit/controls/ComboItem.h"
-#include "toolkit/controls/RowScroll.h"
-#include "toolkit/core/MPanel.h"
+#include "toolkit/controls/RowListPanel.h"
 
-class CComboBoxList : public MPanel {
+class CComboBoxList : public RowListPanel {
  public:
   // The lParam of the choice notification.
   static constexpr long kChosen = 19;
@@ -24,41 +23,25 @@ class CComboBoxList : public MPanel {
   int AddItem(const CString& text, long data, const CString& image, ARGB colour);
   int GetItemCount() const { return static_cast<int>(m_items.size()); }
   int SetTextColor(ARGB colour) override;
-  int GetCurSel() const { return m_curSel; }
-  int SetCurSel(int index);
-  int GetHoverRow() const { return m_hover; }
   // Moves the selection by delta rows (clamped) and scrolls it into view.
   void MoveSelection(int delta);
   // Notifies the choice of the selected row; false when none is selected.
   bool ChooseSelection();
-  CRect GetRowRect(int index) const;
-  RowScroll GetScroll() const;
-  int GetItemHeight() const { return m_itemHeight; }
 
-  void DrawControl(Canvas& dc, CRect clip) override;
-  void SetControlRect(CRect rect) override;
-  int OnMousePointChange(CPoint& point) override;
-  int OnControlMouseMove(unsigned flags, CPoint point) override;
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlScroll(int kind, unsigned down, CPoint point) override;
 
- private:
-  int ContentWidth() const;
-  int RowAt(CPoint point) const;
-  void UpdateBar();
-  void Redraw();
+ protected:
+  int RowCount() const override { return GetItemCount(); }
+  void PaintRows(Canvas& picture, const RowScroll& s, int width) override;
+  // The bar shows only from a few entries on and stays where it is.
+  void UpdateBar(bool toEnd) override;
 
+ private:
   std::vector<std::unique_ptr<ComboItem>> m_items;
-  int m_hover = -1;
-  int m_curSel = -1;
-  int m_itemHeight = 30;
   ARGB m_normalText = 0xFFFFFFFF;
   ARGB m_highlightText = 0xFFFFFFFF;
   ARGB m_hoverFill;
   ARGB m_selectFill;
-  Canvas m_rowsImage;
-  bool m_rowsValid = false;
-  int m_renderedFirst = -1;
-  int m_renderedLast = -1;
 };

@@ -13,6 +13,7 @@ class CGifPicture : public MControlFont {
   void InitControl(PaintManager* manager) override;
   void DrawControl(Canvas& dc, CRect clip) override;
   int OnControlTimer() override;
+  bool WantsTicks() const override { return m_running && m_frameCount >= 2; }
   int OnControlMouseMove(unsigned flags, CPoint point) override;
   // Takes the file through the window's registry; the count is not used.
   // Returns 0 (as it always has).

@@ -35,12 +35,11 @@ int LeadingNumber(const std::wstring& text) {
 }  // namespace
 
 CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible)
-    : MPanel(parent, id, rect, visible),
+    : RowListPanel(parent, id, rect, visible, 41, true),
       m_hoverFrame(Manager::GetSelectColor()),
       m_selectFrame(Manager::GetSelectColor()) {
   m_textColour = 0xFFFFFFFF;
   m_hAlign = 1;
-  m_vertical->SetVisible(0, 0);
 }
 
 CRecordList::~CRecordList() = default;
@@ -50,25 +49,12 @@ void CRecordList::InitControl(PaintManager* manager) {
   UpdateBar(false);
 }
 
-RowScroll CRecordList::GetScroll() const {
-  return RowScroll::Compute(GetItemCount(), m_itemHeight, m_rect.Height(), m_vertical->GetPosition(),
-                            m_vertical->GetRange());
-}
-
-void CRecordList::UpdateBar(bool toEnd) {
-  const int total = GetItemCount() * m_itemHeight;
-  m_vertical->SetVisibleLength(m_rect.Height());
-  m_vertical->SetRange(total);
-  if (toEnd) m_vertical->SetPosition(total);
-  m_vertical->SetVisible(total > m_rect.Height() ? 1 : 0, 0);
-}
-
-void CRecordList::Redraw() {
-  if (m_visible) UpdateControl(1);
-}
-
 void CRecordList::InvalidateRows() {
   for (Row& row : m_rows) row.valid = false;
+}
+
+void CRecordList::CloseEditor() {
+  if (m_editRow >= 0) HideEdit(1);
 }
 
 void CRecordList::SetKindTexts(const CString& keyDown, const CString& keyUp) {
@@ -86,23 +72,9 @@ const CString& CRecordList::KindText(int type) const {
   return none;
 }
 
-void CRecordList::SetControlRect(CRect rect) {
-  const int position = m_vertical->GetPosition();
-  MPanel::SetControlRect(rect);
-  UpdateBar(false);
-  m_vertical->SetPosition(position);
-  InvalidateRows();
-}
-
 void CRecordList::SetControlEnabled(int enabled) {
   MPanel::SetControlEnabled(enabled);
   if (!enabled) HideEdit(1);
-}
-
-int CRecordList::OnMousePointChange(CPoint& point) {
-  // Rows are hit-tested in window coordinates through their shown place.
-  (void)point;
-  return 0;
 }
 
 int CRecordList::AddString(const CString& text, int type, int code, int delay) {
@@ -113,8 +85,7 @@ int CRecordList::AddString(const CString& text, int type, int code, int delay) {
   row.item->code = code;
   row.item->delay = delay;
   m_rows.push_back(std::move(row));
-  UpdateBar(true);
-  Redraw();
+  RowsChanged(true);
   return GetItemCount() - 1;
 }
 
@@ -126,41 +97,11 @@ bool CRecordList::UpdateDelayTime(int delay) {
   return true;
 }
 
-int CRecordList::SetCurSel(int index) {
-  if (index < -1 || index >= GetItemCount()) return 0;
-  if (index != m_curSel) {
-    m_curSel = index;
-    Redraw();
-  }
-  return 1;
-}
+int CRecordList::DeleteItem(int index) { return DeleteRow(m_rows, index); }
 
-int CRecordList::DeleteItem(int index) {
-  if (index < 0 || index >= GetItemCount()) return 0;
-  if (m_editRow >= 0) HideEdit(1);
-  m_hover = -1;
-  m_curSel = -1;
-  m_rows.erase(m_rows.begin() + index);
-  UpdateBar(false);
-  Redraw();
-  return 1;
-}
+void CRecordList::DeleteAllItems() { DeleteAllRows(m_rows); }
 
-void CRecordList::DeleteAllItems() {
-  if (m_editRow >= 0) HideEdit(1);
-  m_rows.clear();
-  m_hover = -1;
-  m_curSel = -1;
-  m_vertical->SetPosition(0);
-  UpdateBar(false);
-  Redraw();
-}
-
-int CRecordList::SwapItem(int a, int b) {
-  if (a == b || a < 0 || b < 0 || a >= GetItemCount() || b >= GetItemCount()) return 0;
-  std::swap(m_rows[static_cast<size_t>(a)], m_rows[static_cast<size_t>(b)]);
-  return 1;
-}
+int CRecordList::SwapItem(int a, int b) { return SwapRows(m_rows, a, b); }
 
 std::vector<RecordItem*> CRecordList::GetRecordItems() const {
   std::vector<RecordItem*> items;
@@ -169,27 +110,11 @@ std::vector<RecordItem*> CRecordList::GetRecordItems() const {
   return items;
 }
 
-CRect CRecordList::GetRowRect(int index) const {
-  const RowScroll s = GetScroll();
-  if (index < s.first || index > s.last) return {};
-  const int top = m_rect.top + (index - s.first) * m_itemHeight - s.cacheY;
-  return CRect(m_rect.left, top, m_rect.left + ContentWidth(), top + m_itemHeight);
-}
-
 CRect CRecordList::GetDelayEditRect(int index) const {
   const CRect row = GetRowRect(index);
   if (row.IsRectEmpty()) return {};
   const int top = row.top + (m_itemHeight - m_fontSize) / 2 - 3;
   return CRect(m_rect.left + kDelayLeft, top, m_rect.left + kDelayRight, top + m_fontSize + 3);
-}
-
-int CRecordList::RowAt(CPoint point) const {
-  if (!m_rect.PtInRect(point) || point.x >= m_rect.left + ContentWidth()) return -1;
-  const RowScroll s = GetScroll();
-  for (int i = s.first; i <= s.last; ++i) {
-    if (GetRowRect(i).PtInRect(point)) return i;
-  }
-  return -1;
 }
 
 const Canvas& CRecordList::RowImage(Row& row, int index) {
@@ -251,18 +176,6 @@ void CRecordList::DrawControl(Canvas& dc, CRect clip) {
   dc.PopClip();
 }
 
-int CRecordList::OnControlMouseMove(unsigned flags, CPoint point) {
-  (void)flags;
-  if (m_rows.empty() || !m_enabled) return 0;
-  if (m_hover >= 0 && GetRowRect(m_hover).PtInRect(point)) return 1;
-  const int row = RowAt(point);
-  if (row != m_hover) {
-    m_hover = row;
-    Redraw();
-  }
-  return row >= 0 ? 1 : 0;
-}
-
 int CRecordList::OnControlLButtonDown(unsigned flags, CPoint point) {
   (void)flags;
   if (!m_enabled) return 1;
@@ -308,23 +221,15 @@ int CRecordList::OnControlRButtonUp(unsigned flags, CPoint point) {
 int CRecordList::OnControlScroll(int kind, unsigned down, CPoint point) {
   (void)kind;
   (void)point;
-  if (GetItemCount() * m_itemHeight <= m_rect.Height()) return 0;
+  if (!Overflows()) return 0;
   const int step = down == 1 ? kWheelStep : -kWheelStep;
   const bool moved = m_vertical->SetPosition(m_vertical->GetPosition() + step);
-  if (m_editRow >= 0) HideEdit(1);
+  CloseEditor();
   if (moved) {
     m_hover = -1;
     if (m_visible) UpdateControl(1);
   }
   return 1;
-}
-
-long CRecordList::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
-  if ((id == 1 || id == 2) && code == CN_POSITION) {
-    if (m_editRow >= 0) HideEdit(1);
-    UpdateControl(1);
-  }
-  return m_parent ? m_parent->OnBaseMessage(id, code, wParam, lParam) : 0;
 }
 
 int CRecordList::SetControlFocus(int focus) {

@@ -20,8 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "toolkit/core/MPanel.h"
-#include "toolkit/controls/RowScroll.h"
+#include "toolkit/controls/RowListPanel.h"
 
 class InPlaceEdit;
 class MImageList;
@@ -34,7 +33,7 @@ struct RecordItem {
   CRect rect;    // the row in the list's row picture, set while drawing
 };
 
-class CRecordList : public MPanel {
+class CRecordList : public RowListPanel {
  public:
   static constexpr int kKeyDown = 2;
   static constexpr int kKeyUp = 3;
@@ -51,9 +50,6 @@ class CRecordList : public MPanel {
   // The last row's delay; false on an empty list.
   bool UpdateDelayTime(int delay);
   int GetItemCount() const { return static_cast<int>(m_rows.size()); }
-  // 0 for an index below -1 or past the last row; -1 clears.
-  int SetCurSel(int index);
-  int GetCurSel() const { return m_curSel; }
   // 0 for an invalid index; clears hover and selection.
   int DeleteItem(int index);
   void DeleteAllItems();
@@ -62,7 +58,6 @@ class CRecordList : public MPanel {
   int SwapItem(int a, int b);
   std::vector<RecordItem*> GetRecordItems() const;
   void SetItemHeight(int height) { m_itemHeight = height > 0 ? height : m_itemHeight; }
-  int GetItemHeight() const { return m_itemHeight; }
   // Kept for the application; rows carry no pictures.
   void SetImageList(MImageList* list) { m_imageList = list; }
   void EnableEdit(int enable) { m_editEnabled = enable; }
@@ -82,21 +77,13 @@ class CRecordList : public MPanel {
   int GetEditRow() const { return m_editRow; }
   // The delay editor once an edit has opened it (null before).
   InPlaceEdit* GetEditor() const { return m_editor.get(); }
-  // The row's rectangle in window coordinates (empty when out of view).
-  CRect GetRowRect(int index) const;
   // Where the delay editor sits for a row (window coordinates).
   CRect GetDelayEditRect(int index) const;
-  int GetHoverRow() const { return m_hover; }
-  RowScroll GetScroll() const;
 
   void InitControl(PaintManager* manager) override;
   void DrawControl(Canvas& dc, CRect clip) override;
   int SetControlFocus(int focus) override;
-  long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
-  void SetControlRect(CRect rect) override;
   void SetControlEnabled(int enabled) override;
-  int OnMousePointChange(CPoint& point) override;
-  int OnControlMouseMove(unsigned flags, CPoint point) override;
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlLButtonDblClk(unsigned flags, CPoint point) override;
@@ -104,17 +91,14 @@ class CRecordList : public MPanel {
   int OnControlScroll(int kind, unsigned down, CPoint point) override;
 
  private:
-  // Bar visibility and range after the rows changed; `toEnd` scrolls to
-  // the last row.
-  void UpdateBar(bool toEnd);
-  void Redraw();
-  int ContentWidth() const { return m_rect.Width() - m_barThickness; }
-  int RowAt(CPoint point) const;
   struct Row;
   // The row's picture, drawn anew when its text, kind, delay, width or lit
   // state changed since it was last drawn.
   const Canvas& RowImage(Row& row, int index);
-  void InvalidateRows();
+  int RowCount() const override { return GetItemCount(); }
+  // Each row keeps its own picture (Row, below); this marks them all stale.
+  void InvalidateRows() override;
+  void CloseEditor() override;
 
   // Each row keeps its own picture on a transparent background, so a wheel
   // step only draws a row that comes into view for the first time and
@@ -126,10 +110,7 @@ class CRecordList : public MPanel {
     int lit = 0;  // 0 plain, 1 hover frame, 2 selection frame, as drawn
   };
   std::vector<Row> m_rows;
-  int m_hover = -1;
-  int m_curSel = -1;
   int m_editRow = -1;
-  int m_itemHeight = 41;
   MImageList* m_imageList = nullptr;
   ARGB m_hoverFrame;
   ARGB m_selectFrame;

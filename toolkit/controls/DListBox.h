@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "toolkit/core/Image.h"
-#include "toolkit/core/MPanel.h"
-#include "toolkit/controls/RowScroll.h"
+#include "toolkit/controls/RowListPanel.h"
 
 class InPlaceEdit;
 class MImageList;
@@ -31,7 +30,7 @@ struct ListBoxItem {
   CRect rect;     // the row in the list's row picture, set while drawing
 };
 
-class DListBox : public MPanel {
+class DListBox : public RowListPanel {
  public:
   DListBox(MObject* parent, unsigned id, CRect rect, int visible);
   ~DListBox() override;
@@ -58,8 +57,6 @@ class DListBox : public MPanel {
   int FindString(const CString& text) const;
   int FindItemData(long data) const;
   int GetItemCount() const { return static_cast<int>(m_rows.size()); }
-  int SetCurSel(int index);
-  int GetCurSel() const { return m_curSel; }
   int SetCurData(long data);
   long GetCurData() const;
   int DeleteItem(int index);
@@ -67,7 +64,6 @@ class DListBox : public MPanel {
   int SwapItem(int a, int b);
   void SetImageList(MImageList* list) { m_imageList = list; }
   void SetItemHeight(int height) { m_itemHeight = height > 0 ? height : m_itemHeight; }
-  int GetItemHeight() const { return m_itemHeight; }
 
   // Opens the in-place editor (up to 10 characters) over the selected
   // row's text; Enter, losing the focus, a press on another row or a
@@ -80,20 +76,11 @@ class DListBox : public MPanel {
   int GetEditRow() const { return m_editRow; }
   // The rename editor once a rename has opened it (null before).
   InPlaceEdit* GetEditor() const { return m_editor.get(); }
-  // A row's rectangle in window coordinates (empty when out of view).
-  CRect GetRowRect(int index) const;
   // Where the editor sits for a row (window coordinates).
   CRect GetEditRect(int index) const;
-  int GetHoverRow() const { return m_hover; }
-  RowScroll GetScroll() const;
 
   void InitControl(PaintManager* manager) override;
-  void DrawControl(Canvas& dc, CRect clip) override;
   int SetControlFocus(int focus) override;
-  long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
-  void SetControlRect(CRect rect) override;
-  int OnMousePointChange(CPoint& point) override;
-  int OnControlMouseMove(unsigned flags, CPoint point) override;
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlLButtonDblClk(unsigned flags, CPoint point) override;
@@ -101,16 +88,12 @@ class DListBox : public MPanel {
   int OnControlScroll(int kind, unsigned down, CPoint point) override;
 
  protected:
-  int ContentWidth() const;
-  int RowAt(CPoint point) const;
-  void UpdateBar(bool toEnd);
-  void Redraw();
-  void RenderRows(const RowScroll& scroll);
+  int RowCount() const override { return GetItemCount(); }
+  void PaintRows(Canvas& picture, const RowScroll& s, int width) override;
+  void CloseEditor() override;
+
 
   std::vector<std::unique_ptr<ListBoxItem>> m_rows;
-  int m_hover = -1;
-  int m_curSel = -1;
-  int m_itemHeight = 32;
   int m_iconWidth = 50;
   ARGB m_hoverFill;
   ARGB m_selectFill;
@@ -126,8 +109,4 @@ class DListBox : public MPanel {
   COLORREF m_editBack = 0x351806;
   std::unique_ptr<InPlaceEdit> m_editor;
   MImageList* m_imageList = nullptr;
-  Canvas m_rowsImage;
-  bool m_rowsValid = false;
-  int m_renderedFirst = -1;
-  int m_renderedLast = -1;
 };

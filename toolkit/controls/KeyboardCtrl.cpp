@@ -277,6 +277,10 @@ void KeyboardCtrl::SetLightSpeed(int speed) {
   }
 }
 
+bool KeyboardCtrl::WantsTicks() const {
+  return (m_mode == kKeyboardModePreview && m_frameCount > 0) || ChildrenWantTicks();
+}
+
 int KeyboardCtrl::OnControlTimer() {
   m_ticked = true;
   if (!m_visible) return 0;

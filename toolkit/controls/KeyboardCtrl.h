@@ -80,6 +80,8 @@ class KeyboardCtrl : public MPanel {
   void DrawControl(Canvas& dc, CRect clip) override;
   void SetControlRect(CRect rect) override;
   int OnControlTimer() override;
+  // Only the preview of a light effect moves with the ticks.
+  bool WantsTicks() const override;
   int OnControlMouseMove(unsigned flags, CPoint point) override;
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;

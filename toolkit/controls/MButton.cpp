@@ -23,7 +23,7 @@ void MButton::SetState(int state) {
 
 int MButton::OnControlMouseMove(unsigned flags, CPoint point) {
   (void)flags;
-  if (!m_enabled || m_pressed) return 0;
+  if (!m_enabled || !FollowsHover()) return 0;
   const bool inside = m_rect.PtInRect(point);
   if ((m_state == 1) != inside) ShowHandCursor(*this, inside);
   SetState(inside ? 1 : 0);
@@ -35,6 +35,7 @@ int MButton::OnControlLButtonDown(unsigned flags, CPoint point) {
   if (!m_enabled || !m_rect.PtInRect(point)) return 0;
   ShowHandCursor(*this, true);
   SetState(2);
+  OnActivated();
   SendMessageW(CN_PRESS, 0, 0);
   return 1;
 }
@@ -56,6 +57,7 @@ int MButton::OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) 
   if (MControl::OnControlKeyDown(vk, repeat, modifiers)) return 1;
   if (!m_enabled || !m_focused || modifiers != 0) return 0;
   if (vk != static_cast<unsigned>(VirtualKey::Space) && vk != static_cast<unsigned>(VirtualKey::Return)) return 0;
+  OnActivated();
   SendMessageW(CN_PRESS, 0, 0);
   SendMessageW(CN_CLICK, 0, 0);
   return 1;
@@ -120,6 +122,6 @@ void MButton::DrawIcon(Canvas& cache, const CRect& column, int state) const {
 
 void MButton::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  DrawStateCache(*this, dc, 4, m_state, [this](Canvas& cache, const CRect& column, int i) { DrawState(cache, column, i); });
+  DrawStateCache(*this, dc, 4, ShownState(), [this](Canvas& cache, const CRect& column, int i) { DrawState(cache, column, i); });
   if (ShowsFocusMark(*this)) DrawFocusMark(dc, m_rect);
 }

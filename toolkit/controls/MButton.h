@@ -37,6 +37,14 @@ class MButton : public MControlFont {
   // The state the mouse leaves the button in; CImageButton also moves its
   // balloon.
   virtual void OnStateChanged(int before) { (void)before; }
+  // The state column shown (the current state unless a subclass shows a
+  // checked state instead).
+  virtual int ShownState() const { return m_state; }
+  // Whether the mouse moving over the button changes its state (not while
+  // the mouse is held down on it).
+  virtual bool FollowsHover() const { return !m_pressed; }
+  // A press or Space/Enter activated the button; called before CN_PRESS.
+  virtual void OnActivated() {}
 
   int m_state = 0;
   std::unique_ptr<Image> m_icon;

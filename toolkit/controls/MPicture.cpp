@@ -38,48 +38,45 @@ void MPicture::SetCustomRect(CRect source) {
 }
 
 void MPicture::DrawControl(Canvas& dc, CRect clip) {
-  (void)clip;
   const int w = m_rect.Width(), h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
-    if (m_own && m_ownSlice > 0 && m_ownHeight > 0) {
-      const Canvas& pixels = m_own->GetFrame(0);
-      const CRect whole(0, 0, w, h);
-      cache.PushClip(whole);
-      switch (m_mode) {
-        case SHOW_MODE_ALIGN: {
-          const int x = m_hAlign == 0 ? 0 : m_hAlign == 2 ? w - m_ownSlice : (w - m_ownSlice) / 2;
-          const int y = m_vAlign == 0 ? 0 : m_vAlign == 8 ? h - m_ownHeight : (h - m_ownHeight) / 2;
-          cache.DrawCanvas(pixels, x, y, m_ownSlice, m_ownHeight, 0, 0, m_ownSlice, m_ownHeight);
-          break;
-        }
-        case SHOW_MODE_TILE:
-          for (int y = 0; y < h; y += m_ownHeight) {
-            for (int x = 0; x < w; x += m_ownSlice) {
-              cache.DrawCanvas(pixels, x, y, m_ownSlice, m_ownHeight, 0, 0, m_ownSlice, m_ownHeight);
-            }
-          }
-          break;
-        case SHOW_MODE_STRETCH:
-          cache.DrawCanvas(pixels, 0, 0, w, h, 0, 0, m_ownSlice, m_ownHeight);
-          break;
-        case SHOW_MODE_FRAME:
-          MRender::DrawImageFrame(cache, m_own.get(), whole, 0, 0, m_ownSlice, m_ownHeight, m_margin);
-          break;
-        case SHOW_MODE_FRAME_MID:
-          MRender::DrawImageFrameMID(cache, m_own.get(), whole, 0, 0, m_ownSlice, m_ownHeight, m_left, m_top, m_right,
-                                     m_bottom);
-          break;
-        case SHOW_MODE_CUSTOM:
-          if (!m_custom.IsRectEmpty()) {
-            cache.DrawCanvas(pixels, 0, 0, w, h, m_custom.left, m_custom.top, m_custom.Width(), m_custom.Height());
-          }
-          break;
-      }
-      cache.PopClip();
+  if (w <= 0 || h <= 0 || !m_own || m_ownSlice <= 0 || m_ownHeight <= 0) return;
+  // Drawn straight into the window's image, only where it is dirty: a
+  // cached copy would double the memory of a picture that may cover the
+  // whole window (the background), for a blit that costs about the same.
+  CRect area;
+  if (!area.IntersectRect(m_rect, clip)) return;
+  const Canvas& pixels = m_own->GetFrame(0);
+  const int left = m_rect.left, top = m_rect.top;
+  dc.PushClip(area);
+  switch (m_mode) {
+    case SHOW_MODE_ALIGN: {
+      const int x = m_hAlign == 0 ? 0 : m_hAlign == 2 ? w - m_ownSlice : (w - m_ownSlice) / 2;
+      const int y = m_vAlign == 0 ? 0 : m_vAlign == 8 ? h - m_ownHeight : (h - m_ownHeight) / 2;
+      dc.DrawCanvas(pixels, left + x, top + y, m_ownSlice, m_ownHeight, 0, 0, m_ownSlice, m_ownHeight);
+      break;
     }
+    case SHOW_MODE_TILE:
+      for (int y = 0; y < h; y += m_ownHeight) {
+        for (int x = 0; x < w; x += m_ownSlice) {
+          dc.DrawCanvas(pixels, left + x, top + y, m_ownSlice, m_ownHeight, 0, 0, m_ownSlice, m_ownHeight);
+        }
+      }
+      break;
+    case SHOW_MODE_STRETCH:
+      dc.DrawCanvas(pixels, left, top, w, h, 0, 0, m_ownSlice, m_ownHeight);
+      break;
+    case SHOW_MODE_FRAME:
+      MRender::DrawImageFrame(dc, m_own.get(), m_rect, 0, 0, m_ownSlice, m_ownHeight, m_margin);
+      break;
+    case SHOW_MODE_FRAME_MID:
+      MRender::DrawImageFrameMID(dc, m_own.get(), m_rect, 0, 0, m_ownSlice, m_ownHeight, m_left, m_top, m_right,
+                                 m_bottom);
+      break;
+    case SHOW_MODE_CUSTOM:
+      if (!m_custom.IsRectEmpty()) {
+        dc.DrawCanvas(pixels, left, top, w, h, m_custom.left, m_custom.top, m_custom.Width(), m_custom.Height());
+      }
+      break;
   }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  dc.PopClip();
 }

@@ -300,10 +300,13 @@ Canvas Canvas::FromPng(const uint8_t* data, size_t size) {
     // Always keep ARGB32, whatever format the decoder chose (RGB24 for
     // pictures without alpha).
     cairo_t* cr = canvas.m_impl->cr;
+    cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, decoded, 0, 0);
     cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // The context lets go of the decoded picture here; left as its source
+    // it would keep a second copy of every picture alive.
+    cairo_restore(cr);
     result = std::move(canvas);
   }
   cairo_surface_destroy(decoded);

@@ -472,4 +472,16 @@ void MControl::AddMTimer() {
   if (m_manager) m_manager->AddMTimer(this);
 }
 
+void MControl::SetRunTimer(int on) {
+  m_runTimer = on;
+  if (on && m_manager) m_manager->WakeMTimer();
+}
+
+bool MControl::ChildrenWantTicks() const {
+  for (const MControl* child : m_children) {
+    if (child->IsRunTimer() && child->IsVisible() && child->WantsTicks()) return true;
+  }
+  return false;
+}
+
 bool MControl::IsFocusControl() const { return m_manager && m_manager->GetFocusControl() == this; }

@@ -119,7 +119,12 @@ class MControl : public MObject {
   }
   int GetUpdate() const { return m_cacheValid; }
   int IsRunTimer() const { return m_runTimer; }
-  void SetRunTimer(int on) { m_runTimer = on; }
+  void SetRunTimer(int on);
+  // Whether a periodic tick would change anything now.  A control that runs
+  // its timer wants every tick by default; one whose ticks only drive an
+  // animation says whether one runs (ChildrenWantTicks for those it passes
+  // ticks on to), so that the window's clock can sleep while nothing moves.
+  virtual bool WantsTicks() const { return true; }
   int UseImageECM() const { return m_imageECM; }
   void SetImageECM(int on) { m_imageECM = on; }
 
@@ -182,6 +187,8 @@ class MControl : public MObject {
   const Canvas* GetDropBitmap() { return GetControlDropBitmap(); }
 
  protected:
+  // Whether a child that gets this control's ticks wants them.
+  bool ChildrenWantTicks() const;
   // The point a child sees: scroll bars (ids 1 and 2) get the window point.
   static CPoint PointForChild(const MControl* child, CPoint window, CPoint translated);
 

@@ -393,18 +393,36 @@ void PaintManager::OnTimer(unsigned number) {
 unsigned PaintManager::SetMTimer(unsigned periodMs) {
   KillMTimer();
   m_periodicId = PlumeTimer::SetTimer(periodMs, L"", 0);
+  if (m_periodicId != 0) m_periodMs = periodMs;
   return m_periodicId;
 }
 
 void PaintManager::KillMTimer() {
+  m_periodMs = 0;
+  SleepMTimer();
+}
+
+void PaintManager::SleepMTimer() {
   const unsigned id = m_periodicId;
   m_periodicId = 0;
   if (id) PlumeTimer::KillTimer(id);
 }
 
+void PaintManager::WakeMTimer() {
+  if (m_periodicId != 0 || m_periodMs == 0 || !AnyControlWantsTicks()) return;
+  m_periodicId = PlumeTimer::SetTimer(m_periodMs, L"", 0);
+}
+
+bool PaintManager::AnyControlWantsTicks() const {
+  return std::any_of(m_periodic.begin(), m_periodic.end(), [](const MControl* control) {
+    return control->IsRunTimer() && control->IsVisible() && control->IsParentVisible() && control->WantsTicks();
+  });
+}
+
 void PaintManager::AddMTimer(MControl* control) {
   if (!control) return;
   if (std::find(m_periodic.begin(), m_periodic.end(), control) == m_periodic.end()) m_periodic.push_back(control);
+  WakeMTimer();
 }
 
 void PaintManager::DeleteMiraTimer(MControl* control) { std::erase(m_periodic, control); }
@@ -419,6 +437,10 @@ void PaintManager::OnMTimer(unsigned id) {
     if (std::find(m_periodic.begin(), m_periodic.end(), control) == m_periodic.end()) continue;
     if (control->IsRunTimer() && control->IsVisible() && control->IsParentVisible()) control->OnTimer();
   }
+  // Nothing left to animate: the clock sleeps until a paint or a control
+  // asks for ticks again.  (A tick that killed or restarted the timer
+  // already decided.)
+  if (m_periodicId == id && !AnyControlWantsTicks()) SleepMTimer();
 }
 
 // ---- tooltip and balloon tip ----

@@ -9,7 +9,10 @@
 // The periodic timer's clock runs on a thread of its own, but its ticks
 // reach the window's loop as one posted message at a time (a tick is not
 // posted while the last one waits), and OnMTimer runs there, on the UI
-// thread, ticking every registered control.
+// thread, ticking every registered control.  The clock sleeps while no
+// registered control wants ticks (an idle window does not wake a hundred
+// times a second) and starts again when one does: the manager asks after
+// each paint, when a control joins the list and when a run flag turns on.
 //
 // Ownership: owns every top-level control and the registry records; the
 // controls keep pointers into the registry, which outlives them.  A
@@ -175,6 +178,10 @@ class PaintManager : public PlumeTimer {
   // The periodic timer: one per window, ticking on the UI thread.
   unsigned SetMTimer(unsigned periodMs);
   void KillMTimer();
+  // Starts the sleeping clock again when a registered control wants ticks.
+  void WakeMTimer();
+  // Whether the clock runs now (false while it sleeps or was never set).
+  bool IsMTimerTicking() const { return m_periodicId != 0; }
   void AddMTimer(MControl* control);
   void DeleteMiraTimer(MControl* control);
   // One tick: OnTimer of every registered control that runs its timer and
@@ -259,6 +266,9 @@ class PaintManager : public PlumeTimer {
   int MoveFocusByTab();
   static unsigned CurrentModifierCode();
   void StopNativeTimer(unsigned number);
+  // Stops the periodic clock but keeps its period, for WakeMTimer.
+  void SleepMTimer();
+  bool AnyControlWantsTicks() const;
 
   platform::Window* m_window = nullptr;
   MWindow* m_dialog = nullptr;
@@ -295,6 +305,7 @@ class PaintManager : public PlumeTimer {
   bool m_focusVisible = false;
 
   unsigned m_periodicId = 0;
+  unsigned m_periodMs = 0;  // 0 once killed; the clock may sleep meanwhile
   std::vector<MControl*> m_periodic;
   std::vector<ControlTimer> m_timers;
   unsigned m_lastTimerNumber = 4096;

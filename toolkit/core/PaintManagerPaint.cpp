@@ -48,6 +48,9 @@ void PaintManager::PaintBackground(Canvas& canvas, CRect client) {
 }
 
 int PaintManager::OnPaint(CRect update) {
+  // A paint follows whatever may start an animation (a control shown, a
+  // picture set running, a mode changed).
+  WakeMTimer();
   if (!m_window || !m_window->Exists() || m_window->IsIconic()) return 0;
   const CRect client = GetClientRect();
   CRect dirty;

@@ -1,8 +1,6 @@
 #include "tools/taviui-gallery/GalleryControls.h"
 
-#include <cstring>
 #include <utility>
-#include <vector>
 
 #include "toolkit/controls/BatteryCtrl.h"
 #include "toolkit/controls/CCheckButton.h"
@@ -18,8 +16,8 @@
 #include "toolkit/controls/MSlider.h"
 #include "toolkit/controls/MText.h"
 #include "toolkit/controls/UpgradeButton.h"
-#include "toolkit/core/MDialog.h"
 #include "toolkit/core/MShadow.h"
+#include "tools/taviui-gallery/ShotDialog.h"
 
 namespace gallery {
 
@@ -36,9 +34,9 @@ class Pinned : public T {
   }
 };
 
-class ControlsDialog : public MDialog {
+class ControlsDialog : public ShotDialog {
  public:
-  explicit ControlsDialog(std::string screenshot) : m_screenshot(std::move(screenshot)) {}
+  using ShotDialog::ShotDialog;
 
   void InitUI(CRect client) override {
     (void)client;
@@ -166,18 +164,6 @@ class ControlsDialog : public MDialog {
     }
   }
 
-  long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override {
-    const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
-    if (msg == platform::WM_PAINT && !m_screenshot.empty() && !m_shot) {
-      m_shot = true;
-      m_exitCode = SaveScreenshot() ? 0 : 1;
-      DoOK();
-    }
-    return result;
-  }
-
-  int ExitCode() const { return m_exitCode; }
-
  private:
   static CRect At(int column, int top, CSize size) {
     return CRect(ColumnX(column), top, ColumnX(column) + size.cx, top + size.cy);
@@ -197,38 +183,13 @@ class ControlsDialog : public MDialog {
     if (label) label->SetTextColor(0xFFE6E6E6);
     return label;
   }
-
-  bool SaveScreenshot() {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    if (!GetNativeWindow()->CaptureContents(pixels, w, h)) return false;
-    Canvas shot(w, h);
-    if (!shot.IsValid()) return false;
-    for (int y = 0; y < h; ++y) {
-      std::memcpy(shot.Bits() + static_cast<size_t>(y) * shot.Stride(), &pixels[static_cast<size_t>(y) * w],
-                  static_cast<size_t>(w) * 4);
-    }
-    shot.MarkDirty();
-    return shot.SavePng(m_screenshot);
-  }
-
-  std::string m_screenshot;
-  bool m_shot = false;
-  int m_exitCode = 0;
 };
 
 }  // namespace
 
 int RunControls(const std::string& screenshot) {
   ControlsDialog dialog(screenshot);
-  if (!dialog.Create(0, L"TaviUI gallery controls", platform::WS_POPUP, 0,
-                     CRect(0, 0, kControlsWidth, kControlsHeight))) {
-    return 1;
-  }
-  dialog.CenterWindow(nullptr);
-  const int result = dialog.ShowModal(platform::SW_SHOW);
-  if (result < 0) return 1;
-  return dialog.ExitCode();
+  return dialog.Run(L"TaviUI gallery controls", kControlsWidth, kControlsHeight);
 }
 
 }  // namespace gallery

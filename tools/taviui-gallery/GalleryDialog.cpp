@@ -1,13 +1,9 @@
 #include "tools/taviui-gallery/GalleryDialog.h"
 
-#include <cstring>
-#include <vector>
-
-#include "platform/UiLoop.h"
 #include "toolkit/core/CArea.h"
 #include "toolkit/core/CScrollVertical.h"
-#include "toolkit/core/MDialog.h"
 #include "toolkit/core/MPanel.h"
+#include "tools/taviui-gallery/ShotDialog.h"
 
 namespace gallery {
 
@@ -25,9 +21,9 @@ class ScrolledPanel : public MPanel {
   }
 };
 
-class GalleryDialog : public MDialog {
+class GalleryDialog : public ShotDialog {
  public:
-  explicit GalleryDialog(std::string screenshot) : m_screenshot(std::move(screenshot)) {}
+  using ShotDialog::ShotDialog;
 
   void InitUI(CRect client) override {
     (void)client;
@@ -55,51 +51,13 @@ class GalleryDialog : public MDialog {
     const int overflow = panel->GetVirtualHeight() - kPanelRect.Height();
     if (overflow > 0) bar->SetPosition(kPanelScroll * bar->GetRange() / overflow);
   }
-
-  long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override {
-    const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
-    if (msg == platform::WM_PAINT && !m_screenshot.empty() && !m_shot) {
-      m_shot = true;
-      m_exitCode = SaveScreenshot() ? 0 : 1;
-      DoOK();
-    }
-    return result;
-  }
-
-  int ExitCode() const { return m_exitCode; }
-
- private:
-  bool SaveScreenshot() {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    if (!GetNativeWindow()->CaptureContents(pixels, w, h)) return false;
-    Canvas shot(w, h);
-    if (!shot.IsValid()) return false;
-    for (int y = 0; y < h; ++y) {
-      std::memcpy(shot.Bits() + static_cast<size_t>(y) * shot.Stride(), &pixels[static_cast<size_t>(y) * w],
-                  static_cast<size_t>(w) * 4);
-    }
-    shot.MarkDirty();
-    return shot.SavePng(m_screenshot);
-  }
-
-  std::string m_screenshot;
-  bool m_shot = false;
-  int m_exitCode = 0;
 };
 
 }  // namespace
 
 int RunDialog(const std::string& screenshot) {
   GalleryDialog dialog(screenshot);
-  if (!dialog.Create(0, L"TaviUI gallery dialog", platform::WS_POPUP, 0,
-                     CRect(0, 0, kDialogWidth, kDialogHeight))) {
-    return 1;
-  }
-  dialog.CenterWindow(nullptr);
-  const int result = dialog.ShowModal(platform::SW_SHOW);
-  if (result < 0) return 1;
-  return dialog.ExitCode();
+  return dialog.Run(L"TaviUI gallery dialog", kDialogWidth, kDialogHeight);
 }
 
 }  // namespace gallery

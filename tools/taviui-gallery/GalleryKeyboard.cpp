@@ -1,7 +1,6 @@
 #include "tools/taviui-gallery/GalleryKeyboard.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "app/KeyFunctionItems.h"
@@ -9,50 +8,13 @@
 #include "model/DeviceDescription.h"
 #include "toolkit/controls/KeyFuncControl.h"
 #include "toolkit/controls/KeyboardCtrl.h"
-#include "toolkit/core/MDialog.h"
 #include "toolkit/core/MPanel.h"
 #include "toolkit/core/SkinFolder.h"
+#include "tools/taviui-gallery/ShotDialog.h"
 
 namespace gallery {
 
 namespace {
-
-// A dialog that fills itself in InitUI and, with a screenshot path, writes
-// what the window shows after its first paint and closes.
-class ShotDialog : public MDialog {
- public:
-  explicit ShotDialog(std::string screenshot) : m_screenshot(std::move(screenshot)) {}
-
-  long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override {
-    const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
-    if (msg == platform::WM_PAINT && !m_screenshot.empty() && !m_shot) {
-      m_shot = true;
-      m_exitCode = SaveScreenshot() ? 0 : 1;
-      DoOK();
-    }
-    return result;
-  }
-  int ExitCode() const { return m_exitCode; }
-
- private:
-  bool SaveScreenshot() {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    if (!GetNativeWindow()->CaptureContents(pixels, w, h)) return false;
-    Canvas shot(w, h);
-    if (!shot.IsValid()) return false;
-    for (int y = 0; y < h; ++y) {
-      std::memcpy(shot.Bits() + static_cast<size_t>(y) * shot.Stride(), &pixels[static_cast<size_t>(y) * w],
-                  static_cast<size_t>(w) * 4);
-    }
-    shot.MarkDirty();
-    return shot.SavePng(m_screenshot);
-  }
-
-  std::string m_screenshot;
-  bool m_shot = false;
-  int m_exitCode = 0;
-};
 
 class KeyboardDialog : public ShotDialog {
  public:
@@ -138,22 +100,12 @@ class KeyFunctionDialog : public ShotDialog {
 
 int RunKeyboard(int mode, const std::string& screenshot) {
   KeyboardDialog dialog(mode, screenshot);
-  if (!dialog.Create(0, L"TaviUI gallery keyboard", platform::WS_POPUP, 0,
-                     CRect(0, 0, kKeyboardWindowWidth, kKeyboardWindowHeight))) {
-    return 1;
-  }
-  dialog.CenterWindow(nullptr);
-  return dialog.ShowModal(platform::SW_SHOW) < 0 ? 1 : dialog.ExitCode();
+  return dialog.Run(L"TaviUI gallery keyboard", kKeyboardWindowWidth, kKeyboardWindowHeight);
 }
 
 int RunKeyFunctions(const std::string& screenshot) {
   KeyFunctionDialog dialog(screenshot);
-  if (!dialog.Create(0, L"TaviUI gallery key functions", platform::WS_POPUP, 0,
-                     CRect(0, 0, kKeyFuncWindowWidth, kKeyFuncWindowHeight))) {
-    return 1;
-  }
-  dialog.CenterWindow(nullptr);
-  return dialog.ShowModal(platform::SW_SHOW) < 0 ? 1 : dialog.ExitCode();
+  return dialog.Run(L"TaviUI gallery key functions", kKeyFuncWindowWidth, kKeyFuncWindowHeight);
 }
 
 }  // namespace gallery

@@ -1,7 +1,6 @@
 #include "tools/taviui-gallery/GalleryLists.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -15,7 +14,7 @@
 #include "toolkit/controls/MenuWnd.h"
 #include "toolkit/core/CScrollVertical.h"
 #include "toolkit/core/ControlNotify.h"
-#include "toolkit/core/MDialog.h"
+#include "tools/taviui-gallery/ShotDialog.h"
 
 namespace gallery {
 
@@ -29,9 +28,9 @@ constexpr unsigned kOpenTimer = 5;
 
 const wchar_t* const kKeys[] = {L"A", L"S", L"D", L"Space", L"Left Ctrl", L"F5", L"Enter", L"Tab"};
 
-class ListsDialog : public MDialog {
+class ListsDialog : public ShotDialog {
  public:
-  explicit ListsDialog(ListsOptions options) : m_options(std::move(options)) {}
+  explicit ListsDialog(ListsOptions options) : ShotDialog(options.screenshot), m_options(std::move(options)) {}
 
   void InitUI(CRect client) override {
     (void)client;
@@ -110,17 +109,7 @@ class ListsDialog : public MDialog {
       if (lParam == 1 && m_list) m_list->ShowEdit();
       return 0;
     }
-    const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
-    if (msg == platform::WM_PAINT && !m_shown) {
-      m_shown = true;
-      if (!m_options.screenshot.empty()) {
-        m_exitCode = SaveScreenshot() ? 0 : 1;
-        DoOK();
-      } else if (m_options.openMenu || m_options.openCombo || m_options.openRename) {
-        SetTimer(kOpenTimer, 200);
-      }
-    }
-    return result;
+    return ShotDialog::OnWindowMessage(msg, wParam, lParam);
   }
 
   int OnTimer(unsigned id) override {
@@ -132,7 +121,10 @@ class ListsDialog : public MDialog {
     return 0;
   }
 
-  int ExitCode() const { return m_exitCode; }
+ protected:
+  void OnFirstPaint() override {
+    if (m_options.openMenu || m_options.openCombo || m_options.openRename) SetTimer(kOpenTimer, 200);
+  }
 
  private:
   void OpenMenu(CPoint at) {
@@ -146,38 +138,16 @@ class ListsDialog : public MDialog {
     menu->ShowModal(1);
   }
 
-  bool SaveScreenshot() {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    if (!GetNativeWindow()->CaptureContents(pixels, w, h)) return false;
-    Canvas shot(w, h);
-    if (!shot.IsValid()) return false;
-    for (int y = 0; y < h; ++y) {
-      std::memcpy(shot.Bits() + static_cast<size_t>(y) * shot.Stride(), &pixels[static_cast<size_t>(y) * w],
-                  static_cast<size_t>(w) * 4);
-    }
-    shot.MarkDirty();
-    return shot.SavePng(m_options.screenshot);
-  }
-
   ListsOptions m_options;
   MComboBox* m_combo = nullptr;
   DListBox* m_list = nullptr;
-  bool m_shown = false;
-  int m_exitCode = 0;
 };
 
 }  // namespace
 
 int RunLists(const ListsOptions& options) {
   ListsDialog dialog(options);
-  if (!dialog.Create(0, L"TaviUI gallery lists", platform::WS_POPUP, 0, CRect(0, 0, kListsWidth, kListsHeight))) {
-    return 1;
-  }
-  dialog.CenterWindow(nullptr);
-  const int result = dialog.ShowModal(platform::SW_SHOW);
-  if (result < 0) return 1;
-  return dialog.ExitCode();
+  return dialog.Run(L"TaviUI gallery lists", kListsWidth, kListsHeight);
 }
 
 }  // namespace gallery

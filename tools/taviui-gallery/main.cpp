@@ -19,6 +19,7 @@
 #include "tools/taviui-gallery/GalleryKeyboard.h"
 #include "tools/taviui-gallery/GalleryLists.h"
 #include "tools/taviui-gallery/GalleryPage.h"
+#include "tools/taviui-gallery/WindowPicture.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class GalleryWindow : public platform::WindowHandler {
         }
         window.Present(m_page.Bits(), m_page.Stride(), m_page.Width(), m_page.Height(), window.GetUpdateRect());
         if (!m_screenshot.empty()) {
-          m_exitCode = SaveScreenshot(window) ? 0 : 1;
+          m_exitCode = gallery::SaveWindowPicture(window, m_screenshot) ? 0 : 1;
           window.PostMessage(platform::WM_CLOSE, 0, 0);
         }
         return 0;
@@ -49,22 +50,6 @@ class GalleryWindow : public platform::WindowHandler {
   }
 
  private:
-  // What the server shows, read back from the window, not the page we drew.
-  bool SaveScreenshot(platform::Window& window) {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    if (!window.CaptureContents(pixels, w, h)) return false;
-    Canvas shot(w, h);
-    if (!shot.IsValid()) return false;
-    uint8_t* bits = shot.Bits();
-    for (int y = 0; y < h; ++y) {
-      std::memcpy(bits + static_cast<size_t>(y) * shot.Stride(), &pixels[static_cast<size_t>(y) * w],
-                  static_cast<size_t>(w) * 4);
-    }
-    shot.MarkDirty();
-    return shot.SavePng(m_screenshot);
-  }
-
   std::string m_screenshot;
   Canvas m_page;
   int m_exitCode = 0;

@@ -1,0 +1,57 @@
+// A user who changed things restores every default from the settings page.
+#include <filesystem>
+
+#include "AcceptanceTest.h"
+
+using namespace screen_map;
+
+class RestoreDefaultsJourney : public AcceptanceTest {};
+
+TEST_F(RestoreDefaultsJourney, EverythingGoesBackAndTheKeyboardIsReset) {
+  ASSERT_TRUE(StartProgram());
+  // Changes: a light mode, a macro, a fourth profile (from kestrelctl, which
+  // the window follows), and the close question answered.
+  Click(kLightTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, 3000));
+  Click(ModeRow(kStaticRow));
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return s.contains("light") && s["light"]["mode"] == 1; }));
+  Click(kMacrosTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({355, 160, 455, 180}) > 20; }, 3000));
+  Click(kNewMacro);
+  ASSERT_TRUE(WaitForPixel(MacroRow(0), kSelectedRow));
+  int exitCode = -1;
+  RunCtl({"profiles", "add", "games"}, &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  const int resetsBefore = State().value("reset_count", 0);
+
+  // Settings, Restore defaults, Yes.
+  Click(kSettingsTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({110, 365, 290, 395}) > 20; }, 3000)) << "no restore button";
+  Click(kRestoreDefaults);
+  ASSERT_TRUE(ClickInWindow("MessageBox", kMessageBoxYes)) << "no question before restoring";
+
+  // The keyboard is reset and gets the defaults.
+  ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return s.value("reset_count", 0) > resetsBefore; }, 8000))
+      << State().dump();
+  // The store holds the defaults only: three profiles, no macro, the
+  // default light mode (Wave, 3).
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto profiles = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
+        return profiles.is_array() && profiles.size() == 3;
+      },
+      5000));
+  const auto macros = nlohmann::json::parse(RunCtl({"macros", "list", "--json"}), nullptr, false);
+  EXPECT_TRUE(macros.is_array() && macros.empty()) << macros.dump();
+  const auto light = nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false);
+  EXPECT_EQ(light.value("mode", -1), 3) << light.dump();
+
+  // The window shows them: no macro in the list, three profiles.
+  Click(kMacrosTab);
+  EXPECT_TRUE(WaitUntil([&] { return CountBright({355, 160, 455, 180}) > 20; }, 3000));
+  EXPECT_EQ(CountBright({125, 88, 300, 104}), 0) << "a macro is still listed";
+  Click(kKeysTab);
+  EXPECT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow));
+  EXPECT_GT(CountBright(ProfileRowText(2)), 20);
+  EXPECT_EQ(CountBright(ProfileRowText(3)), 0) << "a fourth profile is still listed";
+}

@@ -1,0 +1,155 @@
+#include "toolkit/controls/RowListPanel.h"
+
+#include <algorithm>
+
+#include "toolkit/core/CScrollVertical.h"
+#include "toolkit/core/ControlNotify.h"
+
+RowListPanel::RowListPanel(MObject* parent, unsigned id, CRect rect, int visible, int itemHeight, bool reserveBar)
+    : MPanel(parent, id, rect, visible), m_itemHeight(itemHeight), m_reserveBar(reserveBar) {
+  m_vertical->SetVisible(0, 0);
+}
+
+int RowListPanel::SetCurSel(int index) {
+  if (index < -1 || index >= RowCount()) return 0;
+  if (index != m_curSel) {
+    m_curSel = index;
+    Redraw();
+  }
+  return 1;
+}
+
+RowScroll RowListPanel::GetScroll() const {
+  return RowScroll::Compute(RowCount(), m_itemHeight, m_rect.Height(), m_vertical->GetPosition(),
+                            m_vertical->GetRange());
+}
+
+TextFormat RowListPanel::RowTextFormat() {
+  TextFormat format;
+  format.horizontal = TextAlign::Near;
+  format.vertical = TextAlign::Center;
+  return format;
+}
+
+int RowListPanel::ContentWidth() const {
+  return m_rect.Width() - (m_reserveBar || m_vertical->IsVisible() ? m_barThickness : 0);
+}
+
+CRect RowListPanel::GetRowRect(int index) const {
+  const RowScroll s = GetScroll();
+  if (index < s.first || index > s.last) return {};
+  const int top = m_rect.top + (index - s.first) * m_itemHeight - s.cacheY;
+  return CRect(m_rect.left, top, m_rect.left + ContentWidth(), top + m_itemHeight);
+}
+
+int RowListPanel::RowAt(CPoint point) const {
+  if (!m_rect.PtInRect(point) || point.x >= m_rect.left + ContentWidth()) return -1;
+  const RowScroll s = GetScroll();
+  for (int i = s.first; i <= s.last; ++i) {
+    if (GetRowRect(i).PtInRect(point)) return i;
+  }
+  return -1;
+}
+
+void RowListPanel::UpdateBar(bool toEnd) {
+  const int total = RowCount() * m_itemHeight;
+  m_vertical->SetVisibleLength(m_rect.Height());
+  m_vertical->SetRange(total);
+  if (toEnd) m_vertical->SetPosition(total);
+  m_vertical->SetVisible(total > m_rect.Height() ? 1 : 0, 0);
+}
+
+void RowListPanel::Redraw() {
+  m_rowsValid = false;
+  if (m_visible) UpdateControl(1);
+}
+
+void RowListPanel::ForgetSelection() {
+  CloseEditor();
+  m_hover = -1;
+  m_curSel = -1;
+}
+
+void RowListPanel::RowsCleared() {
+  m_vertical->SetPosition(0);
+  RowsChanged(false);
+}
+
+void RowListPanel::RowsChanged(bool toEnd) {
+  UpdateBar(toEnd);
+  Redraw();
+}
+
+void RowListPanel::SetControlRect(CRect rect) {
+  const int position = m_vertical->GetPosition();
+  MPanel::SetControlRect(rect);
+  UpdateBar(false);
+  m_vertical->SetPosition(position);
+  InvalidateRows();
+}
+
+int RowListPanel::OnMousePointChange(CPoint& point) {
+  // Rows are hit-tested in window coordinates through their shown place.
+  (void)point;
+  return 0;
+}
+
+long RowListPanel::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
+  if ((id == 1 || id == 2) && code == CN_POSITION) {
+    CloseEditor();
+    UpdateControl(1);
+  }
+  return m_parent ? m_parent->OnBaseMessage(id, code, wParam, lParam) : 0;
+}
+
+int RowListPanel::OnControlMouseMove(unsigned flags, CPoint point) {
+  (void)flags;
+  if (RowCount() == 0 || !m_enabled) return 0;
+  if (m_hover >= 0 && GetRowRect(m_hover).PtInRect(point)) return 1;
+  const int row = RowAt(point);
+  if (row != m_hover) {
+    m_hover = row;
+    Redraw();
+  }
+  return row >= 0 ? 1 : 0;
+}
+
+void RowListPanel::PaintRows(Canvas& picture, const RowScroll& s, int width) {
+  (void)picture;
+  (void)s;
+  (void)width;
+}
+
+void RowListPanel::RenderRows(const RowScroll& s) {
+  // The rows in view, drawn once into a picture the wheel and the bar then
+  // only show from another place.
+  const int width = ContentWidth();
+  const int height = std::max(m_rect.Height(), s.VisibleRows() * m_itemHeight);
+  if (width <= 0 || height <= 0) return;
+  if (!m_rowsImage.IsValid() || m_rowsImage.Width() != width || m_rowsImage.Height() != height) {
+    m_rowsImage = Canvas(width, height);
+  } else {
+    m_rowsImage.Clear(0);
+  }
+  m_renderedFirst = s.first;
+  m_renderedLast = s.last;
+  m_rowsValid = true;
+  if (RowCount() > 0 && m_rowsImage.IsValid()) PaintRows(m_rowsImage, s, width);
+}
+
+void RowListPanel::DrawControl(Canvas& dc, CRect clip) {
+  (void)clip;
+  const RowScroll s = GetScroll();
+  if (!m_rowsValid || s.first != m_renderedFirst || s.last != m_renderedLast ||
+      (m_rowsImage.IsValid() && m_rowsImage.Width() != ContentWidth())) {
+    RenderRows(s);
+  }
+  m_cacheValid = 1;
+  if (RowCount() == 0 || !m_rowsImage.IsValid()) return;
+  const int width = std::min(ContentWidth(), m_rowsImage.Width());
+  const int height = std::min(m_rect.Height(), m_rowsImage.Height() - s.cacheY);
+  if (width <= 0 || height <= 0) return;
+  dc.PushClip(m_rect);
+  dc.DrawCanvas(m_rowsImage, m_rect.left, m_rect.top, width, height, 0, s.cacheY, width, height);
+  dc.PopClip();
+}

@@ -1,0 +1,28 @@
+#include "tools/taviui-gallery/ShotDialog.h"
+
+#include "platform/UiLoop.h"
+#include "tools/taviui-gallery/WindowPicture.h"
+
+namespace gallery {
+
+long ShotDialog::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
+  const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
+  if (msg == platform::WM_PAINT && !m_painted) {
+    m_painted = true;
+    if (!m_screenshot.empty()) {
+      m_exitCode = SaveWindowPicture(*GetNativeWindow(), m_screenshot) ? 0 : 1;
+      DoOK();
+    } else {
+      OnFirstPaint();
+    }
+  }
+  return result;
+}
+
+int ShotDialog::Run(const wchar_t* title, int width, int height) {
+  if (!Create(0, title, platform::WS_POPUP, 0, CRect(0, 0, width, height))) return 1;
+  CenterWindow(nullptr);
+  return ShowModal(platform::SW_SHOW) < 0 ? 1 : ExitCode();
+}
+
+}  // namespace gallery
