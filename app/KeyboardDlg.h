@@ -27,6 +27,7 @@
 #include "device/DeviceLink.h"
 #include "device/DeviceLinkTransport.h"
 #include "device/DevicePresence.h"
+#include "device/MacroEncoding.h"
 #include "device/ProtocolPacer.h"
 #include "device/ReportProtocol.h"
 #include "device/TaskSink.h"
@@ -327,6 +328,9 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<ScreenLight> m_screenLight;
   std::unique_ptr<LiveLightStep> m_liveStep;
   std::unique_ptr<LiveColourMailbox> m_liveColours;
+  // Worker thread: the live colours being made; its storage goes round
+  // through the mailbox, so a frame costs no allocation.
+  std::vector<KeyColour> m_liveFrame;
   std::atomic<int> m_liveCapabilities{0};
   std::atomic<int> m_currentLightMode{0};
   // The key whose change the next key-assignment write sends alone; 0 none,

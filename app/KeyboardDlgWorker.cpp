@@ -169,8 +169,8 @@ void KeyboardDlg::RunLiveStep() {
   const int capabilities = m_liveCapabilities.load();
   if (!(capabilities & LightCapability::HostDriven) || !m_liveStep || m_deviceType >= 200) return;
   if (!GetPresence().deviceFound) return;
-  auto colours = m_liveStep->Run(capabilities, m_layout, m_protocol, Inputs());
-  if (!colours.empty()) m_liveColours->Deliver(std::move(colours));
+  m_liveStep->Run(capabilities, m_layout, m_protocol, Inputs(), m_liveFrame);
+  if (!m_liveFrame.empty()) m_liveColours->DeliverReusing(m_liveFrame);
 }
 
 ProtocolInputs KeyboardDlg::Inputs() const {

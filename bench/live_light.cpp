@@ -236,11 +236,12 @@ void MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
   const auto start = Clock::now();
   std::thread worker([&] {
     FrameClock clock(std::chrono::microseconds(16667));
+    std::vector<KeyColour> colours;
     while (Clock::now() - start < std::chrono::seconds(kSeconds)) {
-      auto colours = step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{});
+      step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{}, colours);
       if (!colours.empty()) ++frames;
       keys = colours.size();
-      if (mailbox) mailbox->Deliver(std::move(colours));
+      if (mailbox) mailbox->DeliverReusing(colours);
       clock.WaitNext();
     }
     done = true;

@@ -5,11 +5,14 @@
 LiveColourMailbox::LiveColourMailbox(platform::MessageTarget* target, std::uint32_t message)
     : m_target(target), m_message(message) {}
 
-void LiveColourMailbox::Deliver(std::vector<KeyColour> colours) {
+void LiveColourMailbox::Deliver(std::vector<KeyColour> colours) { DeliverReusing(colours); }
+
+void LiveColourMailbox::DeliverReusing(std::vector<KeyColour>& colours) {
   bool post = false;
   {
     std::scoped_lock lock(m_lock);
-    m_colours = std::move(colours);
+    m_colours.swap(colours);
+    colours.clear();
     post = !m_waiting;
     m_waiting = true;
     if (post) ++m_posted;
@@ -18,9 +21,17 @@ void LiveColourMailbox::Deliver(std::vector<KeyColour> colours) {
 }
 
 std::vector<KeyColour> LiveColourMailbox::Take() {
+  std::vector<KeyColour> colours;
+  TakeInto(colours);
+  return colours;
+}
+
+bool LiveColourMailbox::TakeInto(std::vector<KeyColour>& colours) {
+  colours.clear();
   std::scoped_lock lock(m_lock);
   m_waiting = false;
-  return std::exchange(m_colours, {});
+  m_colours.swap(colours);
+  return !colours.empty();
 }
 
 int LiveColourMailbox::Posted() const {

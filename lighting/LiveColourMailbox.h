@@ -20,8 +20,16 @@ class LiveColourMailbox {
   LiveColourMailbox(platform::MessageTarget* target, std::uint32_t message);
 
   void Deliver(std::vector<KeyColour> colours);
+  // Deliver without an allocation a frame: the colours are swapped in, and
+  // `colours` comes back empty with the storage of earlier colours, ready
+  // to be filled for the next frame.
+  void DeliverReusing(std::vector<KeyColour>& colours);
   // The latest colours delivered since the last call; empty when none.
   std::vector<KeyColour> Take();
+  // Take without an allocation a frame: the latest colours are swapped
+  // into `colours`, whose storage the mailbox keeps for a later delivery.
+  // False, with `colours` empty, when none came since the last call.
+  bool TakeInto(std::vector<KeyColour>& colours);
   int Posted() const;
 
  private:

@@ -11,9 +11,10 @@
 namespace {
 
 template <typename ColourAt>
-std::vector<KeyColour> GridColours(const KeyboardLayout& layout, ColourAt colourAt) {
-  std::vector<KeyColour> colours;
-  // One allocation a frame, not one for each time the list would grow.
+void GridColours(const KeyboardLayout& layout, ColourAt colourAt, std::vector<KeyColour>& colours) {
+  colours.clear();
+  // Storage for the whole grid at once (the first frame only, when the
+  // caller reuses its vector).
   colours.reserve(static_cast<std::size_t>(std::max(0, layout.GridRows() * layout.GridColumns())));
   for (int row = 0; row < layout.GridRows(); ++row) {
     for (int column = 0; column < layout.GridColumns(); ++column) {
@@ -22,7 +23,6 @@ std::vector<KeyColour> GridColours(const KeyboardLayout& layout, ColourAt colour
       colours.push_back({static_cast<std::uint32_t>(code), colourAt(column, row)});
     }
   }
-  return colours;
 }
 
 }  // namespace
@@ -31,17 +31,25 @@ LiveLightStep::LiveLightStep(Visualizer& visualizer, ScreenLight& screenLight)
     : m_visualizer(visualizer), m_screenLight(screenLight) {}
 
 std::vector<KeyColour> LiveLightStep::MusicColours(const LightPicture& picture, const KeyboardLayout& layout) {
-  const int rows = layout.GridRows(), columns = layout.GridColumns();
-  if (rows < 1 || columns < 1) return {};
-  const int columnStep = (kPictureColumns - 1) / columns;
-  const int rowStep = (kPictureRows - 2) / rows;
-  return GridColours(layout, [&](int column, int row) {
-    return picture.At(column * columnStep, row * rowStep + 2 + rowStep / 2);
-  });
+  std::vector<KeyColour> colours;
+  MusicColours(picture, layout, colours);
+  return colours;
 }
 
-std::vector<KeyColour> LiveLightStep::ScreenColours(const KeyboardLayout& layout) const {
-  return GridColours(layout, [&](int column, int row) { return m_screenLight.CellColour(column, row); });
+void LiveLightStep::MusicColours(const LightPicture& picture, const KeyboardLayout& layout,
+                                 std::vector<KeyColour>& into) {
+  into.clear();
+  const int rows = layout.GridRows(), columns = layout.GridColumns();
+  if (rows < 1 || columns < 1) return;
+  const int columnStep = (kPictureColumns - 1) / columns;
+  const int rowStep = (kPictureRows - 2) / rows;
+  GridColours(
+      layout, [&](int column, int row) { return picture.At(column * columnStep, row * rowStep + 2 + rowStep / 2); },
+      into);
+}
+
+void LiveLightStep::ScreenColours(const KeyboardLayout& layout, std::vector<KeyColour>& into) const {
+  GridColours(layout, [&](int column, int row) { return m_screenLight.CellColour(column, row); }, into);
 }
 
 void LiveLightStep::ShowSources(int capabilities, bool shown) {
@@ -53,17 +61,23 @@ void LiveLightStep::ShowSources(int capabilities, bool shown) {
 std::vector<KeyColour> LiveLightStep::Run(int capabilities, const KeyboardLayout& layout, ReportProtocol& protocol,
                                           const ProtocolInputs& inputs) {
   std::vector<KeyColour> colours;
+  Run(capabilities, layout, protocol, inputs, colours);
+  return colours;
+}
+
+void LiveLightStep::Run(int capabilities, const KeyboardLayout& layout, ReportProtocol& protocol,
+                        const ProtocolInputs& inputs, std::vector<KeyColour>& colours) {
+  colours.clear();
   if (capabilities & LightCapability::Music) {
     // The frame is made for this tick, so each one streamed is fresh and
     // none is made in between that nobody reads.
     if (m_visualizer.Enabled()) m_visualizer.RenderRequestedFrame();
-    m_visualizer.ReadPicture([&](const LightPicture& picture) { colours = MusicColours(picture, layout); });
+    m_visualizer.ReadPicture([&](const LightPicture& picture) { MusicColours(picture, layout, colours); });
   } else if (capabilities & LightCapability::Screen) {
     // Black from a screen that cannot be read says nothing about the
     // screen; the page tells the user instead.
-    if (m_screenLight.State() == ScreenLightState::Capturing) colours = ScreenColours(layout);
+    if (m_screenLight.State() == ScreenLightState::Capturing) ScreenColours(layout, colours);
     m_screenLight.RequestCapture();
   }
   if (!colours.empty() && inputs.connectionMode == 0) protocol.StreamFrame(inputs, layout, colours);
-  return colours;
 }

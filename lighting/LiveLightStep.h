@@ -27,10 +27,14 @@ class LiveLightStep {
   // Any thread.
   void ShowSources(int capabilities, bool shown);
 
-  // One step for a mode with `capabilities`: the colours painted, empty
+  // One step for a mode with `capabilities`: `colours` becomes the colours
+  // painted (its storage is reused, so a frame costs no allocation), empty
   // when the mode is not host-driven or there is nothing to show yet (no
   // finished music picture, a screen that cannot be read).  Streams them
   // when `inputs` says the keyboard is wired.
+  void Run(int capabilities, const KeyboardLayout& layout, ReportProtocol& protocol, const ProtocolInputs& inputs,
+           std::vector<KeyColour>& colours);
+  // The same with fresh storage for the colours.
   std::vector<KeyColour> Run(int capabilities, const KeyboardLayout& layout, ReportProtocol& protocol,
                              const ProtocolInputs& inputs);
 
@@ -38,8 +42,9 @@ class LiveLightStep {
   // row r read picture column c * (255 / N) and row r * (62 / M) + 2 +
   // (62 / M) / 2 for a grid of M rows and N columns.
   static std::vector<KeyColour> MusicColours(const LightPicture& picture, const KeyboardLayout& layout);
+  static void MusicColours(const LightPicture& picture, const KeyboardLayout& layout, std::vector<KeyColour>& into);
   // Key colours of the light grid from the screen light's cells.
-  std::vector<KeyColour> ScreenColours(const KeyboardLayout& layout) const;
+  void ScreenColours(const KeyboardLayout& layout, std::vector<KeyColour>& into) const;
 
  private:
   Visualizer& m_visualizer;

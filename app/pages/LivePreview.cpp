@@ -9,12 +9,13 @@ LivePreview::LivePreview(KeyboardCtrl& keyboard, LiveColourMailbox& mailbox)
     : m_keyboard(keyboard), m_mailbox(mailbox) {}
 
 bool LivePreview::OnColoursPosted() {
-  auto colours = m_mailbox.Take();
-  if (colours.empty()) return false;
+  if (!m_mailbox.TakeInto(m_taken)) return false;
   const auto same = [](const KeyColour& a, const KeyColour& b) { return a.code == b.code && a.rgb == b.rgb; };
-  if (std::equal(colours.begin(), colours.end(), m_shown.begin(), m_shown.end(), same)) return false;
-  for (const auto& key : colours) m_keyboard.SetKeyColor(key.code, key.rgb);
+  if (std::equal(m_taken.begin(), m_taken.end(), m_shown.begin(), m_shown.end(), same)) return false;
+  for (const auto& key : m_taken) m_keyboard.SetKeyColor(key.code, key.rgb);
   m_keyboard.ShowChangedKeys();
-  m_shown = std::move(colours);
+  // The colours shown stay for the next comparison; the storage of those
+  // shown before goes round again through the mailbox.
+  m_shown.swap(m_taken);
   return true;
 }

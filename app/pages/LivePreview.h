@@ -23,4 +23,6 @@ class LivePreview {
   KeyboardCtrl& m_keyboard;
   LiveColourMailbox& m_mailbox;
   std::vector<KeyColour> m_shown;
+  // The colours just taken; its storage goes back to the mailbox.
+  std::vector<KeyColour> m_taken;
 };

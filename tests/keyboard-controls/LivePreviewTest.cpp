@@ -3,6 +3,8 @@
 // real window shows them, frame after frame.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <atomic>
 #include <thread>
 
@@ -200,6 +202,30 @@ TEST(LiveColourMailboxTest, LatestColoursWinAndOneMessageWaitsAtATime) {
   EXPECT_TRUE(mailbox.Take().empty());
   mailbox.Deliver({{4, 0x03}});
   EXPECT_EQ(recorder.messages.size(), 2u);
+}
+
+// The worker and the preview hand the same few buffers round: after the
+// first frames no frame brings storage that was not there before, and each
+// frame's colours arrive whole.
+TEST(LiveColourMailboxTest, FramesReuseTheirStorage) {
+  LiveColourMailbox mailbox(nullptr, 0);
+  std::vector<KeyColour> making, taken, shown;
+  std::set<const KeyColour*> storage;
+  for (int frame = 0; frame < 20; ++frame) {
+    for (std::uint32_t key = 0; key < 87; ++key) making.push_back({key, static_cast<std::uint32_t>(frame)});
+    // Four buffers go round (being made, in the mailbox, taken, shown).
+    if (frame >= 4) {
+      EXPECT_TRUE(storage.count(making.data())) << "frame " << frame << " allocated";
+    }
+    storage.insert(making.data());
+    mailbox.DeliverReusing(making);
+    EXPECT_TRUE(making.empty());
+    ASSERT_TRUE(mailbox.TakeInto(taken));
+    ASSERT_EQ(taken.size(), 87u);
+    EXPECT_EQ(taken.back().rgb, static_cast<std::uint32_t>(frame));
+    shown.swap(taken);
+    EXPECT_FALSE(mailbox.TakeInto(taken));
+  }
 }
 
 }  // namespace
