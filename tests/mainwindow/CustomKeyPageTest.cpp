@@ -159,15 +159,6 @@ class CustomKeyPageTest : public MainWindowTest {
     return map.contains(slot) ? map[slot] : json();
   }
 
-  void ClickAt(CPoint client, int button = 1) {
-    const CPoint point = m_dialog->ClientToScreen(client);
-    platform::SynthesizeMouseMove(point.x, point.y);
-    PumpFor(30);
-    platform::SynthesizeButton(button, true);
-    PumpFor(30);
-    platform::SynthesizeButton(button, false);
-    PumpFor(60);
-  }
   static CPoint Centre(CRect r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
   CPoint KeyPoint(int code) {
     for (KEY_INFO* key : Page().Keyboard()->GetKeyItems()) {

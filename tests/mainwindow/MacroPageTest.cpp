@@ -80,15 +80,6 @@ class MacroPageTest : public MainWindowTest {
     ASSERT_FALSE(r.IsRectEmpty()) << id;
     ClickAt(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2), button);
   }
-  void ClickAt(CPoint client, int button = 1) {
-    const CPoint point = m_dialog->ClientToScreen(client);
-    platform::SynthesizeMouseMove(point.x, point.y);
-    PumpFor(30);
-    platform::SynthesizeButton(button, true);
-    PumpFor(30);
-    platform::SynthesizeButton(button, false);
-    PumpFor(60);
-  }
   void Type(int virtualKey) {
     platform::SynthesizeKey(virtualKey, true);
     platform::SynthesizeKey(virtualKey, false);

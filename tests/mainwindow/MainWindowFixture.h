@@ -16,6 +16,7 @@
 #include "app/KeyboardDlg.h"
 #include "app/Language.h"
 #include "app/Startup.h"
+#include "platform/SyntheticInput.h"
 #include "platform/TextConvert.h"
 #include "platform/UiLoop.h"
 #include "tests/platform/TempFolder.h"
@@ -68,6 +69,18 @@ class MainWindowTest : public ::testing::Test {
   }
 
   static std::wstring Text(int id) { return GetLanguageString(kLanguageSection, id); }
+
+  // A real click (XTest) at a point of the window, with time for the
+  // window to take the press and the release as separate events.
+  void ClickAt(CPoint client, int button = 1) {
+    const CPoint point = m_dialog->ClientToScreen(client);
+    platform::SynthesizeMouseMove(point.x, point.y);
+    PumpFor(30);
+    platform::SynthesizeButton(button, true);
+    PumpFor(30);
+    platform::SynthesizeButton(button, false);
+    PumpFor(60);
+  }
 
   // Runs `action` on the UI thread when `ms` have passed, also while a
   // modal loop runs; nothing once `cancelled` is set.
