@@ -101,14 +101,14 @@ std::vector<ShownWindow> AcceptanceTest::MainWindows() {
   return windows;
 }
 
-void AcceptanceTest::Click(ClientPoint point) {
+void AcceptanceTest::Click(ClientPoint point, int button) {
   const int x = m_window.x + point.x;
   const int y = m_window.y + point.y;
   platform::SynthesizeMouseMove(x, y);
   Sleep(40);
-  platform::SynthesizeButton(1, true);
+  platform::SynthesizeButton(button, true);
   Sleep(40);
-  platform::SynthesizeButton(1, false);
+  platform::SynthesizeButton(button, false);
   Sleep(60);
 }
 

@@ -46,8 +46,9 @@ class AcceptanceTest : public ::testing::Test {
   // The shown windows that are main windows of the program.
   static std::vector<ShownWindow> MainWindows();
 
-  // A user's click at a point of the window, and a key stroke.
-  void Click(ClientPoint point);
+  // A user's click (button 1 left, 3 right) at a point of the window, and a
+  // key stroke.
+  void Click(ClientPoint point, int button = 1);
   // A click at a point of the first shown window titled `title` (a message
   // box, a question) once it shows; false when none showed.
   bool ClickInWindow(const std::string& title, ClientPoint point, int timeoutMs = 3000);

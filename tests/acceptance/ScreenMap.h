@@ -28,6 +28,14 @@ constexpr ClientPoint kSettingsTab{41, 425};
 // The tab strip's icons; empty background while no keyboard is there.
 constexpr ClientBox kTabIcons{20, 70, 62, 430};
 
+// The key page's buttons over the profile list.
+constexpr ClientPoint kImportProfile{230, 75};
+constexpr ClientPoint kExportProfile{265, 75};
+// The key page's keyboard picture (keys from the layout's place, 360,88)
+// and its function list (from 340,450, entries from the catalogue).
+constexpr ClientPoint kKeyA{483, 284};
+constexpr ClientPoint kFunctionF7{696, 502};
+
 // The key page's profile list: rows of 32 pixels from y = 100.
 constexpr ClientPoint ProfileRow(int row) { return {200, 116 + 32 * row}; }
 constexpr ClientBox ProfileRowText(int row) { return {125, 108 + 32 * row, 200, 125 + 32 * row}; }

@@ -1,0 +1,107 @@
+// A user gives a key another function on the key page and later gives it
+// its own function back; then carries a profile out to a file and in again.
+#include <filesystem>
+
+#include "AcceptanceTest.h"
+#include "ScreenProbe.h"
+#include "platform/SyntheticInput.h"
+
+using namespace screen_map;
+
+namespace {
+
+// Where the keyboard's decoded key map holds the A key (its slot in the
+// layout), and what F7 there looks like: the usage and the function type.
+constexpr const char* kSlotOfA = "56";
+const nlohmann::json kF7OnA = nlohmann::json::array({0x40, 0x20});
+
+bool AHoldsF7(const nlohmann::json& state) {
+  return state.contains("key_map") && state["key_map"].contains(kSlotOfA) && state["key_map"][kSlotOfA] == kF7OnA;
+}
+bool AIsPlain(const nlohmann::json& state) {
+  return state.contains("key_map") && !state["key_map"].contains(kSlotOfA);
+}
+
+}  // namespace
+
+class KeysJourney : public AcceptanceTest {
+ protected:
+  // Chooses the A key on the picture and F7 in the function list.
+  void GiveAF7() {
+    Click(kKeyA);
+    Sleep(100);
+    Click(kFunctionF7);
+  }
+  // Right-clicks the A key and takes the first row of its menu, "Restore".
+  bool RestoreA() {
+    Click(kKeyA, 3);
+    std::vector<ShownWindow> menus;
+    if (!WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, 3000)) return false;
+    Sleep(150);
+    const ShownWindow main = m_window;
+    m_window = menus.front();
+    // Four rows of equal height; the pointer rests on the row first.
+    const ClientPoint row{m_window.width / 2, m_window.height / 8};
+    platform::SynthesizeMouseMove(m_window.x + row.x, m_window.y + row.y);
+    Sleep(100);
+    Click(row);
+    m_window = main;
+    return WaitUntil([&] { return ShownWindows("Menu Window").empty(); }, 3000);
+  }
+};
+
+TEST_F(KeysJourney, AKeyGetsAFunctionFromTheListAndItsDefaultBackFromTheMenu) {
+  ASSERT_TRUE(StartProgram());
+  ASSERT_FALSE(AHoldsF7(State()));
+
+  GiveAF7();
+  ASSERT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
+  const auto keys = nlohmann::json::parse(RunCtl({"keys", "show", "--json"}), nullptr, false);
+  ASSERT_TRUE(keys.is_object() && keys.contains("keys")) << keys.dump();
+  EXPECT_EQ(keys["keys"].size(), 1u) << keys.dump();
+
+  ASSERT_TRUE(RestoreA()) << "no key menu";
+  EXPECT_TRUE(WaitForState(AIsPlain)) << State()["key_map"].dump();
+  const auto after = nlohmann::json::parse(RunCtl({"keys", "show", "--json"}), nullptr, false);
+  ASSERT_TRUE(after.is_object() && after.contains("keys")) << after.dump();
+  EXPECT_TRUE(after["keys"].empty()) << after.dump();
+}
+
+TEST_F(KeysJourney, AnExportedProfileComesBackAsANewProfileThatReachesTheKeyboard) {
+  ASSERT_TRUE(StartProgram());
+  GiveAF7();
+  ASSERT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
+  const auto profiles = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
+  ASSERT_TRUE(profiles.is_array() && profiles.size() == 3) << profiles.dump();
+  const std::string name = profiles[0]["name"];
+
+  Click(kExportProfile);
+  ASSERT_TRUE(AnswerFileQuestion("Export profile", name + ".xml", "game.xml"));
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Path("home/game.xml")); }, 3000));
+
+  // The current profile loses the function, so only the imported one can
+  // bring it back.
+  ASSERT_TRUE(RestoreA()) << "no key menu";
+  ASSERT_TRUE(WaitForState(AIsPlain)) << State()["key_map"].dump();
+
+  Click(kImportProfile);
+  ASSERT_TRUE(AnswerFileQuestion("Import", "", "game.xml"));
+  // A fourth row in the list, named after the file.
+  ASSERT_TRUE(WaitUntil([&] { return CountBright(ProfileRowText(3)) > 20; }, 3000)) << "no fourth profile listed";
+  EXPECT_EQ(CountBright(ProfileRowText(4)), 0);
+  const auto listed = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
+  ASSERT_TRUE(listed.is_array() && listed.size() == 4) << listed.dump();
+  EXPECT_EQ(listed[3]["name"], "game");
+
+  // Chosen in the list, it is current and its function reaches the keyboard.
+  Click(ProfileRow(3));
+  EXPECT_TRUE(WaitForPixel(ProfileRow(3), kSelectedRow));
+  EXPECT_FALSE(NearColour(Pixel(ProfileRow(0)), kSelectedRow, 24));
+  EXPECT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto now = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
+        return now.is_array() && now.size() == 4 && now[3].value("current", false);
+      },
+      3000));
+}
