@@ -2,7 +2,10 @@
 // and the whole music light at the worker's 60 frames a second streaming to
 // the virtual keyboard.  Goals: capture and reduction at most 2 ms a frame;
 // the music light at most 2 % of one core; at least 58 frames a second
-// actually streamed.
+// actually streamed.  Beside the music light's figures stands the cost of
+// the same wake-ups with no work in them (the protocol's pacing, the tick,
+// a shown frame), which a virtual machine makes several times dearer than a
+// desktop's own hardware does.
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -166,9 +169,25 @@ class PreviewWindow : public MDialog {
       if (preview->OnColoursPosted()) ++shown;
       return 0;
     }
+    if (msg == kColoursMessage && mailbox) {
+      // The least a shown frame can cost: take the colours and put one
+      // pixel on the screen through the same present path.
+      if (mailbox->TakeInto(taken)) {
+        const platform::Rect pixel{0, 0, 1, 1};
+        const CRect client = GetPaintManager().GetClientRect();
+        image.resize(static_cast<size_t>(client.Width()) * client.Height());
+        GetNativeWindow()->PresentParts(reinterpret_cast<const uint8_t*>(image.data()), client.Width() * 4,
+                                        client.Width(), client.Height(), &pixel, 1);
+        ++shown;
+      }
+      return 0;
+    }
     return MDialog::OnWindowMessage(msg, wParam, lParam);
   }
   LivePreview* preview = nullptr;
+  LiveColourMailbox* mailbox = nullptr;
+  std::vector<KeyColour> taken;
+  std::vector<uint32_t> image;
   int shown = 0;
 };
 
@@ -176,12 +195,12 @@ class PreviewWindow : public MDialog {
 // tick (its thread stands by); otherwise one picture is made first and only
 // the worker's step (sampling and streaming) is measured.  `preview`: the UI thread shows every frame on a keyboard
 // picture in a real window (the X server's share is counted too).
-void MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
+double MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("kestrel-bench-live-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "db");
   SettingsStore store;
-  if (!store.Open(folder.wstring() + L"/", L"Bench")) return;
+  if (!store.Open(folder.wstring() + L"/", L"Bench")) return 0.0;
   KeyboardLayout layout;
   DeviceFeatures features;
   const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
@@ -210,9 +229,9 @@ void MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
   std::unique_ptr<LiveColourMailbox> mailbox;
   std::unique_ptr<LivePreview> shown;
   if (preview) {
-    if (!platform::OpenDisplay()) return;
+    if (!platform::OpenDisplay()) return 0.0;
     const CRect rect(40, 40, 1140, 460);
-    if (!window.Create(0, L"live light", platform::WS_POPUP | platform::WS_VISIBLE, 0, rect)) return;
+    if (!window.Create(0, L"live light", platform::WS_POPUP | platform::WS_VISIBLE, 0, rect)) return 0.0;
     auto* keyboard = static_cast<KeyboardCtrl*>(window.CreateControl(L"KeyboardCtrl", 72, CRect(20, 20, 1070, 400), L"", 1, 1));
     keyboard->SetKeyboardImage(L"keyboard\\" + layout.Image());
     keyboard->SetWidthAndHeight(layout.Width(), layout.Height());
@@ -227,10 +246,9 @@ void MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
     for (int i = 0; i < 50; ++i) platform::PumpMessages(10);
   }
 
-  constexpr int kSeconds = 5;
+  constexpr int kSeconds = 10;
   std::atomic<int> frames{0};
   std::atomic<std::size_t> keys{0};
-  std::atomic<bool> done{false};
   const double cpu = CpuSeconds();
   const double serverCpu = preview && xServer ? ProcessCpuSeconds(xServer) : 0.0;
   const auto start = Clock::now();
@@ -244,15 +262,10 @@ void MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
       if (mailbox) mailbox->DeliverReusing(colours);
       clock.WaitNext();
     }
-    done = true;
+    if (preview) platform::PostQuitMessage(0);
   });
-  while (!done) {
-    if (preview) {
-      platform::PumpMessages(5);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
+  // The UI thread sleeps in the program's own loop until something comes.
+  if (preview) platform::RunMessageLoop();
   worker.join();
   const double wall = Seconds(Clock::now() - start);
   double used = CpuSeconds() - cpu;
@@ -275,9 +288,57 @@ void MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
                 keys.load(), fps, fps / 58.0, used / wall * 100, used / wall * 100 / 2.0);
   } else {
     std::printf("  of which the worker's step alone without making music frames (sampling, streaming with its "
-                "eight pauses, simulator): "
+                "pauses, simulator): "
                 "%.1f frames/s, CPU %.2f %% of one core\n", fps, used / wall * 100);
   }
+  return (used + serverUsed) / wall * 100;
+}
+
+// The same wake-ups with no work in them: the worker's 60 ticks a second
+// with the protocol's pacing of the eight stream chunks (a millisecond
+// between reports: seven pauses, as the first chunk follows the tick's
+// wait), and (with
+// `preview`) a window woken by each frame's colours that puts one pixel on
+// the screen.  No music is made, nothing is written to a keyboard and no key
+// is drawn, so this is what any program with this pacing pays on this
+// machine before doing anything; wake-ups cost far more in a virtual machine
+// than on a desktop's own hardware.
+double PacingFloor(bool preview, pid_t xServer) {
+  PreviewWindow window;
+  std::unique_ptr<LiveColourMailbox> mailbox;
+  if (preview) {
+    if (!platform::OpenDisplay()) return 0.0;
+    if (!window.Create(0, L"floor", platform::WS_POPUP | platform::WS_VISIBLE, 0, CRect(40, 40, 1140, 460))) {
+      return 0.0;
+    }
+    mailbox = std::make_unique<LiveColourMailbox>(window.GetNativeWindow(), kColoursMessage);
+    window.mailbox = mailbox.get();
+    for (int i = 0; i < 50; ++i) platform::PumpMessages(10);
+  }
+  constexpr int kSeconds = 10;
+  const double cpu = CpuSeconds();
+  const double serverCpu = preview && xServer ? ProcessCpuSeconds(xServer) : 0.0;
+  const auto start = Clock::now();
+  std::thread worker([&] {
+    FrameClock clock(std::chrono::microseconds(16667));
+    SleepingPacer pacer;
+    std::vector<KeyColour> colours(87);
+    while (Clock::now() - start < std::chrono::seconds(kSeconds)) {
+      for (int chunk = 1; chunk < 8; ++chunk) pacer.Pause(1);
+      if (mailbox) mailbox->DeliverReusing(colours);
+      if (colours.empty()) colours.resize(87);
+      clock.WaitNext();
+    }
+    if (preview) platform::PostQuitMessage(0);
+  });
+  // The UI thread sleeps in the program's own loop until something comes.
+  if (preview) platform::RunMessageLoop();
+  worker.join();
+  const double wall = Seconds(Clock::now() - start);
+  const double used = CpuSeconds() - cpu;
+  const double serverUsed = preview && xServer ? ProcessCpuSeconds(xServer) - serverCpu : 0.0;
+  if (preview) window.DestroyWindow();
+  return (used + serverUsed) / wall * 100;
 }
 
 }  // namespace
@@ -300,9 +361,18 @@ int main(int argc, char** argv) {
   if (!previewOnly) {
     VisualizerFrameCost();
     ScreenCaptureCost(server);
-    MusicLightAtSixtyFrames(true, false, 0);
+    const double streamed = MusicLightAtSixtyFrames(true, false, 0);
     MusicLightAtSixtyFrames(false, false, 0);
+    const double floor = PacingFloor(false, 0);
+    std::printf("  the same wake-ups with no work (60 ticks and 420 pauses a second): %.2f %% of one core; the "
+                "program's work above that %.2f %%\n", floor, streamed - floor);
   }
-  MusicLightAtSixtyFrames(true, true, server.Pid());
+  const double shown = MusicLightAtSixtyFrames(true, true, server.Pid());
+  if (!previewOnly) {
+    const double floor = PacingFloor(true, server.Pid());
+    std::printf("  the same wake-ups with no work (as above, and a window putting one pixel on the screen a frame): "
+                "%.2f %% of one core with the X server; the program's work above that %.2f %% (ratio to the 2 %% "
+                "goal %.2f)\n", floor, shown - floor, (shown - floor) / 2.0);
+  }
   return 0;
 }

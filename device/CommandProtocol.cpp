@@ -184,7 +184,7 @@ void CommandProtocol::StreamFrame(const ProtocolInputs& inputs, const std::vecto
   for (int i = 0; i < 8; ++i) {
     HidReport report = ChunkHeader(kStreamChunkCommand, i < 7 ? 60 : 30, 60 * i);
     CopyChunk(buffer, static_cast<std::size_t>(60 * i), &report[5], 60);
-    m_context.pacer.Pause(1);
+    m_context.pacer.PauseAfter(m_context.lastTransfer.Get(), 1);
     if (!m_context.transport.WriteStreamReport(report)) return;
   }
 }

@@ -3,12 +3,15 @@
 // and how many failed.  The report protocol puts one around each operation,
 // so the families need not carry results through every helper.  One object
 // per operation; not shared between threads.
+#include "device/ProtocolPacer.h"
 #include "device/ReportTransport.h"
 #include "device/WriteResult.h"
 
 class CountingTransport final : public ReportTransport {
  public:
-  explicit CountingTransport(ReportTransport& inner) : m_inner(inner) {}
+  // `lastTransfer` is marked after every transfer.
+  CountingTransport(ReportTransport& inner, LastTransferTime& lastTransfer)
+      : m_inner(inner), m_lastTransfer(lastTransfer) {}
 
   bool WriteReport(const HidReport& report) override { return Count(m_inner.WriteReport(report)); }
   bool WriteStreamReport(const HidReport& report) override { return Count(m_inner.WriteStreamReport(report)); }
@@ -22,11 +25,13 @@ class CountingTransport final : public ReportTransport {
 
  private:
   bool Count(bool ok) {
+    m_lastTransfer.Mark();
     ++m_result.transfers;
     if (!ok) ++m_result.failed;
     return ok;
   }
 
   ReportTransport& m_inner;
+  LastTransferTime& m_lastTransfer;
   WriteResult m_result;
 };

@@ -7,6 +7,7 @@ class SettingsStore;
 class ReportTransport;
 class ProtocolPacer;
 class KeyboardLayout;
+class LastTransferTime;
 struct ProtocolState;
 
 struct ProtocolContext {
@@ -15,4 +16,5 @@ struct ProtocolContext {
   ProtocolPacer& pacer;
   ProtocolState& state;
   const KeyboardLayout& layout;
+  const LastTransferTime& lastTransfer;
 };

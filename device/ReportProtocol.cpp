@@ -9,11 +9,11 @@ ReportProtocol::ReportProtocol(SettingsStore& store, ReportTransport& transport,
     : m_store(store), m_transport(transport), m_pacer(pacer) {}
 
 ProtocolContext ReportProtocol::Context(const KeyboardLayout& layout, ReportTransport& transport) {
-  return ProtocolContext{m_store, transport, m_pacer, m_state, layout};
+  return ProtocolContext{m_store, transport, m_pacer, m_state, layout, m_lastTransfer};
 }
 
 WriteResult ReportProtocol::WriteKeyAssignments(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
-  CountingTransport counted(m_transport);
+  CountingTransport counted(m_transport, m_lastTransfer);
   switch (FamilyOfDeviceType(inputs.deviceType)) {
     case ProtocolFamily::Command:
       CommandProtocol(Context(layout, counted)).WriteKeyAssignments(inputs);
@@ -31,7 +31,7 @@ WriteResult ReportProtocol::WriteKeyAssignments(const ProtocolInputs& inputs, co
 }
 
 WriteResult ReportProtocol::WriteLighting(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
-  CountingTransport counted(m_transport);
+  CountingTransport counted(m_transport, m_lastTransfer);
   switch (FamilyOfDeviceType(inputs.deviceType)) {
     case ProtocolFamily::Command:
       CommandProtocol(Context(layout, counted)).WriteLighting(inputs);
@@ -49,7 +49,7 @@ WriteResult ReportProtocol::WriteLighting(const ProtocolInputs& inputs, const Ke
 }
 
 WriteResult ReportProtocol::WriteKeyLights(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
-  CountingTransport counted(m_transport);
+  CountingTransport counted(m_transport, m_lastTransfer);
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
     CommandProtocol(Context(layout, counted)).WriteKeyLights(inputs);
   }
@@ -58,7 +58,7 @@ WriteResult ReportProtocol::WriteKeyLights(const ProtocolInputs& inputs, const K
 
 WriteResult ReportProtocol::ResetDevice(const ProtocolInputs& inputs, const KeyboardLayout& layout,
                                         const std::function<void()>& reloadPages) {
-  CountingTransport counted(m_transport);
+  CountingTransport counted(m_transport, m_lastTransfer);
   const auto reload = [&] {
     if (reloadPages) reloadPages();
   };
@@ -83,7 +83,7 @@ WriteResult ReportProtocol::ResetDevice(const ProtocolInputs& inputs, const Keyb
 }
 
 WriteResult ReportProtocol::SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
-  CountingTransport counted(m_transport);
+  CountingTransport counted(m_transport, m_lastTransfer);
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Feature) {
     FeatureProtocol(Context(layout, counted)).SyncKeySlots(inputs);
   }
@@ -92,7 +92,7 @@ WriteResult ReportProtocol::SyncKeySlots(const ProtocolInputs& inputs, const Key
 
 WriteResult ReportProtocol::SelectColourScheme(const ProtocolInputs& inputs, const KeyboardLayout& layout,
                                                int scheme) {
-  CountingTransport counted(m_transport);
+  CountingTransport counted(m_transport, m_lastTransfer);
   m_state.ColourScheme = scheme;
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
     CommandProtocol(Context(layout, counted)).SelectColourScheme(inputs, scheme);
@@ -102,7 +102,7 @@ WriteResult ReportProtocol::SelectColourScheme(const ProtocolInputs& inputs, con
 
 WriteResult ReportProtocol::StreamFrame(const ProtocolInputs& inputs, const KeyboardLayout& layout,
                                         const std::vector<KeyColour>& colours) {
-  CountingTransport counted(m_transport);
+  CountingTransport counted(m_transport, m_lastTransfer);
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
     CommandProtocol(Context(layout, counted)).StreamFrame(inputs, colours);
   }

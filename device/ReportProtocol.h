@@ -17,6 +17,7 @@
 #include "device/MacroEncoding.h"
 #include "device/ProtocolContext.h"
 #include "device/ProtocolInputs.h"
+#include "device/ProtocolPacer.h"
 #include "device/ProtocolState.h"
 #include "device/WriteResult.h"
 
@@ -53,4 +54,5 @@ class ReportProtocol {
   ReportTransport& m_transport;
   ProtocolPacer& m_pacer;
   ProtocolState m_state;
+  LastTransferTime m_lastTransfer;
 };

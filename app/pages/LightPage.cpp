@@ -29,6 +29,9 @@ constexpr unsigned kItemClicked = 2;
 constexpr DWORD kBlack = 0x000000;
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr ARGB kLabelColour = 0xFFD8D8D8;
+// The mode's parameters: one column of rows under the picture.
+constexpr int kLabelLeft = 290, kLabelRight = 420, kParameterLeft = 430, kParameterRight = 660;
+constexpr int kParameterTop = 466, kRowHeight = 44;
 // The swatches under the colour editor, in Windows RGB.
 constexpr std::uint32_t kSwatches[] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF,
                                        0xFF00FF, 0xFFFF00, 0xFFFFFF, 0x000000};
@@ -177,30 +180,9 @@ void LightPage::Layout(CRect client) {
   ui::Place(m_keyboard, CRect(266, 80, client.right - 4, 450));
   // The mode's parameters in one column under the picture, the colour
   // editor (or the music settings) in a second one beside it.
-  constexpr int kLabelLeft = 290, kLabelRight = 420, kLeft = 430, kRight = 660, kTop = 466, kRow = 44;
-  const auto row = [&](int i) { return kTop + i * kRow; };
-  const auto labelRect = [&](int i) { return CRect(kLabelLeft, row(i), kLabelRight, row(i) + 36); };
-  ui::Place(Control(kBrightnessLabel), labelRect(0));
-  ui::Place(Control(kBrightness), CRect(kLeft, row(0), kRight, row(0) + 36));
-  ui::Place(Control(kSpeedLabel), labelRect(1));
-  ui::Place(Control(kSpeed), CRect(kLeft, row(1), kRight, row(1) + 36));
-  ui::Place(Control(kDirectionLabel), labelRect(2));
-  // Up and down take the same places when a mode offers them instead; a
-  // hidden pair is kept out of the way so that it cannot take the clicks.
-  m_directionSlots[0] = CRect(kLeft, row(2), kLeft + 36, row(2) + 36);
-  m_directionSlots[1] = CRect(kLeft + 46, row(2), kLeft + 82, row(2) + 36);
-  PlaceDirections();
-  ui::Place(Control(kColourLabel), labelRect(3));
-  for (unsigned id = kFirstPreset; id <= kLastPreset; ++id) {
-    const int x = kLeft + static_cast<int>(id - kFirstPreset) * 29;
-    ui::Place(Control(id), CRect(x, row(3) + 6, x + 24, row(3) + 30));
-  }
-  m_modeColourBeside[0] = CRect(kLeft, row(4) + 6, kLeft + 24, row(4) + 30);
-  ui::Place(Control(kMulticolour), CRect(kLeft + 40, row(4), kRight, row(4) + 36));
-  // Per-key mode has neither speed nor direction: the scheme list takes
-  // their rows.
-  ui::Place(Control(kSchemeList), CRect(kLeft, row(1), kLeft + 150, row(1) + 32));
-  ui::Place(Control(kApply), CRect(kLeft + 160, row(1), kRight, row(1) + 32));
+  PlaceParameterRows();
+  const auto row = [&](int i) { return kParameterTop + i * kRowHeight; };
+  constexpr int kRow = kRowHeight;
 
   constexpr int kEditorLeft = 700;
   m_modeColourBeside[1] = CRect(kEditorLeft, row(0) - 6, kEditorLeft + 300, row(0) + 18);
@@ -348,7 +330,6 @@ void LightPage::ApplyView(const LightModeView& view) {
   ui::Show(Control(kRight), view.directionLeftRight);
   ui::Show(Control(kUp), view.directionUpDown);
   ui::Show(Control(kDown), view.directionUpDown);
-  PlaceDirections();
   const auto check = [&](unsigned id, bool on) {
     if (auto* radio = As<CRadioButton>(Control(id))) radio->SetControlCheck(on ? 1 : 0);
   };
@@ -361,7 +342,6 @@ void LightPage::ApplyView(const LightModeView& view) {
   const bool singleColour = view.singleColour || view.perKey;
   const bool editor = view.colourEditor || view.perKey;
   ui::Show(Control(kModeColour), singleColour);
-  PlaceModeColour();
   ui::Show(Control(kMulticolour), view.singleColour);
   if (auto* box = As<CCheckButton>(Control(kMulticolour))) box->SetCheck(view.colourfulChecked ? 1 : 0);
   for (unsigned id = kEditorLabel; id <= kLastSwatch; ++id) ui::Show(Control(id), editor);
@@ -378,7 +358,50 @@ void LightPage::ApplyView(const LightModeView& view) {
   }
   ui::Show(Control(kSchemeList), view.perKey);
   ui::Show(Control(kApply), view.perKey);
+  PlaceParameterRows();
   ShowMusicControls(view);
+}
+
+void LightPage::PlaceParameterRows() {
+  // The rows a mode shows stand one under the other, so that a mode without
+  // speed or preset colours leaves no empty row; a hidden row's controls are
+  // kept out of the way so that they cannot take the clicks.
+  int next = 0;
+  const auto take = [&](bool shown) { return shown ? kParameterTop + kRowHeight * next++ : -1; };
+  const auto label = [&](unsigned id, int top) {
+    ui::Place(Control(id), top < 0 ? CRect() : CRect(kLabelLeft, top, kLabelRight, top + 36));
+  };
+  const auto place = [&](unsigned id, int top, int left, int right, int height) {
+    ui::Place(Control(id), top < 0 ? CRect() : CRect(left, top, right, top + height));
+  };
+  const int brightness = take(m_view.brightness);
+  label(kBrightnessLabel, brightness);
+  place(kBrightness, brightness, kParameterLeft, kParameterRight, 36);
+  const int speed = take(m_view.speed);
+  label(kSpeedLabel, speed);
+  place(kSpeed, speed, kParameterLeft, kParameterRight, 36);
+  // Per-key mode has neither speed nor direction; its scheme list comes
+  // after the brightness.
+  const int schemes = take(m_view.perKey);
+  place(kSchemeList, schemes, kParameterLeft, kParameterLeft + 150, 32);
+  place(kApply, schemes, kParameterLeft + 160, kParameterRight, 32);
+  const int direction = take(m_view.directionLeftRight || m_view.directionUpDown);
+  label(kDirectionLabel, direction);
+  // Up and down take the places of left and right when a mode offers them.
+  m_directionSlots[0] = direction < 0 ? CRect() : CRect(kParameterLeft, direction, kParameterLeft + 36, direction + 36);
+  m_directionSlots[1] =
+      direction < 0 ? CRect() : CRect(kParameterLeft + 46, direction, kParameterLeft + 82, direction + 36);
+  PlaceDirections();
+  const int presets = take(m_view.presetColours);
+  label(kColourLabel, presets);
+  for (unsigned id = kFirstPreset; id <= kLastPreset; ++id) {
+    const int x = kParameterLeft + static_cast<int>(id - kFirstPreset) * 29;
+    place(id, presets < 0 ? -1 : presets + 6, x, x + 24, 24);
+  }
+  const int single = take(m_view.singleColour);
+  m_modeColourBeside[0] = single < 0 ? CRect() : CRect(kParameterLeft, single + 6, kParameterLeft + 24, single + 30);
+  place(kMulticolour, single, kParameterLeft + 40, kParameterRight, 36);
+  PlaceModeColour();
 }
 
 void LightPage::PlaceModeColour() {

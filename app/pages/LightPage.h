@@ -106,6 +106,7 @@ class LightPage final : public Page, private LightingHost {
   // True when `id` is one of the music controls (handled or not).
   bool OnMusicMessage(unsigned id, unsigned wParam);
   void ApplyView(const LightModeView& view);
+  void PlaceParameterRows();
   void PlaceDirections();
   void PlaceModeColour();
   // The editor's sliders, texts and the mode's colour button show `colour`.

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -185,6 +186,16 @@ TEST_F(LightPageTest, ShownControlsKeepApartAndTheModeColourHasItsName) {
           EXPECT_FALSE(both.IntersectRect(shown[a].second, shown[b].second))
               << "controls " << shown[a].first << " and " << shown[b].first << " overlap";
         }
+      }
+      // The parameter column under the picture (left of the colour editor)
+      // has no empty row between the rows a mode shows.
+      std::vector<int> tops;
+      for (const auto& [id, rect] : shown) {
+        if (id != 0 && rect.right <= 680 && rect.top >= 450) tops.push_back(rect.top);
+      }
+      std::sort(tops.begin(), tops.end());
+      for (std::size_t i = 1; i < tops.size(); ++i) {
+        EXPECT_LT(tops[i] - tops[i - 1], 60) << "an empty row above the controls at y " << tops[i];
       }
       if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
         dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-" + family.name + "-" +

@@ -112,4 +112,23 @@ TEST_F(PacingTest, FeatureReportsAreSixteenMillisecondsApart) {
   }
 }
 
+// A stream chunk keeps a millisecond from whatever report came before it,
+// the start report and the last chunk of the frame before included, even
+// when frames follow each other with no wait between them.
+TEST_F(PacingTest, StreamChunksKeepAMillisecondFromEveryReportBefore) {
+  Connect("4B01", 101);
+  m_protocol.State().StreamStartPending = true;
+  const std::vector<KeyColour> colours = {{4, 0x0000FF}, {5, 0x00FF00}};
+  for (int frame = 0; frame < 3; ++frame) m_protocol.StreamFrame(ProtocolInputs{}, m_layout, colours);
+  std::vector<TraceLine> reports;
+  for (const auto& line : m_control.Trace()) {
+    if (line.kind == "output" || line.kind == "stream") reports.push_back(line);
+  }
+  ASSERT_EQ(reports.size(), 1u + 3 * 8);
+  EXPECT_EQ(reports.front().kind, "output");
+  for (size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_GE(reports[i].nanoseconds - reports[i - 1].nanoseconds, kMillisecond) << "before report " << i;
+  }
+}
+
 }  // namespace

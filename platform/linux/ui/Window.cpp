@@ -508,8 +508,13 @@ bool Window::PresentShared(const uint8_t* pixels, int stride, int width, int hei
                  static_cast<unsigned>(r.Height()), False);
     sent = true;
   }
-  // The segment may be written again only after the server has read it.
-  if (sent) XSync(d, False);
+  // No wait for the server to read the segment: it mirrors the window image
+  // at the same places, every part written to it is followed by a request
+  // that puts it on the screen, and the server takes requests in order.  A
+  // part written again before the server read the old one only shows the
+  // newer picture one request early.  Waiting would cost the UI thread and
+  // the server a round trip on every frame of a live preview.
+  if (sent) XFlush(d);
   return true;
 }
 
