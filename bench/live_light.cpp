@@ -118,7 +118,7 @@ class SyntheticMusic final : public platform::AudioLoopback {
 void VisualizerFrameCost() {
   Visualizer visualizer(std::make_unique<SyntheticMusic>());
   visualizer.ChangeSettings([](VisualizerSettings& s) { s.foregroundStyle = 17; s.backgroundStyle = 15; });
-  constexpr int kFrames = 2000;
+  constexpr int kFrames = 10000;
   const double cpu = CpuSeconds();
   for (int i = 0; i < kFrames; ++i) visualizer.RenderFrame();
   const double perFrame = (CpuSeconds() - cpu) / kFrames * 1e3;

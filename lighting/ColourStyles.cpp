@@ -40,14 +40,26 @@ void PaintBands(LightPicture& picture, const std::vector<std::uint32_t>& list, i
   }
 }
 
+// The rainbow's three channels at each whole degree before the brightness
+// scale, built once: the style asks for 256 columns every frame.
+struct RainbowLevels {
+  std::array<std::array<int, 3>, 360> levels{};
+  RainbowLevels() {
+    for (int degrees = 0; degrees < 360; ++degrees) {
+      const double a = static_cast<double>(degrees) / 360.0 * 2.0 * 3.14;
+      const auto level = [](double angle) { return static_cast<int>((std::sin(angle) + 1.0) * 127.0); };
+      levels[static_cast<std::size_t>(degrees)] = {level(a), level(a - 2.0933335), level(a + 2.0933335)};
+    }
+  }
+};
+
 std::uint32_t RainbowColour(int column, double hue, int k) {
+  static const RainbowLevels rainbow;
   const long whole = static_cast<long>(std::floor(1.4117647 * column - hue));
   const long degrees = ((whole % 360) + 360) % 360;
-  const double a = static_cast<double>(degrees) / 360.0 * 2.0 * 3.14;
-  const auto channel = [&](double angle) {
-    return static_cast<std::uint32_t>(k * static_cast<int>((std::sin(angle) + 1.0) * 127.0) / 256);
-  };
-  return PackRgb(channel(a), channel(a - 2.0933335), channel(a + 2.0933335));
+  const auto& level = rainbow.levels[static_cast<std::size_t>(degrees)];
+  const auto channel = [&](int value) { return static_cast<std::uint32_t>(k * value / 256); };
+  return PackRgb(channel(level[0]), channel(level[1]), channel(level[2]));
 }
 
 // Angle of every cell around a centre, in degrees 0-360, built once.
