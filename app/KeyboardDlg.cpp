@@ -1,5 +1,6 @@
 #include "app/KeyboardDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,7 +138,13 @@ bool KeyboardDlg::CreateMainWindow() {
   // A window that starts hidden is shown (or minimised) by RunModal.
   const DWORD style = platform::WS_POPUP | (m_options.startHidden ? 0 : platform::WS_VISIBLE) |
                       platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN;
-  if (!Create(0, Manager::GetDeviceName().c_str(), style, 0, CRect(0, 0, kWidth, kHeight))) return false;
+  // Made in the middle of the work area, so that it does not first appear
+  // in the corner and then jump.
+  const platform::Rect work = platform::GetWorkArea();
+  CRect place(0, 0, kWidth, kHeight);
+  place.OffsetRect(std::max(work.left, work.left + (work.Width() - kWidth) / 2),
+                   std::max(work.top, work.top + (work.Height() - kHeight) / 2));
+  if (!Create(0, Manager::GetDeviceName().c_str(), style, 0, place)) return false;
   CenterWindow(nullptr);
   if (m_options.startHidden) {
     // Hidden only where the tray can bring it back (the icon exists by

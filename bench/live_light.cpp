@@ -371,8 +371,8 @@ int main(int argc, char** argv) {
   if (!previewOnly) {
     const double floor = PacingFloor(true, server.Pid());
     std::printf("  the same wake-ups with no work (as above, and a window putting one pixel on the screen a frame): "
-                "%.2f %% of one core with the X server; the program's work above that %.2f %% (ratio to the 2 %% "
-                "goal %.2f)\n", floor, shown - floor, (shown - floor) / 2.0);
+                "%.2f %% of one core with the X server; the program's work above that %.2f %%\n", floor,
+                shown - floor);
   }
   return 0;
 }

@@ -102,6 +102,9 @@ std::vector<ShownWindow> AcceptanceTest::MainWindows() {
 }
 
 void AcceptanceTest::Click(ClientPoint point, int button) {
+  // While the wait dialog is up the program takes no clicks; a user waits
+  // for it to go, and so does the journey.
+  WaitUntil([] { return ShownWindows("WaitDlg").empty(); }, 5000);
   const int x = m_window.x + point.x;
   const int y = m_window.y + point.y;
   platform::SynthesizeMouseMove(x, y);
@@ -146,9 +149,12 @@ void AcceptanceTest::TypeText(const std::string& text) {
 
 bool AcceptanceTest::AnswerFileQuestion(const std::string& title, const std::string& suggested,
                                         const std::string& path) {
-  if (!WaitUntil([&] { return !ShownWindows(title).empty(); }, 5000)) return false;
-  // The dialog takes the keyboard once it is first painted.
-  Sleep(300);
+  std::vector<ShownWindow> shown;
+  if (!WaitUntil([&] { return !(shown = ShownWindows(title)).empty(); }, 5000)) return false;
+  // The dialog takes the keyboard once it is first painted; typing before
+  // that would go to the main window.
+  const unsigned long dialog = shown.front().id;
+  if (!WaitUntil([&] { return FocusedWindow() == dialog; }, 5000)) return false;
   // The suggested name goes key by key; one more Backspace would open the
   // folder above.
   for (size_t i = 0; i < suggested.size(); ++i) Type(VirtualKey::Back);

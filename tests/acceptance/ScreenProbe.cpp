@@ -43,6 +43,10 @@ std::vector<ShownWindow> ShownWindows(const std::string& title) {
   return windows;
 }
 
+unsigned long FocusedWindow() {
+  return std::strtoul(Output("xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 10);
+}
+
 bool NearColour(uint32_t a, uint32_t b, int tolerance) {
   for (int shift : {0, 8, 16}) {
     const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);

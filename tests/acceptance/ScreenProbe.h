@@ -19,6 +19,8 @@ struct ShownWindow {
 
 // The viewable windows titled exactly `title`.
 std::vector<ShownWindow> ShownWindows(const std::string& title);
+// The window that has the keyboard focus, or 0.
+unsigned long FocusedWindow();
 
 // 0x00RRGGBB colours are near when no channel differs by more than `tolerance`.
 bool NearColour(uint32_t a, uint32_t b, int tolerance);
