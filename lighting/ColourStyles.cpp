@@ -25,6 +25,12 @@ std::uint32_t Scale(std::uint32_t colour, int k) {
 
 void Fill(LightPicture& picture, std::uint32_t colour) { picture.cells.fill(colour); }
 
+// Styles whose colour depends on the column alone: the first row is made,
+// the others copy it (row by row, as the picture lies in memory).
+void RepeatFirstRow(LightPicture& picture) {
+  for (int y = 1; y < kPictureRows; ++y) std::copy_n(&picture.At(0, 0), kPictureColumns, &picture.At(0, y));
+}
+
 // Rows 1-63 run from the list's first colour at the bottom to its last at
 // the top; row 0, the meter row, from the first at the centre to the last at
 // both ends.
@@ -133,17 +139,11 @@ void PaintColourStyle(LightPicture& picture, int style, int brightness, double h
     case 13: return PaintBands(picture, {kRed, kYellow, kGreen, kCyan, kBlue, kMagenta}, k);
     case 14: return PaintBands(picture, {kMagenta, kBlue, kCyan, kGreen, kYellow, kRed}, k);
     case 15:
-      for (int x = 0; x < kPictureColumns; ++x) {
-        const std::uint32_t colour = RainbowColour(x, hue, k);
-        for (int y = 0; y < kPictureRows; ++y) picture.At(x, y) = colour;
-      }
-      return;
+      for (int x = 0; x < kPictureColumns; ++x) picture.At(x, 0) = RainbowColour(x, hue, k);
+      return RepeatFirstRow(picture);
     case 16:
-      for (int x = 0; x < kPictureColumns; ++x) {
-        const std::uint32_t colour = HueColour(256 - x + hue, k);
-        for (int y = 0; y < kPictureRows; ++y) picture.At(x, y) = colour;
-      }
-      return;
+      for (int x = 0; x < kPictureColumns; ++x) picture.At(x, 0) = HueColour(256 - x + hue, k);
+      return RepeatFirstRow(picture);
     case 17: {
       static const AngleTable middle = MakeAngles(128, 32);
       return PaintWheel(picture, middle, hue, k);
