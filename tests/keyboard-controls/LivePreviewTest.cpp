@@ -3,9 +3,9 @@
 // real window shows them, frame after frame.
 #include <gtest/gtest.h>
 
-#include <set>
-
+#include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "KeyboardTestSupport.h"
@@ -152,6 +152,31 @@ TEST_F(LivePreviewTest, OnlyChangedKeysAreDrawnAndTheyReachTheScreen) {
       EXPECT_EQ(ShownOnOutline(code), ArgbFromColorRef(keyboard->GetKeyColor(code))) << "key " << code;
     }
   }
+  // Key by key the picture comes out as a whole repaint draws it, to the
+  // pixel, on the server.
+  const auto keyboardPixels = [&] {
+    std::vector<uint32_t> pixels, inside;
+    int width = 0, height = 0;
+    if (!dialog.GetNativeWindow()->CaptureContents(pixels, width, height)) return inside;
+    const CRect r = keyboard->GetRect();
+    for (int y = r.top; y < std::min<int>(r.bottom, height); ++y) {
+      for (int x = r.left; x < std::min<int>(r.right, width); ++x) {
+        inside.push_back(pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF);
+      }
+    }
+    return inside;
+  };
+  const std::vector<uint32_t> keyByKey = keyboardPixels();
+  ASSERT_FALSE(keyByKey.empty());
+  keyboard->UpdateControl(1);
+  PumpUntil([&] { return keyboard->GetUpdate() != 0; });
+  PumpFor(40);
+  const std::vector<uint32_t> repainted = keyboardPixels();
+  ASSERT_EQ(keyByKey.size(), repainted.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < keyByKey.size(); ++i) differing += keyByKey[i] != repainted[i];
+  EXPECT_EQ(differing, 0u) << "pixels that differ from a whole repaint";
+
   // Over a stale cache the whole picture is drawn again, with every colour.
   keyboard->UpdateControl(1);
   keyboard->SetKeyColor(kSpace, 0x00FFFF);

@@ -79,12 +79,31 @@ void KeyboardCtrl::AddOutlineParts(const CRect& key) {
   const CRect outer(key.left - kMaskMargin, key.top - kMaskMargin, key.right + kMaskMargin, key.bottom + kMaskMargin);
   if (2 * depth >= std::min(key.Width(), key.Height())) {
     m_changedParts.push_back(outer);
+    m_topPart = m_bottomPart = m_sidePart = -1;
     return;
   }
-  m_changedParts.push_back(CRect(outer.left, outer.top, outer.right, key.top + depth));
-  m_changedParts.push_back(CRect(outer.left, key.bottom - depth, outer.right, outer.bottom));
-  m_changedParts.push_back(CRect(outer.left, key.top + depth, key.left + depth, key.bottom - depth));
-  m_changedParts.push_back(CRect(key.right - depth, key.top + depth, outer.right, key.bottom - depth));
+  JoinPart(CRect(outer.left, outer.top, outer.right, key.top + depth), m_topPart);
+  JoinPart(CRect(outer.left, key.bottom - depth, outer.right, outer.bottom), m_bottomPart);
+  JoinPart(CRect(outer.left, key.top + depth, key.left + depth, key.bottom - depth), m_sidePart);
+  JoinPart(CRect(key.right - depth, key.top + depth, outer.right, key.bottom - depth), m_sidePart);
+}
+
+void KeyboardCtrl::JoinPart(const CRect& part, int& last) {
+  // Keys of a row lie a few pixels apart and change together, so a strip
+  // that spans the same rows as the one before it, just to its right, is
+  // joined to it: a row goes to the screen as a few wide strips instead of
+  // four a key.  The gap is part of the cache, which is current.
+  constexpr int kJoinGap = 8;
+  if (last >= 0) {
+    CRect& before = m_changedParts[static_cast<size_t>(last)];
+    if (before.top == part.top && before.bottom == part.bottom && part.left >= before.left &&
+        part.left - before.right <= kJoinGap) {
+      before.right = std::max(before.right, part.right);
+      return;
+    }
+  }
+  m_changedParts.push_back(part);
+  last = static_cast<int>(m_changedParts.size()) - 1;
 }
 
 void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {
@@ -128,17 +147,22 @@ void KeyboardCtrl::SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CR
   }
 }
 
-void KeyboardCtrl::RestoreUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r) {
+void KeyboardCtrl::RedrawOutline(Canvas& cache, const KEY_INFO& key, const CRect& r, ARGB colour) {
   uint8_t* bits = cache.Bits();
   const int stride = cache.Stride();
   const int width = cache.Width();
   const int height = cache.Height();
+  const uint32_t alpha = colour >> 24;
+  const uint32_t rgb = colour & 0x00FFFFFF;
   size_t at = m_underStart[static_cast<size_t>(key.index)];
   for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
     const int x = r.left + p.dx;
     const int y = r.top + p.dy;
-    const uint32_t pixel = m_under[at++];
+    uint32_t pixel = m_under[at++];
     if (x < 0 || y < 0 || x >= width || y >= height) continue;
+    // As Outline over the kept pixel: no colour where the coverage is 0.
+    const uint32_t a = (p.coverage * alpha + 127) / 255;
+    if (a) pixel = Blend(pixel, rgb, a);
     std::memcpy(bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, &pixel, 4);
   }
   cache.MarkDirty();
@@ -334,6 +358,7 @@ void KeyboardCtrl::ShowChangedKeys() {
     return;
   }
   m_changedParts.clear();
+  m_topPart = m_bottomPart = m_sidePart = -1;
   CRect bounds;
   int shown = 0;
   for (const auto& key : m_keys) {
@@ -341,8 +366,7 @@ void KeyboardCtrl::ShowChangedKeys() {
     if (drawn == key->colour) continue;
     CRect r = key->rect;
     r.OffsetRect(m_xOffset, m_yOffset);
-    RestoreUnderOutline(*cache, *key, r);
-    Outline(*cache, r, ArgbFromColorRef(key->colour));
+    RedrawOutline(*cache, *key, r, ArgbFromColorRef(key->colour));
     drawn = key->colour;
     CRect onScreen = r;
     onScreen.OffsetRect(m_rect.left, m_rect.top);

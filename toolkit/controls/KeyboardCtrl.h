@@ -178,8 +178,9 @@ class KeyboardCtrl : public MPanel {
   // Keeps the picture's pixels under the key's outline, so that the key
   // can be drawn again in another colour without drawing the picture.
   void SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r);
-  // Puts them back.
-  void RestoreUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r);
+  // Draws the outline again in `colour` over the kept pixels, in one pass
+  // (a live picture does this for most keys on every frame).
+  void RedrawOutline(Canvas& cache, const KEY_INFO& key, const CRect& r, ARGB colour);
   struct RingPixel {
     int16_t dx;
     int16_t dy;
@@ -191,6 +192,7 @@ class KeyboardCtrl : public MPanel {
   int OutlineDepth(int width, int height);
   // The places of a key's outline on screen: four strips along its edges.
   void AddOutlineParts(const CRect& key);
+  void JoinPart(const CRect& part, int& last);
 
   std::vector<std::unique_ptr<KEY_INFO>> m_keys;
   int m_hover = -1;
@@ -227,5 +229,9 @@ class KeyboardCtrl : public MPanel {
   std::vector<uint32_t> m_under;
   std::vector<size_t> m_underStart;
   std::vector<CRect> m_changedParts;  // kept to spare an allocation a frame
+  // The parts the next key's strips may join (indices into m_changedParts).
+  int m_topPart = -1;
+  int m_bottomPart = -1;
+  int m_sidePart = -1;
   int m_keysLastShown = 0;
 };
