@@ -193,8 +193,9 @@ class PreviewWindow : public MDialog {
 
 // `render`: the visualizer is on, so the worker's step makes a frame each
 // tick (its thread stands by); otherwise one picture is made first and only
-// the worker's step (sampling and streaming) is measured.  `preview`: the UI thread shows every frame on a keyboard
-// picture in a real window (the X server's share is counted too).
+// the worker's step (sampling and streaming) is measured.  `preview`: the
+// UI thread shows every frame on a keyboard picture in a real window (the X
+// server's share is counted too).  Returns the share of a core used.
 double MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("kestrel-bench-live-" + std::to_string(getpid()));
@@ -297,9 +298,8 @@ double MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
 // The same wake-ups with no work in them: the worker's 60 ticks a second
 // with the protocol's pacing of the eight stream chunks (a millisecond
 // between reports: seven pauses, as the first chunk follows the tick's
-// wait), and (with
-// `preview`) a window woken by each frame's colours that puts one pixel on
-// the screen.  No music is made, nothing is written to a keyboard and no key
+// wait), and (with `preview`) a window woken by each frame's colours that
+// puts one pixel on the screen.  No music is made, nothing is written to a keyboard and no key
 // is drawn, so this is what any program with this pacing pays on this
 // machine before doing anything; wake-ups cost far more in a virtual machine
 // than on a desktop's own hardware.
