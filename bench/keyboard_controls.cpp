@@ -14,6 +14,7 @@
 
 #include "BenchWindow.h"
 #include "app/KeyFunctionItems.h"
+#include "app/LayoutPicture.h"
 #include "model/Configuration.h"
 #include "model/DeviceDescription.h"
 #include "platform/TextConvert.h"
@@ -68,12 +69,7 @@ int main() {
 
   const CRect keyboardRect(20, 20, 1080, 400);
   auto* keyboard = static_cast<KeyboardCtrl*>(dialog.CreateControl(L"KeyboardCtrl", 1, keyboardRect, L"", 1, 1));
-  keyboard->SetKeyboardImage(L"keyboard\\" + layout.Image());
-  keyboard->SetWidthAndHeight(layout.Width(), layout.Height());
-  for (const KeyItem& key : layout.Keys()) {
-    keyboard->AddKeyItem(key.name.c_str(), key.description.c_str(), key.code,
-                         CRect(key.rect.left, key.rect.top, key.rect.right, key.rect.bottom), key.icon);
-  }
+  ShowLayout(*keyboard, layout);
   keyboard->SetKeyboardCtrlMode(kKeyboardModeMusic);
 
   auto* panel = new MPanel(&dialog, 2, CRect(20, 420, 1000, 700), 1);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "PrivateXServer.h"
+#include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
 #include "lighting/LiveColourMailbox.h"
 #include "platform/UiLoop.h"
@@ -234,12 +235,7 @@ double MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
     const CRect rect(40, 40, 1140, 460);
     if (!window.Create(0, L"live light", platform::WS_POPUP | platform::WS_VISIBLE, 0, rect)) return 0.0;
     auto* keyboard = static_cast<KeyboardCtrl*>(window.CreateControl(L"KeyboardCtrl", 72, CRect(20, 20, 1070, 400), L"", 1, 1));
-    keyboard->SetKeyboardImage(L"keyboard\\" + layout.Image());
-    keyboard->SetWidthAndHeight(layout.Width(), layout.Height());
-    for (const KeyItem& key : layout.Keys()) {
-      keyboard->AddKeyItem(key.name.c_str(), key.description.c_str(), key.code,
-                           CRect(key.rect.left, key.rect.top, key.rect.right, key.rect.bottom), key.icon);
-    }
+    ShowLayout(*keyboard, layout);
     keyboard->SetKeyboardCtrlMode(kKeyboardModeMusic);
     mailbox = std::make_unique<LiveColourMailbox>(window.GetNativeWindow(), kColoursMessage);
     shown = std::make_unique<LivePreview>(*keyboard, *mailbox);

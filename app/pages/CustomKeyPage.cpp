@@ -7,6 +7,7 @@
 #include "app/CustomKeyDlg.h"
 #include "app/KeyFunctionItems.h"
 #include "app/KeyboardDlg.h"
+#include "app/LayoutPicture.h"
 #include "app/AppMessages.h"
 #include "device/DeviceTask.h"
 #include "model/KeyFunctionCatalog.h"
@@ -116,13 +117,7 @@ void CustomKeyPage::FillKeyboard() {
   KeyboardCtrl* keyboard = Keyboard();
   const KeyboardLayout& layout = m_owner.Layout();
   if (!keyboard || m_keyboardFilled || layout.Keys().empty()) return;
-  keyboard->ClearItem();
-  keyboard->SetKeyboardImage(L"keyboard\\" + layout.Image());
-  keyboard->SetWidthAndHeight(layout.Width(), layout.Height());
-  for (const KeyItem& key : layout.Keys()) {
-    keyboard->AddKeyItem(key.name.c_str(), key.description.c_str(), key.code,
-                         CRect(key.rect.left, key.rect.top, key.rect.right, key.rect.bottom), key.icon);
-  }
+  ShowLayout(*keyboard, layout);
   // The layout gives the picture its place.
   ui::Place(m_keyboard, CRect(layout.X(), layout.Y(), layout.X() + layout.Width(), layout.Y() + layout.Height()));
   m_keyboardFilled = true;

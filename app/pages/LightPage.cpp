@@ -4,6 +4,7 @@
 
 #include "app/ControlAccess.h"
 #include "app/KeyboardDlg.h"
+#include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightingModel.h"
@@ -242,13 +243,7 @@ void LightPage::FillKeyboard() {
   if (!keyboard || m_keyboardFilled) return;
   const KeyboardLayout& layout = m_owner.Layout();
   if (layout.Keys().empty()) return;
-  keyboard->ClearItem();
-  keyboard->SetKeyboardImage(L"keyboard\\" + layout.Image());
-  keyboard->SetWidthAndHeight(layout.Width(), layout.Height());
-  for (const KeyItem& key : layout.Keys()) {
-    keyboard->AddKeyItem(key.name.c_str(), key.description.c_str(), key.code,
-                         CRect(key.rect.left, key.rect.top, key.rect.right, key.rect.bottom), key.icon);
-  }
+  ShowLayout(*keyboard, layout);
   m_keyboardFilled = true;
 }
 

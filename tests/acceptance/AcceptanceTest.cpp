@@ -6,6 +6,7 @@
 
 #include "platform/SyntheticInput.h"
 #include "platform/UiLoop.h"
+#include "TypedKeys.h"
 #include "platform/VirtualKeys.h"
 
 namespace {
@@ -136,12 +137,7 @@ void AcceptanceTest::Type(int virtualKey) {
 
 void AcceptanceTest::TypeText(const std::string& text) {
   for (const char c : text) {
-    int vk = 0;
-    if (c >= 'a' && c <= 'z') vk = c - 'a' + 'A';
-    else if (c >= '0' && c <= '9') vk = c;
-    else if (c == '.') vk = VirtualKey::OemPeriod;
-    else if (c == '/') vk = VirtualKey::Oem2;
-    else if (c == ' ') vk = VirtualKey::Space;
+    const int vk = VirtualKeyOfChar(c);
     ASSERT_NE(vk, 0) << "no key types '" << c << "'";
     Type(vk);
   }

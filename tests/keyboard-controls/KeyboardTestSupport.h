@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MessagePump.h"
+#include "app/LayoutPicture.h"
 #include "model/Configuration.h"
 #include "model/DeviceDescription.h"
 #include "platform/SyntheticInput.h"
@@ -59,14 +60,8 @@ inline KeyboardLayout ShippedLayout() {
 
 // The application's calls for one keyboard picture.
 inline void FillKeyboard(KeyboardCtrl& keyboard, const KeyboardLayout& layout, CRect rect) {
-  keyboard.ClearItem();
   keyboard.SetRect(rect);
-  keyboard.SetKeyboardImage(L"keyboard\\" + layout.Image());
-  keyboard.SetWidthAndHeight(layout.Width(), layout.Height());
-  for (const KeyItem& key : layout.Keys()) {
-    keyboard.AddKeyItem(key.name.c_str(), key.description.c_str(), key.code,
-                        CRect(key.rect.left, key.rect.top, key.rect.right, key.rect.bottom), key.icon);
-  }
+  ShowLayout(keyboard, layout);
 }
 
 inline CPoint Centre(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }

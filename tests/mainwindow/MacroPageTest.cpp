@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "MainWindowFixture.h"
+#include "TypedKeys.h"
 #include "app/AppMessages.h"
 #include "app/ControlAccess.h"
 #include "app/ControlIds.h"
@@ -95,12 +96,7 @@ class MacroPageTest : public MainWindowTest {
 
   void TypeText(const std::string& text) {
     for (const char c : text) {
-      int vk = 0;
-      if (c >= 'a' && c <= 'z') vk = c - 'a' + 'A';
-      else if (c >= '0' && c <= '9') vk = c;
-      else if (c == '.') vk = VirtualKey::OemPeriod;
-      else if (c == '/') vk = VirtualKey::Oem2;
-      else if (c == ' ') vk = VirtualKey::Space;
+      const int vk = VirtualKeyOfChar(c);
       ASSERT_NE(vk, 0) << c;
       Type(vk);
     }

@@ -137,6 +137,19 @@ class SettingsPageTest : public MainWindowTest {
     ASSERT_TRUE(PumpUntil([this] { return m_dialog->GetCurrentTab() == kSettingsTab; }));
   }
 
+  // Gives A the F7 function in `profile` and waits until the keyboard has
+  // it and the window takes clicks again (once the write has ended).
+  // Returns A's key-map slot, or "" when that did not happen.
+  std::string GiveAF7(KeyboardDlg& dialog, int profile) {
+    if (!KeyAssignmentRules(SettingsStore::Instance()).AssignFunction(profile, kA, kF7, 0, 0, L"F7").Ok()) return "";
+    const std::string slot = std::to_string(dialog.Layout().KeySlot(kA));
+    dialog.QueueTask(6);
+    if (!PumpUntil([&] { return State()["key_map"][slot] == json::array({kF7, 0x20}); }, kDetectionMs)) return "";
+    if (!PumpUntil([&] { return dialog.IsTaskQueueEmpty(); })) return "";
+    PumpFor(50);
+    return slot;
+  }
+
   enum class Button { First, No };
   // Answers the message boxes to come, one after the other, by clicking
   // their first button ("yes" or "OK") or "no"; counts the boxes answered.
@@ -257,14 +270,8 @@ TEST_F(SettingsPageTest, RestoreDefaultsMakesANewStoreAndResetsTheKeyboard) {
   ASSERT_TRUE(dialog.Profiles().AddProfile().Ok());
   dialog.LoadProfileList();
   ASSERT_EQ(dialog.CustomKey().Profiles().size(), 4u);
-  const int current = dialog.GetCurrentProfile();
-  ASSERT_TRUE(KeyAssignmentRules(SettingsStore::Instance()).AssignFunction(current, kA, kF7, 0, 0, L"F7").Ok());
-  const std::string slot = std::to_string(dialog.Layout().KeySlot(kA));
-  dialog.QueueTask(6);
-  ASSERT_TRUE(PumpUntil([&] { return State()["key_map"][slot] == json::array({kF7, 0x20}); }, kDetectionMs));
-  // The window takes clicks again once the write has ended.
-  ASSERT_TRUE(PumpUntil([&] { return dialog.IsTaskQueueEmpty(); }));
-  PumpFor(50);
+  const std::string slot = GiveAF7(dialog, dialog.GetCurrentProfile());
+  ASSERT_FALSE(slot.empty());
   const int resets = State().value("reset_count", 0);
 
   OpenSettingsTab();
@@ -314,13 +321,8 @@ TEST_F(SettingsPageTest, AnsweringNoToRestoreChangesNothing) {
 TEST_F(SettingsPageTest, ResetKeysClearsTheCurrentProfileOnTheKeyboard) {
   KeyboardDlg& dialog = Start();
   const int current = dialog.GetCurrentProfile();
-  ASSERT_TRUE(KeyAssignmentRules(SettingsStore::Instance()).AssignFunction(current, kA, kF7, 0, 0, L"F7").Ok());
-  const std::string slot = std::to_string(dialog.Layout().KeySlot(kA));
-  dialog.QueueTask(6);
-  ASSERT_TRUE(PumpUntil([&] { return State()["key_map"][slot] == json::array({kF7, 0x20}); }, kDetectionMs));
-  // The window takes clicks again once the write has ended.
-  ASSERT_TRUE(PumpUntil([&] { return dialog.IsTaskQueueEmpty(); }));
-  PumpFor(50);
+  const std::string slot = GiveAF7(dialog, current);
+  ASSERT_FALSE(slot.empty());
   OpenSettingsTab();
   ClickAnswering(SettingsPage::kResetKeys, {Button::First});
   EXPECT_TRUE(PumpUntil([&] { return State()["key_map"][slot] != json::array({kF7, 0x20}); }, kDetectionMs));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/KeyFunctionItems.h"
+#include "app/LayoutPicture.h"
 #include "model/Configuration.h"
 #include "model/DeviceDescription.h"
 #include "toolkit/controls/KeyFuncControl.h"
@@ -30,12 +31,7 @@ class KeyboardDialog : public ShotDialog {
     const CRect rect(10, 20, client.right - 10, client.bottom - 20);
     auto* keyboard = static_cast<KeyboardCtrl*>(CreateControl(L"KeyboardCtrl", 1, rect, L"", 1, 1));
     if (!keyboard) return;
-    keyboard->SetKeyboardImage(L"keyboard\\" + layout.Image());
-    keyboard->SetWidthAndHeight(layout.Width(), layout.Height());
-    for (const KeyItem& key : layout.Keys()) {
-      keyboard->AddKeyItem(key.name.c_str(), key.description.c_str(), key.code,
-                           CRect(key.rect.left, key.rect.top, key.rect.right, key.rect.bottom), key.icon);
-    }
+    ShowLayout(*keyboard, layout);
     keyboard->SetKeyboardCtrlMode(m_mode);
     const std::vector<KEY_INFO*> keys = keyboard->GetKeyItems();
     const int count = static_cast<int>(keys.size());
