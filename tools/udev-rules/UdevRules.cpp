@@ -1,6 +1,7 @@
 #include "UdevRules.h"
 
-#include <pugixml.hpp>
+#include "platform/TextConvert.h"
+#include "support/XmlDocument.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,28 +57,32 @@ std::string Hex(unsigned value, int digits) {
 }  // namespace
 
 bool ReadRuleModes(const std::string& configPath, std::vector<RuleMode>& modes, std::string& problems) {
-  pugi::xml_document document;
-  if (!document.load_file(configPath.c_str())) return false;
-  const pugi::xml_node catalogue = document.child("config").child("device.info");
-  for (pugi::xml_node keyboard : catalogue.children("keyboard")) {
-    for (pugi::xml_node element : keyboard.children("mode")) {
+  XmlDocument document;
+  if (!document.LoadFile(platform::FromUtf8(configPath))) return false;
+  if (!document.FindElement(L"config") || !document.EnterElement()) return true;
+  if (!document.FindElement(L"device.info") || !document.EnterElement()) return true;
+  while (document.FindElement(L"keyboard")) {
+    const std::string keyboardName = platform::ToUtf8(document.GetAttribute(L"name"));
+    if (!document.EnterElement()) continue;
+    while (document.FindElement(L"mode")) {
       RuleMode mode;
-      mode.keyboardName = keyboard.attribute("name").as_string();
-      mode.description = element.attribute("desc").as_string();
-      mode.mode = element.attribute("value").as_int();
-      if (!ParseHexId(element.attribute("vid").as_string(), mode.vid) ||
-          !ParseHexId(element.attribute("pid").as_string(), mode.pid)) {
+      mode.keyboardName = keyboardName;
+      mode.description = platform::ToUtf8(document.GetAttribute(L"desc"));
+      mode.mode = std::atoi(platform::ToUtf8(document.GetAttribute(L"value")).c_str());
+      if (!ParseHexId(platform::ToUtf8(document.GetAttribute(L"vid")), mode.vid) ||
+          !ParseHexId(platform::ToUtf8(document.GetAttribute(L"pid")), mode.pid)) {
         problems += "mode " + std::to_string(mode.mode) + " of \"" + CommentText(mode.keyboardName) +
                     "\": vid or pid is not a hexadecimal id\n";
         continue;
       }
       unsigned vendorInterface = kDefaultVendorInterface;
-      InterfaceFromPattern(element.attribute("hid_interface").as_string(), vendorInterface);
+      InterfaceFromPattern(platform::ToUtf8(document.GetAttribute(L"hid_interface")), vendorInterface);
       mode.interfaces = {vendorInterface};
       if (vendorInterface != kStreamInterface) mode.interfaces.push_back(kStreamInterface);
       std::sort(mode.interfaces.begin(), mode.interfaces.end());
       modes.push_back(mode);
     }
+    document.LeaveElement();
   }
   return true;
 }
