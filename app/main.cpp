@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/KeyboardDlg.h"
 #include "app/Startup.h"
+#include "platform/DisplayFailure.h"
 #include "platform/ProgramInstance.h"
 #include "platform/UiLoop.h"
 
@@ -32,10 +34,13 @@ void ReportNoDisplay() {
                  "kestrel: cannot open a window: DISPLAY is not set; start kestrel from a desktop session "
                  "(or set DISPLAY, e.g. DISPLAY=:0 kestrel), or use kestrelctl\n");
   } else {
+    // The X libraries' own words, when they gave any, say which it was.
+    const std::string said = platform::DisplayFailure();
+    const std::string why = said.empty() ? "it refused the connection or is not running" : said;
     std::fprintf(stderr,
-                 "kestrel: cannot open a window: the X display %s refused the connection or is not running; "
-                 "start kestrel from a desktop session on that display, or use kestrelctl\n",
-                 name);
+                 "kestrel: cannot open a window on the X display %s (%s); start kestrel from a desktop session "
+                 "on that display, or use kestrelctl\n",
+                 name, why.c_str());
   }
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
   int code = -1;  // -1: killed at the deadline or ended by a signal
   std::string out;
   std::string err;
@@ -27,7 +27,7 @@ struct Run {
 // Runs the built kestrel with `args` in the fixture's home and waits for it
 // to end; a program that is still running after the deadline (it opened a
 // window after all, or hangs) is killed and reported as such.
-Run RunKestrel(const std::string& folder, const std::vector<std::string>& args) {
+Outcome RunKestrel(const std::string& folder, const std::vector<std::string>& args) {
   const std::string outPath = folder + "/kestrel.out";
   const std::string errPath = folder + "/kestrel.err";
   std::string program = KESTREL_PROGRAM;
@@ -45,7 +45,7 @@ Run RunKestrel(const std::string& folder, const std::vector<std::string>& args) 
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
-  Run run;
+  Outcome run;
   if (pid < 0) return run;
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -71,21 +71,42 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// An authority file (the format xauth writes) with one MIT-MAGIC-COOKIE-1
+// entry: a server started with it refuses every client without the cookie.
+std::string CookieFile() {
+  std::string file;
+  const auto field = [&file](const std::string& bytes) {
+    file += static_cast<char>(bytes.size() >> 8);
+    file += static_cast<char>(bytes.size() & 0xFF);
+    file += bytes;
+  };
+  file += std::string("\x01\x00", 2);  // FamilyLocal
+  field("kestrel-test");
+  field("0");
+  field("MIT-MAGIC-COOKIE-1");
+  field("0123456789abcdef");
+  return file;
+}
+
 class CommandLineTest : public AppFixture {};
 
 // Without a window the program says so in one line that tells how to start
 // it, and ends with status 1 instead of going on without a window or
 // crashing: with no DISPLAY, with a DISPLAY no server answers, and with a
-// server that refuses the connection (one started with an empty cookie
-// file, as a display of another user's session does).
+// server that refuses the connection (one that wants a cookie the program
+// does not have, as another user's session does).  Xlib would add the
+// server's reason on a line of its own.
 TEST_F(CommandLineTest, WithoutAWindowItSaysSoInOneLineAndEndsWithStatusOne) {
+  // The server takes only this cookie, which the program does not have.
+  const std::string cookies = m_temp.Path("cookies");
+  WriteTextFile(cookies, CookieFile());
+  PrivateDisplay refusing;
+  ASSERT_TRUE(refusing.Launch("640x480x24", {"-auth", cookies}));
+  ScopedEnv noCookie("XAUTHORITY", m_temp.Path("no-cookies"));
+  // Started after the refusing one, so the number is not that one's.
   PrivateDisplay gone;
   ASSERT_TRUE(gone.Launch("640x480x24"));
   gone.Stop();
-  const std::string noCookies = m_temp.Path("no-cookies");
-  WriteTextFile(noCookies, "");
-  PrivateDisplay refusing;
-  ASSERT_TRUE(refusing.Launch("640x480x24", {"-auth", noCookies}));
 
   struct Case {
     const char* name;
@@ -99,7 +120,7 @@ TEST_F(CommandLineTest, WithoutAWindowItSaysSoInOneLineAndEndsWithStatusOne) {
   };
   for (const Case& c : cases) {
     ScopedEnv display("DISPLAY", c.display);
-    const Run run = RunKestrel(m_temp.Path(), {});
+    const Outcome run = RunKestrel(m_temp.Path(), {});
     EXPECT_EQ(run.code, 1) << c.name << "\n" << run.err;
     EXPECT_EQ(run.out, "") << c.name;
     const auto lines = Lines(run.err);
@@ -116,7 +137,7 @@ TEST_F(CommandLineTest, WithoutAWindowItSaysSoInOneLineAndEndsWithStatusOne) {
 // window, and here end with status 1 for the missing display).
 TEST_F(CommandLineTest, HelpListsTheOptionsAndAnUnknownOptionEndsWithStatusTwo) {
   ScopedEnv display("DISPLAY", std::nullopt);
-  const Run help = RunKestrel(m_temp.Path(), {"--help"});
+  const Outcome help = RunKestrel(m_temp.Path(), {"--help"});
   EXPECT_EQ(help.code, 0) << help.err;
   EXPECT_EQ(help.err, "");
   for (const char* option : {"--hidden", "--version", "--help"}) {
@@ -133,7 +154,7 @@ TEST_F(CommandLineTest, HelpListsTheOptionsAndAnUnknownOptionEndsWithStatusTwo) 
       {{"settings.kbd"}, "'settings.kbd'"},
   };
   for (const Case& c : cases) {
-    const Run run = RunKestrel(m_temp.Path(), c.args);
+    const Outcome run = RunKestrel(m_temp.Path(), c.args);
     EXPECT_EQ(run.code, 2) << c.named << "\n" << run.err;
     EXPECT_EQ(run.out, "") << c.named;
     const auto lines = Lines(run.err);
@@ -146,7 +167,7 @@ TEST_F(CommandLineTest, HelpListsTheOptionsAndAnUnknownOptionEndsWithStatusTwo) 
 // The manual page lists what --help lists: every option word of the help
 // text appears in the page's OPTIONS section (written with roff's \-).
 TEST_F(CommandLineTest, TheManualPageListsEveryOptionOfTheHelp) {
-  const Run help = RunKestrel(m_temp.Path(), {"--help"});
+  const Outcome help = RunKestrel(m_temp.Path(), {"--help"});
   ASSERT_EQ(help.code, 0);
   const std::string page = ReadTextFile(KESTREL_SOURCE_DIR "/packaging/man/kestrel.1").value_or("");
   const auto section = page.find(".SH OPTIONS");
