@@ -110,7 +110,9 @@ void CommandProtocol::WriteLighting(const ProtocolInputs& inputs) {
   LightSetting light;
   if (!m_context.store.DbGetLight(kLightProfile, inputs.lightMode, light)) return;
   HidReport report{};
-  if (!m_context.state.LightModeSent) {
+  // Taken before the report is built: a mode picked while this one is on
+  // its way clears the flag again and its own write selects it.
+  if (!m_context.state.LightModeSent.exchange(true)) {
     report[1] = kLightModeCommand;
     report[3] = static_cast<std::uint8_t>(light.mode & 0xFF);
   } else {
@@ -121,7 +123,6 @@ void CommandProtocol::WriteLighting(const ProtocolInputs& inputs) {
     report[7] = static_cast<std::uint8_t>(light.brightness & 0xFF);
   }
   m_context.transport.WriteReport(report);
-  m_context.state.LightModeSent = true;
 }
 
 void CommandProtocol::WriteKeyLights(const ProtocolInputs&) {
@@ -172,13 +173,12 @@ void CommandProtocol::StreamFrame(const ProtocolInputs& inputs, const std::vecto
   // Host-driven colours need the cable: the wireless link is too slow.
   if (inputs.connectionMode != 0) return;
   const auto buffer = BuildColourBuffer(colours, m_context.layout, 0x80);
-  if (m_context.state.StreamStartPending) {
+  if (m_context.state.StreamStartPending.exchange(false)) {
     HidReport start{};
     start[1] = 0xF0;
     start[2] = 0xF4;
     start[3] = 0x01;
     m_context.transport.WriteReport(start);
-    m_context.state.StreamStartPending = false;
   }
   // 450 bytes are declared.
   for (int i = 0; i < 8; ++i) {

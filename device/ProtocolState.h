@@ -1,8 +1,10 @@
 #pragma once
 // What the report protocol remembers between operations.  Owned by the main
-// controller (or the command-line tool) and used only from the worker
-// thread, except ColourScheme, which the UI thread's scheme selection sets
-// (hence atomic).
+// controller (or the command-line tool) and used from the worker thread.
+// The light page on the UI thread also sets LightModeSent, StreamStartPending
+// and ColourScheme while the worker reads and clears them, hence atomic; the
+// worker takes the first two with exchange, so a request the page makes while
+// the worker is sending is not cleared unseen.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -12,10 +14,10 @@ struct ProtocolState {
   std::map<std::uint32_t, int> macroSlots;
   // False after the user picks another light mode: the command protocol
   // then selects the mode (0x88) once instead of sending its parameters.
-  bool LightModeSent = true;
+  std::atomic<bool> LightModeSent{true};
   // Set when a music or screen mode is picked: the next frame is preceded
   // by the stream-start report.
-  bool StreamStartPending = false;
+  std::atomic<bool> StreamStartPending{false};
   // Set when one key's assignment was edited: the feature and signature
   // protocols then send only that key.
   bool SingleKeyPending = false;

@@ -36,8 +36,9 @@ class PrivateDisplay {
 
   // Starts the server and leaves $DISPLAY alone: for tests that only look at
   // this server's screen through Name() while their windows stay on the
-  // test run's display.
-  bool Launch(const std::string& screen) {
+  // test run's display.  `extra` goes on Xvfb's command line (for instance
+  // -auth with a file of no cookies, for a server that refuses every client).
+  bool Launch(const std::string& screen, const std::vector<std::string>& extra = {}) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -47,6 +48,7 @@ class PrivateDisplay {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen,
                                      "-nolisten", "tcp", "-noreset"};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -67,11 +69,16 @@ class PrivateDisplay {
     return true;
   }
 
-  ~PrivateDisplay() {
+  ~PrivateDisplay() { Stop(); }
+
+  // Ends the server and waits for it; Name() then names a display that no
+  // server answers.
+  void Stop() {
     if (m_pid > 0) {
       kill(m_pid, SIGTERM);
       int status;
       waitpid(m_pid, &status, 0);
+      m_pid = 0;
     }
   }
 

@@ -1,5 +1,8 @@
 #include "ProtocolFixture.h"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -128,6 +131,43 @@ TEST_F(ProtocolTest, LightingSendsModeOnceThenParameters) {
   in.lightMode = 9;  // no row: nothing is sent
   m_protocol.WriteLighting(in, m_layout);
   EXPECT_TRUE(m_link.AllTransfers().empty());
+}
+
+// The light page asks for a mode selection or a stream restart on the UI
+// thread while the worker may be sending: a request made while the report
+// that answered the previous one is on its way must not be cleared with it.
+TEST_F(ProtocolTest, ALightRequestMadeDuringTheWriteIsKeptForTheNextOne) {
+  AddLight(3, 4, 2, 1, 1, 0x00CCBBAA, 0x27);
+  ProtocolInputs in = Inputs();
+  in.lightMode = 3;
+  struct Case {
+    const char* name;
+    std::function<void()> request;
+    std::function<void()> write;
+    std::uint8_t firstCommand;
+  };
+  ProtocolState& state = m_protocol.State();
+  const Case cases[] = {
+      {"mode selection", [&] { state.LightModeSent = false; }, [&] { m_protocol.WriteLighting(in, m_layout); },
+       0x88},
+      {"stream start", [&] { state.StreamStartPending = true; },
+       [&] { m_protocol.StreamFrame(in, m_layout, {{5, 0x0000FF}}); }, 0xF0},
+  };
+  for (const Case& c : cases) {
+    m_link.Clear();
+    c.request();
+    bool again = true;
+    m_link.DuringTransfers([&] {
+      if (std::exchange(again, false)) c.request();
+    });
+    c.write();
+    m_link.DuringTransfers(nullptr);
+    m_link.Clear();
+    c.write();
+    const auto reports = m_link.Transfers(Transfer::Report);
+    ASSERT_FALSE(reports.empty()) << c.name;
+    EXPECT_EQ(reports[0].bytes[1], c.firstCommand) << c.name;
+  }
 }
 
 TEST_F(ProtocolTest, KeyLightsAndStreamFrames) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class RecordingLink final : public ReportTransport, public ProtocolPacer {
   }
   void Pause(int milliseconds) override { m_events.push_back({Transfer::Pause, {}, milliseconds}); }
 
+  // Runs after every transfer is recorded, while the operation that made
+  // it is still going: what the UI thread does in the meantime.
+  void DuringTransfers(std::function<void()> action) { m_during = std::move(action); }
   // Writes (reports, payloads, feature reports) after the first `count`
   // fail; 0 makes every one fail.
   void FailWritesAfter(int count) { m_failAfter = count; }
@@ -75,12 +79,14 @@ class RecordingLink final : public ReportTransport, public ProtocolPacer {
   template <typename It>
   bool Record(Transfer kind, It begin, It end, int value) {
     m_events.push_back({kind, std::vector<std::uint8_t>(begin, end), value});
+    if (m_during) m_during();
     if (kind == Transfer::Query) return true;
     ++m_writes;
     return m_failAfter < 0 || m_writes <= m_failAfter;
   }
 
   std::vector<LinkEvent> m_events;
+  std::function<void()> m_during;
   std::array<std::uint8_t, kFeatureQueryLength> m_slotTable{};
   int m_failAfter = -1;
   int m_writes = 0;

@@ -89,6 +89,16 @@ std::vector<uint8_t> PngBytes(int size, ARGB colour) {
 
 }  // namespace
 
+// A sanitizer build replaces malloc with an allocator of its own, which
+// mallinfo2 knows nothing about: the count would stay at zero.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define KESTREL_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define KESTREL_SANITIZED_HEAP 1
+#endif
+#endif
+
 // Bytes the allocator has handed out and not taken back.
 size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
@@ -98,6 +108,9 @@ size_t HeapInUse() {
 // A decoded picture holds its pixels once: the decoder's own copy goes as
 // soon as the picture is made (a full-window background is 3.7 MB).
 TEST(ImageCodec, ADecodedPictureKeepsOneCopyOfItsPixels) {
+#ifdef KESTREL_SANITIZED_HEAP
+  GTEST_SKIP() << "a sanitizer's allocator does not report to mallinfo2, so the heap cannot be counted";
+#endif
   constexpr int kSize = 1024;
   constexpr size_t kPixelBytes = size_t{kSize} * kSize * 4;
   const std::vector<uint8_t> png = PngBytes(kSize, 0xFF204080);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/DisplayFailure.h"
 #include "platform/VirtualKeys.h"
 #include "platform/TextConvert.h"
 #include "platform/XKeyTable.h"
@@ -77,11 +78,54 @@ WindowSystem& WindowSystem::Get() {
 
 WindowSystem::WindowSystem() { m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
+namespace {
+
+std::string g_openFailure;
+
+// XOpenDisplay (through xcb) writes a refusing server's reason straight to
+// stderr, between whatever the program says about it.  The connection is
+// made with stderr caught in a file: what the libraries wrote goes back to
+// stderr when the display opened, and becomes the failure's reason, on one
+// line, when it did not.
+::Display* OpenCatchingStderr(const char* name, std::string& said) {
+  std::fflush(stderr);
+  FILE* caught = std::tmpfile();
+  const int saved = caught ? ::dup(STDERR_FILENO) : -1;
+  if (saved < 0 || ::dup2(::fileno(caught), STDERR_FILENO) < 0) {
+    if (saved >= 0) ::close(saved);
+    if (caught) std::fclose(caught);
+    return XOpenDisplay(name);
+  }
+  ::Display* display = XOpenDisplay(name);
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string text;
+  std::rewind(caught);
+  char buffer[512];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, caught)) > 0;) text.append(buffer, n);
+  std::fclose(caught);
+  if (display) {
+    if (!text.empty()) std::fputs(text.c_str(), stderr);
+    return display;
+  }
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  said = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  return nullptr;
+}
+
+}  // namespace
+
 bool WindowSystem::Open() {
   if (m_display) return true;
+  g_openFailure.clear();
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return false;
-  m_display = XOpenDisplay(name);
+  m_display = OpenCatchingStderr(name, g_openFailure);
   if (!m_display) return false;
   XSetErrorHandler(RecordXError);
   // The input method turns keys into text for every layout (and handles
@@ -585,6 +629,7 @@ void WindowSystem::BeginSelfDrag(Window::State* s, Point screenPoint) {
 
 bool OpenDisplay() { return WindowSystem::Get().Open(); }
 bool HasDisplay() { return WindowSystem::Get().IsOpen(); }
+std::string DisplayFailure() { return g_openFailure; }
 
 int RunMessageLoop() {
   WindowSystem& system = WindowSystem::Get();
