@@ -247,8 +247,20 @@ run_step "apt-get install ./$(basename "$package")" in_root "$install_root" bash
 installed_version() {
   in_root "$install_root" kestrel --version
   in_root "$install_root" kestrelctl --version
+  in_root "$install_root" kestrel --help
 }
-run_step "kestrel --version" installed_version
+run_step "kestrel --version and --help" installed_version
+
+# Started where no window can open, the program says so on one line and
+# ends with status 1.
+no_display() {
+  local status=0 text
+  text=$(in_root "$install_root" kestrel 2>&1) || status=$?
+  echo "$text"
+  echo "kestrel without a display: exit status $status"
+  [ "$status" -eq 1 ] && [ "$(wc -l <<<"$text")" -eq 1 ] && grep -q "DISPLAY is not set" <<<"$text"
+}
+run_step "kestrel without a display" no_display
 
 no_keyboard() {
   local status=0 text
