@@ -188,7 +188,8 @@ window_reaches_first_frame() {
     xvfb=$!
     for _ in $(seq 1 200); do [ -e /tmp/.X11-unix/X7 ] && break; sleep 0.1; done
     export DISPLAY=:7 KESTREL_TRACE_STARTUP=1
-    ( '"$start"' ) >/tmp/kestrel.out 2>/tmp/kestrel.err &
+    # What the start prints (the build, for make run) is shown as it comes.
+    ( '"$start"' ) > >(tee /tmp/kestrel.out) 2>/tmp/kestrel.err &
     program=$!
     end=$((SECONDS + '"$deadline"'))
     until grep -q "first frame shown" /tmp/kestrel.err; do
