@@ -52,6 +52,9 @@ TEST(LightModeViewTest, GroupsFollowTheBits) {
       {LightCapability::DirectionUpDown, 101, 2, 0, false, true, false, true, 0x123456, LightPictureMode::Normal},
       {LightCapability::DirectionUpDown | LightCapability::DirectionLeftRight, 101, 2, 0, true, false, false, true,
        0x123456, LightPictureMode::Normal},
+      // The feature family counts up and down on from its right, 2.
+      {LightCapability::DirectionUpDown, 201, 3, 0, false, true, false, true, 0x123456, LightPictureMode::Normal},
+      {LightCapability::DirectionUpDown, 201, 2, 0, false, true, false, false, 0x123456, LightPictureMode::Normal},
       // The editor starts from red while the multicolour switch is on.
       {LightCapability::ColourRgb | LightCapability::ColourfulSwitch, 101, 0, 1, false, false, true, false, 0x0000FF,
        LightPictureMode::Normal},
