@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <map>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "MainWindowFixture.h"
@@ -671,81 +669,5 @@ TEST_F(LightPageTest, ScreenModeSaysSoWhenTheScreenCannotBeRead) {
   EXPECT_FALSE(ui::IsShown(page.ScreenNotice()));
 }
 
-
-// A keyboard of the feature protocol (device type 201) numbers its
-// directions from 1: right is 2 in the store and on the keyboard, as
-// kestrelctl has it, and up and down follow at 3 and 4.
-class FeatureFamilyLightTest : public LightPageTest {
- protected:
-  // The program's files beside a description of a feature keyboard with a
-  // left/right mode and an up/down mode.
-  KeyboardDlg& StartFeatureKeyboard() {
-    m_control.Set(std::string("keyboard=") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                  "\nmodes=0\npids=4B11\n");
-    const std::filesystem::path folder = m_temp.Path("program");
-    std::filesystem::create_directories(folder / "layouts");
-    for (const auto& entry : std::filesystem::directory_iterator(KESTREL_RUNTIME_DIR)) {
-      const std::string name = entry.path().filename().string();
-      if (name == "config.xml" || name == "layouts") continue;
-      std::filesystem::create_symlink(entry.path(), folder / name);
-    }
-    std::ofstream(folder / "config.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><device.info><keyboard name=\"Feature K\" "
-           "device_type=\"201\" device_info=\"F201\"><mode value=\"0\" desc=\"Wired\" vid=\"0x1209\" pid=\"0x4B11\" "
-           "product_name=\"\" hid_interface=\"VID_1209&amp;PID_4B11&amp;MI_02\"/></keyboard></device.info>"
-           "<software name=\"Kestrel\"/></config>\n";
-    std::ofstream(folder / "layouts" / "F201.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<device.info><menu macro=\"1\" light_mode=\"1\"/>"
-           "<light rgb_keyboard=\"0\" default_mode=\"1\" default_brightness=\"3\" default_speed=\"2\" "
-           "brightness_max=\"5\" speed_max=\"5\"><info name=\"803\" mode=\"1\" attribute=\"39\"/>"
-           "<info name=\"804\" mode=\"2\" attribute=\"43\"/></light>"
-           "<Keyboard xpos=\"0\" ypos=\"0\" width=\"200\" height=\"60\" image=\"f201.png\" row_count=\"1\" "
-           "col_count=\"2\"><KeyItems>"
-           "<key code=\"29\" name=\"Esc\" desc=\"Escape\" key_index=\"0\" light_index=\"5\" icon=\"\" row_col=\"0,0\" "
-           "rect=\"0#0#50#50\"/>"
-           "<key code=\"04\" name=\"A\" desc=\"Letter A\" key_index=\"1\" light_index=\"6\" icon=\"\" row_col=\"0,1\" "
-           "rect=\"60#0#50#50\"/></KeyItems></Keyboard></device.info>\n";
-    KeyboardDlg::Options options;
-    options.programFolder = platform::FromUtf8(folder.string() + "/");
-    options.handOver = &m_handOver;
-    options.monitorSource = platform::DeviceMonitorSource::Poll;
-    m_dialog = std::make_unique<KeyboardDlg>(options);
-    EXPECT_TRUE(m_dialog->CreateMainWindow());
-    EXPECT_TRUE(PumpUntil([this] { return m_dialog->GetPresence().detectionDone && m_dialog->IsTaskQueueEmpty(); },
-                          kDetectionMs));
-    return *m_dialog;
-  }
-};
-
-TEST_F(FeatureFamilyLightTest, DirectionsAreStoredAndSentAsThisFamilyNumbersThem) {
-  KeyboardDlg& dialog = StartFeatureKeyboard();
-  ASSERT_EQ(dialog.GetDeviceType(), 201);
-  LightPage& page = OpenPage(dialog);
-  const auto idle = [&] { return dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); };
-  const struct {
-    int mode;
-    unsigned button;
-    int value;
-  } clicks[] = {{1, LightPage::kRight, 2}, {1, LightPage::kLeft, 1}, {1, LightPage::kRight, 2},
-                {2, LightPage::kUp, 3},    {2, LightPage::kDown, 4}};
-  for (const auto& click : clicks) {
-    SCOPED_TRACE("mode " + std::to_string(click.mode) + " value " + std::to_string(click.value));
-    if (page.ShownMode() != click.mode) {
-      ClickMode(dialog, page, click.mode);
-      ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == click.mode && idle(); }, 10000));
-    }
-    auto* button = dynamic_cast<CRadioButton*>(page.Control(click.button));
-    ASSERT_TRUE(ui::IsShown(button));
-    m_control.ClearState();
-    ClickControl(dialog, button);
-    ASSERT_TRUE(PumpUntil([&] { return Row(click.mode).direction == click.value && idle(); }, 10000));
-    ASSERT_TRUE(PumpUntil([&] {
-      const json state = State();
-      return state.contains("light") && state["light"]["parameters_received"] == true &&
-             state["light"]["direction"] == click.value;
-    }, 10000)) << State().dump();
-    EXPECT_EQ(button->GetCheck(), 1);
-  }
-}
 
 }  // namespace

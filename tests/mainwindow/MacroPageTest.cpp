@@ -712,13 +712,11 @@ TEST_F(MacroPageTest, EditingAMacroOnAKeySendsItToTheKeyboard) {
   const int current = m_dialog->GetCurrentProfile();
   const int macroId = MacroOnKey(page, 0x04, {current});
   ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+  // The profile's one macro, as the keyboard decoded it.
   const auto sentMacro = [&]() -> json {
     const json state = KeyboardState();
-    if (!state.contains("macros")) return json();
-    for (const auto& macro : state["macros"]) {
-      if (macro["key"] == 0x04) return macro;
-    }
-    return json();
+    if (!state.contains("macros") || state["macros"].size() != 1) return json();
+    return state["macros"][0];
   };
   // Play times typed and ended with Return.
   m_control.ClearState();
