@@ -1,5 +1,6 @@
 #include "app/pages/LightPage.h"
 
+#include <cwchar>
 #include <string>
 
 #include "app/ControlAccess.h"
@@ -37,6 +38,14 @@ constexpr int kParameterTop = 466, kRowHeight = 44;
 // The swatches under the colour editor, in Windows RGB.
 constexpr std::uint32_t kSwatches[] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF,
                                        0xFF00FF, 0xFFFF00, 0xFFFFFF, 0x000000};
+
+// A light row's name is the number of its language text; a name that is
+// no number names no text (0) rather than stopping the page.
+int TextIdOfName(const std::wstring& name) {
+  wchar_t* end = nullptr;
+  const long id = std::wcstol(name.c_str(), &end, 10);
+  return id > 0 && id < 100000 ? static_cast<int>(id) : 0;
+}
 
 int PartOf(std::uint32_t colour, int part) { return static_cast<int>((colour >> (8 * part)) & 0xFF); }
 
@@ -216,6 +225,15 @@ void LightPage::ApplyLanguage() {
   ui::SetText(Control(kApply), Text(87));
   MusicControlTexts();
   ui::SetText(m_screenNotice, Text(122));
+  // The mode names are language texts too; the list keeps its rows.
+  if (DListBox* list = ModeList(); list && m_model) {
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      LightSetting row;
+      if (!m_owner.Store().DbGetLight(1, static_cast<int>(list->GetItemData(i)), row)) continue;
+      list->ModifyItemString(i, Text(TextIdOfName(row.name)).c_str());
+    }
+    list->UpdateControl(1);
+  }
   if (auto* schemes = As<MComboBox>(Control(kSchemeList))) {
     const int selected = schemes->GetCurSel();
     schemes->DelAllItems();
@@ -266,7 +284,7 @@ void LightPage::LoadFromStore() {
   int selected = -1;
   for (const LightSetting& row : rows) {
     if ((connection == 1 || connection == 2) && row.config_func == LightCapability::Music) continue;
-    const int index = list->AddString(Text(std::stoi(row.name.empty() ? L"0" : row.name)), row.mode, 0);
+    const int index = list->AddString(Text(TextIdOfName(row.name)), row.mode, 0);
     if (row.mode == m_model->CurrentMode()) selected = index;
   }
   list->SetCurSel(selected);

@@ -490,6 +490,11 @@ TEST_F(LightPageTest, EachColourSchemeKeepsItsOwnKeyColours) {
   }
   // Showing a scheme stores nothing: scheme 3 was never painted.
   EXPECT_TRUE(StoredColours(kUserKeyLightId + 2).empty());
+  // Another language names the modes in it at once.
+  LanguageId = 1055;
+  dialog.PostMessageW(AppMessage::ApplyLanguage, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return page.ModeList()->GetItemText(0) == Text(801); }));
+  EXPECT_NE(page.ModeList()->GetItemText(0), L"Static");
   if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
     for (const int language : {1033, 1055}) {
       LanguageId = language;
