@@ -57,7 +57,7 @@ bool AcceptsCode(unsigned id, unsigned code) {
   switch (id) {
     case 66: case 67: case 69: case 71: case 72: case 105: case 106: case 107: case 141: case 147:
       return true;
-    case 157: case 176:
+    case 157: case 162: case 176:
       return code == kCodeEditFinished;
     case 98:
       return code == kCodeColourChosen;

@@ -3,6 +3,7 @@
 #include "device/ProtocolPacer.h"
 #include "device/ProtocolState.h"
 #include "device/ReportTransport.h"
+#include "store/KeyLightSets.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -126,8 +127,11 @@ void CommandProtocol::WriteLighting(const ProtocolInputs& inputs) {
 }
 
 void CommandProtocol::WriteKeyLights(const ProtocolInputs&) {
+  // The colours of the scheme the light page shows: what was painted there
+  // is what the keyboard gets.
+  const int scheme = m_context.state.ColourScheme;
   std::vector<KeyLight> rows;
-  m_context.store.DbListKeyLights(kUserKeyLightId, rows);
+  ListSchemeKeyLights(m_context.store, scheme >= 0 && scheme <= 2 ? scheme : 0, rows);
   std::vector<KeyColour> colours;
   colours.reserve(rows.size());
   for (const auto& row : rows) {

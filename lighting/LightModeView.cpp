@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "device/ProtocolInputs.h"
 #include "lighting/LightCapability.h"
+#include "lighting/LightDirection.h"
 
 namespace {
 
@@ -22,8 +24,11 @@ LightModeView ViewOfLightMode(const LightSetting& row, int deviceType) {
   view.speedValue = view.speed ? row.speed : 0;
   view.directionLeftRight = bits & LightCapability::DirectionLeftRight;
   view.directionUpDown = !view.directionLeftRight && (bits & LightCapability::DirectionUpDown);
-  view.leftChecked = row.direction == (IsFeatureFamily(deviceType) ? 1 : 0);
-  view.upChecked = row.direction == 2;
+  // Each pair's check follows the stored number whether or not the pair is
+  // shown, so that the hidden pair is ready when the bits change.
+  view.leftChecked =
+      ShownDirection(LightCapability::DirectionLeftRight, deviceType, row.direction) == LightDirection::Left;
+  view.upChecked = ShownDirection(LightCapability::DirectionUpDown, deviceType, row.direction) == LightDirection::Up;
   const auto stored = static_cast<std::uint32_t>(row.color_value);
   view.colourfulChecked = row.colorful == 1;
   view.singleColour = bits & LightCapability::ColourfulSwitch;
@@ -33,6 +38,15 @@ LightModeView ViewOfLightMode(const LightSetting& row, int deviceType) {
   view.editorColour = view.colourfulChecked ? kRed : stored;
   view.presetColours = bits & LightCapability::PresetColour;
   view.checkedPreset = std::clamp(row.colorindex, 0, 7);
+  if (FamilyOfDeviceType(deviceType) == ProtocolFamily::Command) {
+    // This family hears no preset number, only the mode's colour or the
+    // multicolour effect: the checked preset is the one that matches what
+    // the keyboard shows, none when the colour is not a preset's.
+    view.checkedPreset = view.colourfulChecked ? 0 : -1;
+    for (int index = 1; index <= 7 && !view.colourfulChecked; ++index) {
+      if (PresetColourValue(index) == stored) view.checkedPreset = index;
+    }
+  }
   view.perKey = bits & LightCapability::PerKeyColours;
   view.music = bits & LightCapability::Music;
   view.featureMusic = view.music && IsFeatureFamily(deviceType);

@@ -29,7 +29,7 @@ struct LightModeView {
   bool colourEditor = false;
   std::uint32_t editorColour = 0;  // wheel, sliders and texts
   bool presetColours = false;
-  int checkedPreset = 0;  // 0 multicolour, 1-7 the preset colours
+  int checkedPreset = 0;  // 0 multicolour, 1-7 the preset colours, -1 none
   bool perKey = false;    // scheme list, apply button, per-key painting
   bool music = false;     // music settings group
   // Device types 200-299 have a music settings group of their own.

@@ -6,8 +6,10 @@
 #include "device/DeviceTask.h"
 #include "device/ProtocolState.h"
 #include "device/ReportProtocol.h"
+#include "device/ProtocolInputs.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightingHost.h"
+#include "store/KeyLightSets.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
@@ -55,6 +57,7 @@ bool LightingModel::RowsComplete(const DeviceFeatures& features) {
 }
 
 bool LightingModel::EnsureLightRows(const DeviceFeatures& features, int deviceType) {
+  m_deviceType = deviceType;
   bool added = false;
   // Checked first without a write transaction, so that loading the rows
   // neither waits for another program's write nor needs a writable file.
@@ -144,6 +147,13 @@ bool LightingModel::UpdateLightParameter(LightParameter field, int value, bool d
       break;
     case LightParameter::ColourIndex:
       light.colorindex = value;
+      if (FamilyOfDeviceType(m_deviceType) == ProtocolFamily::Command) {
+        // This family's light command has no preset number: a preset is
+        // sent as the mode's colour, the first one as the multicolour
+        // effect, so that the keyboard shows the preset the page shows.
+        light.colorful = value == 0 ? 1 : 0;
+        if (value != 0) light.color_value = static_cast<int>(PresetColourValue(value));
+      }
       break;
     case LightParameter::Colourful:
       light.colorful = value != 0 ? 1 : 0;
@@ -164,19 +174,26 @@ bool LightingModel::UpdateLightParameter(LightParameter field, int value, bool d
   return true;
 }
 
+int LightingModel::ShownScheme() const {
+  const int scheme = m_protocolState.ColourScheme;
+  return scheme >= 0 && scheme <= 2 ? scheme : 0;
+}
+
 bool LightingModel::SaveKeyColours() {
   if ((m_capabilities & LightCapability::PerKeyColours) == 0) return false;
+  // The picture shows one scheme's colours; they are that scheme's alone.
+  const int lightId = kUserColourSet + ShownScheme();
   std::vector<KeyLight> rows;
   for (const auto& colour : m_host.PictureColours()) {
     KeyLight row;
     row.profile = kLightProfile;
-    row.light_id = kUserColourSet;
+    row.light_id = lightId;
     row.key_code = static_cast<int>(colour.code);
     row.key_rgb = static_cast<int>(colour.rgb);
     rows.push_back(row);
   }
   const std::size_t count = rows.size();
-  if (m_store.DbReplaceKeyLights(rows) != static_cast<int>(count)) return false;
+  if (ReplaceKeyLightSet(m_store, lightId, rows) != static_cast<int>(count)) return false;
   m_host.QueueTask(TaskCode(DeviceTask::WriteKeyLights));
   m_host.ShowWaitDialog();
   return true;
@@ -193,7 +210,7 @@ WriteResult LightingModel::ShowColourScheme(int scheme, ReportProtocol& protocol
 
 void LightingModel::ShowSchemeColours(int scheme) {
   std::vector<KeyLight> rows;
-  m_store.DbListKeyLights(kUserColourSet + scheme, rows);
+  ListSchemeKeyLights(m_store, scheme, rows);
   std::unordered_map<int, int> stored;
   for (const auto& row : rows) stored[row.key_code] = row.key_rgb;
   auto colours = m_host.PictureColours();

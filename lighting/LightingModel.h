@@ -62,13 +62,16 @@ class LightingModel {
   // current mode has no row.
   bool UpdateLightParameter(LightParameter field, int value, bool direct = true, bool waitDialog = true);
 
-  // Stores the keyboard picture's colours as the user-defined set and
-  // queues WriteKeyLights.  Only in a mode with per-key colours.
+  // Stores the keyboard picture's colours as the colours of the scheme it
+  // shows (ShownScheme) and queues WriteKeyLights.  Only in a mode with
+  // per-key colours.
   bool SaveKeyColours();
+  // The colour scheme last selected (0-2); the picture shows its colours.
+  int ShownScheme() const;
 
   // Selects colour scheme `scheme` (0-2) on the keyboard and shows its
   // colours on the picture: every key black, then the stored colours of the
-  // scheme's set.
+  // scheme's set (the first scheme's while the scheme has none of its own).
   // The result is the selection's transfers.
   WriteResult ShowColourScheme(int scheme, ReportProtocol& protocol, const ProtocolInputs& inputs,
                                const KeyboardLayout& layout);
@@ -94,6 +97,7 @@ class LightingModel {
   SettingsStore& m_store;
   ProtocolState& m_protocolState;
   LightingHost& m_host;
+  int m_deviceType = 101;
   int m_currentMode = 0;
   int m_capabilities = 0;
   bool m_musicLight = false;

@@ -108,6 +108,22 @@ RuleResult MacroRules::DeleteMacro(int macroId) {
   return m_store.DbDeleteMacro(macroId) ? RuleResult::Done(macroId) : RuleResult::Failed();
 }
 
+std::vector<MacroKeyUse> MacroRules::KeysPlaying(int macroId) {
+  std::vector<MacroKeyUse> uses;
+  std::vector<Profile> profiles;
+  m_store.DbListProfiles(profiles);
+  for (const Profile& profile : profiles) {
+    std::vector<KeyAssignment> assignments;
+    m_store.DbListKeyAssignments(profile.profile, 0, assignments);
+    for (const KeyAssignment& assignment : assignments) {
+      if (assignment.macro_type == kMacroAssignmentType && assignment.macro_value == macroId) {
+        uses.push_back({profile.profile, assignment.key_code});
+      }
+    }
+  }
+  return uses;
+}
+
 RuleResult MacroRules::SetPlayback(int macroId, int times, int delayType, int fixedDelay) {
   Macro macro;
   if (!m_store.DbGetMacro(macroId, macro)) return RuleResult::NotFound();

@@ -48,6 +48,12 @@ struct MacroNaming {
 // The word of generated names when the language gives none.
 inline constexpr wchar_t kDefaultMacroWord[] = L"Macro";
 
+// A key that plays a macro, in one profile.
+struct MacroKeyUse {
+  int profile = 0;
+  int keyCode = 0;
+};
+
 class MacroRules {
  public:
   MacroRules(SettingsStore& store, MacroNaming naming, std::vector<std::wstring> blockedWords);
@@ -63,6 +69,9 @@ class MacroRules {
   RuleResult CopyMacro(int macroId);
   // Removes the macro, its events and every key assignment that plays it.
   RuleResult DeleteMacro(int macroId);
+  // Every key that plays the macro, profile by profile in store order (the
+  // keys a delete takes it from).
+  std::vector<MacroKeyUse> KeysPlaying(int macroId);
   // Times are clamped to 1-99; the fixed delay is kept only for a fixed
   // delay type (the page proposes 10 ms otherwise).
   RuleResult SetPlayback(int macroId, int times, int delayType, int fixedDelay);

@@ -1,5 +1,6 @@
 #include "app/pages/LightPage.h"
 
+#include <cwchar>
 #include <string>
 
 #include "app/ControlAccess.h"
@@ -7,6 +8,7 @@
 #include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
 #include "lighting/LightCapability.h"
+#include "lighting/LightDirection.h"
 #include "lighting/LightingModel.h"
 #include "lighting/MusicLightSettings.h"
 #include "lighting/MusicStyleLists.h"
@@ -37,7 +39,13 @@ constexpr int kParameterTop = 466, kRowHeight = 44;
 constexpr std::uint32_t kSwatches[] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF,
                                        0xFF00FF, 0xFFFF00, 0xFFFFFF, 0x000000};
 
-bool IsFeatureFamily(int deviceType) { return deviceType >= 200 && deviceType <= 299; }
+// A light row's name is the number of its language text; a name that is
+// no number names no text (0) rather than stopping the page.
+int TextIdOfName(const std::wstring& name) {
+  wchar_t* end = nullptr;
+  const long id = std::wcstol(name.c_str(), &end, 10);
+  return id > 0 && id < 100000 ? static_cast<int>(id) : 0;
+}
 
 int PartOf(std::uint32_t colour, int part) { return static_cast<int>((colour >> (8 * part)) & 0xFF); }
 
@@ -217,6 +225,15 @@ void LightPage::ApplyLanguage() {
   ui::SetText(Control(kApply), Text(87));
   MusicControlTexts();
   ui::SetText(m_screenNotice, Text(122));
+  // The mode names are language texts too; the list keeps its rows.
+  if (DListBox* list = ModeList(); list && m_model) {
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+      LightSetting row;
+      if (!m_owner.Store().DbGetLight(1, static_cast<int>(list->GetItemData(i)), row)) continue;
+      list->ModifyItemString(i, Text(TextIdOfName(row.name)).c_str());
+    }
+    list->UpdateControl(1);
+  }
   if (auto* schemes = As<MComboBox>(Control(kSchemeList))) {
     const int selected = schemes->GetCurSel();
     schemes->DelAllItems();
@@ -267,7 +284,7 @@ void LightPage::LoadFromStore() {
   int selected = -1;
   for (const LightSetting& row : rows) {
     if ((connection == 1 || connection == 2) && row.config_func == LightCapability::Music) continue;
-    const int index = list->AddString(Text(std::stoi(row.name.empty() ? L"0" : row.name)), row.mode, 0);
+    const int index = list->AddString(Text(TextIdOfName(row.name)), row.mode, 0);
     if (row.mode == m_model->CurrentMode()) selected = index;
   }
   list->SetCurSel(selected);
@@ -293,12 +310,13 @@ void LightPage::ShowLightMode() {
   if (m_view.singleColour) keyboard->SetLightModeColor(m_view.pictureMulticolour ? 1 : 0, m_view.buttonColour);
   if (m_view.perKey) {
     keyboard->EnableFrameSelect(1);
-    keyboard->ResetAllItemsColor(kBlack);
-    std::vector<KeyLight> stored;
-    m_owner.Store().DbListKeyLights(kUserKeyLightId, stored);
-    for (const KeyLight& light : stored) {
-      keyboard->SetKeyColor(static_cast<DWORD>(light.key_code), static_cast<DWORD>(light.key_rgb));
+    // The scheme the keyboard was last told to show, with its own colours.
+    const int scheme = m_model ? m_model->ShownScheme() : 0;
+    if (auto* schemes = As<MComboBox>(Control(kSchemeList)); schemes && schemes->GetCurSel() != scheme) {
+      schemes->SetCurSel(scheme);
     }
+    keyboard->ResetAllItemsColor(kBlack);
+    if (m_model) m_model->ShowSchemeColours(scheme);
     keyboard->SetCustomColor(m_view.editorColour);
   } else {
     keyboard->EnableFrameSelect(0);
@@ -462,6 +480,7 @@ void LightPage::ApplyColour(std::uint32_t colour, bool quiet) {
     keyboard->UpdateControl(1);
   }
   m_model->UpdateLightParameter(LightParameter::ColourValue, static_cast<int>(colour), true, !quiet);
+  ShowPresetChecks();
 }
 
 void LightPage::OnPartText(unsigned id) {
@@ -496,10 +515,43 @@ void LightPage::OnMulticolour() {
       keyboard->SetLightModeColor(1, kRed);
       keyboard->UpdateControl(1);
     }
+    ShowPresetChecks();
     return;
   }
   // Off: the single colour starts again from red.
   ApplyColour(kRed, false);
+}
+
+void LightPage::OnPreset(unsigned id) {
+  if (!m_model->UpdateLightParameter(LightParameter::ColourIndex, static_cast<int>(id - kFirstPreset))) return;
+  // Where the keyboard hears a preset as the mode's colour, the editor, the
+  // multicolour switch and the picture show that colour too.
+  ShowStoredColours();
+}
+
+void LightPage::ShowStoredColours() {
+  LightSetting row;
+  if (!m_model || !m_model->CurrentSetting(row)) return;
+  m_view = ViewOfLightMode(row, m_owner.GetDeviceType());
+  if (auto* box = As<CCheckButton>(Control(kMulticolour))) box->SetCheck(m_view.colourfulChecked ? 1 : 0);
+  if (!m_view.perKey) ShowEditorColour(m_view.colourEditor ? m_view.editorColour : m_view.buttonColour);
+  ShowPresetChecks();
+  KeyboardCtrl* keyboard = Keyboard();
+  if (keyboard && m_view.singleColour && !m_view.perKey) {
+    keyboard->SetLightModeColor(m_view.pictureMulticolour ? 1 : 0, m_view.buttonColour);
+    keyboard->UpdateControl(1);
+  }
+}
+
+void LightPage::ShowPresetChecks() {
+  LightSetting row;
+  if (!m_model || !m_model->CurrentSetting(row)) return;
+  m_view.checkedPreset = ViewOfLightMode(row, m_owner.GetDeviceType()).checkedPreset;
+  for (unsigned preset = kFirstPreset; preset <= kLastPreset; ++preset) {
+    if (auto* button = As<CColorButton>(Control(preset))) {
+      button->SetControlCheck(static_cast<int>(preset - kFirstPreset) == m_view.checkedPreset ? 1 : 0);
+    }
+  }
 }
 
 void LightPage::OnSchemeChosen(int index) {
@@ -510,11 +562,15 @@ void LightPage::OnSchemeChosen(int index) {
 
 void LightPage::OnDirection(unsigned id) {
   if (!m_model) return;
+  LightSetting row;
+  if (!m_model->CurrentSetting(row)) return;
   // The clicked button is the chosen one (its check may follow the click).
-  const bool feature = IsFeatureFamily(m_owner.GetDeviceType());
-  const int leftValue = feature ? 1 : 0;
-  const int rightValue = feature ? 0 : 1;
-  m_model->UpdateLightParameter(LightParameter::Direction, id == kLeft ? leftValue : rightValue);
+  const LightDirection chosen = id == kLeft    ? LightDirection::Left
+                                : id == kRight ? LightDirection::Right
+                                : id == kUp    ? LightDirection::Up
+                                               : LightDirection::Down;
+  const std::optional<int> value = DirectionValue(row.config_func, m_owner.GetDeviceType(), chosen);
+  if (value) m_model->UpdateLightParameter(LightParameter::Direction, *value);
 }
 
 void LightPage::ShowLiveColours() {
@@ -569,10 +625,10 @@ long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
       if (KeyboardCtrl* keyboard = Keyboard()) keyboard->SetLightSpeed(value);
     }
     m_model->UpdateLightParameter(id == kBrightness ? LightParameter::Brightness : LightParameter::Speed, value);
-  } else if (id == kLeft || id == kRight) {
+  } else if (id == kLeft || id == kRight || id == kUp || id == kDown) {
     OnDirection(id);
   } else if (id >= kFirstPreset && id <= kLastPreset) {
-    m_model->UpdateLightParameter(LightParameter::ColourIndex, static_cast<int>(id - kFirstPreset));
+    OnPreset(id);
   } else if (id == kMulticolour) {
     OnMulticolour();
   } else if (id >= kFirstPartSlider && id < kFirstPartSlider + 3) {

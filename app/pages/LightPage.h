@@ -119,6 +119,12 @@ class LightPage final : public Page, private LightingHost {
   void OnPartSlider(unsigned id);
   void OnMulticolour();
   void OnDirection(unsigned id);
+  void OnPreset(unsigned id);
+  // The current mode's stored colour on the switch, the editor, the preset
+  // buttons and the picture, after a change that may have moved it.
+  void ShowStoredColours();
+  // The preset button that stands for the stored colour is the checked one.
+  void ShowPresetChecks();
   // A scheme picked in the scheme list: the keyboard selects it and the
   // picture shows its colours.
   void OnSchemeChosen(int index);

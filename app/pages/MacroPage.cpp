@@ -13,6 +13,7 @@
 #include "app/TextIds.h"
 #include "device/DeviceTask.h"
 #include "macros/MacroRules.h"
+#include "model/KeyCodes.h"
 #include "model/NameRules.h"
 #include "platform/KeyNameSource.h"
 #include "platform/UiLoop.h"
@@ -46,6 +47,9 @@ constexpr int kImportTitle = 542;
 constexpr int kExportTitle = 541;
 constexpr int kNoMacroToExportText = 540;
 constexpr int kDefaultFixedDelay = 10;
+constexpr int kDeleteUsedQuestion = 341;
+constexpr int kDeleteUsedTitle = 342;
+constexpr int kAnswerYes = 1;
 constexpr ARGB kRecordingColour = 0xFFFF4040;
 
 struct ControlSpec {
@@ -299,6 +303,7 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
       if (code == kEditFinished && m_recording) m_recording->EndKeyCapture();
       return 0;
     case MacroId::PlayTimes:
+    case MacroId::FixedDelay:
       if (code == kEditFinished) SavePlayOptions();
       return 0;
     case MacroId::Events:
@@ -324,9 +329,16 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
         list->UpdateControl(1);
       }
       break;
+    // A delay choice is stored as soon as it is made.
     case MacroId::DelayRecorded:
-    case MacroId::DelayNone: ui::Enable(Control(MacroId::FixedDelay), false); break;
-    case MacroId::DelayFixed: ui::Enable(Control(MacroId::FixedDelay), true); break;
+    case MacroId::DelayNone:
+      ui::Enable(Control(MacroId::FixedDelay), false);
+      SavePlayOptions();
+      break;
+    case MacroId::DelayFixed:
+      ui::Enable(Control(MacroId::FixedDelay), true);
+      SavePlayOptions();
+      break;
     case MacroId::StartRecording: StartRecording(); break;
     case MacroId::StopRecording: StopRecording(); break;
     case MacroId::EventUp: MoveEventUp(); break;
@@ -396,6 +408,12 @@ void MacroPage::LoadMacroList() {
 }
 
 void MacroPage::ShowMacro(int macroId) {
+  // A play option still being typed belongs to the macro shown so far: its
+  // editor is closed now, which stores it there, before the fields change.
+  for (unsigned id : {MacroId::PlayTimes, MacroId::FixedDelay}) {
+    if (auto* edit = dynamic_cast<MEdit*>(Control(id)); edit && edit->IsEditFocused()) edit->HideEdit();
+  }
+  m_shownMacroId = 0;
   CRecordList* events = EventList();
   if (events) events->DeleteAllItems();
   if (auto* combo = dynamic_cast<MComboBox*>(Control(MacroId::EventKind))) combo->SetCurSel(0);
@@ -423,6 +441,7 @@ void MacroPage::ShowMacro(int macroId) {
     if (events) {
       for (const MacroEvent& event : stored) events->AddString(event.desc, event.type, event.value, event.delay_time);
     }
+    m_shownMacroId = macroId;
   }
   if (events) {
     events->SetCurSel(-1);
@@ -462,7 +481,10 @@ void MacroPage::DeleteMacro() {
   DListBox* list = MacroList();
   const int macroId = SelectedMacroId();
   if (!list || macroId <= 0) return;
+  if (!ConfirmDelete(macroId)) return;
   if (!Rules().DeleteMacro(macroId).Ok()) return;
+  // The play option fields belong to no macro until one is shown.
+  if (m_shownMacroId == macroId) m_shownMacroId = 0;
   const int index = list->GetCurSel();
   list->DeleteItem(index);
   list->SetCurSel(index - 1);
@@ -477,6 +499,56 @@ void MacroPage::DeleteMacro() {
   m_owner.QueueTask(static_cast<int>(DeviceTask::WriteKeyAssignments));
   m_owner.ShowWaitDialog();
   if (list->GetItemCount() == 0) EnableMacroEditing(false);
+}
+
+bool MacroPage::ConfirmDelete(int macroId) {
+  const std::wstring question = DeleteQuestion(macroId);
+  if (question.empty()) return true;
+  return ShowMessageBox(&m_owner, question, Text(kDeleteUsedTitle), CUIMessageBox::kStyleYesNo) == kAnswerYes;
+}
+
+std::wstring MacroPage::DeleteQuestion(int macroId) {
+  const std::vector<MacroKeyUse> uses = Rules().KeysPlaying(macroId);
+  if (uses.empty()) return {};
+  // "Profile 1: F1, A; Profile 2: G"
+  std::wstring keys;
+  int profile = 0;
+  for (const MacroKeyUse& use : uses) {
+    if (use.profile != profile) {
+      profile = use.profile;
+      std::wstring name;
+      m_owner.Store().DbGetProfileName(profile, name);
+      if (!keys.empty()) keys += L"; ";
+      keys += ProfileDisplayName(name, LanguageId.load(), Text(TextId::ProfileWord)) + L": ";
+    } else {
+      keys += L", ";
+    }
+    const std::wstring label = KeyCodeLabel(use.keyCode);
+    keys += label.empty() ? std::to_wstring(use.keyCode) : label;
+  }
+  std::wstring macroName;
+  Macro macro;
+  if (m_owner.Store().DbGetMacro(macroId, macro)) macroName = Rules().DisplayName(macro);
+  std::wstring question = Text(kDeleteUsedQuestion);
+  for (const std::wstring& part : {macroName, keys}) {
+    const std::size_t at = question.find(L"%s");
+    if (at == std::wstring::npos) break;
+    question.replace(at, 2, part);
+  }
+  return question;
+}
+
+void MacroPage::SendIfOnKey(int macroId) {
+  std::vector<KeyAssignment> assignments;
+  m_owner.Store().DbListKeyAssignments(m_owner.GetCurrentProfile(), 0, assignments);
+  const bool onKey = std::any_of(assignments.begin(), assignments.end(), [&](const KeyAssignment& a) {
+    return a.macro_type == kMacroAssignmentType && a.macro_value == macroId;
+  });
+  if (!onKey) return;
+  // The keyboard holds its own copy of the macro: it hears the new one with
+  // the current profile's key map.
+  m_owner.QueueTask(static_cast<int>(DeviceTask::WriteKeyAssignments));
+  m_owner.ShowWaitDialog();
 }
 
 void MacroPage::CopyMacro() {
@@ -530,7 +602,7 @@ void MacroPage::RenameMacroDone(int index) {
 }
 
 void MacroPage::SavePlayOptions() {
-  const int macroId = SelectedMacroId();
+  const int macroId = m_shownMacroId;
   if (macroId <= 0) return;
   const int typed = NumberIn(MacroId::PlayTimes, kMinPlayTimes);
   const int times = ClampPlayTimes(typed);
@@ -538,7 +610,19 @@ void MacroPage::SavePlayOptions() {
   const int delayType = CheckedDelayType();
   const int fixed = delayType == DelayType::Fixed ? NumberIn(MacroId::FixedDelay, kDefaultFixedDelay)
                                                   : kDefaultFixedDelay;
-  Rules().SetPlayback(macroId, times, delayType, fixed);
+  Macro before;
+  if (!m_owner.Store().DbGetMacro(macroId, before)) return;
+  if (!Rules().SetPlayback(macroId, times, delayType, fixed).Ok()) return;
+  Macro after;
+  if (!m_owner.Store().DbGetMacro(macroId, after)) return;
+  // A fixed delay beyond what the keyboard plays is stored as its limit;
+  // the field says so.
+  if (delayType == DelayType::Fixed && after.delay_time != fixed) {
+    ui::SetText(Control(MacroId::FixedDelay), std::to_wstring(after.delay_time));
+  }
+  const bool changed = after.play_times != before.play_times || after.delay_type != before.delay_type ||
+                       after.delay_time != before.delay_time;
+  if (changed) SendIfOnKey(macroId);
 }
 
 void MacroPage::MoveEventUp() {
@@ -587,7 +671,7 @@ void MacroPage::SaveEvents() {
     event.delay_time = item->delay;
     rows.push_back(event);
   }
-  Rules().SaveEvents(macroId, std::move(rows), m_owner.GetDeviceType());
+  if (Rules().SaveEvents(macroId, std::move(rows), m_owner.GetDeviceType()).Ok()) SendIfOnKey(macroId);
 }
 
 void MacroPage::ImportMacro() {

@@ -116,6 +116,10 @@ class MacroPage final : public Page {
   // AppMessage::MacroMenuCommand: the list's context menu (item 610, paste).
   long OnMenuCommand(unsigned item);
 
+  // The question a delete of `macroId` asks first, naming the keys that
+  // play it profile by profile; empty when no key plays it.
+  std::wstring DeleteQuestion(int macroId);
+
   // What the page shows (for the controller and tests).
   int SelectedMacroId() const;
   int CopySource() const { return m_copySource; }
@@ -132,6 +136,12 @@ class MacroPage final : public Page {
   int NumberIn(unsigned id, int fallback) const;
   MControl* Control(unsigned id) const;
   void OnListRightRelease();
+  // A macro that keys play is deleted only after the user agreed to a
+  // question that names those keys; true for a macro no key plays.
+  bool ConfirmDelete(int macroId);
+  // Queues the current profile's key map (with its macros) when one of its
+  // keys plays `macroId`: an edited macro reaches the keyboard at once.
+  void SendIfOnKey(int macroId);
   // The key field's text, also while its editor is open.
   void SetKeyFieldText(const std::wstring& text);
   // The recorder, made on first use (it needs the window and a key-name
@@ -142,6 +152,7 @@ class MacroPage final : public Page {
   MControl* m_indicator = nullptr;    // shown while recording
   MControl* m_keyLabel = nullptr;     // beside the key field
   int m_copySource = 0;
+  int m_shownMacroId = 0;  // the macro whose play options the fields show
   std::unique_ptr<platform::KeyNameSource> m_names;
   std::unique_ptr<MacroRecording> m_recording;
   std::unique_ptr<RecordedEventSink> m_sink;

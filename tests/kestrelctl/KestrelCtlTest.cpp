@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -194,6 +195,62 @@ TEST_F(KestrelCtlTest, LightModeThenParametersArrive) {
   state = State();
   EXPECT_EQ(state["key_colours"][LightSlot(kA)], json::array({0xFF, 0, 0, 0xFF}));
   EXPECT_EQ(state["key_colours"][LightSlot(kB)], json::array({0, 0xFF, 0, 0xFF}));
+}
+
+// This keyboard's light command has no preset number: a preset arrives as
+// the mode's colour, the first preset as the multicolour effect.
+TEST_F(KestrelCtlTest, PresetsArriveAsTheModesColour) {
+  const struct {
+    const char* preset;
+    bool colourful;
+    json colour;  // red, green, blue when not colourful
+  } cases[] = {{"3", false, json::array({0, 0, 255})},
+               {"4", false, json::array({255, 255, 0})},
+               {"0", true, json()},
+               {"1", false, json::array({255, 0, 0})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preset);
+    m_control.ClearState();
+    const CtlResult set = Ok({"light", "set", "Static", "--preset", c.preset});
+    EXPECT_NE(set.err.find("stored and sent"), std::string::npos) << set.err;
+    const json light = State()["light"];
+    EXPECT_EQ(light["parameters_received"], true) << light.dump();
+    EXPECT_EQ(light["colourful"], c.colourful) << light.dump();
+    if (!c.colourful) {
+      EXPECT_EQ(light["colour"], c.colour) << light.dump();
+    }
+    EXPECT_EQ(Json({"light", "show"})["preset"], std::stoi(c.preset));
+  }
+}
+
+// Rain and Raindrops run up or down; other modes refuse those words, and
+// these two refuse left and right.
+TEST_F(KestrelCtlTest, UpDownModesTakeUpAndDown) {
+  const struct {
+    const char* mode;
+    const char* direction;
+    int sent;
+  } cases[] = {{"Rain", "up", 2}, {"Rain", "down", 3}, {"Raindrops", "up", 2}, {"Wave", "right", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.direction);
+    m_control.ClearState();
+    Ok({"light", "set", c.mode, "--direction", c.direction});
+    EXPECT_EQ(State()["light"]["direction"], c.sent) << State().dump();
+    EXPECT_EQ(Json({"light", "show"})["direction"], c.direction);
+  }
+  const json modes = Json({"light", "modes"});
+  for (const auto& mode : modes) {
+    if (mode["mode"] == 4) {
+      EXPECT_NE(std::find(mode["parameters"].begin(), mode["parameters"].end(), "direction"), mode["parameters"].end());
+    }
+  }
+  for (const auto& args : std::vector<std::vector<std::string>>{{"light", "set", "Rain", "--direction", "left"},
+                                                                {"light", "set", "Wave", "--direction", "up"},
+                                                                {"light", "set", "Static", "--direction", "down"}}) {
+    const CtlResult refused = m_runner.Run(args);
+    EXPECT_EQ(refused.code, 1) << args[2] << " " << args[4] << ": " << refused.err;
+  }
+  EXPECT_EQ(Json({"light", "show"})["direction"], "right") << "a refused direction changed the stored one";
 }
 
 TEST_F(KestrelCtlTest, LimitsAndBlockedNamesAreRefusedWithTheLanguagesMessage) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "lighting/LightCapability.h"
+#include "lighting/LightDirection.h"
 
 namespace {
 
@@ -52,6 +55,9 @@ TEST(LightModeViewTest, GroupsFollowTheBits) {
       {LightCapability::DirectionUpDown, 101, 2, 0, false, true, false, true, 0x123456, LightPictureMode::Normal},
       {LightCapability::DirectionUpDown | LightCapability::DirectionLeftRight, 101, 2, 0, true, false, false, true,
        0x123456, LightPictureMode::Normal},
+      // The feature family counts up and down on from its right, 2.
+      {LightCapability::DirectionUpDown, 201, 3, 0, false, true, false, true, 0x123456, LightPictureMode::Normal},
+      {LightCapability::DirectionUpDown, 201, 2, 0, false, true, false, false, 0x123456, LightPictureMode::Normal},
       // The editor starts from red while the multicolour switch is on.
       {LightCapability::ColourRgb | LightCapability::ColourfulSwitch, 101, 0, 1, false, false, true, false, 0x0000FF,
        LightPictureMode::Normal},
@@ -73,6 +79,37 @@ TEST(LightModeViewTest, GroupsFollowTheBits) {
     EXPECT_EQ(view.editorColour, c.editor) << where;
     EXPECT_EQ(view.pictureMode, c.picture) << where;
     EXPECT_EQ(view.pictureMulticolour, c.colorful == 1) << where;
+  }
+}
+
+// The numbers the page and kestrelctl store and send for each direction:
+// the command protocol counts from 0, the feature protocol from 1; a mode
+// takes only the pair it offers.
+TEST(LightModeViewTest, DirectionNumbersFollowTheFamilyAndTheMode) {
+  constexpr int kLeftRight = LightCapability::DirectionLeftRight;
+  constexpr int kUpDown = LightCapability::DirectionUpDown;
+  struct Case {
+    int bits;
+    int deviceType;
+    LightDirection direction;
+    std::optional<int> value;
+  };
+  const Case cases[] = {
+      {kLeftRight, 101, LightDirection::Left, 0},   {kLeftRight, 101, LightDirection::Right, 1},
+      {kLeftRight, 201, LightDirection::Left, 1},   {kLeftRight, 201, LightDirection::Right, 2},
+      {kUpDown, 101, LightDirection::Up, 2},        {kUpDown, 101, LightDirection::Down, 3},
+      {kUpDown, 201, LightDirection::Up, 3},        {kUpDown, 201, LightDirection::Down, 4},
+      {kUpDown, 101, LightDirection::Left, std::nullopt},
+      {kLeftRight | kUpDown, 101, LightDirection::Up, std::nullopt},
+      {LightCapability::Brightness, 101, LightDirection::Right, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto where = ::testing::Message() << "bits " << std::hex << c.bits << std::dec << " device " << c.deviceType
+                                            << " " << DirectionWord(c.direction);
+    EXPECT_EQ(DirectionValue(c.bits, c.deviceType, c.direction), c.value) << where;
+    if (c.value) {
+      EXPECT_EQ(ShownDirection(c.bits, c.deviceType, *c.value), c.direction) << where;
+    }
   }
 }
 

@@ -234,7 +234,7 @@ TEST_F(LightingModelTest, MissingRowChangesNothing) {
   EXPECT_TRUE(m_host.queued.empty());
 }
 
-TEST_F(LightingModelTest, SavedKeyColoursReplaceTheSetAndSchemesShowBlackWithoutRows) {
+TEST_F(LightingModelTest, SavedKeyColoursGoToTheShownSchemeAndAnUnpaintedSchemeStartsFromTheFirst) {
   m_model.EnsureLightRows(m_features, 101);
   m_host.picture = {{4, 0x0000FF}, {5, 0x00FF00}};
   EXPECT_FALSE(m_model.SaveKeyColours()) << "only in a mode with per-key colours";
@@ -250,12 +250,31 @@ TEST_F(LightingModelTest, SavedKeyColoursReplaceTheSetAndSchemesShowBlackWithout
   m_model.ShowColourScheme(0, m_protocol, Inputs(), m_layout);
   EXPECT_EQ(m_host.picture[0].rgb, 0x0000FFu);
   EXPECT_EQ(m_host.picture[2].rgb, 0u);
+  // Scheme 1 has no colours of its own yet: it starts from scheme 0's.
   m_model.ShowColourScheme(1, m_protocol, Inputs(), m_layout);
-  for (const auto& key : m_host.picture) EXPECT_EQ(key.rgb, 0u);
+  EXPECT_EQ(m_model.ShownScheme(), 1);
+  EXPECT_EQ(m_host.picture[0].rgb, 0x0000FFu);
+  EXPECT_EQ(m_host.picture[1].rgb, 0x00FF00u);
+  EXPECT_EQ(m_host.picture[2].rgb, 0u);
   const auto features = m_link.Transfers(Transfer::Feature);
   ASSERT_EQ(features.size(), 2u);
   EXPECT_EQ(features[1].bytes[3], 2) << "mode 3 minus 1";
   EXPECT_EQ(features[1].bytes[7], 1) << "the scheme number";
+  // What is painted there is scheme 1's alone.
+  m_host.picture[2].rgb = 0xFF0000;
+  ASSERT_TRUE(m_model.SaveKeyColours());
+  std::vector<KeyLight> first, second;
+  EXPECT_EQ(m_store.DbListKeyLights(128, first), 2);
+  for (const KeyLight& row : first) EXPECT_NE(row.key_code, 6) << "scheme 0 got scheme 1's key";
+  EXPECT_EQ(m_store.DbListKeyLights(129, second), 3);
+  // Scheme 2 starts from scheme 0's colours too, and scheme 1 keeps its own.
+  m_model.ShowColourScheme(2, m_protocol, Inputs(), m_layout);
+  EXPECT_EQ(m_host.picture[2].rgb, 0u);
+  m_model.ShowColourScheme(1, m_protocol, Inputs(), m_layout);
+  EXPECT_EQ(m_host.picture[2].rgb, 0xFF0000u);
+  m_model.ShowColourScheme(0, m_protocol, Inputs(), m_layout);
+  EXPECT_EQ(m_host.picture[2].rgb, 0u);
+  EXPECT_EQ(m_host.picture[0].rgb, 0x0000FFu);
 }
 
 TEST(LightingModes, MusicOnlyModesNeedTheCable) {

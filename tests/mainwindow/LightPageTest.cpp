@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <optional>
 
 #include "MainWindowFixture.h"
+#include "app/AppMessages.h"
 #include "app/ControlAccess.h"
 #include "app/pages/LightPage.h"
 #include "platform/SyntheticInput.h"
@@ -36,6 +38,7 @@ constexpr int kCustomMode = 14;  // per-key colours
 constexpr int kMusicMode = 15;
 constexpr int kScreenMode = 17;
 constexpr DWORD kEsc = 0x29;
+constexpr DWORD kF1 = 0x3A;
 
 class LightPageTest : public MainWindowTest {
  protected:
@@ -113,6 +116,23 @@ class LightPageTest : public MainWindowTest {
       if (near(image.GetPixel(x, y) & 0xFFFFFF, rgb)) return true;
     }
     return false;
+  }
+  static CRect KeyRect(KeyboardCtrl* keyboard, DWORD code) {
+    for (const KEY_INFO* key : keyboard->GetKeyItems()) {
+      if (key->keyCode == code) return keyboard->KeyWindowRect(*key);
+    }
+    return CRect();
+  }
+  static CPoint Centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+  // The stored colours of a per-key set, by key code.
+  static std::map<DWORD, int> StoredColours(int lightId) {
+    std::vector<KeyLight> rows;
+    SettingsStore::Instance().DbListKeyLights(lightId, rows);
+    std::map<DWORD, int> colours;
+    for (const KeyLight& row : rows) {
+      if (row.key_rgb != 0) colours[static_cast<DWORD>(row.key_code)] = row.key_rgb;
+    }
+    return colours;
   }
   static LightSetting Row(int mode) {
     LightSetting row;
@@ -407,47 +427,170 @@ TEST_F(LightPageTest, BrightnessSliderClickStoresAndSendsTheValue) {
 }
 
 
-TEST_F(LightPageTest, SchemeListSelectsTheSchemeAndShowsItsColours) {
+// Each colour scheme keeps its own key colours: a scheme chosen for the
+// first time starts from the first scheme's colours, painting stores only
+// into the scheme shown (and sends it), and every scheme comes back as it
+// was left.
+TEST_F(LightPageTest, EachColourSchemeKeepsItsOwnKeyColours) {
   KeyboardDlg& dialog = Start();
   LightPage& page = OpenPage(dialog);
   ClickMode(dialog, page, kCustomMode);
   ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kCustomMode && dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); }));
   KeyboardCtrl* keyboard = page.Keyboard();
-  const KEY_INFO* esc = nullptr;
-  for (const KEY_INFO* key : keyboard->GetKeyItems()) {
-    if (key->keyCode == kEsc) esc = key;
-  }
-  ASSERT_NE(esc, nullptr);
-  const CRect escRect = keyboard->KeyWindowRect(*esc);
-  // Esc painted red is the user's set, which is scheme 1.
-  ClickAt(dialog, CPoint((escRect.left + escRect.right) / 2, (escRect.top + escRect.bottom) / 2));
-  ASSERT_TRUE(PumpUntil([&] { return keyboard->GetKeyColor(kEsc) == 0x0000FF && dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); }));
+  const CRect escRect = KeyRect(keyboard, kEsc);
+  const CRect f1Rect = KeyRect(keyboard, kF1);
+  ASSERT_FALSE(escRect.IsRectEmpty());
+  ASSERT_FALSE(f1Rect.IsRectEmpty());
+  const auto idle = [&] { return dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); };
+  // Esc painted red in scheme 1.
+  ClickAt(dialog, Centre(escRect));
+  ASSERT_TRUE(PumpUntil([&] { return StoredColours(kUserKeyLightId)[kEsc] == 0x0000FF && idle(); }, 10000));
   auto* schemes = dynamic_cast<MComboBox*>(page.Control(LightPage::kSchemeList));
   ASSERT_NE(schemes, nullptr);
   ASSERT_EQ(schemes->GetItemCount(), 3);
   EXPECT_EQ(schemes->GetItemText(1), Text(86) + L" 2");
-  // Scheme 2 (number 1): the keyboard hears it, nothing stores its colours,
-  // so the picture goes black.  Back to scheme 1: Esc is red again.
+  const auto choose = [&](int row) {
+    m_control.ClearState();
+    ChooseInCombo(schemes, row);
+    // The scheme selection also names the mode, which a cleared state lacks.
+    ASSERT_TRUE(PumpUntil([&] {
+      const json state = State();
+      return state.contains("light") && state["light"]["scheme"] == row && state["light"]["mode"] == kCustomMode;
+    }, 10000)) << "row " << row << ": " << State().dump();
+  };
+  // Scheme 2, never painted, starts from scheme 1's colours.
+  choose(1);
+  ASSERT_TRUE(PumpUntil([&] { return keyboard->GetKeyColor(kEsc) == 0x0000FF; }, 10000));
+  EXPECT_EQ(keyboard->GetKeyColor(kF1), 0x000000u);
+  ASSERT_TRUE(PumpUntil([&] { return OutlineShows(escRect, 0xFF0000); }, 10000));
+  // F1 painted there is scheme 2's alone, and the keyboard gets what the
+  // picture shows.
+  m_control.ClearState();
+  ClickAt(dialog, Centre(f1Rect));
+  ASSERT_TRUE(PumpUntil([&] { return StoredColours(kUserKeyLightId + 1)[kF1] == 0x0000FF && idle(); }, 10000));
+  EXPECT_EQ(StoredColours(kUserKeyLightId + 1)[kEsc], 0x0000FF);
+  const std::string f1Slot = std::to_string(dialog.Layout().LightSlot(kF1));
+  const std::string escSlot = std::to_string(dialog.Layout().LightSlot(kEsc));
+  ASSERT_TRUE(PumpUntil([&] { return State().contains("key_colours") && State()["key_colours"].contains(f1Slot); }, 10000))
+      << State().dump();
+  EXPECT_EQ(State()["key_colours"][f1Slot][0], 0xFF);
+  EXPECT_EQ(State()["key_colours"][escSlot][0], 0xFF);
+  EXPECT_EQ(StoredColours(kUserKeyLightId)[kF1], 0) << "scheme 1 got scheme 2's key";
+  EXPECT_EQ(StoredColours(kUserKeyLightId)[kEsc], 0x0000FF);
+  // Each scheme shows its own colours again; scheme 3 has scheme 1's.
   const struct {
     int row;
-    std::uint32_t escColour;  // COLORREF
-  } steps[] = {{1, 0x000000}, {2, 0x000000}, {0, 0x0000FF}};
+    std::uint32_t esc, f1;  // COLORREF
+  } steps[] = {{0, 0x0000FF, 0x000000}, {1, 0x0000FF, 0x0000FF}, {2, 0x0000FF, 0x000000}, {0, 0x0000FF, 0x000000}};
   for (const auto& step : steps) {
-    m_control.ClearState();
-    ChooseInCombo(schemes, step.row);
-    ASSERT_TRUE(PumpUntil([&] { return State().contains("light") && State()["light"]["scheme"] == step.row; }, 3000))
-        << "row " << step.row << ": " << State().dump();
-    EXPECT_EQ(State()["light"]["mode"], kCustomMode);
-    ASSERT_TRUE(PumpUntil([&] { return keyboard->GetKeyColor(kEsc) == step.escColour; })) << "row " << step.row;
-    PumpFor(100);
-    EXPECT_EQ(OutlineShows(escRect, 0xFF0000), step.escColour != 0) << "row " << step.row;
+    choose(step.row);
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->GetKeyColor(kEsc) == step.esc && keyboard->GetKeyColor(kF1) == step.f1; }, 10000))
+        << "row " << step.row;
+    EXPECT_TRUE(PumpUntil([&] { return OutlineShows(f1Rect, 0xFF0000) == (step.f1 != 0); }, 10000)) << "row " << step.row;
   }
-  // Showing a scheme stores nothing: the user's set still holds Esc.
-  std::vector<KeyLight> stored;
-  SettingsStore::Instance().DbListKeyLights(kUserKeyLightId, stored);
-  bool escRed = false;
-  for (const auto& light : stored) escRed |= light.key_code == static_cast<int>(kEsc) && light.key_rgb == 0x0000FF;
-  EXPECT_TRUE(escRed);
+  // Showing a scheme stores nothing: scheme 3 was never painted.
+  EXPECT_TRUE(StoredColours(kUserKeyLightId + 2).empty());
+  // Another language names the modes in it at once.
+  LanguageId = 1055;
+  dialog.PostMessageW(AppMessage::ApplyLanguage, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return page.ModeList()->GetItemText(0) == Text(801); }));
+  EXPECT_NE(page.ModeList()->GetItemText(0), L"Static");
+  if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
+    for (const int language : {1033, 1055}) {
+      LanguageId = language;
+      dialog.PostMessageW(AppMessage::ApplyLanguage, 0, 0);
+      for (const int row : {1, 0}) {
+        choose(row);
+        PumpUntil([&] { return keyboard->GetKeyColor(kF1) == (row == 1 ? 0x0000FFu : 0u); });
+        PumpFor(200);
+        dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-scheme" + std::to_string(row + 1) +
+                                                         "-" + std::to_string(language) + ".png");
+      }
+    }
+  }
+}
+
+// A keyboard of the command protocol has no preset number in its light
+// command: a preset reaches it as the mode's colour (the first preset as
+// the multicolour effect), and the page shows that colour.
+TEST_F(LightPageTest, PresetColourReachesTheKeyboardAsTheModeColour) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  constexpr int kStatic = 1;  // brightness, colour editor and presets
+  ClickMode(dialog, page, kStatic);
+  const auto idle = [&] { return dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); };
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kStatic && idle(); }));
+  const struct {
+    int preset;
+    bool colourful;
+    std::uint32_t stored;  // COLORREF, when not colourful
+    json sent;             // red, green, blue
+  } cases[] = {{4, false, 0x00FFFF, json::array({255, 255, 0})},
+               {3, false, 0xFF0000, json::array({0, 0, 255})},
+               {0, true, 0, json()},
+               {7, false, 0xFFFFFF, json::array({255, 255, 255})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("preset " + std::to_string(c.preset));
+    m_control.ClearState();
+    MControl* button = page.Control(LightPage::kFirstPreset + static_cast<unsigned>(c.preset));
+    ClickControl(dialog, button);
+    ASSERT_TRUE(PumpUntil([&] { return Row(kStatic).colorindex == c.preset && idle(); }, 10000));
+    const LightSetting row = Row(kStatic);
+    EXPECT_EQ(row.colorful, c.colourful ? 1 : 0);
+    ASSERT_TRUE(PumpUntil([&] {
+      const json state = State();
+      return state.contains("light") && state["light"]["parameters_received"] == true;
+    }, 10000)) << State().dump();
+    const json light = State()["light"];
+    EXPECT_EQ(light["colourful"], c.colourful) << light.dump();
+    EXPECT_EQ(dynamic_cast<CColorButton*>(button)->GetCheck(), 1);
+    if (c.colourful) continue;
+    EXPECT_EQ(static_cast<std::uint32_t>(row.color_value), c.stored);
+    EXPECT_EQ(light["colour"], c.sent) << light.dump();
+    // The editor shows what the keyboard got.
+    auto* red = dynamic_cast<MEdit*>(page.Control(LightPage::kFirstPartText));
+    EXPECT_EQ(red->GetEditText(), std::to_wstring(c.sent[0].get<int>()));
+  }
+}
+
+// Rain and Raindrops run up or down: the page's buttons store and send
+// the direction and show the stored one checked.
+TEST_F(LightPageTest, UpAndDownStoreAndSendTheirDirection) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  const auto idle = [&] { return dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); };
+  for (const int mode : {4, 10}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    ClickMode(dialog, page, mode);
+    ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == mode && idle(); }));
+    ASSERT_TRUE(ui::IsShown(page.Control(LightPage::kUp)));
+    ASSERT_TRUE(ui::IsShown(page.Control(LightPage::kDown)));
+    EXPECT_FALSE(ui::IsShown(page.Control(LightPage::kLeft)));
+    auto* up = dynamic_cast<CRadioButton*>(page.Control(LightPage::kUp));
+    auto* down = dynamic_cast<CRadioButton*>(page.Control(LightPage::kDown));
+    const struct {
+      CRadioButton* button;
+      int value;
+    } clicks[] = {{up, 2}, {down, 3}, {up, 2}};
+    for (const auto& click : clicks) {
+      m_control.ClearState();
+      ClickControl(dialog, click.button);
+      ASSERT_TRUE(PumpUntil([&] { return Row(mode).direction == click.value && idle(); }, 10000));
+      ASSERT_TRUE(PumpUntil([&] { return State().contains("light") && State()["light"]["direction"] == click.value; }, 10000))
+          << State().dump();
+      EXPECT_EQ(up->GetCheck(), click.button == up ? 1 : 0);
+      EXPECT_EQ(down->GetCheck(), click.button == down ? 1 : 0);
+    }
+  }
+  // Shown again, the stored direction is the checked one.
+  ClickMode(dialog, page, 1);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == 1 && idle(); }));
+  ClickMode(dialog, page, 4);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == 4 && idle(); }));
+  EXPECT_EQ(dynamic_cast<CRadioButton*>(page.Control(LightPage::kUp))->GetCheck(), 1);
+  if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
+    dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-rain.png");
+  }
 }
 
 TEST_F(LightPageTest, GainAndBackgroundBrightnessSlidersReachTheVisualizerAndTheStore) {
@@ -530,5 +673,6 @@ TEST_F(LightPageTest, ScreenModeSaysSoWhenTheScreenCannotBeRead) {
   ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == 1; }));
   EXPECT_FALSE(ui::IsShown(page.ScreenNotice()));
 }
+
 
 }  // namespace

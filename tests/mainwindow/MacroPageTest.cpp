@@ -150,6 +150,47 @@ class MacroPageTest : public MainWindowTest {
     }
   }
 
+  // Answers a yes/no box that appears while `action` runs with a click on
+  // its yes or no button; returns whether one appeared.
+  bool ClickAnswer(bool yes, const std::function<void()>& action) {
+    auto shown = WhenShown(L"MessageBox", [yes] {
+      for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
+        const platform::Rect r = platform::WindowFromHandle(box)->GetWindowRect();
+        // The buttons stand left and right of the middle, 25 px above the bottom.
+        platform::SynthesizeMouseMove((r.left + r.right) / 2 + (yes ? -70 : 70), r.bottom - 25);
+        platform::SynthesizeButton(1, true);
+        platform::SynthesizeButton(1, false);
+      }
+    });
+    action();
+    PumpFor(20);
+    return shown->load();
+  }
+  // A new macro pressing and releasing Q, played by `key` in `profiles`.
+  int MacroOnKey(MacroPage& page, int key, const std::vector<int>& profiles) {
+    Click(MacroId::New);
+    const int macroId = page.SelectedMacroId();
+    SettingsStore& store = SettingsStore::Instance();
+    std::vector<MacroEvent> events{MacroEvent{0, macroId, 2, 0, 'Q', 5, L"Q"}, MacroEvent{0, macroId, 3, 1, 'Q', 5, L"Q"}};
+    EXPECT_TRUE(store.DbAddMacroEvents(events));
+    for (int profile : profiles) {
+      KeyAssignment a;
+      a.profile = profile;
+      a.key_code = key;
+      a.macro_type = 3;
+      a.macro_value = macroId;
+      a.macro_desc = L"Macro";
+      EXPECT_GT(store.DbSaveKeyAssignment(a), 0);
+    }
+    page.ShowMacro(macroId);
+    return macroId;
+  }
+  json KeyboardState() const {
+    const std::string text = m_control.StateText();
+    return text.empty() ? json::object() : json::parse(text);
+  }
+  bool Idle() const { return m_dialog->IsTaskQueueEmpty() && m_dialog->CurrentWaitDialog() == nullptr; }
+
   // Closes a message box that appears while `action` runs; returns whether
   // one appeared.
   bool AnswerMessageBox(const std::function<void()>& action) {
@@ -558,38 +599,161 @@ TEST_F(MacroPageTest, EventsMoveAndDeleteAndEveryChangeIsStored) {
   EXPECT_EQ(values(), (std::vector<int>{'Y', 'X'}));
 }
 
-TEST_F(MacroPageTest, DeletingAMacroFreesItsKeysInEveryProfileAndWritesTheKeyMap) {
+TEST_F(MacroPageTest, DeletingAMacroOnKeysAsksFirstThenFreesThemInEveryProfile) {
   MacroPage& page = OpenPage();
-  Click(MacroId::New);
-  const int macroId = page.SelectedMacroId();
-  SettingsStore& store = SettingsStore::Instance();
-  std::vector<MacroEvent> one{MacroEvent{0, macroId, 2, 0, 'Q', 0, L"Q"}};
-  ASSERT_TRUE(store.DbAddMacroEvents(one));
   std::vector<int> profiles;
   for (const auto& item : m_dialog->CustomKey().Profiles()) profiles.push_back(item.id);
   ASSERT_GE(profiles.size(), 2u);
   const int key = 0x04;
-  for (int profile : {profiles[0], profiles[1]}) {
-    KeyAssignment a;
-    a.profile = profile;
-    a.key_code = key;
-    a.macro_type = 3;
-    a.macro_value = macroId;
-    ASSERT_GT(store.DbSaveKeyAssignment(a), 0);
-  }
-  m_control.ClearState();
-  Click(MacroId::Delete);
-  EXPECT_TRUE(PumpUntil([&] { return m_dialog->IsTaskQueueEmpty() && m_dialog->CurrentWaitDialog() == nullptr; }));
-  EXPECT_TRUE(ListTexts(page).empty());
-  EXPECT_FALSE(Enabled(MacroId::Delete));
-  for (int profile : profiles) {
+  const int macroId = MacroOnKey(page, key, {profiles[0], profiles[1]});
+  SettingsStore& store = SettingsStore::Instance();
+  const auto playedBy = [&](int profile) {
     std::vector<KeyAssignment> left;
     store.DbListKeyAssignments(profile, 0, left);
-    for (const KeyAssignment& a : left) EXPECT_FALSE(a.macro_type == 3 && a.macro_value == macroId) << profile;
+    return std::any_of(left.begin(), left.end(), [&](const KeyAssignment& a) { return a.macro_type == 3 && a.macro_value == macroId; });
+  };
+  // The question names the keys, profile by profile.
+  const std::wstring question = page.DeleteQuestion(macroId);
+  for (int i : {0, 1}) {
+    const std::wstring named = m_dialog->CustomKey().Profiles()[static_cast<size_t>(i)].name + L": A";
+    EXPECT_NE(question.find(named), std::wstring::npos) << platform::ToUtf8(question);
   }
-  const std::string state = m_control.StateText();
-  ASSERT_FALSE(state.empty()) << "the key map should have been written";
-  EXPECT_TRUE(json::parse(state).contains("key_map"));
+  // No keeps everything.
+  EXPECT_TRUE(ClickAnswer(false, [&] { Click(MacroId::Delete); }));
+  if (const char* folder = std::getenv("KESTREL_SCREENSHOT_DIR")) {
+    // The question as it stands on the screen, in both languages.
+    for (const int language : {1033, 1055}) {
+      LanguageId = language;
+      m_dialog->PostMessageW(AppMessage::ApplyLanguage, 0, 0);
+      PumpFor(50);
+      const std::string file = std::string(folder) + "/macro-delete-question-" + std::to_string(language) + ".png";
+      auto shown = WhenShown(L"MessageBox", [file] {
+        EXPECT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0);
+        for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
+          platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
+        }
+      });
+      Click(MacroId::Delete);
+      PumpFor(20);
+      EXPECT_TRUE(shown->load());
+    }
+    LanguageId = 1033;
+    m_dialog->PostMessageW(AppMessage::ApplyLanguage, 0, 0);
+    PumpFor(50);
+  }
+  Macro kept;
+  EXPECT_TRUE(store.DbGetMacro(macroId, kept));
+  EXPECT_EQ(ListTexts(page).size(), 1u);
+  EXPECT_TRUE(playedBy(profiles[0]));
+  EXPECT_TRUE(playedBy(profiles[1]));
+  // Yes deletes it and frees its keys.
+  m_control.ClearState();
+  EXPECT_TRUE(ClickAnswer(true, [&] { Click(MacroId::Delete); }));
+  EXPECT_TRUE(PumpUntil([&] { return !store.DbGetMacro(macroId, kept) && Idle(); }, 10000));
+  EXPECT_TRUE(ListTexts(page).empty());
+  EXPECT_FALSE(Enabled(MacroId::Delete));
+  for (int profile : profiles) EXPECT_FALSE(playedBy(profile)) << profile;
+  ASSERT_TRUE(PumpUntil([&] { return KeyboardState().contains("key_map"); }, 10000)) << "the key map should have been written";
+  // A macro no key plays goes without a question.
+  Click(MacroId::New);
+  const int unused = page.SelectedMacroId();
+  EXPECT_TRUE(page.DeleteQuestion(unused).empty());
+  EXPECT_FALSE(ClickAnswer(false, [&] { Click(MacroId::Delete); }));
+  EXPECT_FALSE(store.DbGetMacro(unused, kept));
+}
+
+// The delay choice and the fixed delay are stored as soon as they are
+// chosen; a delay still being typed belongs to the macro it was typed for.
+TEST_F(MacroPageTest, DelayChoiceAndFixedDelayAreStoredWhenChosen) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const int first = page.SelectedMacroId();
+  Click(MacroId::New);
+  const int second = page.SelectedMacroId();
+  const auto stored = [](int macroId) {
+    Macro macro;
+    SettingsStore::Instance().DbGetMacro(macroId, macro);
+    return macro;
+  };
+  const struct {
+    unsigned radio;
+    int delayType;
+  } choices[] = {{MacroId::DelayNone, DelayType::None}, {MacroId::DelayFixed, DelayType::Fixed},
+                 {MacroId::DelayRecorded, DelayType::Recorded}, {MacroId::DelayFixed, DelayType::Fixed}};
+  for (const auto& c : choices) {
+    Click(c.radio);
+    EXPECT_TRUE(PumpUntil([&] { return stored(second).delay_type == c.delayType; })) << c.delayType;
+  }
+  // Return ends the fixed delay's editor: stored.
+  Click(MacroId::FixedDelay);
+  SelectAllTyped();
+  TypeText("250");
+  Type(VirtualKey::Return);
+  EXPECT_TRUE(PumpUntil([&] { return stored(second).delay_time == 250; }));
+  // Typed and left for the other macro: stored for this one, not that one.
+  Click(MacroId::FixedDelay);
+  SelectAllTyped();
+  TypeText("75");
+  ASSERT_TRUE(PumpUntil([&] { return ui::GetText(FindControl(MacroId::FixedDelay)) == L"75" || dynamic_cast<MEdit*>(FindControl(MacroId::FixedDelay))->IsEditFocused(); }));
+  DListBox* list = page.MacroList();
+  const CRect row = list->GetRowRect(0);
+  ClickAt(CPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+  ASSERT_TRUE(PumpUntil([&] { return page.SelectedMacroId() == first; }));
+  EXPECT_TRUE(PumpUntil([&] { return stored(second).delay_time == 75; }));
+  EXPECT_EQ(stored(second).delay_type, DelayType::Fixed);
+  EXPECT_EQ(stored(first).delay_type, DelayType::Recorded);
+  EXPECT_EQ(ui::GetText(FindControl(MacroId::FixedDelay)), L"10") << "the first macro's own fields";
+}
+
+// A macro that a key of the current profile plays reaches the keyboard as
+// soon as it is edited: its play options and its events.
+TEST_F(MacroPageTest, EditingAMacroOnAKeySendsItToTheKeyboard) {
+  MacroPage& page = OpenPage();
+  const int current = m_dialog->GetCurrentProfile();
+  const int macroId = MacroOnKey(page, 0x04, {current});
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+  // The profile's one macro, as the keyboard decoded it.
+  const auto sentMacro = [&]() -> json {
+    const json state = KeyboardState();
+    if (!state.contains("macros") || state["macros"].size() != 1) return json();
+    return state["macros"][0];
+  };
+  // Play times typed and ended with Return.
+  m_control.ClearState();
+  Click(MacroId::PlayTimes);
+  SelectAllTyped();
+  TypeText("5");
+  Type(VirtualKey::Return);
+  ASSERT_TRUE(PumpUntil([&] { return !sentMacro().is_null() && sentMacro()["play_count"] == 5; }, 10000))
+      << KeyboardState().dump();
+  Macro macro;
+  ASSERT_TRUE(SettingsStore::Instance().DbGetMacro(macroId, macro));
+  EXPECT_EQ(macro.play_times, 5);
+  ASSERT_EQ(sentMacro()["events"].size(), 2u);
+  // An event deleted.
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+  m_control.ClearState();
+  page.EventList()->SetCurSel(1);
+  Click(MacroId::EventDelete);
+  ASSERT_TRUE(PumpUntil([&] { return !sentMacro().is_null() && sentMacro()["events"].size() == 1u; }, 10000))
+      << KeyboardState().dump();
+  EXPECT_EQ(StoredEvents(macroId).size(), 1u);
+  // A macro no key plays is only stored.
+  ASSERT_TRUE(PumpUntil([&] { return Idle(); }));
+  Click(MacroId::New);
+  m_control.ClearState();
+  Click(MacroId::DelayNone);
+  Macro other;
+  ASSERT_TRUE(SettingsStore::Instance().DbGetMacro(page.SelectedMacroId(), other));
+  EXPECT_EQ(other.delay_type, DelayType::None);
+  EXPECT_TRUE(Idle());
+  if (const char* folder = std::getenv("KESTREL_SCREENSHOT_DIR")) {
+    page.ShowMacro(macroId);
+    if (DListBox* list = page.MacroList()) list->SetCurSel(0);
+    PumpFor(100);
+    m_dialog->GetPaintManager().GetPaintImage().SavePng(std::string(folder) + "/macro-page-options-" +
+                                                        std::to_string(LanguageId.load()) + ".png");
+  }
 }
 
 // What the screen shows: the red recording mark on the event list's title

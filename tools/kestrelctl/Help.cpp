@@ -78,10 +78,11 @@ const std::vector<HelpEntry>& Entries() {
       {"light", "show", "light show [--json]",
        "The current light mode with its brightness, speed, direction, colour,\n"
        "preset, multicolour switch and per-key colours (those the mode offers)."},
-      {"light", "set", "light set MODE [--brightness N] [--speed N] [--direction left|right]\n"
+      {"light", "set", "light set MODE [--brightness N] [--speed N] [--direction left|right|up|down]\n"
        "          [--color RRGGBB] [--preset N] [--colorful on|off]",
        "Makes MODE (number or name) current and sets the parameters given. Only\n"
-       "the parameters the mode offers are accepted (see 'light modes')."},
+       "the parameters the mode offers are accepted (see 'light modes'); a mode\n"
+       "runs left or right, or up or down."},
       {"light", "keys", "light keys KEY=RRGGBB ...",
        "Per-key colours, in a mode with per-key colours (e.g. Custom)."},
       {"light", "scheme", "light scheme N", "Selects colour scheme N (0-2) on the keyboard; needs the keyboard."},

@@ -9,6 +9,7 @@
 #include "Output.h"
 #include "Session.h"
 #include "lighting/LightCapability.h"
+#include "lighting/LightDirection.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ nlohmann::json Parameters(int attribute) {
   nlohmann::json list = nlohmann::json::array();
   if (attribute & LightCapability::Brightness) list.push_back("brightness");
   if (attribute & LightCapability::Speed) list.push_back("speed");
-  if (attribute & LightCapability::DirectionLeftRight) list.push_back("direction");
+  if (!DirectionsOfMode(attribute).empty()) list.push_back("direction");
   if (attribute & LightCapability::ColourRgb) list.push_back("color");
   if (attribute & LightCapability::ColourfulSwitch) list.push_back("colorful");
   if (attribute & LightCapability::PresetColour) list.push_back("preset");
@@ -135,11 +136,13 @@ ExitCode Set(Session& session, const Arguments& args) {
     return *failed;
   }
   if (const auto text = args.Option("direction")) {
-    if (!(caps & LightCapability::DirectionLeftRight)) return refuse("--direction");
-    if (*text != "left" && *text != "right") return UsageError("--direction is left or right", command);
-    // The feature protocol numbers the two directions from 1.
-    const bool feature = FamilyOfDeviceType(session.DeviceType()) == ProtocolFamily::Feature;
-    changes.push_back({LightParameter::Direction, (*text == "right" ? 1 : 0) + (feature ? 1 : 0)});
+    const std::vector<LightDirection> offered = DirectionsOfMode(caps);
+    if (offered.empty()) return refuse("--direction");
+    const std::string words = std::string(DirectionWord(offered.front())) + " or " + DirectionWord(offered.back());
+    const std::optional<LightDirection> word = DirectionOfWord(*text);
+    const std::optional<int> value = word ? DirectionValue(caps, session.DeviceType(), *word) : std::nullopt;
+    if (!value) return UsageError("--direction of this mode is " + words, command);
+    changes.push_back({LightParameter::Direction, *value});
   }
 
   if (session.Connected()) {
@@ -212,12 +215,11 @@ ExitCode Show(Session& session, const Arguments& args) {
     return ExitCode::NotFound;
   }
   const int caps = mode->attribute;
-  const bool feature = FamilyOfDeviceType(session.DeviceType()) == ProtocolFamily::Feature;
   nlohmann::json shown = {{"mode", mode->mode}, {"name", Utf8(ModeName(session, *mode))}};
   if (caps & LightCapability::Brightness) shown["brightness"] = row.brightness;
   if (caps & LightCapability::Speed) shown["speed"] = row.speed;
-  if (caps & LightCapability::DirectionLeftRight) {
-    shown["direction"] = row.direction - (feature ? 1 : 0) == 1 ? "right" : "left";
+  if (const auto direction = ShownDirection(caps, session.DeviceType(), row.direction)) {
+    shown["direction"] = DirectionWord(*direction);
   }
   if (caps & LightCapability::ColourRgb) shown["color"] = ColourText(static_cast<std::uint32_t>(row.color_value));
   if (caps & LightCapability::PresetColour) shown["preset"] = row.colorindex;
