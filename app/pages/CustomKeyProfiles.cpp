@@ -53,7 +53,10 @@ void CustomKeyPage::AddProfile() {
 
 void CustomKeyPage::DeleteProfile() {
   if (m_profiles.size() <= 1 || m_selected < 0 || static_cast<size_t>(m_selected) >= m_profiles.size()) return;
-  if (ShowMessageBox(&m_owner, Text(kDeleteQuestion), Text(kDeleteTitle), CUIMessageBox::kStyleYesNo) != 1) return;
+  if (ShowMessageBox(&m_owner, Text(kDeleteQuestion), Text(kDeleteTitle), CUIMessageBox::kStyleYesNo,
+                     CUIMessageBox::DefaultButton::No) != 1) {
+    return;
+  }
   const int index = m_selected;
   if (!m_owner.Profiles().DeleteProfile(m_profiles[static_cast<size_t>(index)].id).Ok()) return;
   m_profiles.erase(m_profiles.begin() + index);
