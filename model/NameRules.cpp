@@ -15,12 +15,14 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
-// True when `stored` starts with `prefix` as a whole word: a letter right
-// after it means the name only starts like the word ("Profile 2" under
-// English starts with "Profil" but must stay as it is).
-bool StartsWithWord(const std::wstring& stored, const std::wstring& prefix) {
-  if (stored.compare(0, prefix.size(), prefix) != 0) return false;
-  return stored.size() == prefix.size() || !std::iswalpha(static_cast<wint_t>(stored[prefix.size()]));
+// True when `stored` is exactly "<word> <number>", the shape of the names
+// MakeUniqueName gives; only those are the program's to translate.
+bool IsGeneratedName(const std::wstring& stored, const std::wstring& word) {
+  if (stored.size() < word.size() + 2 || stored.compare(0, word.size(), word) != 0) return false;
+  if (stored[word.size()] != L' ') return false;
+  const std::wstring number = stored.substr(word.size() + 1);
+  if (number.size() > 4 || number[0] == L'0') return false;
+  return std::all_of(number.begin(), number.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
 }  // namespace
@@ -63,12 +65,12 @@ const std::vector<std::wstring>& DefaultBlockedWords() {
 std::wstring ProfileDisplayName(const std::wstring& stored, int languageId, const std::wstring& profileWord) {
   // A name made under the other language shows this language's word.
   const wchar_t* foreign = languageId == kEnglish ? L"Profil" : languageId == kTurkish ? L"Profile" : nullptr;
-  if (foreign && StartsWithWord(stored, foreign)) return profileWord + stored.substr(std::wcslen(foreign));
+  if (foreign && IsGeneratedName(stored, foreign)) return profileWord + stored.substr(std::wcslen(foreign));
   return stored;
 }
 
 std::wstring MacroDisplayName(const std::wstring& stored, int languageId, const std::wstring& macroWord) {
   const wchar_t* foreign = languageId == kEnglish ? L"Makro" : languageId == kTurkish ? L"Macro" : nullptr;
-  if (foreign && StartsWithWord(stored, foreign)) return macroWord + stored.substr(std::wcslen(foreign));
+  if (foreign && IsGeneratedName(stored, foreign)) return macroWord + stored.substr(std::wcslen(foreign));
   return stored;
 }

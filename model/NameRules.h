@@ -21,13 +21,13 @@ bool HasControlCharacter(const std::wstring& name);
 // like, so that names never show offensive text on shared machines.
 const std::vector<std::wstring>& DefaultBlockedWords();
 
-// A stored profile name as the profile list shows it: under English a name
-// starting with the word "Profil", under Turkish one starting with the word
-// "Profile", is shown with the language's profile word (text 65) instead.
-// Only a whole word is replaced, so "Profile 2" stays itself under English.
+// A stored profile name as the profile list shows it: a name the program
+// made under the other language ("Profil 2" under English, "Profile 2"
+// under Turkish: the word, one space, a number) is shown with this
+// language's profile word (text 65).  Any other name is the user's and is
+// shown as stored, also when it starts with the word ("Profile of Ali").
 std::wstring ProfileDisplayName(const std::wstring& stored, int languageId, const std::wstring& profileWord);
 
-// A stored macro name as lists and key tips show it: under English a name
-// starting with the word "Makro", under Turkish one starting with the word
-// "Macro", gets the language's macro word (text 331) instead.
+// The same for macro names ("Makro 2" under English, "Macro 2" under
+// Turkish) with the language's macro word (text 331).
 std::wstring MacroDisplayName(const std::wstring& stored, int languageId, const std::wstring& macroWord);
