@@ -1,6 +1,6 @@
-// A user renames profiles in the list: a long name survives the editor
-// untouched, typing stops at the limit with a hint, a name another
-// profile has is refused, and the window and kestrelctl agree on all of it.
+// A user renames profiles and macros in their lists: a long name survives
+// the editor untouched, typing stops at the limit with a hint, a name
+// another one has is refused, and the window and kestrelctl agree on it.
 #include <nlohmann/json.hpp>
 
 #include "AcceptanceTest.h"
@@ -77,25 +77,48 @@ TEST_F(NameJourney, TheEditorKeepsLongNamesAndStopsAtTheLimit) {
   EXPECT_EQ(exitCode, 4) << "kestrelctl stored a name the window refuses";
 }
 
-TEST_F(NameJourney, ANameAnotherProfileHasIsRefused) {
+TEST_F(NameJourney, ANameAnotherOneHasIsRefusedInEitherList) {
+  struct List {
+    const char* what;
+    const char* ctlWord;  // kestrelctl's word for the list
+    ClientPoint tab, rename, secondRow;
+  };
+  const List lists[] = {
+      {"profiles", "profiles", kKeysTab, kRenameProfile, ProfileRow(1)},
+      {"macros", "macros", kMacrosTab, {645, 169}, MacroRow(1)},
+  };
   int exitCode = -1;
   RunCtl({"profiles", "rename", "1", "games"}, &exitCode);
   ASSERT_EQ(exitCode, 0);
-  const std::string second = StoredName(1);
+  for (const char* macro : {"games", "burst"}) {
+    RunCtl({"macros", "add", macro}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+  }
   ASSERT_TRUE(StartProgram());
-  Click(ProfileRow(1));
-  ASSERT_TRUE(OpenRename());
-  for (size_t i = 0; i < second.size(); ++i) Type(VirtualKey::Back);
-  TypeText("games");
-  Type(VirtualKey::Return);
-  // The refusal says why; its button closes it.
-  std::vector<ShownWindow> boxes;
-  ASSERT_TRUE(WaitUntil([&] { return !(boxes = ShownWindows("MessageBox")).empty(); }, 5000)) << "no refusal";
-  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == boxes.front().id; }, 5000));
-  Type(VirtualKey::Return);
-  ASSERT_TRUE(WaitUntil([] { return ShownWindows("MessageBox").empty(); }, 5000));
-  EXPECT_EQ(StoredName(1), second);
-  // The command line refuses the same name the same way.
-  RunCtl({"profiles", "rename", "3", "games"}, &exitCode);
-  EXPECT_EQ(exitCode, 4);
+  for (const List& list : lists) {
+    const auto names = [&] {
+      return nlohmann::json::parse(RunCtl({list.ctlWord, "list", "--json"}), nullptr, false);
+    };
+    const std::string second = names()[1].value("name", "");
+    Click(list.tab);
+    Click(list.secondRow);
+    Click(list.rename);
+    std::vector<ShownWindow> editors;
+    ASSERT_TRUE(WaitUntil([&] { return !(editors = ShownWindows("InPlaceEdit")).empty(); }, 5000)) << list.what;
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == editors.front().id; }, 5000)) << list.what;
+    for (size_t i = 0; i < second.size(); ++i) Type(VirtualKey::Back);
+    TypeText("games");
+    Type(VirtualKey::Return);
+    // The refusal says why; its button closes it.
+    std::vector<ShownWindow> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = ShownWindows("MessageBox")).empty(); }, 5000))
+        << list.what << ": no refusal";
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == boxes.front().id; }, 5000));
+    Type(VirtualKey::Return);
+    ASSERT_TRUE(WaitUntil([] { return ShownWindows("MessageBox").empty(); }, 5000));
+    EXPECT_EQ(names()[1].value("name", ""), second) << list.what;
+    // The command line refuses the same name the same way.
+    RunCtl({list.ctlWord, "rename", std::to_string(names()[1].value("id", 0)), "games"}, &exitCode);
+    EXPECT_EQ(exitCode, 4) << list.what;
+  }
 }
