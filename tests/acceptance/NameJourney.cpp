@@ -122,3 +122,42 @@ TEST_F(NameJourney, ANameAnotherOneHasIsRefusedInEitherList) {
     EXPECT_EQ(exitCode, 4) << list.what;
   }
 }
+
+TEST_F(NameJourney, AFileImportedTwiceGetsASecondName) {
+  struct List {
+    const char* what;
+    const char* ctlWord;  // kestrelctl's word for the list
+    ClientPoint tab, import;
+    const char* question;
+    std::vector<std::string> exportFile;  // kestrelctl's export into the home folder
+  };
+  const List lists[] = {
+      {"profiles", "profiles", kKeysTab, kImportProfile, "Import",
+       {"profile", "export", "1", Path("home/game.xml")}},
+      {"macros", "macros", kMacrosTab, kImportMacro, "Import macro", {"macros", "export", "1", Path("home/game.xml")}},
+  };
+  int exitCode = -1;
+  RunCtl({"macros", "add", "tap"}, &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  ASSERT_TRUE(StartProgram());
+  for (const List& list : lists) {
+    RunCtl(list.exportFile, &exitCode);
+    ASSERT_EQ(exitCode, 0) << list.what;
+    const auto names = [&] {
+      std::vector<std::string> out;
+      const auto listed = nlohmann::json::parse(RunCtl({list.ctlWord, "list", "--json"}), nullptr, false);
+      for (const auto& item : listed) out.push_back(item.value("name", ""));
+      return out;
+    };
+    const size_t before = names().size();
+    Click(list.tab);
+    for (int i = 0; i < 2; ++i) {
+      Click(list.import);
+      ASSERT_TRUE(AnswerFileQuestion(list.question, "", "game.xml")) << list.what;
+      ASSERT_TRUE(WaitUntil([&] { return names().size() == before + i + 1; }, 5000)) << list.what;
+    }
+    const auto after = names();
+    EXPECT_EQ(after[before], "game") << list.what;
+    EXPECT_EQ(after[before + 1], "game - 2") << list.what;
+  }
+}
