@@ -245,7 +245,9 @@ int DListBox::SetControlFocus(int focus) {
 void DListBox::SetRenameLimit(int characters, const CString& hint) {
   m_renameLimit = std::max(0, characters);
   m_limitHint = hint;
-  if (m_editor) m_editor->SetLimitText(m_renameLimit);
+  // Setting a limit cuts the text at once; an open rename keeps its text
+  // unless the limit really changes.
+  if (m_editor && m_editor->GetEditText().GetLimit() != m_renameLimit) m_editor->SetLimitText(m_renameLimit);
 }
 
 void DListBox::ShowLimitHint(bool show) {

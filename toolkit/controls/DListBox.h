@@ -73,8 +73,6 @@ class DListBox : public RowListPanel {
   // The most characters a rename may type, and the hint a balloon under
   // the editor shows while typing is refused at that limit (empty: none).
   void SetRenameLimit(int characters, const CString& hint);
-  int GetRenameLimit() const { return m_renameLimit; }
-  bool IsLimitHintShown() const { return m_limitHintShown; }
   // Ends a rename: a changed text replaces the row's and is reported with
   // CN_EDITEND.  Without force it does nothing while the renamed row is
   // still the selection.

@@ -77,12 +77,12 @@ void EditText::SelectWord(int position) {
 }
 
 bool EditText::Insert(const std::wstring& text) {
+  m_insertCut = false;
   std::wstring clean = Clean(text);
   if (m_numberOnly && std::any_of(clean.begin(), clean.end(), [](wchar_t c) { return c < L'0' || c > L'9'; })) {
     return false;
   }
   const auto [from, to] = GetSelection();
-  m_insertCut = false;
   if (m_limit > 0) {
     const int room = std::max(0, m_limit - (static_cast<int>(m_text.size()) - (to - from)));
     if (static_cast<int>(clean.size()) > room) {
