@@ -28,8 +28,8 @@ void StyleButton(MControl* button) {
 
 }  // namespace
 
-CUIMessageBox::CUIMessageBox(std::wstring title, std::wstring message, int style)
-    : m_title(std::move(title)), m_message(std::move(message)), m_style(style) {
+CUIMessageBox::CUIMessageBox(std::wstring title, std::wstring message, int style, DefaultButton defaultButton)
+    : m_title(std::move(title)), m_message(std::move(message)), m_style(style), m_defaultButton(defaultButton) {
   LoadBKImage(L"bk_prompt.png");
   SetBackMode(BACK_MODE_FRAME, 30);
 }
@@ -86,7 +86,14 @@ long CUIMessageBox::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) 
   if (msg == platform::WM_SHOWWINDOW && wParam == 1) SetFocus();
   if (msg == platform::WM_KEYDOWN) {
     if (static_cast<int>(wParam) == VirtualKey::Return && (m_style == kStyleOk || m_style == kStyleYesNo)) {
-      DoOK();
+      // The focused button is the one the user chose with Tab; only without
+      // one does the box's default answer.
+      const MControl* focus = GetPaintManager().GetFocusControl();
+      const unsigned focused = focus ? focus->GetControlID() : 0;
+      const bool no = focused == kNoButton ||
+                      (focused != kFirstButton && m_style == kStyleYesNo && m_defaultButton == DefaultButton::No);
+      if (no) DoCancel();
+      else DoOK();
       return 0;
     }
     if (static_cast<int>(wParam) == VirtualKey::Escape) {
@@ -97,8 +104,9 @@ long CUIMessageBox::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) 
   return MDialog::OnWindowMessage(msg, wParam, lParam);
 }
 
-int ShowMessageBox(MWindow* owner, const std::wstring& message, const std::wstring& title, int style) {
-  CUIMessageBox box(title, message, style);
+int ShowMessageBox(MWindow* owner, const std::wstring& message, const std::wstring& title, int style,
+                   CUIMessageBox::DefaultButton defaultButton) {
+  CUIMessageBox box(title, message, style, defaultButton);
   const platform::WindowHandle parent = owner ? owner->GetSafeHwnd() : 0;
   if (!box.Create(parent, CUIMessageBox::kWindowTitle,
                   platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN,

@@ -1,7 +1,9 @@
 #pragma once
 // The program's own message box: a small skinned modal dialog with a title,
-// a message and one button (style 0) or a yes/no pair (style 4).  Enter
-// answers with the first button, Escape closes it like "no".
+// a message and one button (style 0) or a yes/no pair (style 4).  Tab moves
+// the focus between the buttons; Enter (like Space) presses the focused
+// button, and with no button focused the box's default one; Escape closes
+// it like "no".
 // UI thread.
 #include <string>
 
@@ -14,8 +16,12 @@ class CUIMessageBox : public MDialog {
   // The window title every message box carries; the controller closes
   // boxes left open by this title.
   static constexpr wchar_t kWindowTitle[] = L"MessageBox";
+  // The button Enter presses while no button has the focus.  A question
+  // whose "yes" destroys something defaults to "no", so that Enter typed
+  // out of habit loses nothing.
+  enum class DefaultButton { First, No };
 
-  CUIMessageBox(std::wstring title, std::wstring message, int style);
+  CUIMessageBox(std::wstring title, std::wstring message, int style, DefaultButton defaultButton = DefaultButton::First);
   ~CUIMessageBox() override;
 
   int OnInitDialog() override;
@@ -28,8 +34,10 @@ class CUIMessageBox : public MDialog {
   std::wstring m_title;
   std::wstring m_message;
   int m_style = kStyleOk;
+  DefaultButton m_defaultButton = DefaultButton::First;
 };
 
 // Shows a box over `owner` (may be null) and returns 1 for the first button,
 // 2 for "no", for Escape, and when the box is closed from outside.
-int ShowMessageBox(MWindow* owner, const std::wstring& message, const std::wstring& title, int style);
+int ShowMessageBox(MWindow* owner, const std::wstring& message, const std::wstring& title, int style,
+                   CUIMessageBox::DefaultButton defaultButton = CUIMessageBox::DefaultButton::First);

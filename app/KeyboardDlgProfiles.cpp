@@ -129,13 +129,8 @@ void KeyboardDlg::OnProfileClicked(int profileId) {
 }
 
 void KeyboardDlg::OnProfileRenamed(size_t index, int profileId, const std::wstring& text) {
-  if (text.empty() || IsBlockedName(text)) {
-    ShowMessageBox(this, Text(TextId::BlockedName), Text(TextId::RenameTitle), CUIMessageBox::kStyleOk);
-    std::wstring stored;
-    Store().DbGetProfileName(profileId, stored);
-    m_customKey->SetProfileName(index, stored);
-    return;
-  }
+  // The rules say no to an empty, blocked, too long or taken name; the list
+  // then shows the stored name again.
   const RuleResult result = Profiles().RenameProfile(profileId, text);
   if (result.outcome == RuleOutcome::Refused) {
     ShowMessageBox(this, Text(result.textId), Text(result.titleId), CUIMessageBox::kStyleOk);

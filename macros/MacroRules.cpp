@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "model/NameRules.h"
+#include "store/NameRefusal.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
 namespace {
 
-constexpr int kEmptyNameText = 330;
-constexpr int kBlockedNameText = 621;
-constexpr int kNameTitle = 33;
 constexpr int kDefaultFixedDelay = 10;
 
 // A change counts only once committed; a refusal changed nothing.
@@ -56,24 +54,45 @@ std::vector<std::wstring> MacroRules::ShownNames() {
   return names;
 }
 
+std::vector<std::wstring> MacroRules::TakenNames(int except) {
+  std::vector<std::wstring> names;
+  for (const auto& macro : LoadMacros()) {
+    if (macro.macro_id == except) continue;
+    names.push_back(macro.name);
+    names.push_back(DisplayName(macro));
+  }
+  return names;
+}
+
+RuleResult MacroRules::CheckGivenName(const std::wstring& name, int except) {
+  Macro shown;
+  shown.name = name;
+  return NameRefusal(CheckName(name, DisplayName(shown), m_blockedWords, TakenNames(except)), kBlockedWordText);
+}
+
+std::wstring MacroRules::ImportedName(const std::wstring& wanted) { return UniqueName(wanted, TakenNames(0)); }
+
 RuleResult MacroRules::AddMacro(const std::wstring& name) {
-  if (!name.empty() && IsBlockedName(name, m_blockedWords)) return RuleResult::Refused(kBlockedNameText, kNameTitle);
-  // The generated name is chosen in the transaction that stores it, so a
+  // The name is checked or chosen in the transaction that stores it, so a
   // second program cannot take it in between.
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
+  if (!name.empty()) {
+    const RuleResult check = CheckGivenName(name, 0);
+    if (!check.Ok()) return Finish(transaction, check);
+  }
   const std::wstring chosen = name.empty() ? MakeUniqueName(m_naming.macroWord, ShownNames()) : name;
   const int id = m_store.DbAddMacro(chosen);
   return Finish(transaction, id > 0 ? RuleResult::Done(id) : RuleResult::Failed());
 }
 
 RuleResult MacroRules::RenameMacro(int macroId, const std::wstring& name) {
-  if (IsBlockedName(name, m_blockedWords)) return RuleResult::Refused(kBlockedNameText, kNameTitle);
-  if (name.empty()) return RuleResult::Refused(kEmptyNameText, kNameTitle);
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
   Macro macro;
   if (!m_store.DbGetMacro(macroId, macro)) return Finish(transaction, RuleResult::NotFound());
+  const RuleResult check = CheckGivenName(name, macroId);
+  if (!check.Ok()) return Finish(transaction, check);
   // The key tips follow the name in the same transaction.
   if (!m_store.DbRenameMacro(macroId, name) || !m_store.DbRenameMacroAssignments(macroId, name)) {
     transaction.Fail();
@@ -88,7 +107,8 @@ RuleResult MacroRules::CopyMacro(int macroId) {
   Macro source;
   if (macroId <= 0 || !m_store.DbGetMacro(macroId, source)) return Finish(transaction, RuleResult::NotFound());
   Macro copy = source;
-  copy.name = MakeUniqueName(source.name + L" -", ShownNames());
+  // The source's name gives way to " - N", so that the copy's name fits.
+  copy.name = MakeUniqueName(FitName(source.name.substr(0, kMaxNameLength - 7)) + L" -", ShownNames());
   const int id = m_store.DbInsertMacro(copy);
   if (id <= 0) return Finish(transaction, RuleResult::Failed());
   std::vector<MacroEvent> events;

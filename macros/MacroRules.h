@@ -61,10 +61,17 @@ class MacroRules {
   std::vector<Macro> LoadMacros();
   std::wstring DisplayName(const Macro& macro) const;
 
-  // `name` empty: a generated unique name over the shown names.
+  // `name` empty: a generated unique name over the shown names.  A given
+  // name passes CheckName (NameRules) or is refused with its message.
   RuleResult AddMacro(const std::wstring& name = {});
-  // Also renames the key tips of every key that plays the macro.
+  // Also renames the key tips of every key that plays the macro.  Refused
+  // with a message unless the name passes CheckName against the others.
   RuleResult RenameMacro(int macroId, const std::wstring& name);
+  // The name an imported macro gets for `wanted` (its file's name, or the
+  // name a profile file gives it): fitted and made unique with " - 2",
+  // " - 3" ... over the other macros.  Call it inside the import's
+  // transaction, so that macros imported together differ too.
+  std::wstring ImportedName(const std::wstring& wanted);
   // The copy is named "<stored name> - N" and gets every event in order.
   RuleResult CopyMacro(int macroId);
   // Removes the macro, its events and every key assignment that plays it.
@@ -81,6 +88,9 @@ class MacroRules {
 
  private:
   std::vector<std::wstring> ShownNames();
+  // The names of every macro but `except`, as stored and as shown.
+  std::vector<std::wstring> TakenNames(int except);
+  RuleResult CheckGivenName(const std::wstring& name, int except);
 
   SettingsStore& m_store;
   MacroNaming m_naming;

@@ -15,12 +15,31 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
-// True when `stored` starts with `prefix` as a whole word: a letter right
-// after it means the name only starts like the word ("Profile 2" under
-// English starts with "Profil" but must stay as it is).
-bool StartsWithWord(const std::wstring& stored, const std::wstring& prefix) {
-  if (stored.compare(0, prefix.size(), prefix) != 0) return false;
-  return stored.size() == prefix.size() || !std::iswalpha(static_cast<wint_t>(stored[prefix.size()]));
+// True when `stored` is exactly "<word> <number>", the shape of the names
+// MakeUniqueName gives; only those are the program's to translate.
+bool IsGeneratedName(const std::wstring& stored, const std::wstring& word) {
+  if (stored.size() < word.size() + 2 || stored.compare(0, word.size(), word) != 0) return false;
+  if (stored[word.size()] != L' ') return false;
+  const std::wstring number = stored.substr(word.size() + 1);
+  if (number.size() > 4 || number[0] == L'0') return false;
+  return std::all_of(number.begin(), number.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// `text` cut so that it and `suffix` fit in kMaxNameLength, without the
+// spaces the cut may leave at its end.
+std::wstring WithSuffix(const std::wstring& text, const std::wstring& suffix) {
+  const size_t room = suffix.size() >= static_cast<size_t>(kMaxNameLength)
+                          ? 0
+                          : static_cast<size_t>(kMaxNameLength) - suffix.size();
+  std::wstring head = text.substr(0, std::min(text.size(), room));
+  if (head.size() < text.size()) {
+    while (!head.empty() && head.back() == L' ') head.pop_back();
+  }
+  return head + suffix;
 }
 
 }  // namespace
@@ -28,8 +47,39 @@ bool StartsWithWord(const std::wstring& stored, const std::wstring& prefix) {
 std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wstring>& taken) {
   std::wstring candidate;
   for (int number = 1; number <= 1000; ++number) {
-    candidate = base + L" " + std::to_wstring(number);
-    if (std::find(taken.begin(), taken.end(), candidate) == taken.end()) return candidate;
+    candidate = WithSuffix(base, L" " + std::to_wstring(number));
+    if (!Contains(taken, candidate)) return candidate;
+  }
+  return candidate;
+}
+
+NameProblem CheckName(const std::wstring& name, const std::wstring& shown,
+                      const std::vector<std::wstring>& blockedWords, const std::vector<std::wstring>& taken) {
+  if (name.empty()) return NameProblem::Empty;
+  if (HasControlCharacter(name)) return NameProblem::ControlCharacter;
+  if (IsBlockedName(name, blockedWords)) return NameProblem::Blocked;
+  // std::wstring holds one code point per element here, so its size counts
+  // characters whatever their UTF-8 length in the store.
+  if (name.size() > static_cast<size_t>(kMaxNameLength)) return NameProblem::TooLong;
+  if (Contains(taken, name) || Contains(taken, shown)) return NameProblem::Taken;
+  return NameProblem::None;
+}
+
+std::wstring FitName(const std::wstring& name) {
+  std::wstring fitted = name;
+  for (wchar_t& c : fitted) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = L' ';
+  }
+  return WithSuffix(fitted, L"");
+}
+
+std::wstring UniqueName(const std::wstring& wanted, const std::vector<std::wstring>& taken) {
+  const std::wstring fitted = FitName(wanted);
+  if (!Contains(taken, fitted)) return fitted;
+  std::wstring candidate = fitted;
+  for (int number = 2; number <= 1000; ++number) {
+    candidate = WithSuffix(fitted, L" - " + std::to_wstring(number));
+    if (!Contains(taken, candidate)) return candidate;
   }
   return candidate;
 }
@@ -63,12 +113,12 @@ const std::vector<std::wstring>& DefaultBlockedWords() {
 std::wstring ProfileDisplayName(const std::wstring& stored, int languageId, const std::wstring& profileWord) {
   // A name made under the other language shows this language's word.
   const wchar_t* foreign = languageId == kEnglish ? L"Profil" : languageId == kTurkish ? L"Profile" : nullptr;
-  if (foreign && StartsWithWord(stored, foreign)) return profileWord + stored.substr(std::wcslen(foreign));
+  if (foreign && IsGeneratedName(stored, foreign)) return profileWord + stored.substr(std::wcslen(foreign));
   return stored;
 }
 
 std::wstring MacroDisplayName(const std::wstring& stored, int languageId, const std::wstring& macroWord) {
   const wchar_t* foreign = languageId == kEnglish ? L"Makro" : languageId == kTurkish ? L"Macro" : nullptr;
-  if (foreign && StartsWithWord(stored, foreign)) return macroWord + stored.substr(std::wcslen(foreign));
+  if (foreign && IsGeneratedName(stored, foreign)) return macroWord + stored.substr(std::wcslen(foreign));
   return stored;
 }

@@ -5,8 +5,34 @@
 #include <string>
 #include <vector>
 
+// The longest profile or macro name, in characters (not bytes): what the
+// rename editor lets the user type, what the rules store and what names
+// made from file names are cut to.  The lists show about this much.
+inline constexpr int kMaxNameLength = 32;
+
+// What is wrong with a name the user gives, in the order it is checked.
+enum class NameProblem { None, Empty, ControlCharacter, Blocked, TooLong, Taken };
+
+// The one check of a name typed in a list or given to the command-line
+// tool.  `taken` holds the other profiles' (or macros') names, both as
+// stored and as shown; `shown` is the name as the list would show it.
+// Comparison is exact, as MakeUniqueName's.
+NameProblem CheckName(const std::wstring& name, const std::wstring& shown,
+                      const std::vector<std::wstring>& blockedWords, const std::vector<std::wstring>& taken);
+
+// A name made from outside text (a file name): control characters become
+// spaces, and it is cut to kMaxNameLength without trailing spaces.  Empty
+// stays empty.
+std::wstring FitName(const std::wstring& name);
+
+// `wanted` (fitted) when no entry of `taken` equals it, otherwise the first
+// free of "<wanted> - 2", "<wanted> - 3" ..., the wanted part shortened so
+// that the whole stays within kMaxNameLength.
+std::wstring UniqueName(const std::wstring& wanted, const std::vector<std::wstring>& taken);
+
 // The first of "<base> 1", "<base> 2" ... "<base> 1000" that is not in
-// `taken` (exact comparison); when all are taken, "<base> 1000" again.
+// `taken` (exact comparison); when all are taken, "<base> 1000" again.  A
+// base too long for kMaxNameLength with its number is shortened first.
 std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wstring>& taken);
 
 // True when any entry of `blockedWords` (lower case) occurs anywhere in the
@@ -21,13 +47,13 @@ bool HasControlCharacter(const std::wstring& name);
 // like, so that names never show offensive text on shared machines.
 const std::vector<std::wstring>& DefaultBlockedWords();
 
-// A stored profile name as the profile list shows it: under English a name
-// starting with the word "Profil", under Turkish one starting with the word
-// "Profile", is shown with the language's profile word (text 65) instead.
-// Only a whole word is replaced, so "Profile 2" stays itself under English.
+// A stored profile name as the profile list shows it: a name the program
+// made under the other language ("Profil 2" under English, "Profile 2"
+// under Turkish: the word, one space, a number) is shown with this
+// language's profile word (text 65).  Any other name is the user's and is
+// shown as stored, also when it starts with the word ("Profile of Ali").
 std::wstring ProfileDisplayName(const std::wstring& stored, int languageId, const std::wstring& profileWord);
 
-// A stored macro name as lists and key tips show it: under English a name
-// starting with the word "Makro", under Turkish one starting with the word
-// "Macro", gets the language's macro word (text 331) instead.
+// The same for macro names ("Makro 2" under English, "Macro 2" under
+// Turkish) with the language's macro word (text 331).
 std::wstring MacroDisplayName(const std::wstring& stored, int languageId, const std::wstring& macroWord);

@@ -2,6 +2,7 @@
 // What the profile and macro exchange files share: the declaration line
 // every file starts with, how numbers and names are read from them, and the
 // result of an export.  Pure functions; any thread.
+#include <functional>
 #include <string>
 
 // The first line of every exchange file; the files are UTF-8 without a byte
@@ -28,3 +29,14 @@ int ParseDecimal(const std::wstring& text);
 // folder, cut before its first '.'; a name without any '.' is kept whole
 // (an empty name could not be stored).
 std::wstring NameFromFileName(const std::wstring& path);
+
+// How an import names what it adds: each function gets the name the file
+// gives (a profile's from the file name, a macro's from the file name or
+// the profile file's entry) and returns the name to store.  It is called
+// inside the import's transaction, after the earlier additions, so that
+// the rules can keep names unique (ProfileRules::ImportedName,
+// MacroRules::ImportedName).  An empty function keeps the file's name.
+struct ImportNaming {
+  std::function<std::wstring(const std::wstring&)> profileName;
+  std::function<std::wstring(const std::wstring&)> macroName;
+};

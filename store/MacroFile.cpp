@@ -40,7 +40,7 @@ ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int mac
   return document.SaveFile(path) ? ExportResult::Saved : ExportResult::SaveFailed;
 }
 
-MacroImport ImportMacro(SettingsStore& store, const std::wstring& path) {
+MacroImport ImportMacro(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {
   XmlDocument document;
   if (!document.LoadFile(path) || !document.FindElement(L"macro")) {
     return {};
@@ -60,6 +60,9 @@ MacroImport ImportMacro(SettingsStore& store, const std::wstring& path) {
     return {};
   }
   MacroImport result;
+  // Chosen inside the transaction, so that no other program takes the name
+  // between the choice and the insert.
+  if (naming.macroName) macro.name = naming.macroName(macro.name);
   result.macro_id = store.DbInsertMacro(macro);
   result.name = macro.name;
   if (result.macro_id <= 0) {

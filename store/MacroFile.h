@@ -16,11 +16,11 @@ struct MacroImport {
   // the store failed; then nothing at all was stored.
   bool imported = false;
   int macro_id = 0;
-  std::wstring name;  // from the file name
+  std::wstring name;  // as stored: from the file name, through the naming
 };
 
 ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId);
 
 // Adds the file's macro, named after the file, with its events, in one
-// transaction.
-MacroImport ImportMacro(SettingsStore& store, const std::wstring& path);
+// transaction.  `naming.macroName` chooses the stored name.
+MacroImport ImportMacro(SettingsStore& store, const std::wstring& path, const ImportNaming& naming = {});

@@ -62,7 +62,8 @@ KeyAssignment ReadKeyItem(const XmlDocument& document, int profile) {
 // (file macro id → new id) and the result's list; false when the store
 // refused something.
 bool ImportMacros(XmlDocument& document, SettingsStore& store, const std::vector<Macro>& existing,
-                  std::map<int, int>& mapped, ProfileImport& result) {
+                  const ImportNaming& naming, std::map<int, int>& mapped, std::map<int, std::wstring>& names,
+                  ProfileImport& result) {
   while (document.FindElement(L"macroinfo")) {
     const std::wstring name = document.GetAttribute(L"name");
     const int fileId = ParseDecimal(document.GetAttribute(L"macro_id"));
@@ -76,7 +77,7 @@ bool ImportMacros(XmlDocument& document, SettingsStore& store, const std::vector
       continue;
     }
     Macro macro;
-    macro.name = name;
+    macro.name = naming.macroName ? naming.macroName(name) : name;
     macro.play_times = ParseDecimal(document.GetAttribute(L"times"));
     macro.delay_type = ParseDecimal(document.GetAttribute(L"type"));
     macro.delay_time = ParseDecimal(document.GetAttribute(L"delaytime"));
@@ -85,7 +86,8 @@ bool ImportMacros(XmlDocument& document, SettingsStore& store, const std::vector
       return false;
     }
     mapped[fileId] = id;
-    result.macros.push_back({id, name});
+    names[fileId] = macro.name;
+    result.macros.push_back({id, macro.name});
     document.EnterElement();
     if (document.FindElement(L"macroitems")) {
       document.EnterElement();
@@ -151,7 +153,7 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
   return document.SaveFile(path) ? ExportResult::Saved : ExportResult::SaveFailed;
 }
 
-ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path) {
+ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {
   XmlDocument document;
   if (!document.LoadFile(path) || !document.FindElement(L"profile")) {
     return {};
@@ -166,8 +168,9 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path) {
   std::vector<Macro> existing;
   store.DbListMacros(existing);
   std::map<int, int> mapped;
+  std::map<int, std::wstring> names;
   document.EnterElement();
-  if (!ImportMacros(document, store, existing, mapped, result)) {
+  if (!ImportMacros(document, store, existing, naming, mapped, names, result)) {
     transaction.Fail();
     return {};
   }
@@ -179,7 +182,7 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path) {
   again.FindElement(L"profile");
   again.EnterElement();
   again.FindElement(L"profileinfo");
-  result.name = NameFromFileName(path);
+  result.name = naming.profileName ? naming.profileName(NameFromFileName(path)) : NameFromFileName(path);
   result.profile = store.DbAddProfile({0, result.name, L"", 0, 0});
   if (result.profile <= 0) {
     transaction.Fail();
@@ -192,6 +195,7 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path) {
       if (a.macro_type == kMacroAssignmentType) {
         const auto found = mapped.find(a.macro_value);
         if (found != mapped.end()) {
+          a.macro_desc = names[a.macro_value];
           a.macro_value = found->second;
         }
       }

@@ -34,5 +34,6 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
 
 // Adds the file's macros (but not those the store already holds with the
 // same name and id) and a new profile named after the file with the file's
-// assignments, all in one transaction.
-ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path);
+// assignments, all in one transaction.  `naming` names the profile and the
+// macros added; a macro's key tips carry the name it was given.
+ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming = {});

@@ -1,6 +1,7 @@
 #include "store/ProfileRules.h"
 
 #include "model/NameRules.h"
+#include "store/NameRefusal.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
@@ -8,8 +9,6 @@ namespace {
 
 constexpr int kTooManyProfilesText = 295;
 constexpr int kTooManyProfilesTitle = 65;
-constexpr int kBadNameText = 330;
-constexpr int kBadNameTitle = 33;
 
 }  // namespace
 
@@ -78,6 +77,26 @@ std::vector<std::wstring> ProfileRules::ShownNames() {
   return names;
 }
 
+std::vector<std::wstring> ProfileRules::TakenNames(int except) {
+  std::vector<Profile> profiles;
+  m_store.DbListProfiles(profiles);
+  std::vector<std::wstring> names;
+  for (const auto& profile : profiles) {
+    if (profile.profile == except) continue;
+    names.push_back(profile.name);
+    names.push_back(DisplayName(profile));
+  }
+  return names;
+}
+
+RuleResult ProfileRules::CheckGivenName(const std::wstring& name, int except) {
+  Profile shown;
+  shown.name = name;
+  return NameRefusal(CheckName(name, DisplayName(shown), m_blockedWords, TakenNames(except)), kInvalidNameText);
+}
+
+std::wstring ProfileRules::ImportedName(const std::wstring& wanted) { return UniqueName(wanted, TakenNames(0)); }
+
 bool ProfileRules::Exists(int profile) {
   std::wstring name;
   return m_store.DbGetProfileName(profile, name);
@@ -92,11 +111,14 @@ RuleResult ProfileRules::Finish(SQLiteAutoTransaction& transaction, RuleResult r
 }
 
 RuleResult ProfileRules::AddProfile(const std::wstring& name) {
-  if (!name.empty() && IsBlockedName(name, m_blockedWords)) return RuleResult::Refused(kBadNameText, kBadNameTitle);
   // The count and the names are checked in the transaction that adds the
   // profile, so a second program cannot add between check and insert.
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
+  if (!name.empty()) {
+    const RuleResult check = CheckGivenName(name, 0);
+    if (!check.Ok()) return Finish(transaction, check);
+  }
   const auto shown = ShownNames();
   if (shown.size() >= static_cast<size_t>(kMaxProfiles)) {
     return Finish(transaction, RuleResult::Refused(kTooManyProfilesText, kTooManyProfilesTitle));
@@ -108,9 +130,12 @@ RuleResult ProfileRules::AddProfile(const std::wstring& name) {
 }
 
 RuleResult ProfileRules::RenameProfile(int profile, const std::wstring& name) {
-  if (name.empty() || IsBlockedName(name, m_blockedWords)) return RuleResult::Refused(kBadNameText, kBadNameTitle);
-  if (!Exists(profile)) return RuleResult::NotFound();
-  return m_store.DbRenameProfile(profile, name) ? RuleResult::Done(profile) : RuleResult::Failed();
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
+  if (!Exists(profile)) return Finish(transaction, RuleResult::NotFound());
+  const RuleResult check = CheckGivenName(name, profile);
+  if (!check.Ok()) return Finish(transaction, check);
+  return Finish(transaction, m_store.DbRenameProfile(profile, name) ? RuleResult::Done(profile) : RuleResult::Failed());
 }
 
 RuleResult ProfileRules::DeleteProfile(int profile) {

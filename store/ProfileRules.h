@@ -39,9 +39,16 @@ class ProfileRules {
   std::wstring DisplayName(const Profile& profile) const;
   int CurrentProfile();
 
-  // `name` empty: a generated unique name over the shown names.
+  // `name` empty: a generated unique name over the shown names.  A given
+  // name passes CheckName (NameRules) or is refused with its message.
   RuleResult AddProfile(const std::wstring& name = {});
+  // Refused with a message unless the name passes CheckName against the
+  // other profiles; the stored name stays then.
   RuleResult RenameProfile(int profile, const std::wstring& name);
+  // The name an imported profile gets for `wanted` (its file's name):
+  // fitted and made unique with " - 2", " - 3" ... over the other profiles.
+  // Call it inside the import's transaction.
+  std::wstring ImportedName(const std::wstring& wanted);
   // Refused (nothing changes) while it is the only profile; a deleted
   // current profile passes "current" to the first remaining one.
   RuleResult DeleteProfile(int profile);
@@ -49,6 +56,9 @@ class ProfileRules {
 
  private:
   std::vector<std::wstring> ShownNames();
+  // The names of every profile but `except`, as stored and as shown.
+  std::vector<std::wstring> TakenNames(int except);
+  RuleResult CheckGivenName(const std::wstring& name, int except);
   bool FirstUseComplete();
   bool CompleteFirstUse();
   static RuleResult Finish(SQLiteAutoTransaction& transaction, RuleResult result);

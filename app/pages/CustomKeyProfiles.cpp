@@ -8,6 +8,9 @@
 #include "app/pages/CustomKeyPage.h"
 #include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
+#include "macros/MacroRules.h"
+#include "model/NameRules.h"
+#include "store/NameRefusal.h"
 #include "store/ProfileFile.h"
 #include "store/ProfileRules.h"
 #include "store/SettingsStore.h"
@@ -53,7 +56,10 @@ void CustomKeyPage::AddProfile() {
 
 void CustomKeyPage::DeleteProfile() {
   if (m_profiles.size() <= 1 || m_selected < 0 || static_cast<size_t>(m_selected) >= m_profiles.size()) return;
-  if (ShowMessageBox(&m_owner, Text(kDeleteQuestion), Text(kDeleteTitle), CUIMessageBox::kStyleYesNo) != 1) return;
+  if (ShowMessageBox(&m_owner, Text(kDeleteQuestion), Text(kDeleteTitle), CUIMessageBox::kStyleYesNo,
+                     CUIMessageBox::DefaultButton::No) != 1) {
+    return;
+  }
   const int index = m_selected;
   if (!m_owner.Profiles().DeleteProfile(m_profiles[static_cast<size_t>(index)].id).Ok()) return;
   m_profiles.erase(m_profiles.begin() + index);
@@ -66,6 +72,8 @@ void CustomKeyPage::DeleteProfile() {
 void CustomKeyPage::StartRename() {
   DListBox* list = List();
   if (!list || list->GetCurSel() < 0) return;
+  // The rules' limit, with its message in the language now in force.
+  list->SetRenameLimit(kMaxNameLength, Text(kNameTooLongText));
   list->ShowEdit();
   list->UpdateControl(1);
 }
@@ -80,7 +88,14 @@ void CustomKeyPage::ImportProfileFile() {
 }
 
 bool CustomKeyPage::ImportProfileFrom(const std::wstring& path) {
-  const ProfileImport imported = ImportProfile(m_owner.Store(), path);
+  // The profile and its macros get names no other one has, as the lists
+  // promise.
+  ProfileRules profiles = m_owner.Profiles();
+  MacroRules macros = m_owner.Macros().Rules();
+  ImportNaming naming;
+  naming.profileName = [&profiles](const std::wstring& wanted) { return profiles.ImportedName(wanted); };
+  naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
+  const ProfileImport imported = ImportProfile(m_owner.Store(), path, naming);
   if (!imported.imported) return false;
   // The new macros join the macro page's list; the new profile, stored as
   // the current one, is selected and sent.

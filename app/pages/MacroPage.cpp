@@ -18,6 +18,7 @@
 #include "platform/KeyNameSource.h"
 #include "platform/UiLoop.h"
 #include "store/MacroFile.h"
+#include "store/NameRefusal.h"
 #include "store/SettingsStore.h"
 #include "toolkit/controls/CRadioButton.h"
 #include "toolkit/controls/CRecordList.h"
@@ -325,6 +326,8 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     case MacroId::Export: ExportMacro(); break;
     case MacroId::Rename:
       if (DListBox* list = MacroList(); list && list->GetCurSel() >= 0) {
+        // The rules' limit, with its message in the language now in force.
+        list->SetRenameLimit(kMaxNameLength, Text(kNameTooLongText));
         list->ShowEdit();
         list->UpdateControl(1);
       }
@@ -593,7 +596,8 @@ void MacroPage::RenameMacroDone(int index) {
   if (!renamed.Ok()) {
     ShowRule(renamed);
     Macro macro;
-    if (m_owner.Store().DbGetMacro(macroId, macro)) list->ModifyItemString(index, macro.name);
+    // The name as the list showed it before the rename.
+    if (m_owner.Store().DbGetMacro(macroId, macro)) list->ModifyItemString(index, Rules().DisplayName(macro));
     list->UpdateControl(1);
     return;
   }
@@ -698,7 +702,10 @@ void MacroPage::ExportMacro() {
 }
 
 bool MacroPage::ImportMacroFile(const std::wstring& path) {
-  const MacroImport imported = ::ImportMacro(m_owner.Store(), path);
+  MacroRules rules = Rules();
+  ImportNaming naming;
+  naming.macroName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
+  const MacroImport imported = ::ImportMacro(m_owner.Store(), path, naming);
   if (!imported.imported) return false;
   LoadMacroList();
   // The list shows the macro just brought in.

@@ -125,9 +125,11 @@ class MacroPage final : public Page {
   int CopySource() const { return m_copySource; }
   DListBox* MacroList() const;
   CRecordList* EventList() const;
+  // The macro rules in the current language (the profile import names the
+  // macros it adds with them).
+  MacroRules Rules() const;
 
  private:
-  MacroRules Rules() const;
   void ShowMessage(int textId, int titleId);
   void ShowRule(const RuleResult& result);
   void ShowKindControls(unsigned kind);

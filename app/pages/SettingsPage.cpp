@@ -225,7 +225,7 @@ void SettingsPage::SelectFirstScheme() {
 
 void SettingsPage::OnResetKeys() {
   if (ShowMessageBox(&m_owner, Page::Text(SettingsText::ResetKeysQuestion), Page::Text(SettingsText::ResetKeysTitle),
-                     CUIMessageBox::kStyleYesNo) == kResultNo) {
+                     CUIMessageBox::kStyleYesNo, CUIMessageBox::DefaultButton::No) == kResultNo) {
     return;
   }
   const int profile = m_owner.GetCurrentProfile();
@@ -239,7 +239,7 @@ void SettingsPage::OnResetKeys() {
 
 void SettingsPage::OnRestoreDefaults() {
   if (ShowMessageBox(&m_owner, Page::Text(SettingsText::RestoreQuestion), Page::Text(SettingsText::RestoreTitle),
-                     CUIMessageBox::kStyleYesNo) == kResultNo) {
+                     CUIMessageBox::kStyleYesNo, CUIMessageBox::DefaultButton::No) == kResultNo) {
     return;
   }
   // The close button asks again.
@@ -269,8 +269,9 @@ void SettingsPage::OnFirmwareUpdate() {
   if (m_downloading) return;
   auto* button = As<UpgradeButton>(m_firmwareUpdate);
   const int question = button && button->GetUpgradeStatus() != 0 ? SettingsText::NewFirmwareQuestion : SettingsText::FirmwareQuestion;
-  if (ShowMessageBox(&m_owner, Page::Text(question), Page::Text(SettingsText::FirmwareUpdate), CUIMessageBox::kStyleYesNo) ==
-      kResultNo) {
+  // Flashing firmware is no step to take by a stray Enter either.
+  if (ShowMessageBox(&m_owner, Page::Text(question), Page::Text(SettingsText::FirmwareUpdate), CUIMessageBox::kStyleYesNo,
+                     CUIMessageBox::DefaultButton::No) == kResultNo) {
     return;
   }
   FirmwareToolRequest request;

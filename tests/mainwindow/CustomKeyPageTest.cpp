@@ -195,10 +195,16 @@ class CustomKeyPageTest : public MainWindowTest {
   // `answer` (Return for the first button, Escape for "no").  Returns
   // whether one appeared.
   bool AnsweringBox(int answer, const std::function<void()>& action) {
+    return AnsweringBox(std::vector<int>{answer}, action);
+  }
+  // The same with keys typed one after the other (Tab to a button, Enter).
+  bool AnsweringBox(std::vector<int> answer, const std::function<void()>& action) {
     auto shown = std::make_shared<int>(0);
     Steps().WhenWindow(L"MessageBox", [this, shown, answer](platform::WindowHandle) {
       ++*shown;
-      Steps().At(150, [answer] { Key(answer); });
+      Steps().At(150, [answer] {
+        for (int key : answer) Key(key);
+      });
     });
     action();
     PumpFor(300);
@@ -408,7 +414,8 @@ TEST_F(CustomKeyPageTest, AddAndDeleteProfilesWithTheQuestionFirst) {
   EXPECT_TRUE(AnsweringBox(VirtualKey::Escape, [&] { ClickButton(CustomKeyId::Delete); }));
   EXPECT_EQ(page.Profiles().size(), 4u);
   EXPECT_EQ(page.Profiles()[1].id, second);
-  EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] { ClickButton(CustomKeyId::Delete); }));
+  // A bare Enter says "no" to a deletion; "yes" is chosen with Tab.
+  EXPECT_TRUE(AnsweringBox({VirtualKey::Tab, VirtualKey::Return}, [&] { ClickButton(CustomKeyId::Delete); }));
   ASSERT_TRUE(WriteDone());
   ASSERT_EQ(page.Profiles().size(), 3u);
   std::wstring name;

@@ -165,6 +165,8 @@ TEST_F(ProfileWindowTest, DisplayNamesFollowTheLanguage) {
       {1033, L"Profil 2", L"~ 2"}, {1055, L"Profile 2", L"~ 2"},
       {1033, L"Profile 2", L"Profile 2"}, {1055, L"Profil 2", L"Profil 2"},
       {1033, L"Gaming", L"Gaming"},
+      // Names the user typed are never translated, whatever word they start with.
+      {1055, L"Profile of Ali", L"Profile of Ali"}, {1033, L"Profil of Ali", L"Profil of Ali"},
   };
   KeyboardDlg& dialog = Start();
   const int first = dialog.CustomKey().Profiles().at(0).id;

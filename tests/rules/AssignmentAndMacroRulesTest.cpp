@@ -81,20 +81,22 @@ TEST_F(AssignmentRulesTest, MacroNamesCopiesAndPlayback) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].name, L"Macro 2");
 
-  ASSERT_TRUE(macros.RenameMacro(first.id, L"Makro 2").Ok());
+  // "Makro 2" would show as "Macro 2" here, the second macro's name.
+  EXPECT_EQ(macros.RenameMacro(first.id, L"Makro 2").textId, 622);
+  ASSERT_TRUE(macros.RenameMacro(first.id, L"Makro 3").Ok());
   EXPECT_EQ(macros.RenameMacro(first.id, L"BAD").textId, 621);
   EXPECT_EQ(macros.RenameMacro(first.id, L"").textId, 330);
   std::vector<MacroEvent> events(3);
   events[0].type = 2, events[1].type = 3, events[2].type = 2;
   events[2].delay_time = 50000;
   ASSERT_TRUE(macros.SaveEvents(first.id, events, 101).Ok());
-  ASSERT_TRUE(m_keys.AssignMacro(1, 4, first.id, L"Makro 2").Ok());
+  ASSERT_TRUE(m_keys.AssignMacro(1, 4, first.id, L"Makro 3").Ok());
 
   const auto copy = macros.CopyMacro(first.id);
   ASSERT_TRUE(copy.Ok());
   Macro copied;
   ASSERT_TRUE(m_store.DbGetMacro(copy.id, copied));
-  EXPECT_EQ(copied.name, L"Makro 2 - 1");
+  EXPECT_EQ(copied.name, L"Makro 3 - 1");
   std::vector<MacroEvent> copiedEvents;
   ASSERT_EQ(m_store.DbListMacroEvents(copy.id, copiedEvents), 3);
   EXPECT_EQ(copiedEvents[2].delay_time, 31000);

@@ -32,8 +32,15 @@ TEST(NameRules, DisplayNamesTranslateTheStoredPrefix) {
   const Case profiles[] = {
       {L"Profil 2", 1033, L"Profile 2"},   {L"Profile 2", 1055, L"Profil 2"},
       {L"Profil 2", 1055, L"Profil 2"},    {L"Profiles", 1033, L"Profiles"},
-      {L"Profile 2", 1033, L"Profile 2"},  {L"Profil", 1033, L"Profile"},
-      {L"Games", 1033, L"Games"},          {L"Prof", 1033, L"Prof"},
+      {L"Profile 2", 1033, L"Profile 2"},  {L"Games", 1033, L"Games"},
+      {L"Prof", 1033, L"Prof"},            {L"Profil 1000", 1033, L"Profile 1000"},
+      // Only the exact shape of a generated name is the program's: a name
+      // the user typed stays as typed, also when it starts with the word.
+      {L"Profile of Ali", 1055, L"Profile of Ali"}, {L"Profil of Ali", 1033, L"Profil of Ali"},
+      {L"Profil", 1033, L"Profil"},        {L"Profile 3x", 1055, L"Profile 3x"},
+      {L"Profile  3", 1055, L"Profile  3"}, {L"Profile 03", 1055, L"Profile 03"},
+      {L"Profile 3 - 1", 1055, L"Profile 3 - 1"}, {L"Profile 12345", 1055, L"Profile 12345"},
+      {L"Profile ", 1055, L"Profile "},
   };
   for (const auto& c : profiles) {
     const std::wstring word = c.language == 1033 ? L"Profile" : L"Profil";
@@ -44,6 +51,63 @@ TEST(NameRules, DisplayNamesTranslateTheStoredPrefix) {
   EXPECT_EQ(MacroDisplayName(L"Macro 2", 1033, L"Macro"), L"Macro 2");
   EXPECT_EQ(MacroDisplayName(L"Mak", 1033, L"Macro"), L"Mak");
   EXPECT_EQ(MacroDisplayName(L"Makrofon", 1033, L"Macro"), L"Makrofon");
+  EXPECT_EQ(MacroDisplayName(L"Macro for Ali", 1055, L"Makro"), L"Macro for Ali");
+  EXPECT_EQ(MacroDisplayName(L"Makro 7 copy", 1033, L"Macro"), L"Makro 7 copy");
+}
+
+TEST(NameRules, OneCheckForEveryGivenName) {
+  const std::vector<std::wstring> blocked = {L"bad"};
+  const std::vector<std::wstring> taken = {L"Work", L"Profil 2", L"Profile 2"};
+  const std::wstring longest(kMaxNameLength, L'x');
+  // Characters, not bytes: 32 Turkish letters are 64 bytes of UTF-8.
+  const std::wstring turkish(kMaxNameLength, L'\u011f');
+  struct Case {
+    std::wstring name;
+    std::wstring shown;
+    NameProblem expected;
+  };
+  const Case cases[] = {
+      {L"Games", L"Games", NameProblem::None},
+      {L"", L"", NameProblem::Empty},
+      {L"Two\nlines", L"Two\nlines", NameProblem::ControlCharacter},
+      {L"A bad name", L"A bad name", NameProblem::Blocked},
+      {longest, longest, NameProblem::None},
+      {turkish, turkish, NameProblem::None},
+      {longest + L"x", longest + L"x", NameProblem::TooLong},
+      {turkish + L"\u011f", turkish + L"\u011f", NameProblem::TooLong},
+      {L"A very long profile name indeed", L"A very long profile name indeed", NameProblem::None},
+      {L"Work", L"Work", NameProblem::Taken},
+      {L"work", L"work", NameProblem::None},
+      // Stored "Profile 2" shows as "Profil 2" under Turkish: typing either
+      // would give a second "Profil 2" in the list.
+      {L"Profile 2", L"Profil 2", NameProblem::Taken},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckName(c.name, c.shown, blocked, taken), c.expected) << c.name.size();
+}
+
+TEST(NameRules, NamesFromOutsideFitAndStayUnique) {
+  const std::wstring longName = L"A profile exported from another computer.xml";
+  struct Case {
+    std::wstring wanted;
+    std::vector<std::wstring> taken;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {L"Games", {}, L"Games"},
+      {L"Games", {L"Games"}, L"Games - 2"},
+      {L"Games", {L"Games", L"Games - 2"}, L"Games - 3"},
+      {L"Tab\there", {}, L"Tab here"},
+      {longName, {}, L"A profile exported from another"},
+      {longName, {L"A profile exported from another"}, L"A profile exported from anot - 2"},
+  };
+  for (const Case& c : cases) {
+    const std::wstring name = UniqueName(c.wanted, c.taken);
+    EXPECT_EQ(name, c.expected) << c.wanted.size();
+    EXPECT_LE(name.size(), static_cast<size_t>(kMaxNameLength));
+  }
+  // Generated names fit as well: the base gives way to the number.
+  const std::wstring longest(kMaxNameLength, L'y');
+  EXPECT_EQ(MakeUniqueName(longest, {}), std::wstring(kMaxNameLength - 2, L'y') + L" 1");
 }
 
 }  // namespace

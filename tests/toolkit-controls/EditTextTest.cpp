@@ -100,4 +100,30 @@ TEST(EditText, SetTextAndLimitCutAtOnce) {
   EXPECT_EQ(edit.GetText(), L"12");
 }
 
+TEST(EditText, AGivenTextOverTheLimitStaysWholeAndTypingStops) {
+  struct Case {
+    int anchor, caret;
+    std::wstring typed;
+    std::wstring result;
+    bool changed, cut;
+  };
+  const Case cases[] = {
+      {10, 10, L"x", L"A long name", false, true},   // nothing more fits
+      {0, 11, L"ab", L"ab", true, false},            // all of it selected: room again
+      {5, 11, L"xyz", L"A lonx", true, true},        // room for one more only
+      {10, 10, L"", L"A long name", false, false},
+  };
+  for (const Case& c : cases) {
+    EditText edit;
+    edit.SetLimit(6);
+    edit.SetTextAsGiven(L"A long name");
+    EXPECT_EQ(edit.GetText(), L"A long name");
+    edit.MoveCaret(c.anchor, false);
+    edit.MoveCaret(c.caret, true);
+    EXPECT_EQ(edit.Insert(c.typed), c.changed) << c.typed;
+    EXPECT_EQ(edit.GetText(), c.result) << c.typed;
+    EXPECT_EQ(edit.InsertWasCut(), c.cut) << c.typed;
+  }
+}
+
 }  // namespace

@@ -13,7 +13,6 @@
 namespace {
 constexpr int kWheelStep = 10;
 constexpr int kEditFrameMargin = 6;
-constexpr int kRenameLimit = 10;
 }  // namespace
 
 DListBox::DListBox(MObject* parent, unsigned id, CRect rect, int visible)
@@ -243,18 +242,49 @@ int DListBox::SetControlFocus(int focus) {
   return 1;
 }
 
+void DListBox::SetRenameLimit(int characters, const CString& hint) {
+  m_renameLimit = std::max(0, characters);
+  m_limitHint = hint;
+  // Setting a limit cuts the text at once; an open rename keeps its text
+  // unless the limit really changes.
+  if (m_editor && m_editor->GetEditText().GetLimit() != m_renameLimit) m_editor->SetLimitText(m_renameLimit);
+}
+
+void DListBox::ShowLimitHint(bool show) {
+  if (show == m_limitHintShown || !m_manager) return;
+  if (!show) {
+    m_limitHintShown = false;
+    m_manager->ShowAirBladder(0, static_cast<int>(m_id));
+    return;
+  }
+  if (m_limitHint.empty() || !m_editor || !m_manager->GetPaintWnd()) return;
+  // Under the editor's left end, where the eye is while typing.
+  const CRect edit = m_editor->GetRect();
+  const platform::Point at = m_manager->GetPaintWnd()->ClientToScreen({edit.left + 12, edit.bottom + 2});
+  if (!m_manager->SetAirBladderMsg(m_limitHint.c_str(), CPoint(at.x, at.y), AIRBLADDER_LEFT, AIRBLADDER_MODE_DEFAULT)) {
+    return;
+  }
+  m_manager->ShowAirBladder(1, static_cast<int>(m_id));
+  m_limitHintShown = true;
+}
+
 void DListBox::ShowEdit() {
   if (!m_renameEnabled || !m_enabled || m_curSel < 0) return;
   if (!m_manager || !m_manager->GetPaintWnd()) return;
   m_editRow = m_curSel;
   if (!m_editor) {
     m_editor = std::make_unique<InPlaceEdit>(m_manager->GetPaintWnd());
-    m_editor->SetLimitText(kRenameLimit);
+    m_editor->SetLimitText(m_renameLimit);
     m_editor->SetFont(GetDrawFont());
     m_editor->SetColors(m_textColour, ArgbFromColorRef(m_editBack));
     // Every way out of the editor commits what it holds (Escape has put the
     // old text back by then, so nothing changes).
     m_editor->SetOnEnd([this](InPlaceEdit::EndReason) { HideEdit(1); });
+    // The hint stays while the text is full and goes once there is room.
+    m_editor->SetOnLimit([this] { ShowLimitHint(true); });
+    m_editor->SetOnChange([this] {
+      if (m_limitHintShown && static_cast<int>(m_editor->GetText().size()) < m_renameLimit) ShowLimitHint(false);
+    });
   }
   if (!m_editor->Open(GetEditRect(m_editRow), m_rows[static_cast<size_t>(m_editRow)]->text)) {
     m_editRow = -1;
@@ -267,6 +297,7 @@ void DListBox::ShowEdit() {
 void DListBox::HideEdit(int force) {
   if (!m_renameEnabled || (m_editRow == m_curSel && !force)) return;
   m_focused = 0;
+  ShowLimitHint(false);
   const int row = m_editRow;
   m_editRow = -1;
   if (!m_editor || row < 0 || row >= GetItemCount()) return;

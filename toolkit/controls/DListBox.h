@@ -65,10 +65,14 @@ class DListBox : public RowListPanel {
   void SetImageList(MImageList* list) { m_imageList = list; }
   void SetItemHeight(int height) { m_itemHeight = height > 0 ? height : m_itemHeight; }
 
-  // Opens the in-place editor (up to 10 characters) over the selected
-  // row's text; Enter, losing the focus, a press on another row or a
-  // scroll end the rename, and Escape puts the old text back first.
+  // Opens the in-place editor over the selected row's text, which it shows
+  // whole whatever its length; Enter, losing the focus, a press on another
+  // row or a scroll end the rename, and Escape puts the old text back
+  // first.  Typing stops at the rename limit (10 characters unless set).
   void ShowEdit();
+  // The most characters a rename may type, and the hint a balloon under
+  // the editor shows while typing is refused at that limit (empty: none).
+  void SetRenameLimit(int characters, const CString& hint);
   // Ends a rename: a changed text replaces the row's and is reported with
   // CN_EDITEND.  Without force it does nothing while the renamed row is
   // still the selection.
@@ -91,6 +95,7 @@ class DListBox : public RowListPanel {
   int RowCount() const override { return GetItemCount(); }
   void PaintRows(Canvas& picture, const RowScroll& s, int width) override;
   void CloseEditor() override;
+  void ShowLimitHint(bool show);
 
 
   std::vector<std::unique_ptr<ListBoxItem>> m_rows;
@@ -108,5 +113,8 @@ class DListBox : public RowListPanel {
   int m_editRow = -1;
   COLORREF m_editBack = 0x351806;
   std::unique_ptr<InPlaceEdit> m_editor;
+  int m_renameLimit = 10;
+  CString m_limitHint;
+  bool m_limitHintShown = false;
   MImageList* m_imageList = nullptr;
 };

@@ -17,6 +17,11 @@ void EditText::SetText(const std::wstring& text) {
   m_caret = m_anchor = static_cast<int>(m_text.size());
 }
 
+void EditText::SetTextAsGiven(const std::wstring& text) {
+  m_text = text;
+  m_caret = m_anchor = static_cast<int>(m_text.size());
+}
+
 void EditText::SetLimit(int characters) {
   m_limit = std::max(0, characters);
   if (m_limit > 0 && static_cast<int>(m_text.size()) > m_limit) {
@@ -72,15 +77,18 @@ void EditText::SelectWord(int position) {
 }
 
 bool EditText::Insert(const std::wstring& text) {
+  m_insertCut = false;
   std::wstring clean = Clean(text);
   if (m_numberOnly && std::any_of(clean.begin(), clean.end(), [](wchar_t c) { return c < L'0' || c > L'9'; })) {
     return false;
   }
   const auto [from, to] = GetSelection();
   if (m_limit > 0) {
-    const int room = m_limit - (static_cast<int>(m_text.size()) - (to - from));
-    if (room <= 0) clean.clear();
-    else if (static_cast<int>(clean.size()) > room) clean.resize(static_cast<size_t>(room));
+    const int room = std::max(0, m_limit - (static_cast<int>(m_text.size()) - (to - from)));
+    if (static_cast<int>(clean.size()) > room) {
+      m_insertCut = true;
+      clean.resize(static_cast<size_t>(room));
+    }
   }
   // Nothing to put in (an empty paste, a full field): the selection stays.
   if (clean.empty()) return false;

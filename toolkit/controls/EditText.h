@@ -13,6 +13,10 @@ class EditText {
   // Replaces the whole text (filtered and cut to the limit); the caret goes
   // to the end with nothing selected.
   void SetText(const std::wstring& text);
+  // Replaces the whole text exactly as given, neither filtered nor cut (a
+  // text the user has not touched stays as it was); what is typed after
+  // keeps the rules, so nothing can be added while it is over the limit.
+  void SetTextAsGiven(const std::wstring& text);
 
   // 0 = no limit.  A shorter limit cuts a longer text at once.
   void SetLimit(int characters);
@@ -45,6 +49,9 @@ class EditText {
   // control characters go, the rest is cut to the limit.  Digits-only
   // fields refuse a text holding anything else.
   bool Insert(const std::wstring& text);
+  // True when the last Insert left out characters for the limit (typing
+  // into a full field, a paste cut short).
+  bool InsertWasCut() const { return m_insertCut; }
   bool Backspace(bool word);
   bool Delete(bool word);
   bool DeleteSelection();
@@ -59,4 +66,5 @@ class EditText {
   int m_anchor = 0;
   int m_limit = 0;
   bool m_numberOnly = false;
+  bool m_insertCut = false;
 };

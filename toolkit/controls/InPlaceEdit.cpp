@@ -18,6 +18,7 @@ InPlaceEdit::InPlaceEdit(Window* host) : m_host(host), m_window(std::make_unique
 
 InPlaceEdit::~InPlaceEdit() {
   m_onChange = nullptr;
+  m_onLimit = nullptr;
   m_onEnd = nullptr;
   m_window->SetHandler(nullptr);
   m_window->Destroy();
@@ -36,8 +37,8 @@ bool InPlaceEdit::Open(CRect clientRect, const std::wstring& text) {
   } else {
     m_window->Move({clientRect.left, clientRect.top, clientRect.right, clientRect.bottom});
   }
-  m_edit.SetText(text);
-  m_original = m_edit.GetText();
+  m_edit.SetTextAsGiven(text);
+  m_original = text;
   m_scroll = 0;
   m_dragging = false;
   m_open = true;
@@ -102,11 +103,16 @@ void InPlaceEdit::SetPassword(bool on, wchar_t mask) {
 
 void InPlaceEdit::End(EndReason reason) {
   if (!m_open) return;
-  if (reason == EndReason::Escape) m_edit.SetText(m_original);
+  if (reason == EndReason::Escape) m_edit.SetTextAsGiven(m_original);
   // Enter and Escape leave the focus with the host; a focus taken away by
   // the user (m_focused already cleared) stays where it went.
   Close();
   if (m_onEnd) m_onEnd(reason);
+}
+
+void InPlaceEdit::Inserted(const std::wstring& text) {
+  if (m_edit.Insert(text)) Changed();
+  if (m_edit.InsertWasCut() && m_onLimit) m_onLimit();
 }
 
 void InPlaceEdit::Changed() {
@@ -151,7 +157,7 @@ intptr_t InPlaceEdit::OnWindowMessage(Window& window, const Message& m) {
     case WM_CHAR: {
       const wchar_t c = static_cast<wchar_t>(m.wParam);
       if (!m_open || c < 0x20 || c == 0x7F) return 0;
-      if (m_edit.Insert(std::wstring(1, c))) Changed();
+      Inserted(std::wstring(1, c));
       return 0;
     }
     case WM_LBUTTONDOWN:
@@ -252,7 +258,7 @@ void InPlaceEdit::OnKey(unsigned vk, unsigned modifiers) {
     if (key == 'X' && m_edit.DeleteSelection()) Changed();
   } else if (key == 'V') {
     std::wstring pasted;
-    if (GetClipboardText(pasted) && m_edit.Insert(pasted)) Changed();
+    if (GetClipboardText(pasted)) Inserted(pasted);
   }
 }
 

@@ -13,7 +13,8 @@
 //   Enter ends with EndReason::Enter; Escape puts the text back as it was
 //     when the editor opened and ends with EndReason::Escape; the editor
 //     losing the keyboard focus ends with EndReason::FocusLost
-//   limit, digits only and password display as set
+//   limit, digits only and password display as set; the text it opens
+//     with is kept exactly, also when it is over the limit
 //
 // The editor hides itself before it reports the end; Enter and Escape give
 // the keyboard focus back to the host window.  The callbacks may close or
@@ -64,6 +65,8 @@ class InPlaceEdit : public platform::WindowHandler {
   // After every change of the text by the user.
   void SetOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
   void SetOnEnd(std::function<void(EndReason)> onEnd) { m_onEnd = std::move(onEnd); }
+  // When typed or pasted text was refused, all or part, for the limit.
+  void SetOnLimit(std::function<void()> onLimit) { m_onLimit = std::move(onLimit); }
 
   platform::Window& GetWindow() { return *m_window; }
   // The caret's x in the editor window (for tests and for placing a tip).
@@ -74,6 +77,7 @@ class InPlaceEdit : public platform::WindowHandler {
  private:
   void End(EndReason reason);
   void Changed();
+  void Inserted(const std::wstring& text);
   void OnKey(unsigned vk, unsigned modifiers);
   void ForwardToHost(const platform::Message& message);
   void Paint();
@@ -109,4 +113,5 @@ class InPlaceEdit : public platform::WindowHandler {
   Canvas m_canvas;
   std::function<void()> m_onChange;
   std::function<void(EndReason)> m_onEnd;
+  std::function<void()> m_onLimit;
 };

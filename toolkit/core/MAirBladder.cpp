@@ -17,6 +17,8 @@ constexpr int kMaxTextWidth = 260;
 constexpr int kArrowLength = 10;
 constexpr int kArrowInset = 16;
 constexpr int kFrameMargin = 6;
+constexpr ARGB kLightText = 0xFFF0F4F8;
+constexpr ARGB kDarkText = 0xFF202020;
 }  // namespace
 
 MAirBladder::MAirBladder(Window* owner, PaintManager* manager) : m_owner(owner), m_manager(manager), m_window(this) {}
@@ -61,6 +63,9 @@ void MAirBladder::SetMessage(const CString& text, CPoint screenPoint, int type, 
   const int arrowX = type == 0 ? kArrowInset : type == 1 ? w / 2 : w - kArrowInset;
   // Below the point with the arrow on top; beside it when there is no room
   // below (the side arrows point back at it).
+  // The skin's tip picture is dark, the plain fallback light: the text
+  // takes the other end so that it can be read on either.
+  const ARGB textColour = m_background ? kLightText : kDarkText;
   const Rect area = GetWorkArea();
   Rect rect{screenPoint.x - arrowX, screenPoint.y, screenPoint.x - arrowX + w, screenPoint.y + h};
   bool top = true;
@@ -85,13 +90,13 @@ void MAirBladder::SetMessage(const CString& text, CPoint screenPoint, int type, 
                          arrow->height, 0, 0, arrow->image->GetWidth(), arrow->height);
     }
     m_image.DrawText(text, CRect(body.left + kPad, kPad, body.right - kPad, bodyH - kPad),
-                     TextFont{family, 12, kFontStyleRegular}, format, 0xFF202020);
+                     TextFont{family, 12, kFontStyleRegular}, format, textColour);
   } else {
     m_image = Canvas(w, h);
     if (!m_image.IsValid()) return;
     Render(arrowX, top);
     m_image.DrawText(text, CRect(kPad, kArrowLength + kPad, w - kPad, h - kPad), TextFont{family, 12, 0}, format,
-                     0xFF202020);
+                     textColour);
   }
   if (!Create()) return;
   m_window.Move(rect);

@@ -27,9 +27,11 @@ const std::vector<HelpEntry>& Entries() {
        "The key assignments of profile ID (as 'keys show ID')."},
       {"profiles", "add", "profiles add [NAME]",
        "Adds a profile (at most 200). Without NAME it gets the next free\n"
-       "generated name. Blocked names are refused (exit 4)."},
+       "generated name. Blocked, taken and too long names (over 32 characters)\n"
+       "are refused (exit 4)."},
       {"profiles", "rename", "profiles rename ID NAME",
-       "Renames a profile. Empty and blocked names are refused (exit 4)."},
+       "Renames a profile. Empty, blocked, taken and too long names (over 32\n"
+       "characters) are refused (exit 4)."},
       {"profiles", "delete", "profiles delete ID",
        "Deletes a profile with its key assignments; the last one is kept\n"
        "(exit 4). Deleting the current profile makes the first other one current."},
@@ -62,7 +64,8 @@ const std::vector<HelpEntry>& Entries() {
       {"macros", "list", "macros list [--json]", "Every macro with its id, name, play count, delay and events."},
       {"macros", "show", "macros show ID [--json]", "One macro with each of its events."},
       {"macros", "add", "macros add [NAME]", "Adds an empty macro; without NAME it gets a generated name."},
-      {"macros", "rename", "macros rename ID NAME", "Renames a macro (and the tips of the keys that play it)."},
+      {"macros", "rename", "macros rename ID NAME", "Renames a macro (and the tips of the keys that play it). Names are\n"
+       "held to the rules of 'profiles rename' (exit 4)."},
       {"macros", "copy", "macros copy ID", "Copies a macro with all its events."},
       {"macros", "delete", "macros delete ID", "Deletes a macro and every key assignment that plays it."},
       {"macros", "import", "macros import FILE",

@@ -135,7 +135,10 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     }
     const std::string path = fromStdin ? stream.Path() : args.Word(2);
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
-    const MacroImport result = ImportMacro(session.Store(), Wide(path));
+    // Named as the macro page names an imported macro.
+    ImportNaming naming;
+    naming.macroName = [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); };
+    const MacroImport result = ImportMacro(session.Store(), Wide(path), naming);
     if (!result.imported) {
       PrintMessage(fromStdin ? "standard input is not a macro file, or the store could not take it; nothing was added"
                              : ImportRefusal(path, "macro"));

@@ -7,6 +7,7 @@
 #include "Session.h"
 #include "StreamFile.h"
 #include "device/DeviceTask.h"
+#include "macros/MacroRules.h"
 #include "store/ProfileFile.h"
 
 namespace {
@@ -137,7 +138,11 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     }
     const std::string path = fromStdin ? stream.Path() : args.Word(2);
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
-    const ProfileImport result = ImportProfile(session.Store(), Wide(path));
+    // Named as the profile list names an imported profile and its macros.
+    ImportNaming naming;
+    naming.profileName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
+    naming.macroName = [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); };
+    const ProfileImport result = ImportProfile(session.Store(), Wide(path), naming);
     if (!result.imported) {
       PrintMessage(fromStdin ? "standard input is not a profile file, or the store could not take it; nothing was added"
                              : ImportRefusal(path, "profile"));

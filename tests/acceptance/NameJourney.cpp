@@ -1,0 +1,163 @@
+// A user renames profiles and macros in their lists: a long name survives
+// the editor untouched, typing stops at the limit with a hint, a name
+// another one has is refused, and the window and kestrelctl agree on it.
+#include <nlohmann/json.hpp>
+
+#include "AcceptanceTest.h"
+#include "model/NameRules.h"
+#include "platform/VirtualKeys.h"
+
+using namespace screen_map;
+
+namespace {
+
+constexpr ClientPoint kRenameProfile{195, 75};
+const std::string kLongName = "A very long profile name indeed";
+
+}  // namespace
+
+class NameJourney : public AcceptanceTest {
+ protected:
+  std::string StoredName(size_t row) {
+    const auto profiles = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
+    if (!profiles.is_array() || profiles.size() <= row) return "<no profile " + std::to_string(row) + ">";
+    return profiles[row].value("stored_name", "");
+  }
+  // Opens the rename editor on the selected profile and waits until it has
+  // the keyboard focus; false when it did not open.  Once it is open, the
+  // rename before it has been handled to its end (one UI thread).
+  bool OpenRename() {
+    Click(kRenameProfile);
+    std::vector<ShownWindow> editors;
+    if (!WaitUntil([&] { return !(editors = ShownWindows("InPlaceEdit")).empty(); }, 5000)) return false;
+    const unsigned long editor = editors.front().id;
+    return WaitUntil([&] { return FocusedWindow() == editor; }, 5000);
+  }
+  bool EditorClosed() {
+    return WaitUntil([] { return ShownWindows("InPlaceEdit").empty(); }, 5000);
+  }
+};
+
+TEST_F(NameJourney, TheEditorKeepsLongNamesAndStopsAtTheLimit) {
+  // A name longer than the old ten characters, given by kestrelctl first
+  // to the second profile (the first row's look tells that the window is up).
+  int exitCode = -1;
+  RunCtl({"profiles", "rename", "2", kLongName}, &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  ASSERT_TRUE(StartProgram());
+  Click(ProfileRow(1));
+
+  // Enter without a change, then Escape after a change: the name stays.
+  ASSERT_TRUE(OpenRename());
+  Type(VirtualKey::Return);
+  ASSERT_TRUE(EditorClosed());
+  ASSERT_TRUE(OpenRename());
+  EXPECT_EQ(StoredName(1), kLongName) << "Enter cut a name it did not change";
+  Type(VirtualKey::Back);
+  Type(VirtualKey::Escape);
+  ASSERT_TRUE(EditorClosed());
+
+  // Typing fills the name to the limit; the next key is refused with a
+  // hint, and Enter stores the name as long as the limit allows.
+  ASSERT_TRUE(OpenRename());
+  EXPECT_EQ(StoredName(1), kLongName) << "Escape changed the name";
+  const size_t room = static_cast<size_t>(kMaxNameLength) - kLongName.size();
+  ASSERT_GE(room, 1u);
+  EXPECT_TRUE(ShownWindows("AirBladder Window").empty());
+  TypeText(std::string(room, 'x'));
+  TypeText("yz");
+  EXPECT_TRUE(WaitUntil([] { return !ShownWindows("AirBladder Window").empty(); }, 5000)) << "no hint at the limit";
+  Type(VirtualKey::Return);
+  ASSERT_TRUE(EditorClosed());
+  EXPECT_TRUE(WaitUntil([] { return ShownWindows("AirBladder Window").empty(); }, 5000)) << "the hint stayed";
+  const std::string full = kLongName + std::string(room, 'x');
+  EXPECT_TRUE(WaitUntil([&] { return StoredName(1) == full; }, 5000)) << StoredName(1);
+  // kestrelctl holds names to the same limit.
+  RunCtl({"profiles", "rename", "3", full + "y"}, &exitCode);
+  EXPECT_EQ(exitCode, 4) << "kestrelctl stored a name the window refuses";
+}
+
+TEST_F(NameJourney, ANameAnotherOneHasIsRefusedInEitherList) {
+  struct List {
+    const char* what;
+    const char* ctlWord;  // kestrelctl's word for the list
+    ClientPoint tab, rename, secondRow;
+  };
+  const List lists[] = {
+      {"profiles", "profiles", kKeysTab, kRenameProfile, ProfileRow(1)},
+      {"macros", "macros", kMacrosTab, {645, 169}, MacroRow(1)},
+  };
+  int exitCode = -1;
+  RunCtl({"profiles", "rename", "1", "games"}, &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  for (const char* macro : {"games", "burst"}) {
+    RunCtl({"macros", "add", macro}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+  }
+  ASSERT_TRUE(StartProgram());
+  for (const List& list : lists) {
+    const auto names = [&] {
+      return nlohmann::json::parse(RunCtl({list.ctlWord, "list", "--json"}), nullptr, false);
+    };
+    const std::string second = names()[1].value("name", "");
+    Click(list.tab);
+    Click(list.secondRow);
+    Click(list.rename);
+    std::vector<ShownWindow> editors;
+    ASSERT_TRUE(WaitUntil([&] { return !(editors = ShownWindows("InPlaceEdit")).empty(); }, 5000)) << list.what;
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == editors.front().id; }, 5000)) << list.what;
+    for (size_t i = 0; i < second.size(); ++i) Type(VirtualKey::Back);
+    TypeText("games");
+    Type(VirtualKey::Return);
+    // The refusal says why; its button closes it.
+    std::vector<ShownWindow> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = ShownWindows("MessageBox")).empty(); }, 5000))
+        << list.what << ": no refusal";
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == boxes.front().id; }, 5000));
+    Type(VirtualKey::Return);
+    ASSERT_TRUE(WaitUntil([] { return ShownWindows("MessageBox").empty(); }, 5000));
+    EXPECT_EQ(names()[1].value("name", ""), second) << list.what;
+    // The command line refuses the same name the same way.
+    RunCtl({list.ctlWord, "rename", std::to_string(names()[1].value("id", 0)), "games"}, &exitCode);
+    EXPECT_EQ(exitCode, 4) << list.what;
+  }
+}
+
+TEST_F(NameJourney, AFileImportedTwiceGetsASecondName) {
+  struct List {
+    const char* what;
+    const char* ctlWord;  // kestrelctl's word for the list
+    ClientPoint tab, import;
+    const char* question;
+    std::vector<std::string> exportFile;  // kestrelctl's export into the home folder
+  };
+  const List lists[] = {
+      {"profiles", "profiles", kKeysTab, kImportProfile, "Import",
+       {"profile", "export", "1", Path("home/game.xml")}},
+      {"macros", "macros", kMacrosTab, kImportMacro, "Import macro", {"macros", "export", "1", Path("home/game.xml")}},
+  };
+  int exitCode = -1;
+  RunCtl({"macros", "add", "tap"}, &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  ASSERT_TRUE(StartProgram());
+  for (const List& list : lists) {
+    RunCtl(list.exportFile, &exitCode);
+    ASSERT_EQ(exitCode, 0) << list.what;
+    const auto names = [&] {
+      std::vector<std::string> out;
+      const auto listed = nlohmann::json::parse(RunCtl({list.ctlWord, "list", "--json"}), nullptr, false);
+      for (const auto& item : listed) out.push_back(item.value("name", ""));
+      return out;
+    };
+    const size_t before = names().size();
+    Click(list.tab);
+    for (int i = 0; i < 2; ++i) {
+      Click(list.import);
+      ASSERT_TRUE(AnswerFileQuestion(list.question, "", "game.xml")) << list.what;
+      ASSERT_TRUE(WaitUntil([&] { return names().size() == before + i + 1; }, 5000)) << list.what;
+    }
+    const auto after = names();
+    EXPECT_EQ(after[before], "game") << list.what;
+    EXPECT_EQ(after[before + 1], "game - 2") << list.what;
+  }
+}
