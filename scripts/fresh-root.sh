@@ -105,7 +105,10 @@ finish() {
     say "all steps passed"
     [ -n "${test_summary:-}" ] && echo "make test in the fresh root: $test_summary"
   fi
-  [ -z "${KESTREL_CI_KEEP:-}" ] && rm -rf "$logs" && rmdir "$work" 2>/dev/null
+  if [ -z "${KESTREL_CI_KEEP:-}" ]; then
+    rm -rf "$logs" "$work"/kestrel_*.deb
+    rmdir "$work" 2>/dev/null || say "left $work in place (a root in it could not be removed)"
+  fi
   exit "$status"
 }
 trap finish EXIT
