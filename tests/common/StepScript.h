@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <list>
@@ -191,7 +189,6 @@ class StepScript : public platform::WindowHandler {
       while (!steps.empty() && steps.front().ready()) {
         StepList::Step step = std::move(steps.front());
         steps.pop_front();
-        if (std::getenv("STEP_DEBUG")) std::fprintf(stderr, "step: %s\n", step.what.c_str());
         it->since = std::chrono::steady_clock::now();
         if (step.run) step.run();
       }

@@ -162,6 +162,9 @@ class SettingsPageTest : public MainWindowTest {
                 [box] { *box = StepScript::Shown(CUIMessageBox::kWindowTitle); })
           // The box is placed after it shows; the click goes to its place.
           .Settle()
+          // Counted as the click starts: the last answer may end the window,
+          // and these steps with it.
+          .Then([this] { ++m_boxesAnswered; })
           .Click([box, button] {
             const platform::Window* window = platform::WindowFromHandle(*box);
             const platform::Rect r = window ? window->GetWindowRect() : platform::Rect{};
@@ -170,7 +173,6 @@ class SettingsPageTest : public MainWindowTest {
             // button spans the middle.
             return platform::Point{button == Button::First ? middle - 70 : middle + 70, r.bottom - 25};
           })
-          .Then([this] { ++m_boxesAnswered; })
           .When("the answered box gone", [box] {
             const auto open = platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle);
             return std::find(open.begin(), open.end(), *box) == open.end();
