@@ -83,8 +83,9 @@ class StepList {
     m_required = false;
     return *this;
   }
-  // The list ends, unfinished and without a failure, once `cancelled` holds
-  // (what it would answer is over).
+  // The list ends without a failure if `cancelled` holds before its first
+  // step has run (what it would answer is over).  A list under way runs
+  // to its end: a key pressed is released.
   StepList& Unless(std::function<bool()> cancelled) {
     m_cancelled = std::move(cancelled);
     return *this;
@@ -157,8 +158,17 @@ class StepScript : public platform::WindowHandler {
   // Whether every list has run to its end.
   bool Done() const {
     for (const Running& running : m_lists) {
-      const bool cancelled = running.list.m_cancelled && running.list.m_cancelled();
+      const bool cancelled = !running.started && running.list.m_cancelled && running.list.m_cancelled();
       if (running.list.m_required && !cancelled && !running.list.m_steps.empty()) return false;
+    }
+    return true;
+  }
+
+  // Whether no list is under way (a key or button pressed by one may still
+  // wait for its release).
+  bool Idle() const {
+    for (const Running& running : m_lists) {
+      if (running.started) return false;
     }
     return true;
   }
@@ -172,6 +182,7 @@ class StepScript : public platform::WindowHandler {
   struct Running {
     StepList list;
     std::chrono::steady_clock::time_point since;
+    bool started = false;
   };
   void Tick() {
     if (m_ticking) return;
@@ -180,7 +191,7 @@ class StepScript : public platform::WindowHandler {
     // Steps may start lists; std::list keeps the others in place meanwhile.
     for (auto it = m_lists.begin(); it != m_lists.end();) {
       std::deque<StepList::Step>& steps = it->list.m_steps;
-      if (it->list.m_cancelled && it->list.m_cancelled()) {
+      if (!it->started && it->list.m_cancelled && it->list.m_cancelled()) {
         it = m_lists.erase(it);
         continue;
       }
@@ -190,6 +201,7 @@ class StepScript : public platform::WindowHandler {
         StepList::Step step = std::move(steps.front());
         steps.pop_front();
         it->since = std::chrono::steady_clock::now();
+        it->started = true;
         if (step.run) step.run();
       }
       if (steps.empty()) {

@@ -38,6 +38,10 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // Steps under way end first, so no key or button stays pressed.
+    if (m_script) {
+      EXPECT_TRUE(PumpUntil([this] { return m_script->Idle(); }));
+    }
     m_script.reset();
     if (m_dialog) {
       m_dialog->CloseAndDestroy();

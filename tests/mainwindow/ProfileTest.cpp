@@ -86,6 +86,8 @@ class ProfileWindowTest : public MainWindowTest {
     dialog.CustomKey().SetProfileName(index, text);
     dialog.OnProfileRenamed(index, profile, text);
     *finished = true;
+    // The answer's key is released before the next question comes.
+    EXPECT_TRUE(PumpUntil([this] { return Steps().Idle(); }));
     PumpUntilIdle();
     return *answer;
   }
