@@ -58,7 +58,7 @@ std::map<std::string, std::string> AcceptanceTest::ProgramEnvironment() const {
 
 bool AcceptanceTest::StartProgram(bool waitForKeyboard) {
   if (!m_program.Start(KESTREL_PROGRAM, {}, ProgramEnvironment(), Path("logs/kestrel.log"))) return false;
-  if (!WaitUntil([this] { return FindWindow(); }, 10000)) return false;
+  if (!WaitUntil([this] { return FindWindow(); }, kWaitMs)) return false;
   if (!waitForKeyboard) return true;
   // Detection selects the key page, whose profile list marks the current
   // profile.  The window is looked up again meanwhile: it is placed in the
@@ -105,7 +105,7 @@ std::vector<ShownWindow> AcceptanceTest::MainWindows() {
 void AcceptanceTest::Click(ClientPoint point, int button) {
   // While the wait dialog is up the program takes no clicks; a user waits
   // for it to go, and so does the journey.
-  WaitUntil([] { return ShownWindows("WaitDlg").empty(); }, 5000);
+  WaitUntil([] { return ShownWindows("WaitDlg").empty(); }, kWaitMs);
   const int x = m_window.x + point.x;
   const int y = m_window.y + point.y;
   platform::SynthesizeMouseMove(x, y);
@@ -146,17 +146,17 @@ void AcceptanceTest::TypeText(const std::string& text) {
 bool AcceptanceTest::AnswerFileQuestion(const std::string& title, const std::string& suggested,
                                         const std::string& path) {
   std::vector<ShownWindow> shown;
-  if (!WaitUntil([&] { return !(shown = ShownWindows(title)).empty(); }, 5000)) return false;
+  if (!WaitUntil([&] { return !(shown = ShownWindows(title)).empty(); }, kWaitMs)) return false;
   // The dialog takes the keyboard once it is first painted; typing before
   // that would go to the main window.
   const unsigned long dialog = shown.front().id;
-  if (!WaitUntil([&] { return FocusedWindow() == dialog; }, 5000)) return false;
+  if (!WaitUntil([&] { return FocusedWindow() == dialog; }, kWaitMs)) return false;
   // The suggested name goes key by key; one more Backspace would open the
   // folder above.
   for (size_t i = 0; i < suggested.size(); ++i) Type(VirtualKey::Back);
   TypeText(path);
   Type(VirtualKey::Return);
-  return WaitUntil([&] { return ShownWindows(title).empty(); }, 3000);
+  return WaitUntil([&] { return ShownWindows(title).empty(); }, kWaitMs);
 }
 
 uint32_t AcceptanceTest::Pixel(ClientPoint point) {

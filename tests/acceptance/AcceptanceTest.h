@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Deadline.h"
 #include "KestrelProcess.h"
 #include "ScreenMap.h"
 #include "ScreenProbe.h"
@@ -51,7 +52,7 @@ class AcceptanceTest : public ::testing::Test {
   void Click(ClientPoint point, int button = 1);
   // A click at a point of the first shown window titled `title` (a message
   // box, a question) once it shows; false when none showed.
-  bool ClickInWindow(const std::string& title, ClientPoint point, int timeoutMs = 3000);
+  bool ClickInWindow(const std::string& title, ClientPoint point, int timeoutMs = kWaitMs);
   void Type(int virtualKey);
   // Types lower-case letters, digits, '.', '/' and spaces.
   void TypeText(const std::string& text);
@@ -68,11 +69,11 @@ class AcceptanceTest : public ::testing::Test {
   // Pixels clearly brighter than the window's dark background: text,
   // outlines, icons.
   int CountBright(ClientBox box, int brightness = 150);
-  bool WaitForPixel(ClientPoint point, uint32_t colour, int timeoutMs = 3000, int tolerance = 24);
+  bool WaitForPixel(ClientPoint point, uint32_t colour, int timeoutMs = kWaitMs, int tolerance = 24);
 
   // The keyboard's decoded state (an empty object before any report).
   nlohmann::json State() const;
-  bool WaitForState(const std::function<bool(const nlohmann::json&)>& test, int timeoutMs = 5000);
+  bool WaitForState(const std::function<bool(const nlohmann::json&)>& test, int timeoutMs = kWaitMs);
 
   // Plugs the keyboard in (cable mode) or pulls it out.
   void Plug(bool connected);

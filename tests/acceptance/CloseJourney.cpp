@@ -20,7 +20,7 @@ TEST_F(CloseJourney, HideToTheTrayAndBackFromTheTrayIcon) {
   TinyXEmbedTray tray;
   ASSERT_TRUE(tray.Running());
   ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(WaitUntil([&] { return tray.Docked() != 0; }, 5000)) << "the icon never docked in the tray";
+  ASSERT_TRUE(WaitUntil([&] { return tray.Docked() != 0; }, kWaitMs)) << "the icon never docked in the tray";
   // The icon is drawn over the tray's green.
   ASSERT_TRUE(m_screen.Capture());
   const int iconPixels =
@@ -32,7 +32,7 @@ TEST_F(CloseJourney, HideToTheTrayAndBackFromTheTrayIcon) {
   // The first close asks; hiding to the tray is the answer offered first.
   Click(kCloseButton);
   ASSERT_TRUE(AnswerQuestion(kHideChoice));
-  EXPECT_TRUE(WaitUntil([&] { return !MainWindowShown(); }, 3000)) << "the window is still shown";
+  EXPECT_TRUE(WaitUntil([&] { return !MainWindowShown(); }, kWaitMs)) << "the window is still shown";
   EXPECT_TRUE(m_program.IsRunning());
   EXPECT_NE(StoredSettings().find("exit_mode=1"), std::string::npos) << StoredSettings();
 
@@ -42,12 +42,12 @@ TEST_F(CloseJourney, HideToTheTrayAndBackFromTheTrayIcon) {
   platform::SynthesizeButton(1, true);
   Sleep(50);
   platform::SynthesizeButton(1, false);
-  ASSERT_TRUE(WaitUntil([&] { return FindWindow(); }, 3000)) << "the tray icon did not show the window";
+  ASSERT_TRUE(WaitUntil([&] { return FindWindow(); }, kWaitMs)) << "the tray icon did not show the window";
   EXPECT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow));
 
   // The answer is kept: the next close hides at once, without a question.
   Click(kCloseButton);
-  EXPECT_TRUE(WaitUntil([&] { return !MainWindowShown(); }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return !MainWindowShown(); }, kWaitMs));
   EXPECT_TRUE(ShownWindows("CloseWindowTipDlg").empty());
   EXPECT_TRUE(m_program.IsRunning());
 }
@@ -56,7 +56,7 @@ TEST_F(CloseJourney, ChoosingExitEndsTheProgramNowAndAtTheNextClose) {
   ASSERT_TRUE(StartProgram());
   Click(kCloseButton);
   ASSERT_TRUE(AnswerQuestion(kExitChoice));
-  const auto exitCode = m_program.WaitForExit(5000);
+  const auto exitCode = m_program.WaitForExit(kWaitMs);
   ASSERT_TRUE(exitCode.has_value()) << "the program still runs";
   EXPECT_EQ(*exitCode, 0);
   EXPECT_NE(StoredSettings().find("exit_mode=2"), std::string::npos) << StoredSettings();
@@ -64,7 +64,7 @@ TEST_F(CloseJourney, ChoosingExitEndsTheProgramNowAndAtTheNextClose) {
   // Started again, the close button ends it without asking.
   ASSERT_TRUE(StartProgram());
   Click(kCloseButton);
-  const auto second = m_program.WaitForExit(5000);
+  const auto second = m_program.WaitForExit(kWaitMs);
   ASSERT_TRUE(second.has_value()) << "the program still runs";
   EXPECT_EQ(*second, 0);
 }

@@ -35,7 +35,7 @@ TEST_F(FirstStartJourney, ShowsTheWindowWithThreeProfilesFindsTheKeyboardAndSend
   Click(ProfileRow(1));
   EXPECT_TRUE(WaitForPixel(ProfileRow(1), kSelectedRow));
   EXPECT_FALSE(NearColour(Pixel(ProfileRow(0)), kSelectedRow, 24));
-  ASSERT_TRUE(WaitUntil([&] { return !m_keyboard.Trace("output").empty(); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return !m_keyboard.Trace("output").empty(); }, kWaitMs));
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return s.value("family", "") == "command"; }));
   EXPECT_TRUE(State()["key_map"].empty()) << State()["key_map"].dump();
   EXPECT_TRUE(State()["macros"].empty());

@@ -17,7 +17,7 @@ TEST_F(HandOverJourney, ASecondStartBringsTheFirstWindowToTheFront) {
                                std::to_string(m_window.x) + "+" + std::to_string(m_window.y),
                            "-bg", "white", "covering window"},
                           {}, Path("logs/cover.log")));
-  ASSERT_TRUE(WaitUntil([&] { return Brightness(Pixel(ProfileRow(2))) > 240; }, 5000)) << "the cover did not show";
+  ASSERT_TRUE(WaitUntil([&] { return Brightness(Pixel(ProfileRow(2))) > 240; }, kWaitMs)) << "the cover did not show";
 
   KestrelProcess second;
   ASSERT_TRUE(StartSecond(second));
@@ -26,7 +26,7 @@ TEST_F(HandOverJourney, ASecondStartBringsTheFirstWindowToTheFront) {
   EXPECT_EQ(*exitCode, 0);
   EXPECT_TRUE(m_program.IsRunning());
   // The first window is on top again, where it was, and it is the only one.
-  EXPECT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow, 3000));
+  EXPECT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow));
   EXPECT_LT(Brightness(Pixel(ProfileRow(2))), 100);
   const auto windows = MainWindows();
   ASSERT_EQ(windows.size(), 1u);

@@ -36,7 +36,7 @@ class KeysJourney : public AcceptanceTest {
   bool RestoreA() {
     Click(kKeyA, 3);
     std::vector<ShownWindow> menus;
-    if (!WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, 3000)) return false;
+    if (!WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, kWaitMs)) return false;
     Sleep(150);
     const ShownWindow main = m_window;
     m_window = menus.front();
@@ -46,7 +46,7 @@ class KeysJourney : public AcceptanceTest {
     Sleep(100);
     Click(row);
     m_window = main;
-    return WaitUntil([&] { return ShownWindows("Menu Window").empty(); }, 3000);
+    return WaitUntil([&] { return ShownWindows("Menu Window").empty(); }, kWaitMs);
   }
 };
 
@@ -77,7 +77,7 @@ TEST_F(KeysJourney, AnExportedProfileComesBackAsANewProfileThatReachesTheKeyboar
 
   Click(kExportProfile);
   ASSERT_TRUE(AnswerFileQuestion("Export profile", name + ".xml", "game.xml"));
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Path("home/game.xml")); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Path("home/game.xml")); }, kWaitMs));
 
   // The current profile loses the function, so only the imported one can
   // bring it back.
@@ -87,7 +87,7 @@ TEST_F(KeysJourney, AnExportedProfileComesBackAsANewProfileThatReachesTheKeyboar
   Click(kImportProfile);
   ASSERT_TRUE(AnswerFileQuestion("Import", "", "game.xml"));
   // A fourth row in the list, named after the file.
-  ASSERT_TRUE(WaitUntil([&] { return CountBright(ProfileRowText(3)) > 20; }, 3000)) << "no fourth profile listed";
+  ASSERT_TRUE(WaitUntil([&] { return CountBright(ProfileRowText(3)) > 20; }, kWaitMs)) << "no fourth profile listed";
   EXPECT_EQ(CountBright(ProfileRowText(4)), 0);
   const auto listed = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
   ASSERT_TRUE(listed.is_array() && listed.size() == 4) << listed.dump();
@@ -103,5 +103,5 @@ TEST_F(KeysJourney, AnExportedProfileComesBackAsANewProfileThatReachesTheKeyboar
         const auto now = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
         return now.is_array() && now.size() == 4 && now[3].value("current", false);
       },
-      3000));
+      kWaitMs));
 }

@@ -9,7 +9,7 @@ TEST_F(LightJourney, ModesFromTheListAndPaintedKeysReachTheKeyboard) {
   ASSERT_TRUE(StartProgram());
   Click(kLightTab);
   // The mode list shows the keyboard's catalogue.
-  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, kWaitMs));
 
   Click(ModeRow(kBreathingRow));
   EXPECT_TRUE(WaitForPixel(ModeRow(kBreathingRow), kSelectedRow));
@@ -42,6 +42,6 @@ TEST_F(LightJourney, ModesFromTheListAndPaintedKeysReachTheKeyboard) {
   ASSERT_EQ(lit.size(), 1u) << colours.dump();
   EXPECT_EQ(lit[0], "0") << "Esc's light slot";
   EXPECT_EQ(colours["0"], nlohmann::json::array({0xFF, 0x00, 0x00, 0xFF}));
-  EXPECT_TRUE(WaitUntil([&] { return NearColour(Pixel(kEscOutline), 0xFF0000, 60); }, 3000))
+  EXPECT_TRUE(WaitUntil([&] { return NearColour(Pixel(kEscOutline), 0xFF0000, 60); }, kWaitMs))
       << std::hex << "outline was " << before << ", now " << Pixel(kEscOutline);
 }

@@ -11,7 +11,7 @@ class MacroJourney : public AcceptanceTest {};
 TEST_F(MacroJourney, TypedKeysAreRecordedShownStoredAndReachTheKeyboardOnAKey) {
   ASSERT_TRUE(StartProgram());
   Click(kMacrosTab);
-  ASSERT_TRUE(WaitUntil([&] { return CountBright({355, 160, 455, 180}) > 20; }, 3000)) << "no New button";
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({355, 160, 455, 180}) > 20; }, kWaitMs)) << "no New button";
   Click(kNewMacro);
   ASSERT_TRUE(WaitForPixel(MacroRow(0), kSelectedRow)) << "no new macro in the list";
   // No delays, so what is recorded does not depend on the machine's speed.
@@ -24,7 +24,7 @@ TEST_F(MacroJourney, TypedKeysAreRecordedShownStoredAndReachTheKeyboardOnAKey) {
   Click(kRecordButton);
 
   // Four rows (A down, A up, B down, B up) and nothing below them.
-  EXPECT_TRUE(WaitUntil([&] { return CountBright(EventRowText(3)) > 20; }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return CountBright(EventRowText(3)) > 20; }, kWaitMs));
   for (int row = 0; row < 4; ++row) EXPECT_GT(CountBright(EventRowText(row)), 20) << "event row " << row;
   EXPECT_EQ(CountBright(EventRowText(4)), 0);
 
@@ -42,10 +42,10 @@ TEST_F(MacroJourney, TypedKeysAreRecordedShownStoredAndReachTheKeyboardOnAKey) {
   // file, with the same keys.
   Click(kExportMacro);
   ASSERT_TRUE(AnswerFileQuestion("Export macro", "Macro 1.xml", "exports/hi.xml"));
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Path("home/exports/hi.xml")); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Path("home/exports/hi.xml")); }, kWaitMs));
   Click(kImportMacro);
   ASSERT_TRUE(AnswerFileQuestion("Import macro", "", "exports/hi.xml"));
-  EXPECT_TRUE(WaitUntil([&] { return CountBright({125, 88 + 32, 300, 104 + 32}) > 20; }, 3000))
+  EXPECT_TRUE(WaitUntil([&] { return CountBright({125, 88 + 32, 300, 104 + 32}) > 20; }, kWaitMs))
       << "no second macro in the list";
   const auto listed = nlohmann::json::parse(RunCtl({"macros", "list", "--json"}), nullptr, false);
   ASSERT_TRUE(listed.is_array() && listed.size() == 2) << listed.dump();

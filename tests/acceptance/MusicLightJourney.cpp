@@ -36,7 +36,7 @@ TEST_F(MusicLightJourney, ATonePlayedLightsTheStreamedFramesAndThePicture) {
   ASSERT_FALSE(sink.empty());
   ASSERT_TRUE(StartProgram());
   Click(kLightTab);
-  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, kWaitMs));
   Click(ModeRow(kMusicRow));
   ASSERT_TRUE(WaitForPixel(ModeRow(kMusicRow), kSelectedRow));
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) {
@@ -55,12 +55,12 @@ TEST_F(MusicLightJourney, ATonePlayedLightsTheStreamedFramesAndThePicture) {
     WriteTone(tone, 440.0, 0.5f, 4.0);
     TonePlayer player(tone, sink);
     int loud = 0;
-    EXPECT_TRUE(WaitUntil([&] { return (loud = FrameLight(State())) > 2000; }, 4000)) << "with the tone " << loud;
+    EXPECT_TRUE(WaitUntil([&] { return (loud = FrameLight(State())) > 2000; }, kWaitMs)) << "with the tone " << loud;
     // The picture shows the bars: lit key outlines in the bar colours.
-    EXPECT_TRUE(WaitUntil([&] { return CountPixels(kKeyboardPicture, Vivid) > quietPicture + 1500; }, 2000))
+    EXPECT_TRUE(WaitUntil([&] { return CountPixels(kKeyboardPicture, Vivid) > quietPicture + 1500; }, kWaitMs))
         << "vivid pixels in silence " << quietPicture << ", now " << CountPixels(kKeyboardPicture, Vivid);
   }
   // The light follows the sound: the bars fall once the tone stops.
-  EXPECT_TRUE(WaitUntil([&] { return FrameLight(State()) == 0; }, 4000)) << FrameLight(State());
+  EXPECT_TRUE(WaitUntil([&] { return FrameLight(State()) == 0; }, kWaitMs)) << FrameLight(State());
   EXPECT_TRUE(State().value("streaming", false));
 }

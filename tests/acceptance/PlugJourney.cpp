@@ -28,7 +28,7 @@ TEST_F(PlugJourney, UnplugShowsTheHomePageAndReplugBringsBackAWorkingKeyboard) {
 
   // The keyboard takes changes again.
   Click(kLightTab);
-  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, kWaitMs));
   Click(ModeRow(kBreathingRow));
   EXPECT_TRUE(WaitForState([](const nlohmann::json& s) {
     return s.contains("light") && s["light"]["mode_selected"] == true && s["light"]["mode"] == 2;

@@ -12,11 +12,11 @@ TEST_F(RestoreDefaultsJourney, EverythingGoesBackAndTheKeyboardIsReset) {
   // Changes: a light mode, a macro, a fourth profile (from kestrelctl, which
   // the window follows), and the close question answered.
   Click(kLightTab);
-  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, kWaitMs));
   Click(ModeRow(kStaticRow));
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return s.contains("light") && s["light"]["mode"] == 1; }));
   Click(kMacrosTab);
-  ASSERT_TRUE(WaitUntil([&] { return CountBright({355, 160, 455, 180}) > 20; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({355, 160, 455, 180}) > 20; }, kWaitMs));
   Click(kNewMacro);
   ASSERT_TRUE(WaitForPixel(MacroRow(0), kSelectedRow));
   int exitCode = -1;
@@ -26,12 +26,12 @@ TEST_F(RestoreDefaultsJourney, EverythingGoesBackAndTheKeyboardIsReset) {
 
   // Settings, Restore defaults, Yes.
   Click(kSettingsTab);
-  ASSERT_TRUE(WaitUntil([&] { return CountBright({110, 365, 290, 395}) > 20; }, 3000)) << "no restore button";
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({110, 365, 290, 395}) > 20; }, kWaitMs)) << "no restore button";
   Click(kRestoreDefaults);
   ASSERT_TRUE(ClickInWindow("MessageBox", kMessageBoxYes)) << "no question before restoring";
 
   // The keyboard is reset and gets the defaults.
-  ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return s.value("reset_count", 0) > resetsBefore; }, 8000))
+  ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return s.value("reset_count", 0) > resetsBefore; }, kWaitMs))
       << State().dump();
   // The store holds the defaults only: three profiles, no macro, the
   // default light mode (Wave, 3).
@@ -40,7 +40,7 @@ TEST_F(RestoreDefaultsJourney, EverythingGoesBackAndTheKeyboardIsReset) {
         const auto profiles = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
         return profiles.is_array() && profiles.size() == 3;
       },
-      5000));
+      kWaitMs));
   const auto macros = nlohmann::json::parse(RunCtl({"macros", "list", "--json"}), nullptr, false);
   EXPECT_TRUE(macros.is_array() && macros.empty()) << macros.dump();
   const auto light = nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false);
@@ -48,7 +48,7 @@ TEST_F(RestoreDefaultsJourney, EverythingGoesBackAndTheKeyboardIsReset) {
 
   // The window shows them: no macro in the list, three profiles.
   Click(kMacrosTab);
-  EXPECT_TRUE(WaitUntil([&] { return CountBright({355, 160, 455, 180}) > 20; }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return CountBright({355, 160, 455, 180}) > 20; }, kWaitMs));
   EXPECT_EQ(CountBright({125, 88, 300, 104}), 0) << "a macro is still listed";
   Click(kKeysTab);
   EXPECT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow));

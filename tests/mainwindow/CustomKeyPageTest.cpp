@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "MainWindowFixture.h"
+#include "app/CUIMessageBox.h"
 #include "app/CustomKeyDlg.h"
 #include "app/TextIds.h"
 #include "app/WaitDlg.h"
@@ -20,6 +21,7 @@
 #include "store/KeyAssignmentRules.h"
 #include "store/SettingsStore.h"
 #include "toolkit/controls/DListBox.h"
+#include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/controls/KeyFuncControl.h"
 #include "toolkit/controls/KeyboardCtrl.h"
 #include "toolkit/core/MControl.h"
@@ -59,79 +61,6 @@ int MakeMacro(const std::wstring& name, int virtualKey) {
   return id;
 }
 
-// Steps run by a timer of a hidden window of their own, also while a modal
-// loop (a menu, a dialog, a message box) runs.  A timer leaves the window
-// system reading input between steps, where a chain of posted work would
-// keep the pointer's events waiting until it ended.
-class Script : public platform::WindowHandler {
- public:
-  Script() : m_window(this) {
-    platform::WindowCreateParams params;
-    params.title = L"Test script";
-    params.rect = {0, 0, 1, 1};
-    m_window.Create(params);
-    m_window.SetTimer(1, 15);
-  }
-  ~Script() override {
-    m_window.KillTimer(1);
-    m_window.Destroy();
-  }
-  // `step` runs `ms` from now.
-  void At(int ms, std::function<void()> step) {
-    m_timed.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(step)});
-  }
-  // `step` runs once a window titled `title` exists (within three seconds).
-  void WhenWindow(const std::wstring& title, std::function<void(platform::WindowHandle)> step) {
-    m_watches.push_back({title, std::chrono::steady_clock::now() + std::chrono::seconds(3), std::move(step)});
-  }
-  intptr_t OnWindowMessage(platform::Window& window, const platform::Message& message) override {
-    if (message.message == platform::WM_TIMER) Tick();
-    return window.DefaultProc(message);
-  }
-
- private:
-  struct Timed {
-    std::chrono::steady_clock::time_point when;
-    std::function<void()> step;
-  };
-  struct Watch {
-    std::wstring title;
-    std::chrono::steady_clock::time_point until;
-    std::function<void(platform::WindowHandle)> step;
-  };
-  void Tick() {
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<std::function<void()>> due;
-    for (auto it = m_timed.begin(); it != m_timed.end();) {
-      if (it->when <= now) {
-        due.push_back(std::move(it->step));
-        it = m_timed.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    std::vector<std::pair<std::function<void(platform::WindowHandle)>, platform::WindowHandle>> found;
-    for (auto it = m_watches.begin(); it != m_watches.end();) {
-      const auto windows = platform::FindWindowsByTitle(it->title);
-      if (!windows.empty()) {
-        found.emplace_back(std::move(it->step), windows.front());
-        it = m_watches.erase(it);
-      } else if (it->until <= now) {
-        it = m_watches.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    // Steps may add steps.
-    for (auto& step : due) step();
-    for (auto& [step, window] : found) step(window);
-  }
-
-  platform::Window m_window;
-  std::vector<Timed> m_timed;
-  std::vector<Watch> m_watches;
-};
-
 }  // namespace
 
 class CustomKeyPageTest : public MainWindowTest {
@@ -139,14 +68,11 @@ class CustomKeyPageTest : public MainWindowTest {
   CustomKeyPage& OpenPage() {
     KeyboardDlg& dialog = Start();
     dialog.SelectTabIndex(kCustomKeyTab);
-    m_scriptHolder = std::make_unique<Script>();
-    PumpFor(80);
+    EXPECT_TRUE(PumpUntil([&] { return dialog.GetCurrentTab() == kCustomKeyTab; }));
+    PumpUntilIdle();
     return dialog.CustomKey();
   }
   CustomKeyPage& Page() { return m_dialog->CustomKey(); }
-  // Made once the display is open (in OpenPage).
-  std::unique_ptr<Script> m_scriptHolder;
-  Script& Steps() { return *m_scriptHolder; }
   int Current() { return m_dialog->GetCurrentProfile(); }
 
   json State() const {
@@ -176,10 +102,6 @@ class CustomKeyPageTest : public MainWindowTest {
     return {};
   }
   void ClickButton(unsigned id) { ClickAt(Centre(Page().Control(id)->GetRect())); }
-  static void Key(int vk) {
-    platform::SynthesizeKey(vk, true);
-    platform::SynthesizeKey(vk, false);
-  }
   // Pumps until the write the last change queued has run and its wait
   // dialog has gone.
   bool WriteDone() {
@@ -192,63 +114,68 @@ class CustomKeyPageTest : public MainWindowTest {
   }
 
   // Runs `action`; a message box appearing meanwhile is answered with
-  // `answer` (Return for the first button, Escape for "no").  Returns
-  // whether one appeared.
+  // `answer` (Return for the first button, Escape for "no") once it has the
+  // keyboard.  Returns whether one appeared and went.
   bool AnsweringBox(int answer, const std::function<void()>& action) {
     return AnsweringBox(std::vector<int>{answer}, action);
   }
   // The same with keys typed one after the other (Tab to a button, Enter).
-  bool AnsweringBox(std::vector<int> answer, const std::function<void()>& action) {
-    auto shown = std::make_shared<int>(0);
-    Steps().WhenWindow(L"MessageBox", [this, shown, answer](platform::WindowHandle) {
-      ++*shown;
-      Steps().At(150, [answer] {
-        for (int key : answer) Key(key);
-      });
-    });
+  bool AnsweringBox(const std::vector<int>& keys, const std::function<void()>& action) {
+    auto answered = std::make_shared<bool>(false);
+    StepList& steps = Steps().WhenWindowTakesKeys(CUIMessageBox::kWindowTitle);
+    for (int key : keys) steps.Key(key);
+    steps.Then([answered] { *answered = true; });
     action();
-    PumpFor(300);
-    return *shown > 0;
-  }
-  // A click at a screen point from a script step.
-  static void ClickScreen(int x, int y) {
-    platform::SynthesizeMouseMove(x, y);
-    platform::SynthesizeButton(1, true);
-    platform::SynthesizeButton(1, false);
+    return PumpUntil([&] { return *answered && platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty(); });
   }
   // Right-clicks key `code` and clicks the context menu's item `item`
-  // (0 restore, 1 macro, 2 function, 3 disable, in the menu's four equal rows).
+  // (0 restore, 1 macro, 2 function, 3 disable, in the menu's four equal
+  // rows); returns once the menu has gone and its choice has been handled.
   void MenuOnKey(int code, int item) {
-    Steps().WhenWindow(L"Menu Window", [this, item](platform::WindowHandle menu) {
-      const platform::Rect r = platform::WindowFromHandle(menu)->GetWindowRect();
-      const int x = (r.left + r.right) / 2;
-      const int y = r.top + (r.bottom - r.top) * (2 * item + 1) / 8;
-      Steps().At(100, [x, y] { platform::SynthesizeMouseMove(x, y); });
-      Steps().At(200, [x, y] { ClickScreen(x, y); });
-    });
+    auto chosen = std::make_shared<bool>(false);
+    Steps()
+        .WhenWindowShown(L"Menu Window")
+        .Click([item] {
+          const platform::Rect r =
+              platform::WindowFromHandle(StepScript::Shown(L"Menu Window"))->GetWindowRect();
+          return platform::Point{(r.left + r.right) / 2, r.top + (r.bottom - r.top) * (2 * item + 1) / 8};
+        })
+        .Then([chosen] { *chosen = true; });
     ClickAt(KeyPoint(code), 3);
     // The chosen item reaches the window after the menu has gone.
-    PumpFor(100);
+    EXPECT_TRUE(PumpUntil([&] { return *chosen && platform::FindWindowsByTitle(L"Menu Window").empty(); }))
+        << "menu item " << item << " was not chosen";
+    PumpUntilIdle();
   }
   // In the custom key dialog: opens the choices and moves `downs` rows down
-  // with the keyboard, takes that row, then stores with Enter.
-  void ChooseInDialog(int downs) {
-    Steps().WhenWindow(CustomKeyDlg::kWindowTitle, [this, downs](platform::WindowHandle dlg) {
-      const platform::Rect r = platform::WindowFromHandle(dlg)->GetWindowRect();
-      // The choices box: 200..600 x 172..210 of the dialog.
-      Steps().At(150, [r] { ClickScreen(r.left + 400, r.top + 191); });
-      Steps().At(450, [downs] {
-        for (int i = 0; i < downs; ++i) Key(VirtualKey::Down);
-        Key(VirtualKey::Return);
-      });
-      Steps().At(750, [] { Key(VirtualKey::Return); });
-    });
+  // with the keyboard, takes that row, then stores with Enter.  The steps
+  // may be followed by more.
+  StepList& ChooseInDialog(int downs) {
+    StepList& steps =
+        Steps()
+            .WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle)
+            // The choices box: 200..600 x 172..210 of the dialog.
+            .Click([] {
+              const platform::Rect r =
+                  platform::WindowFromHandle(StepScript::Shown(CustomKeyDlg::kWindowTitle))->GetWindowRect();
+              return platform::Point{r.left + 400, r.top + 191};
+            })
+            .When("choices open", [] { return StepScript::Shown(L"ComboWnd") != 0; });
+    for (int i = 0; i < downs; ++i) steps.Key(VirtualKey::Down);
+    return steps.Key(VirtualKey::Return)
+        .When("choices closed", [] {
+          return StepScript::Shown(L"ComboWnd") == 0 &&
+                 platform::HasKeyboardFocus(StepScript::Shown(CustomKeyDlg::kWindowTitle));
+        })
+        .Key(VirtualKey::Return);
+  }
+  // Whether the custom key dialog has gone and what it stored is written.
+  bool DialogDone() {
+    return PumpUntil([] { return platform::FindWindowsByTitle(CustomKeyDlg::kWindowTitle).empty(); }) && WriteDone();
   }
   void AssignFromList(int key, int function) {
     ClickAt(KeyPoint(key));
     ClickAt(FunctionPoint(function));
-    // The choice is handled once the press is over.
-    PumpFor(50);
   }
 };
 
@@ -315,8 +242,7 @@ TEST_F(CustomKeyPageTest, MacroAndNumberedFunctionThroughTheDialog) {
   // The dialog lists the macros by their shown names; the first is chosen.
   ChooseInDialog(0);
   MenuOnKey(kA, 1);
-  PumpFor(900);
-  ASSERT_TRUE(WriteDone());
+  ASSERT_TRUE(DialogDone());
   std::optional<KeyAssignment> a = StoredKey(profile, kA);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->macro_type, AssignmentType::Macro);
@@ -333,14 +259,22 @@ TEST_F(CustomKeyPageTest, MacroAndNumberedFunctionThroughTheDialog) {
   // The empty macro is refused with a message; the dialog stays open until
   // Escape and nothing is stored.
   auto boxes = std::make_shared<int>(0);
-  ChooseInDialog(1);
-  Steps().WhenWindow(L"MessageBox", [this, boxes](platform::WindowHandle) {
-    ++*boxes;
-    Steps().At(150, [] { Key(VirtualKey::Return); });
-    Steps().At(600, [] { Key(VirtualKey::Escape); });
-  });
+  auto closed = std::make_shared<bool>(false);
+  ChooseInDialog(1)
+      .When("the refusal has the keyboard",
+            [] { return platform::HasKeyboardFocus(StepScript::Shown(CUIMessageBox::kWindowTitle)); },
+            [boxes] { ++*boxes; })
+      .Key(VirtualKey::Return)
+      .When("the dialog has the keyboard again",
+            [] {
+              return StepScript::Shown(CUIMessageBox::kWindowTitle) == 0 &&
+                     platform::HasKeyboardFocus(StepScript::Shown(CustomKeyDlg::kWindowTitle));
+            })
+      .Key(VirtualKey::Escape)
+      .Then([closed] { *closed = true; });
   MenuOnKey(kB, 1);
-  PumpFor(1500);
+  ASSERT_TRUE(PumpUntil([&] { return *closed; }));
+  ASSERT_TRUE(DialogDone());
   EXPECT_EQ(*boxes, 1) << "an empty macro is refused with a message";
   EXPECT_FALSE(StoredKey(profile, kB));
   EXPECT_TRUE(platform::FindWindowsByTitle(CustomKeyDlg::kWindowTitle).empty());
@@ -348,8 +282,7 @@ TEST_F(CustomKeyPageTest, MacroAndNumberedFunctionThroughTheDialog) {
   // A numbered function: the third of the list.
   ChooseInDialog(2);
   MenuOnKey(kC, 2);
-  PumpFor(900);
-  ASSERT_TRUE(WriteDone());
+  ASSERT_TRUE(DialogDone());
   std::optional<KeyAssignment> c = StoredKey(profile, kC);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->macro_type, AssignmentType::Shortcut);
@@ -383,9 +316,12 @@ TEST_F(CustomKeyPageTest, TheThirteenthAssignmentOfEachKindIsRefused) {
   EXPECT_FALSE(StoredKey(profile, kA));
   EXPECT_LT(page.FunctionList()->GetCheckedIndex(), 0) << "the refused entry is not marked";
 
-  // The macro limit is asked before the dialog, which does not open.
+  // The macro limit is asked before the dialog, which does not open: a
+  // short look shows that it does not come after the answer either.
   auto dialogSeen = std::make_shared<bool>(false);
-  Steps().WhenWindow(CustomKeyDlg::kWindowTitle, [dialogSeen](platform::WindowHandle) { *dialogSeen = true; });
+  Steps().Run().MayNeverComplete().When(
+      "the dialog", [] { return !platform::FindWindowsByTitle(CustomKeyDlg::kWindowTitle).empty(); },
+      [dialogSeen] { *dialogSeen = true; });
   EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] { MenuOnKey(kA, 1); }));
   PumpFor(200);
   EXPECT_FALSE(*dialogSeen);
@@ -431,16 +367,21 @@ TEST_F(CustomKeyPageTest, RenameButtonEditsTheSelectedProfileInPlace) {
   CustomKeyPage& page = OpenPage();
   const int first = page.Profiles()[0].id;
   const size_t length = page.Profiles()[0].name.size();
-  Steps().At(400, [length] {
-    Key(VirtualKey::End);
-    for (size_t i = 0; i < length; ++i) Key(VirtualKey::Back);
-    for (int vk : {int{'D'}, int{'E'}, int{'S'}, int{'K'}}) Key(vk);
-    Key(VirtualKey::Return);
-  });
   ClickButton(CustomKeyId::Rename);
-  PumpFor(800);
+  auto* list = dynamic_cast<DListBox*>(page.ProfileList());
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(PumpUntil([&] {
+    return list->GetEditor() && list->GetEditor()->IsOpen() &&
+           platform::HasKeyboardFocus(list->GetEditor()->GetWindow().GetHandle());
+  })) << "the name did not open for editing";
+  EXPECT_TRUE(TypeKey(VirtualKey::End));
+  for (size_t i = 0; i < length; ++i) EXPECT_TRUE(TypeKey(VirtualKey::Back));
+  for (int vk : {int{'D'}, int{'E'}, int{'S'}, int{'K'}}) EXPECT_TRUE(TypeKey(vk));
+  EXPECT_TRUE(TypeKey(VirtualKey::Return));
   std::wstring stored;
-  ASSERT_TRUE(SettingsStore::Instance().DbGetProfileName(first, stored));
+  EXPECT_TRUE(PumpUntil([&] {
+    return SettingsStore::Instance().DbGetProfileName(first, stored) && stored == L"desk" && WriteDone();
+  })) << "stored: " << std::string(stored.begin(), stored.end());
   EXPECT_EQ(stored, L"desk");
   EXPECT_EQ(page.Profiles()[0].name, L"desk");
 }
@@ -458,30 +399,26 @@ TEST_F(CustomKeyPageTest, AnExportedProfileComesBackUnderTheFileNameWithItsMacro
   ASSERT_TRUE(rules.AssignMacro(profile, kB, macro, L"Greeting").Ok());
 
   // Types "game.xml" into the file dialog titled `title` after `erase`
-  // backspaces, then Enter.
+  // backspaces, then Enter, once the dialog has the keyboard.
   auto typeName = [this](const std::wstring& title, size_t erase) {
-    Steps().WhenWindow(title, [this, erase](platform::WindowHandle) {
-      Steps().At(300, [erase] {
-        for (size_t i = 0; i < erase; ++i) Key(VirtualKey::Back);
-        for (int vk : {int{'G'}, int{'A'}, int{'M'}, int{'E'}, VirtualKey::OemPeriod, int{'X'}, int{'M'}, int{'L'}}) {
-          Key(vk);
-        }
-      });
-      Steps().At(600, [] { Key(VirtualKey::Return); });
-    });
+    StepList& steps = Steps().WhenWindowTakesKeys(title);
+    for (size_t i = 0; i < erase; ++i) steps.Key(VirtualKey::Back);
+    for (int vk : {int{'G'}, int{'A'}, int{'M'}, int{'E'}, VirtualKey::OemPeriod, int{'X'}, int{'M'}, int{'L'}}) {
+      steps.Key(vk);
+    }
+    steps.Key(VirtualKey::Return);
   };
   typeName(Text(159), page.Profiles()[0].name.size() + 4);
   ClickButton(CustomKeyId::Export);
-  PumpFor(300);
   const std::string file = m_temp.Path("home") + "/game.xml";
-  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(file) && platform::FindWindowsByTitle(Text(159)).empty(); }));
 
   // The macro goes; the import brings it back with its events.
   ASSERT_TRUE(SettingsStore::Instance().DbDeleteMacro(macro));
   m_control.ClearState();
   typeName(Text(26), 0);
   ClickButton(CustomKeyId::Import);
-  PumpFor(300);
+  ASSERT_TRUE(PumpUntil([&] { return page.Profiles().size() == 4u; }));
   ASSERT_TRUE(WriteDone());
   ASSERT_EQ(page.Profiles().size(), 4u);
   EXPECT_EQ(page.Profiles()[3].name, L"game");

@@ -12,43 +12,53 @@
 
 namespace {
 
-void Click(int x, int y) {
-  platform::SynthesizeMouseMove(x, y);
-  PumpFor(30);
-  platform::SynthesizeButton(1, true);
-  PumpFor(30);
-  platform::SynthesizeButton(1, false);
+// How a test answers a box: steps added to a list that runs once the box is
+// there.
+using Answer = std::function<void(StepList&)>;
+
+// The box's rectangle on the screen (while it shows).
+platform::Rect BoxRect() {
+  const platform::Window* box = platform::WindowFromHandle(StepScript::Shown(CUIMessageBox::kWindowTitle));
+  return box ? box->GetWindowRect() : platform::Rect{};
 }
 
-void Press(int key) {
-  platform::SynthesizeKey(key, true);
-  platform::SynthesizeKey(key, false);
+// A click at a point of the box worked out from its rectangle.
+Answer ClickBox(std::function<platform::Point(platform::Rect)> at) {
+  return [at](StepList& steps) { steps.Click([at] { return at(BoxRect()); }); };
+}
+
+Answer Press(int key) {
+  return [key](StepList& steps) { steps.Key(key); };
 }
 
 }  // namespace
 
 class DialogsWindowTest : public MainWindowTest {
  protected:
-  // Shows a box of `style`; once it is on screen, `answer` gets its window
-  // rectangle (screen coordinates) and answers it.  The box's result, or -1
-  // when the answer did not close it.
-  // `delayMs` after it appears: 0 types ahead, before the box has the focus.
-  int ShowAnswered(int style, std::function<void(platform::Rect)> answer, int delayMs = 200) {
-    WhenWindowAppears(CUIMessageBox::kWindowTitle, [this, answer, delayMs](platform::WindowHandle box) {
-      const platform::Rect r = platform::WindowFromHandle(box)->GetWindowRect();
-      platform::SynthesizeMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      if (delayMs == 0) answer(r);
-      else After(delayMs, [answer, r] { answer(r); });
-    });
-    // Should the answer not reach the box, the test ends it rather than hang.
+  // Shows a box of `style` and answers it with `answer` once it has the
+  // keyboard, or with `typeAhead` as soon as its window exists, before it
+  // has the focus.  The box's result, or -1 when the answer did not close
+  // it.
+  int ShowAnswered(int style, const Answer& answer, bool typeAhead = false) {
+    StepList& steps =
+        typeAhead ? Steps().Run().When("the box exists",
+                                       [] { return !platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty(); })
+                  : Steps().WhenWindowTakesKeys(CUIMessageBox::kWindowTitle);
+    answer(steps);
+    // Should the answer not reach the box, the test ends it rather than
+    // hang.
     auto finished = std::make_shared<bool>(false);
     auto forced = std::make_shared<bool>(false);
-    After(3000, [forced] {
-      for (const auto box : platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle)) {
-        *forced = true;
-        platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
-      }
-    }, finished);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    Steps().Run().When(
+        "the box answered", [finished, deadline] { return *finished || std::chrono::steady_clock::now() > deadline; },
+        [finished, forced] {
+          if (*finished) return;
+          for (const auto box : platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle)) {
+            *forced = true;
+            platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
+          }
+        });
     const int result = ShowMessageBox(m_dialog.get(), L"Delete the profile?", L"Profile", style);
     *finished = true;
     return *forced ? -1 : result;
@@ -60,21 +70,23 @@ TEST_F(DialogsWindowTest, MessageBoxAnswers) {
   struct Case {
     const char* what;
     int style;
-    std::function<void(platform::Rect)> answer;
+    Answer answer;
     int expected;
   };
   const Case cases[] = {
       // Yes/no: the buttons sit left and right of the middle, 25 px above the bottom.
-      {"click yes", 4, [](platform::Rect r) { Click((r.left + r.right) / 2 - 70, r.bottom - 25); }, 1},
-      {"Enter", 4, [](platform::Rect) { Press(VirtualKey::Return); }, 1},
-      {"click no", 4, [](platform::Rect r) { Click((r.left + r.right) / 2 + 70, r.bottom - 25); }, 2},
-      {"Escape", 4, [](platform::Rect) { Press(VirtualKey::Escape); }, 2},
-      {"one wide button", 0, [](platform::Rect r) { Click(r.left + 80, r.bottom - 25); }, 1},
+      {"click yes", 4, ClickBox([](platform::Rect r) { return platform::Point{(r.left + r.right) / 2 - 70, r.bottom - 25}; }), 1},
+      {"Enter", 4, Press(VirtualKey::Return), 1},
+      {"click no", 4, ClickBox([](platform::Rect r) { return platform::Point{(r.left + r.right) / 2 + 70, r.bottom - 25}; }), 2},
+      {"Escape", 4, Press(VirtualKey::Escape), 2},
+      {"one wide button", 0, ClickBox([](platform::Rect r) { return platform::Point{r.left + 80, r.bottom - 25}; }), 1},
       {"closed from outside", 4,
-       [](platform::Rect) {
-         for (const auto box : platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle)) {
-           platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
-         }
+       [](StepList& steps) {
+         steps.Then([] {
+           for (const auto box : platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle)) {
+             platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
+           }
+         });
        },
        2},
   };
@@ -83,34 +95,33 @@ TEST_F(DialogsWindowTest, MessageBoxAnswers) {
 
 TEST_F(DialogsWindowTest, BoxesInARowAnsweredByKeys) {
   KeyboardDlg& dialog = Start();
-  struct Answer {
+  struct KeyAnswer {
     int key;
     int expected;
-    int delayMs = 200;
+    bool typeAhead = false;
   };
   struct Case {
     const char* what;
-    Answer first, second;
+    KeyAnswer first, second;
   };
   const Case cases[] = {
       {"Enter then Escape", {VirtualKey::Return, 1}, {VirtualKey::Escape, 2}},
       {"Escape then Enter", {VirtualKey::Escape, 2}, {VirtualKey::Return, 1}},
       {"Enter then Enter", {VirtualKey::Return, 1}, {VirtualKey::Return, 1}},
-      {"typed as each box opens", {VirtualKey::Return, 1, 0}, {VirtualKey::Escape, 2, 0}},
+      {"typed as each box opens", {VirtualKey::Return, 1, true}, {VirtualKey::Escape, 2, true}},
   };
   for (const Case& c : cases) {
-    for (const Answer& a : {c.first, c.second}) {
-      const int key = a.key;
-      EXPECT_EQ(ShowAnswered(4, [key](platform::Rect) { Press(key); }, a.delayMs), a.expected)
-          << c.what << ", key " << key;
+    for (const KeyAnswer& a : {c.first, c.second}) {
+      EXPECT_EQ(ShowAnswered(4, Press(a.key), a.typeAhead), a.expected) << c.what << ", key " << a.key;
     }
   }
   // Once the boxes are gone the keyboard is the main window's again: Tab
   // moves its focus.
   PaintManager& manager = dialog.GetPaintManager();
   MControl* before = manager.GetFocusControl();
-  Press(VirtualKey::Tab);
-  EXPECT_TRUE(PumpUntil([&] { return manager.GetFocusControl() != before; }, 1000));
+  ASSERT_TRUE(PumpUntil([&] { return platform::HasKeyboardFocus(dialog.GetSafeHwnd()); }));
+  EXPECT_TRUE(TypeKey(VirtualKey::Tab));
+  EXPECT_TRUE(PumpUntil([&] { return manager.GetFocusControl() != before; }));
   EXPECT_NE(manager.GetFocusControl(), nullptr);
 }
 
@@ -126,7 +137,7 @@ TEST_F(DialogsWindowTest, ClickingATabShowsItsPageAndTitle) {
                        Case{1, TextId::TabCustomKey}, Case{0, 0}}) {
     const CRect item = strip->GetItemInfo(c.index)->rect;
     const CPoint point = dialog.ClientToScreen(CPoint((item.left + item.right) / 2, (item.top + item.bottom) / 2));
-    Click(point.x, point.y);
+    EXPECT_TRUE(ClickScreenAt(point.x, point.y));
     EXPECT_TRUE(PumpUntil([&] { return dialog.GetCurrentTab() == c.index; })) << c.index;
     EXPECT_EQ(dialog.Frame().PageTitleTextId(), c.title) << c.index;
     // The home page's status shows on the home tab only.

@@ -86,15 +86,10 @@ TEST_F(HandOverWindowTest, DraggingTheBackgroundMovesTheWindow) {
   // A point of the caption strip, away from its buttons.
   const int x = before.left + 400;
   const int y = before.top + 25;
-  platform::SynthesizeMouseMove(x, y);
-  PumpFor(30);
-  platform::SynthesizeButton(1, true);
-  PumpFor(30);
-  for (int step = 1; step <= 5; ++step) {
-    platform::SynthesizeMouseMove(x + step * 10, y + step * 6);
-    PumpFor(20);
-  }
-  platform::SynthesizeButton(1, false);
+  ASSERT_TRUE(MovePointer(x, y));
+  ASSERT_TRUE(PressButton(1, true));
+  for (int step = 1; step <= 5; ++step) EXPECT_TRUE(MovePointer(x + step * 10, y + step * 6)) << step;
+  EXPECT_TRUE(PressButton(1, false));
   EXPECT_TRUE(PumpUntil([&] { return dialog.GetWindowRect().left == before.left + 50; }));
   const CRect after = dialog.GetWindowRect();
   EXPECT_EQ(after.left - before.left, 50);

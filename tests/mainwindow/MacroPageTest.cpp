@@ -2,13 +2,11 @@
 // copying, renaming and deleting macros, the paste menu, macro files through
 // the program's own file dialog, the play options, the event list, the key
 // field, and recording real keys typed while the page records.
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "MainWindowFixture.h"
@@ -52,6 +50,15 @@ std::vector<MacroEvent> StoredEvents(int macroId) {
   return events;
 }
 
+// Steps that type lower-case letters, digits, '.' and '/'.
+void TypeSteps(StepList& steps, const std::string& text) {
+  for (const char c : text) {
+    const int vk = VirtualKeyOfChar(c);
+    ASSERT_NE(vk, 0) << c;
+    steps.Key(vk);
+  }
+}
+
 }  // namespace
 
 class MacroPageTest : public MainWindowTest {
@@ -59,7 +66,8 @@ class MacroPageTest : public MainWindowTest {
   MacroPage& OpenPage() {
     KeyboardDlg& dialog = Start();
     dialog.SelectTabIndex(kMacroTab);
-    PumpFor(50);
+    EXPECT_TRUE(PumpUntil([&] { return dialog.GetCurrentTab() == kMacroTab; }));
+    PumpUntilIdle();
     return dialog.Macros();
   }
 
@@ -81,10 +89,10 @@ class MacroPageTest : public MainWindowTest {
     ASSERT_FALSE(r.IsRectEmpty()) << id;
     ClickAt(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2), button);
   }
-  void Type(int virtualKey) {
-    platform::SynthesizeKey(virtualKey, true);
-    platform::SynthesizeKey(virtualKey, false);
-  }
+  void Type(int virtualKey) { EXPECT_TRUE(TypeKey(virtualKey)) << "key " << virtualKey << " never reached the window"; }
+  // While recording the keyboard is grabbed by the recorder's own
+  // connection: the keys show in the event list, not as window input.
+  void TypeRecorded(int virtualKey) { EXPECT_TRUE(TypeGrabbedKey(virtualKey)) << "key " << virtualKey; }
   bool Enabled(unsigned id) {
     MControl* control = FindControl(id);
     return control && control->IsEnabled();
@@ -102,52 +110,22 @@ class MacroPageTest : public MainWindowTest {
     }
   }
   void SelectAllTyped() {
-    platform::SynthesizeKey(VirtualKey::Control, true);
+    EXPECT_TRUE(PressKey(VirtualKey::Control, true));
     Type('A');
-    platform::SynthesizeKey(VirtualKey::Control, false);
+    EXPECT_TRUE(PressKey(VirtualKey::Control, false));
   }
 
-  // Runs `steps` on the UI thread a moment after a window titled `title`
-  // has appeared (also while a modal loop runs); the returned flag tells
-  // whether it did within `timeoutMs`.  The looking is asked for from a
-  // thread of its own every few milliseconds: work posted back to back
-  // would keep the window from the pointer and keys that open the window.
-  std::shared_ptr<std::atomic<bool>> WhenShown(const std::wstring& title, std::function<void()> steps,
-                                               int timeoutMs = 3000) {
-    auto seen = std::make_shared<std::atomic<bool>>(false);
-    m_watchers.emplace_back([this, seen, title, steps, timeoutMs] {
-      for (int waited = 0; waited < timeoutMs && !*seen && !m_stopWatching; waited += 20) {
-        m_dialog->PostToUi([seen, title] {
-          if (!platform::FindWindowsByTitle(title).empty()) *seen = true;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      if (!*seen || m_stopWatching) return;
-      // The window takes the keyboard once it is first painted.
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      if (!m_stopWatching) m_dialog->PostToUi(steps);
-    });
+  // Runs `steps` once a window titled `title` has appeared and has the
+  // keyboard (also while a modal loop runs); the returned flag tells whether
+  // it appeared.  The watch ends, unanswered and without a failure, once
+  // `*over` is set.
+  std::shared_ptr<bool> WhenShown(const std::wstring& title, const std::function<void(StepList&)>& steps,
+                                  std::shared_ptr<bool> over = nullptr) {
+    auto seen = std::make_shared<bool>(false);
+    StepList& list = Steps().WhenWindowTakesKeys(title, [seen](platform::WindowHandle) { *seen = true; });
+    if (over) list.Unless([over] { return *over; });
+    steps(list);
     return seen;
-  }
-  void TearDown() override {
-    m_stopWatching = true;
-    for (std::thread& watcher : m_watchers) watcher.join();
-    MainWindowTest::TearDown();
-  }
-  std::atomic<bool> m_stopWatching{false};
-  std::vector<std::thread> m_watchers;
-
-  // A user's click in the middle of another top-level window.
-  static void ClickMiddleOf(const std::wstring& title) {
-    for (const platform::WindowHandle handle : platform::FindWindowsByTitle(title)) {
-      if (platform::Window* window = platform::WindowFromHandle(handle)) {
-        const platform::Rect r = window->GetWindowRect();
-        platform::SynthesizeMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        platform::SynthesizeButton(1, true);
-        platform::SynthesizeButton(1, false);
-        return;
-      }
-    }
   }
 
   // Answers a yes/no box that appears while `action` runs with a click on
@@ -192,16 +170,21 @@ class MacroPageTest : public MainWindowTest {
   bool Idle() const { return m_dialog->IsTaskQueueEmpty() && m_dialog->CurrentWaitDialog() == nullptr; }
 
   // Closes a message box that appears while `action` runs; returns whether
-  // one appeared.
+  // one appeared (and went).
   bool AnswerMessageBox(const std::function<void()>& action) {
-    auto shown = WhenShown(L"MessageBox", [] {
-      for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
-        platform::PostMessage(box, platform::WM_CLOSE, 1, 0);
-      }
+    auto shown = WhenShown(L"MessageBox", [](StepList& steps) {
+      steps.Then([] {
+        for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
+          platform::PostMessage(box, platform::WM_CLOSE, 1, 0);
+        }
+      });
     });
     action();
-    PumpFor(20);
-    return shown->load();
+    return PumpUntil([&] { return *shown && platform::FindWindowsByTitle(L"MessageBox").empty(); });
+  }
+  // The dialog titled `title` has been answered and has gone.
+  static bool Gone(const std::wstring& title) {
+    return PumpUntil([&] { return platform::FindWindowsByTitle(title).empty(); }) && PumpUntilIdle();
   }
 };
 
@@ -235,9 +218,9 @@ TEST_F(MacroPageTest, RecordingTakesTypedKeysUntilStopAndStoresThem) {
   EXPECT_FALSE(Enabled(MacroId::List));
   EXPECT_FALSE(Enabled(FrameId::TabStrip));
 
-  Type('A');
-  Type(VirtualKey::Escape);
-  Type(VirtualKey::Numpad7);
+  TypeRecorded('A');
+  TypeRecorded(VirtualKey::Escape);
+  TypeRecorded(VirtualKey::Numpad7);
   ASSERT_TRUE(PumpUntil([&] { return page.EventList()->GetItemCount() == 6; }));
   EXPECT_TRUE(page.IsRecording()) << "Escape is recorded, it does not stop";
   Click(MacroId::StopRecording);
@@ -262,7 +245,7 @@ TEST_F(MacroPageTest, LosingTheFocusEndsRecording) {
   MacroPage& page = OpenPage();
   Click(MacroId::New);
   m_dialog->GetNativeWindow()->SetFocus();
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return platform::HasKeyboardFocus(m_dialog->GetSafeHwnd()); }));
   Click(MacroId::StartRecording);
   ASSERT_TRUE(page.IsRecording());
   // Another window of the desktop, shown on the screen, takes the focus.
@@ -304,7 +287,7 @@ TEST_F(MacroPageTest, AFullMacroRefusesToRecordAndTheLastEventStops) {
   Click(MacroId::StartRecording);
   ASSERT_TRUE(page.IsRecording());
   const bool boxShown = AnswerMessageBox([&] {
-    Type('C');
+    TypeRecorded('C');
     PumpUntil([&] { return !page.IsRecording(); });
   });
   EXPECT_TRUE(boxShown);
@@ -366,7 +349,7 @@ TEST_F(MacroPageTest, RenameTypedInPlaceRefusesBlockedAndEmptyNames) {
     }
     return part;
   };
-  PumpFor(50);
+  PumpUntilIdle();
   const auto before = rowPixels();
   std::string blocked(DefaultBlockedWords().front().begin(), DefaultBlockedWords().front().end());
   struct Case {
@@ -379,24 +362,19 @@ TEST_F(MacroPageTest, RenameTypedInPlaceRefusesBlockedAndEmptyNames) {
     SelectAllTyped();
     if (c.typed.empty()) Type(VirtualKey::Back);
     TypeText(c.typed);
-    PumpFor(50);
-    EXPECT_TRUE(AnswerMessageBox([&] {
-      Type(VirtualKey::Return);
-      PumpFor(400);
-    })) << c.what;
+    EXPECT_TRUE(AnswerMessageBox([&] { Type(VirtualKey::Return); })) << c.what;
     EXPECT_EQ(ListTexts(page).at(0), shown) << c.what;
     Macro macro;
     ASSERT_TRUE(SettingsStore::Instance().DbGetMacro(macroId, macro));
     EXPECT_EQ(ListTexts(page).at(0), macro.name) << c.what;
-    PumpFor(100);
-    EXPECT_EQ(rowPixels(), before) << c.what << ": the row shows the stored name again";
+    EXPECT_TRUE(PumpUntil([&] { return rowPixels() == before; })) << c.what << ": the row shows the stored name again";
   }
   Click(MacroId::Rename);
   SelectAllTyped();
   TypeText("greeting");
   Type(VirtualKey::Return);
-  PumpFor(200);
   Macro macro;
+  EXPECT_TRUE(PumpUntil([&] { return SettingsStore::Instance().DbGetMacro(macroId, macro) && macro.name == L"greeting"; }));
   ASSERT_TRUE(SettingsStore::Instance().DbGetMacro(macroId, macro));
   EXPECT_EQ(macro.name, L"greeting");
   EXPECT_EQ(ListTexts(page).at(0), L"greeting");
@@ -410,17 +388,33 @@ TEST_F(MacroPageTest, RightClickOffersPasteOnlyWhileACopySourceIsSet) {
   const std::wstring name = ListTexts(page).at(0);
   auto rightClickRow = [&](int index, bool choosePaste) {
     const CRect row = page.MacroList()->GetRowRect(index);
-    auto seen = WhenShown(L"Menu Window", [choosePaste] {
-      if (choosePaste) {
-        ClickMiddleOf(L"Menu Window");
-      } else {
-        platform::SynthesizeKey(VirtualKey::Escape, true);
-        platform::SynthesizeKey(VirtualKey::Escape, false);
-      }
-    }, 600);
+    // The menu grabs the keyboard without taking the focus: it is watched
+    // for as shown.
+    auto seen = std::make_shared<bool>(false);
+    auto over = std::make_shared<bool>(false);
+    StepList& steps = Steps()
+                          .WhenWindowShown(L"Menu Window", [seen](platform::WindowHandle) { *seen = true; })
+                          .Unless([over] { return *over; });
+    if (choosePaste) {
+      steps.Click([] {
+        const platform::Rect r = platform::WindowFromHandle(StepScript::Shown(L"Menu Window"))->GetWindowRect();
+        return platform::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      });
+    } else {
+      steps.Key(VirtualKey::Escape);
+    }
     ClickAt(CPoint(row.left + 40, (row.top + row.bottom) / 2), 3);
-    PumpFor(1000);
-    return seen->load();
+    if (choosePaste) {
+      EXPECT_TRUE(PumpUntil([&] { return *seen && platform::FindWindowsByTitle(L"Menu Window").empty(); }));
+      PumpUntilIdle();
+    } else {
+      // No menu is to come: a short look shows that none does.
+      PumpUntilIdle();
+      PumpFor(300);
+      PumpUntil([&] { return platform::FindWindowsByTitle(L"Menu Window").empty(); });
+    }
+    *over = true;
+    return *seen;
   };
   EXPECT_FALSE(rightClickRow(0, false)) << "no copy yet";
   Click(MacroId::Copy);
@@ -451,7 +445,7 @@ TEST_F(MacroPageTest, TheKeyFieldShowsTheNameOfThePressedKey) {
   for (const Case& c : {Case{'Q', L"Q"}, Case{VirtualKey::F1 + 4, L"F5"}, Case{VirtualKey::Numpad7, L"Num 7"},
                         Case{'4', L"4"}}) {
     Type(c.key);
-    EXPECT_TRUE(PumpUntil([&] { return std::wstring(field->GetEditText()) == c.name; }, 2000))
+    EXPECT_TRUE(PumpUntil([&] { return std::wstring(field->GetEditText()) == c.name; }))
         << platform::ToUtf8(c.name) << " shows '" << platform::ToUtf8(field->GetEditText()) << "'";
   }
   EXPECT_FALSE(page.IsRecording());
@@ -460,7 +454,8 @@ TEST_F(MacroPageTest, TheKeyFieldShowsTheNameOfThePressedKey) {
   Click(MacroId::PlayTimesLabel);
   EXPECT_FALSE(field->IsEditFocused());
   Type('W');
-  PumpFor(200);
+  // The key has been handled; nothing more is to come of it.
+  PumpUntilIdle();
   EXPECT_EQ(std::wstring(field->GetEditText()), L"4");
 }
 
@@ -484,46 +479,40 @@ TEST_F(MacroPageTest, ImportAndExportAskForTheFileAndCancellingChangesNothing) {
   };
 
   // Cancelled export: Escape in the dialog.
-  auto seen = WhenShown(exportTitle, [] {
-    platform::SynthesizeKey(VirtualKey::Escape, true);
-    platform::SynthesizeKey(VirtualKey::Escape, false);
-  });
+  auto seen = WhenShown(exportTitle, [](StepList& steps) { steps.Key(VirtualKey::Escape); });
   Click(MacroId::Export);
-  ASSERT_TRUE(PumpUntil([&] { return seen->load(); }));
-  PumpFor(500);
+  ASSERT_TRUE(PumpUntil([&] { return *seen; }));
+  ASSERT_TRUE(Gone(exportTitle));
   EXPECT_EQ(exportsHeld(), 0);
 
   // Export: the suggested name is replaced by a typed path.
   const std::string suggested = platform::ToUtf8(ListTexts(page).at(0)) + ".xml";
-  seen = WhenShown(exportTitle, [this, suggested] {
-    for (size_t i = 0; i < suggested.size(); ++i) Type(VirtualKey::Back);
-    TypeText("exports/mine.xml");
-    Type(VirtualKey::Return);
+  seen = WhenShown(exportTitle, [suggested](StepList& steps) {
+    for (size_t i = 0; i < suggested.size(); ++i) steps.Key(VirtualKey::Back);
+    TypeSteps(steps, "exports/mine.xml");
+    steps.Key(VirtualKey::Return);
   });
   Click(MacroId::Export);
-  ASSERT_TRUE(PumpUntil([&] { return seen->load(); }));
-  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(home / "exports" / "mine.xml"); }, 3000));
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntil([&] { return *seen; }));
+  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(home / "exports" / "mine.xml"); }));
+  ASSERT_TRUE(Gone(exportTitle));
 
   // Cancelled import.
   const std::vector<std::wstring> listed = ListTexts(page);
-  seen = WhenShown(importTitle, [] {
-    platform::SynthesizeKey(VirtualKey::Escape, true);
-    platform::SynthesizeKey(VirtualKey::Escape, false);
-  });
+  seen = WhenShown(importTitle, [](StepList& steps) { steps.Key(VirtualKey::Escape); });
   Click(MacroId::Import);
-  ASSERT_TRUE(PumpUntil([&] { return seen->load(); }));
-  PumpFor(500);
+  ASSERT_TRUE(PumpUntil([&] { return *seen; }));
+  ASSERT_TRUE(Gone(importTitle));
   EXPECT_EQ(ListTexts(page), listed);
 
   // Import of the typed path: a new macro named after the file, shown.
-  seen = WhenShown(importTitle, [this] {
-    TypeText("exports/mine.xml");
-    Type(VirtualKey::Return);
+  seen = WhenShown(importTitle, [](StepList& steps) {
+    TypeSteps(steps, "exports/mine.xml");
+    steps.Key(VirtualKey::Return);
   });
   Click(MacroId::Import);
-  ASSERT_TRUE(PumpUntil([&] { return seen->load(); }));
-  ASSERT_TRUE(PumpUntil([&] { return ListTexts(page).size() == 2; }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return *seen; }));
+  ASSERT_TRUE(PumpUntil([&] { return ListTexts(page).size() == 2; }));
   EXPECT_EQ(ListTexts(page).at(1), L"mine");
   const int imported = page.SelectedMacroId();
   EXPECT_NE(imported, macroId);
@@ -541,10 +530,13 @@ TEST_F(MacroPageTest, ImportAndExportAskForTheFileAndCancellingChangesNothing) {
   ASSERT_TRUE(PumpUntil([&] { return m_dialog->IsTaskQueueEmpty() && m_dialog->CurrentWaitDialog() == nullptr; }));
   ASSERT_EQ(page.SelectedMacroId(), 0);
   ASSERT_TRUE(Enabled(MacroId::Export));
-  seen = WhenShown(exportTitle, [] {}, 600);
+  auto over = std::make_shared<bool>(false);
+  seen = WhenShown(exportTitle, [](StepList&) {}, over);
   EXPECT_TRUE(AnswerMessageBox([&] { Click(MacroId::Export); }));
+  // No file question is to follow the message: a short look shows none does.
   PumpFor(300);
-  EXPECT_FALSE(seen->load());
+  *over = true;
+  EXPECT_FALSE(*seen);
   EXPECT_EQ(exportsHeld(), 1);
 }
 
@@ -789,14 +781,15 @@ TEST_F(MacroPageTest, TheRecordingIndicatorShowsOnlyWhileRecording) {
   for (const int language : {1033, 1055}) {
     LanguageId = language;
     m_dialog->PostMessageW(AppMessage::ApplyLanguage, 0, 0);
-    PumpFor(50);
     // The English-made "Macro 1" shows with the language's word.
+    PumpUntil([&] { return ListTexts(page).at(0) == Text(TextId::MacroWord) + L" 1"; });
+    PumpUntilIdle();
     EXPECT_EQ(ListTexts(page).at(0), Text(TextId::MacroWord) + L" 1") << language;
     Click(MacroId::StartRecording);
     ASSERT_TRUE(page.IsRecording());
-    for (int key : {int{'H'}, int{'I'}, VirtualKey::Return}) Type(key);
+    for (int key : {int{'H'}, int{'I'}, VirtualKey::Return}) TypeRecorded(key);
     ASSERT_TRUE(PumpUntil([&] { return page.EventList()->GetItemCount() >= 6; }));
-    PumpFor(100);
+    PumpUntilIdle();
     EXPECT_GT(redPixels("recording"), 50) << language;
     // The kind column speaks the language too.
     EXPECT_EQ(page.EventList()->KindText(CRecordList::kKeyDown), Text(339)) << language;
@@ -805,7 +798,7 @@ TEST_F(MacroPageTest, TheRecordingIndicatorShowsOnlyWhileRecording) {
       EXPECT_NE(page.EventList()->KindText(CRecordList::kKeyDown), L"Key Down");
     }
     Click(MacroId::StopRecording);
-    PumpFor(100);
+    PumpUntilIdle();
     EXPECT_EQ(redPixels("stopped"), 0) << language;
   }
 }

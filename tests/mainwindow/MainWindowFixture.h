@@ -6,10 +6,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
 
 #include "MessagePump.h"
+#include "StepScript.h"
 #include "VirtualKeyboardControl.h"
 #include "app/AppContext.h"
 #include "app/HandOver.h"
@@ -38,9 +38,15 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // Steps under way end first, so no key or button stays pressed.
+    if (m_script) {
+      EXPECT_TRUE(PumpUntil([this] { return m_script->Idle(); }));
+    }
+    m_script.reset();
     if (m_dialog) {
       m_dialog->CloseAndDestroy();
-      PumpFor(20);
+      // What the going window still had queued is handled before it goes.
+      PumpUntilIdle();
       m_dialog.reset();
     }
     LanguageId = 1033;
@@ -52,7 +58,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   // Creates the window; with `waitForDetection` pumps until the first
-  // detection's result is on screen.
+  // detection's result is in the window and handled.
   KeyboardDlg& Start(bool waitForDetection = true) {
     KeyboardDlg::Options options;
     options.programFolder = platform::FromUtf8(KESTREL_RUNTIME_DIR "/");
@@ -63,57 +69,28 @@ class MainWindowTest : public ::testing::Test {
     if (waitForDetection) {
       EXPECT_TRUE(PumpUntil([this] { return m_dialog->GetPresence().detectionDone && m_dialog->IsTaskQueueEmpty(); },
                             kDetectionMs));
-      PumpFor(50);
+      // The worker enables the window again a moment after the result came.
+      EXPECT_TRUE(PumpUntil([this] { return m_dialog->GetNativeWindow()->IsEnabled(); }));
+      PumpUntilIdle();
     }
     return *m_dialog;
   }
 
   static std::wstring Text(int id) { return GetLanguageString(kLanguageSection, id); }
 
-  // A real click (XTest) at a point of the window, with time for the
-  // window to take the press and the release as separate events.
+  // A real click (XTest) at a point of the window: move, press and release
+  // each taken by the window before the next comes.
   void ClickAt(CPoint client, int button = 1) {
     const CPoint point = m_dialog->ClientToScreen(client);
-    platform::SynthesizeMouseMove(point.x, point.y);
-    PumpFor(30);
-    platform::SynthesizeButton(button, true);
-    PumpFor(30);
-    platform::SynthesizeButton(button, false);
-    PumpFor(60);
+    EXPECT_TRUE(ClickScreenAt(point.x, point.y, button)) << "the click at " << client.x << "," << client.y
+                                                         << " never reached the window";
   }
 
-  // Runs `action` on the UI thread when `ms` have passed, also while a
-  // modal loop runs; nothing once `cancelled` is set.
-  void After(int ms, std::function<void()> action, std::shared_ptr<const bool> cancelled = nullptr) {
-    const auto when = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    AtTime(when, std::move(action), std::move(cancelled));
-  }
-  void AtTime(std::chrono::steady_clock::time_point when, std::function<void()> action,
-              std::shared_ptr<const bool> cancelled) {
-    m_dialog->PostToUi([this, when, action, cancelled] {
-      if (cancelled && *cancelled) return;
-      if (std::chrono::steady_clock::now() >= when) {
-        action();
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      AtTime(when, action, cancelled);
-    });
-  }
-
-  // Runs `action` on the UI thread once a window titled `title` exists,
-  // also while a modal loop runs; gives up after about three seconds.
-  void WhenWindowAppears(const std::wstring& title, std::function<void(platform::WindowHandle)> action,
-                         int triesLeft = 600) {
-    m_dialog->PostToUi([this, title, action, triesLeft] {
-      const auto windows = platform::FindWindowsByTitle(title);
-      if (!windows.empty()) {
-        action(windows.front());
-      } else if (triesLeft > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        WhenWindowAppears(title, action, triesLeft - 1);
-      }
-    });
+  // Steps for the moments a modal loop (a menu, a dialog, a message box)
+  // runs; made once the display is open.
+  StepScript& Steps() {
+    if (!m_script) m_script = std::make_unique<StepScript>();
+    return *m_script;
   }
 
   TempFolder m_temp;
@@ -124,4 +101,5 @@ class MainWindowTest : public ::testing::Test {
   VirtualKeyboardControl m_control;
   HandOver m_handOver;
   std::unique_ptr<KeyboardDlg> m_dialog;
+  std::unique_ptr<StepScript> m_script;
 };

@@ -54,12 +54,7 @@ class ProfileWindowTest : public MainWindowTest {
     ASSERT_NE(list, nullptr);
     const CRect row = list->GetRowRect(index);
     ASSERT_FALSE(row.IsRectEmpty());
-    const CPoint point = dialog.ClientToScreen(CPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
-    platform::SynthesizeMouseMove(point.x, point.y);
-    PumpFor(30);
-    platform::SynthesizeButton(1, true);
-    PumpFor(30);
-    platform::SynthesizeButton(1, false);
+    ClickAt(CPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
   }
 
   struct Answer {
@@ -72,25 +67,28 @@ class ProfileWindowTest : public MainWindowTest {
   Answer RenameAnsweringTheBox(KeyboardDlg& dialog, size_t index, int profile, const std::wstring& text) {
     auto answer = std::make_shared<Answer>();
     auto finished = std::make_shared<bool>(false);
-    WhenWindowAppears(L"MessageBox", [this, answer](platform::WindowHandle box) {
-      answer->boxShown = true;
-      const platform::Rect r = platform::WindowFromHandle(box)->GetWindowRect();
-      platform::SynthesizeMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      After(200, [] {
-        platform::SynthesizeKey(VirtualKey::Return, true);
-        platform::SynthesizeKey(VirtualKey::Return, false);
-      });
-    }, 60);
-    After(2000, [answer] {
-      for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
-        answer->forced = true;
-        platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
-      }
-    }, finished);
+    // The box, if any, shows while the rename is handled; once that is
+    // over nothing is left to answer.
+    Steps()
+        .WhenWindowTakesKeys(L"MessageBox", [answer](platform::WindowHandle) { answer->boxShown = true; })
+        .Unless([finished] { return *finished; })
+        .Key(VirtualKey::Return);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    Steps()
+        .Run()
+        .Unless([finished] { return *finished; })
+        .When("the box answered", [deadline] { return std::chrono::steady_clock::now() > deadline; }, [answer] {
+          for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
+            answer->forced = true;
+            platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
+          }
+        });
     dialog.CustomKey().SetProfileName(index, text);
     dialog.OnProfileRenamed(index, profile, text);
     *finished = true;
-    PumpFor(20);
+    // The answer's key is released before the next question comes.
+    EXPECT_TRUE(PumpUntil([this] { return Steps().Idle(); }));
+    PumpUntilIdle();
     return *answer;
   }
 };
@@ -175,9 +173,9 @@ TEST_F(ProfileWindowTest, DisplayNamesFollowTheLanguage) {
     LanguageId = c.language;
     // Message 2022 re-texts the window in the language now in force.
     dialog.PostMessageW(AppMessage::ApplyLanguage, 0, 0);
-    PumpFor(30);
     std::wstring expected = c.shown;
     if (expected[0] == L'~') expected = Text(TextId::ProfileWord) + expected.substr(1);
+    PumpUntil([&] { return Names(dialog).at(0) == expected; });
     EXPECT_EQ(Names(dialog).at(0), expected) << c.language;
   }
 }

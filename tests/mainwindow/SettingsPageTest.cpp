@@ -45,13 +45,7 @@ constexpr int kSettingsTab = 4;
 constexpr char kFirmwarePath[] = "/fw";
 constexpr char kArchivePath[] = "/fw//FirmwareUpdateTool-.zip";
 
-void Click(CPoint point) {
-  platform::SynthesizeMouseMove(point.x, point.y);
-  PumpFor(30);
-  platform::SynthesizeButton(1, true);
-  PumpFor(30);
-  platform::SynthesizeButton(1, false);
-}
+void Click(CPoint point) { EXPECT_TRUE(ClickScreenAt(point.x, point.y)) << "the click never reached the window"; }
 
 std::string ToolScript(const std::string& marker) {
   return "#!/bin/sh\necho started > '" + marker + "'\n";
@@ -120,7 +114,8 @@ class SettingsPageTest : public MainWindowTest {
     EXPECT_TRUE(m_dialog->CreateMainWindow());
     EXPECT_TRUE(PumpUntil([this] { return m_dialog->GetPresence().detectionDone && m_dialog->IsTaskQueueEmpty(); },
                           kDetectionMs));
-    PumpFor(50);
+    EXPECT_TRUE(PumpUntil([this] { return m_dialog->GetNativeWindow()->IsEnabled(); }));
+    PumpUntilIdle();
     return *m_dialog;
   }
 
@@ -145,51 +140,49 @@ class SettingsPageTest : public MainWindowTest {
     const std::string slot = std::to_string(dialog.Layout().KeySlot(kA));
     dialog.QueueTask(6);
     if (!PumpUntil([&] { return State()["key_map"][slot] == json::array({kF7, 0x20}); }, kDetectionMs)) return "";
-    if (!PumpUntil([&] { return dialog.IsTaskQueueEmpty(); })) return "";
-    PumpFor(50);
+    if (!PumpUntil([&] { return dialog.IsTaskQueueEmpty() && dialog.GetNativeWindow()->IsEnabled(); })) return "";
     return slot;
   }
 
   enum class Button { First, No };
   // Answers the message boxes to come, one after the other, by clicking
-  // their first button ("yes" or "OK") or "no"; counts the boxes answered.
-  void AnswerBoxes(std::vector<Button> buttons) {
+  // their first button ("yes" or "OK") or "no" once each has the keyboard;
+  // counts the boxes answered.
+  void AnswerBoxes(const std::vector<Button>& buttons) {
     if (buttons.empty()) return;
-    WhenWindowAppears(CUIMessageBox::kWindowTitle, [this, buttons](platform::WindowHandle box) {
-      const platform::Rect r = platform::WindowFromHandle(box)->GetWindowRect();
-      After(150, [this, r, box, buttons] {
-        const int middle = (r.left + r.right) / 2;
-        // A yes/no box is 380 wide with its pair beside the middle; one
-        // button spans the middle.
-        const bool yes = buttons.front() == Button::First;
-        Click(CPoint(yes ? middle - 70 : middle + 70, r.bottom - 25));
-        ++m_boxesAnswered;
-        WhenGone(box, [this, rest = std::vector<Button>(buttons.begin() + 1, buttons.end())] { AnswerBoxes(rest); });
-      });
-    });
+    StepList& steps = Steps().Run();
+    auto box = std::make_shared<platform::WindowHandle>(0);
+    for (const Button button : buttons) {
+      steps
+          .When("a message box with the keyboard",
+                [box] {
+                  const platform::WindowHandle shown = StepScript::Shown(CUIMessageBox::kWindowTitle);
+                  return shown != 0 && platform::HasKeyboardFocus(shown);
+                },
+                [box] { *box = StepScript::Shown(CUIMessageBox::kWindowTitle); })
+          // The box is placed after it shows; the click goes to its place.
+          .Settle()
+          // Counted as the click starts: the last answer may end the window,
+          // and these steps with it.
+          .Then([this] { ++m_boxesAnswered; })
+          .Click([box, button] {
+            const platform::Window* window = platform::WindowFromHandle(*box);
+            const platform::Rect r = window ? window->GetWindowRect() : platform::Rect{};
+            const int middle = (r.left + r.right) / 2;
+            // A yes/no box is 380 wide with its pair beside the middle; one
+            // button spans the middle.
+            return platform::Point{button == Button::First ? middle - 70 : middle + 70, r.bottom - 25};
+          })
+          .When("the answered box gone", [box] {
+            const auto open = platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle);
+            return std::find(open.begin(), open.end(), *box) == open.end();
+          });
+    }
   }
-  // Clicks the control, which opens message boxes, and answers them.  The
-  // watch for the boxes starts once the pointer is there: the pump does not
-  // return while a watch runs, so no pumping may lie between the watch and
-  // the press.
+  // Clicks the control, which opens message boxes, and answers them.
   void ClickAnswering(unsigned id, std::vector<Button> buttons) {
-    const CPoint point = CentreOf(id);
-    platform::SynthesizeMouseMove(point.x, point.y);
-    PumpFor(30);
-    AnswerBoxes(std::move(buttons));
-    platform::SynthesizeButton(1, true);
-    platform::SynthesizeButton(1, false);
-  }
-  void WhenGone(platform::WindowHandle box, std::function<void()> then, int triesLeft = 600) {
-    m_dialog->PostToUi([this, box, then, triesLeft] {
-      const auto open = platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle);
-      if (std::find(open.begin(), open.end(), box) == open.end()) {
-        then();
-      } else if (triesLeft > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        WhenGone(box, then, triesLeft - 1);
-      }
-    });
+    AnswerBoxes(buttons);
+    Click(CentreOf(id));
   }
 
   SettingsPage& Page() { return m_dialog->Settings(); }
@@ -228,7 +221,8 @@ TEST_F(SettingsPageTest, ChoosingALanguageRetextsTheWindowAndStoresIt) {
     const CRect r = box->GetRect();
     Click(dialog.ClientToScreen(CPoint((r.left + r.right) / 2, r.bottom + 15 + 30 * c.row)));
     ASSERT_TRUE(PumpUntil([&] { return LanguageId.load() == c.language; })) << c.language;
-    PumpFor(50);
+    // The window is re-texted after the choice.
+    EXPECT_TRUE(PumpUntil([&] { return strip->GetItemInfo(kSettingsTab)->text == c.settingsTab; })) << c.language;
     EXPECT_EQ(ReadStoredLanguage(), c.language);
     EXPECT_EQ(box->GetCurData(), c.language);
     // The frame, this page and the other pages speak the new language.
@@ -279,7 +273,9 @@ TEST_F(SettingsPageTest, RestoreDefaultsMakesANewStoreAndResetsTheKeyboard) {
   ClickAnswering(SettingsPage::kRestoreDefaults, {Button::First});
   EXPECT_TRUE(PumpUntil([&] { return State().value("reset_count", 0) == resets + 1; }, kDetectionMs));
   EXPECT_TRUE(PumpUntil([&] { return dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); }));
-  PumpFor(100);
+  // The window is re-texted in English as the last part of the restore.
+  EXPECT_TRUE(PumpUntil([&] { return ui::GetText(dialog.GetControl(SettingsPage::kRestoreDefaults)) == L"Restore defaults"; }));
+  PumpUntilIdle();
   EXPECT_EQ(m_boxesAnswered, 1);
 
   // A new store with the three default profiles, in English.
@@ -310,6 +306,8 @@ TEST_F(SettingsPageTest, AnsweringNoToRestoreChangesNothing) {
   ClickAnswering(SettingsPage::kRestoreDefaults, {Button::No});
 
   ASSERT_TRUE(PumpUntil([&] { return m_boxesAnswered == 1 && platform::FindWindowsByTitle(L"MessageBox").empty(); }));
+  // Nothing is to happen after "no": a short look shows that nothing does.
+  PumpUntilIdle();
   PumpFor(100);
   std::vector<Profile> profiles;
   SettingsStore::Instance().DbListProfiles(profiles);
@@ -344,8 +342,12 @@ TEST_F(SettingsPageTest, FirmwareDownloadShowsProgressAndCanBeCancelled) {
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->IsVisible());
   ClickAnswering(SettingsPage::kFirmwareUpdate, {Button::First});
-  ASSERT_TRUE(PumpUntil([&] { return button->GetDownloadProgress() > 10; }, 5000));
-  PumpFor(100);
+  // The server stops at half the archive; the progress stands there.
+  ASSERT_TRUE(PumpUntil([&] {
+    const int now = button->GetDownloadProgress();
+    return now > 40 && Page().StatusText() == L"Downloading the firmware update tool: " + std::to_wstring(now) + L"%";
+  })) << button->GetDownloadProgress();
+  PumpUntilIdle();
   const int progress = button->GetDownloadProgress();
   EXPECT_GT(progress, 40);
   EXPECT_LT(progress, 70);
@@ -370,8 +372,9 @@ TEST_F(SettingsPageTest, FirmwareDownloadShowsProgressAndCanBeCancelled) {
   }
 
   Click(CentreOf(SettingsPage::kCancelDownload));
-  ASSERT_TRUE(PumpUntil([&] { return !Page().IsDownloading(); }, 3000));
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntil([&] { return !Page().IsDownloading(); }));
+  EXPECT_TRUE(PumpUntil([&] { return Page().StatusText() == L"The download was cancelled."; }));
+  PumpUntilIdle();
   EXPECT_EQ(Page().StatusText(), L"The download was cancelled.");
   EXPECT_EQ(m_boxesAnswered, 1);  // no message for a cancel
   EXPECT_TRUE(platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty());
@@ -405,7 +408,7 @@ TEST_F(SettingsPageTest, AFailedDownloadSaysWhyAndTheWindowStays) {
     m_server.Serve(kArchivePath, c.response);
     const int answered = m_boxesAnswered;
     ClickAnswering(SettingsPage::kFirmwareUpdate, {Button::First, Button::First});  // the question, then the failure
-    ASSERT_TRUE(PumpUntil([&] { return m_boxesAnswered == answered + 2 && !Page().IsDownloading(); }, 5000)) << c.what;
+    ASSERT_TRUE(PumpUntil([&] { return m_boxesAnswered == answered + 2 && !Page().IsDownloading(); })) << c.what;
     ASSERT_TRUE(PumpUntil([&] { return platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty(); })) << c.what;
     EXPECT_EQ(Page().StatusText(), Text(c.textId)) << c.what;
     EXPECT_EQ(platform::FindWindowsByTitle(Manager::GetDeviceName()).size(), 1u) << c.what;
@@ -421,8 +424,8 @@ TEST_F(SettingsPageTest, AWholeArchiveStartsTheToolAndEndsTheWindow) {
   StartWithFirmwareServer();
   OpenSettingsTab();
   ClickAnswering(SettingsPage::kFirmwareUpdate, {Button::First});
-  EXPECT_TRUE(PumpUntil([&] { return platform::FindWindowsByTitle(Manager::GetDeviceName()).empty(); }, 5000));
-  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(marker); }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return platform::FindWindowsByTitle(Manager::GetDeviceName()).empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(marker) && ReadTextFile(marker).value_or("") == "started\n"; }));
   EXPECT_EQ(ReadTextFile(marker).value_or(""), "started\n");
   // Extracted beside the tool; the archive itself is gone.
   EXPECT_EQ(std::filesystem::file_size(TempFolderPath() + "payload.bin"), 50000u);

@@ -190,16 +190,18 @@ TEST_F(SoftwareActionTest, TypedTextIsPastedIntoAnotherWindowAndTheClipboardGets
   ASSERT_TRUE(owner.Ok());
   PasteTarget target;
   ASSERT_TRUE(target.Ok());
-  // xclip has taken the clipboard once it answers with its text.
-  for (int tries = 0; tries < 30 && target.Received() != "old content"; ++tries) {
-    const int answers = target.Answers();
-    target.RequestClipboard();
-    PumpUntil([&] {
-      target.Poll();
-      return target.Answers() > answers;
-    }, 200);
-    if (target.Received() != "old content") PumpFor(50);
-  }
+  // xclip has taken the clipboard once it answers with its text; each
+  // other answer asks again.
+  int asked = -1;
+  PumpUntil([&] {
+    target.Poll();
+    if (target.Received() == "old content") return true;
+    if (target.Answers() != asked) {
+      asked = target.Answers();
+      target.RequestClipboard();
+    }
+    return false;
+  });
   ASSERT_EQ(target.Received(), "old content");
   const int answersBefore = target.Answers();
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/DisplayFailure.h"
+#include "platform/LoopProgress.h"
 #include "platform/VirtualKeys.h"
 #include "platform/TextConvert.h"
 #include "platform/XKeyTable.h"
@@ -295,6 +296,19 @@ void WindowSystem::Translate(XEvent& event) {
       handler(event);
     }
     return;
+  }
+  switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case KeyPress:
+    case KeyRelease:
+    case EnterNotify:
+    case LeaveNotify:
+      ++m_inputEventsRead;
+      break;
+    default:
+      break;
   }
   switch (event.type) {
     case ButtonPress: {
@@ -684,6 +698,36 @@ int CloseWindowsByTitle(const std::wstring& title) {
   const std::vector<WindowHandle> windows = FindWindowsByTitle(title);
   for (WindowHandle window : windows) PostMessage(window, WM_CLOSE, 0, 0);
   return static_cast<int>(windows.size());
+}
+
+uint64_t InputEventsRead() { return WindowSystem::Get().InputEventsRead(); }
+
+bool HasKeyboardFocus(WindowHandle window) {
+  WindowSystem& system = WindowSystem::Get();
+  Display* d = system.GetDisplay();
+  if (!d || window == 0) return false;
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  // A child window holds the focus on behalf of its top-level one.
+  for (Window::State* s = system.FindByXid(focus); s; s = s->owner ? s->owner->GetState() : nullptr) {
+    if (s->handle == window) return true;
+    if (!s->child) break;
+  }
+  return false;
+}
+
+bool RepaintPending() {
+  for (Window* window : WindowSystem::Get().AllWindows()) {
+    Window::State* s = window->GetState();
+    std::scoped_lock lock(s->paintMutex);
+    if (s->paintPending && s->mapped) return true;
+  }
+  return false;
+}
+
+void SyncWithServer() {
+  if (Display* d = WindowSystem::Get().GetDisplay()) XSync(d, False);
 }
 
 bool IsKeyDown(int virtualKey) { return WindowSystem::Get().IsKeyDown(virtualKey); }

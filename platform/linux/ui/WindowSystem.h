@@ -111,6 +111,7 @@ class WindowSystem {
   // Input state.
   bool IsKeyDown(int vk) const { return m_keysDown.count(vk) != 0; }
   unsigned Modifiers() const { return m_modifiers; }
+  uint64_t InputEventsRead() const { return m_inputEventsRead; }
   Cursor CursorFor(const std::wstring& name);
   bool WindowManagerMoves();
   bool HasShm() const { return m_hasShm; }
@@ -164,6 +165,7 @@ class WindowSystem {
   unsigned m_modifiers = 0;      // as of the message being handled
   unsigned m_readModifiers = 0;  // as of the last X event read
   ::Window m_focusedChild = 0;  // a child window holding the keyboard focus
+  uint64_t m_inputEventsRead = 0;  // pointer and key events for our windows
   ::Window m_clipboardWindow = 0;
   std::string m_clipboardText;  // UTF-8, what we offer while we own CLIPBOARD
   bool m_ownsClipboard = false;
