@@ -130,6 +130,7 @@ class KeyboardDlg : public MDialog,
   // Any thread.
   void QueueTask(int task) override;
   bool IsTaskQueueEmpty() const { return m_tasks.Empty(); }
+  bool IsTaskWaiting(int task) const { return m_tasks.IsWaiting(task); }
   void PostToUi(std::function<void()> work);
   PresenceState GetPresence() const;
 

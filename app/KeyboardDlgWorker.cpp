@@ -57,6 +57,7 @@ void KeyboardDlg::RunStep() {
     return;
   }
   const int task = *front;
+  m_tasks.MarkFrontStarted();
   if (task == TaskCode(DeviceTask::DownloadFirmwareTool)) {
     // The download needs no keyboard, and the window stays usable so that
     // it can be cancelled; the settings page keeps other work from being

@@ -1,5 +1,7 @@
 #include "app/TaskQueue.h"
 
+#include <algorithm>
+
 void TaskQueue::Push(int task) {
   std::scoped_lock lock(m_lock);
   m_tasks.push_back(task);
@@ -11,9 +13,21 @@ std::optional<int> TaskQueue::Front() const {
   return m_tasks.front();
 }
 
+void TaskQueue::MarkFrontStarted() {
+  std::scoped_lock lock(m_lock);
+  m_frontStarted = !m_tasks.empty();
+}
+
 void TaskQueue::PopFront() {
   std::scoped_lock lock(m_lock);
   if (!m_tasks.empty()) m_tasks.pop_front();
+  m_frontStarted = false;
+}
+
+bool TaskQueue::IsWaiting(int task) const {
+  std::scoped_lock lock(m_lock);
+  const auto first = m_tasks.begin() + (m_frontStarted ? 1 : 0);
+  return std::find(first, m_tasks.end(), task) != m_tasks.end();
 }
 
 bool TaskQueue::Empty() const {

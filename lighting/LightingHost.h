@@ -11,7 +11,9 @@ class LightingHost {
  public:
   virtual ~LightingHost() = default;
   virtual void QueueTask(int task) = 0;
-  virtual bool IsTaskQueueEmpty() const = 0;
+  // Whether a light write is queued that has not started: it will send
+  // what is stored now, so another one is not needed.
+  virtual bool IsLightWriteWaiting() const = 0;
   virtual void ShowWaitDialog() = 0;
   // Every key of the keyboard picture with its current colour.
   virtual std::vector<KeyColour> PictureColours() const = 0;

@@ -106,7 +106,9 @@ bool LightingModel::EnsureLightRows(const DeviceFeatures& features, int deviceTy
 }
 
 void LightingModel::QueueLightingWrite(bool onlyWhenIdle, bool waitDialog) {
-  if (onlyWhenIdle && !m_host.IsTaskQueueEmpty()) return;
+  // A write that is already running has read the row before this change:
+  // only one that has not started yet will carry it.
+  if (onlyWhenIdle && m_host.IsLightWriteWaiting()) return;
   m_host.QueueTask(TaskCode(DeviceTask::WriteLighting));
   if (waitDialog) m_host.ShowWaitDialog();
 }

@@ -7,6 +7,7 @@
 #include "app/KeyboardDlg.h"
 #include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
+#include "device/DeviceTask.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightingModel.h"
@@ -640,7 +641,7 @@ long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
 }
 
 void LightPage::QueueTask(int task) { m_owner.QueueTask(task); }
-bool LightPage::IsTaskQueueEmpty() const { return m_owner.IsTaskQueueEmpty(); }
+bool LightPage::IsLightWriteWaiting() const { return m_owner.IsTaskWaiting(TaskCode(DeviceTask::WriteLighting)); }
 void LightPage::ShowWaitDialog() { m_owner.ShowWaitDialog(); }
 
 std::vector<KeyColour> LightPage::PictureColours() const {

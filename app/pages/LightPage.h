@@ -134,7 +134,7 @@ class LightPage final : public Page, private LightingHost {
 
   // LightingHost
   void QueueTask(int task) override;
-  bool IsTaskQueueEmpty() const override;
+  bool IsLightWriteWaiting() const override;
   void ShowWaitDialog() override;
   std::vector<KeyColour> PictureColours() const override;
   void SetPictureColours(const std::vector<KeyColour>& colours) override;

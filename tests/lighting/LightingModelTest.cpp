@@ -18,13 +18,13 @@ namespace {
 class RecordingHost final : public LightingHost {
  public:
   void QueueTask(int task) override { queued.push_back(task); }
-  bool IsTaskQueueEmpty() const override { return queueEmpty; }
+  bool IsLightWriteWaiting() const override { return lightWriteWaiting; }
   void ShowWaitDialog() override { ++waitDialogs; }
   std::vector<KeyColour> PictureColours() const override { return picture; }
   void SetPictureColours(const std::vector<KeyColour>& colours) override { picture = colours; }
 
   std::vector<int> queued;
-  bool queueEmpty = true;
+  bool lightWriteWaiting = false;
   int waitDialogs = 0;
   std::vector<KeyColour> picture;
 };
@@ -122,9 +122,9 @@ TEST_F(LightingModelTest, ModeThenBrightnessSendsOne88ThenOne89) {
   EXPECT_EQ(reports[1].bytes[7], 1);
 }
 
-TEST_F(LightingModelTest, SlidersQueueOnlyOnAnEmptyQueueTheSwitchAndColoursAlways) {
+TEST_F(LightingModelTest, SlidersQueueOnlyWhenNoLightWriteWaitsTheSwitchAndColoursAlways) {
   m_model.EnsureLightRows(m_features, 101);
-  m_host.queueEmpty = false;
+  m_host.lightWriteWaiting = true;
   struct Case {
     LightParameter field;
     int value;

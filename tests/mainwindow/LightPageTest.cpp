@@ -375,14 +375,10 @@ TEST_F(LightPageTest, TypedRedAbove255IsRewrittenAndTheColourReachesTheKeyboard)
   EXPECT_TRUE(PressKey(VirtualKey::Control, true));
   Type('A');
   EXPECT_TRUE(PressKey(VirtualKey::Control, false));
-  // Each key's colour goes out while the user types; the next key comes once
-  // that write is over, as at a person's pace.  (A colour typed while a
-  // write runs is stored but not sent: the write in progress has read the
-  // row already and a running task still counts as queued.)
-  for (const int key : {'3', '0', '0'}) {
-    Type(key);
-    ASSERT_TRUE(PumpUntil([&] { return dialog.IsTaskQueueEmpty(); }));
-  }
+  // Typed at full speed: a key that comes while the previous key's write is
+  // on its way still reaches the keyboard (the running write has read the
+  // older colour already).
+  for (const int key : {'3', '0', '0'}) Type(key);
   ASSERT_TRUE(PumpUntil([&] { return red->GetEditText() == L"255"; })) << "text: " << std::string(red->GetEditText().begin(), red->GetEditText().end());
   EXPECT_EQ(dynamic_cast<MSlider*>(page.Control(LightPage::kFirstPartSlider))->GetProgress(), 255);
   EXPECT_EQ(dynamic_cast<CColorButton*>(page.Control(LightPage::kModeColour))->GetColor(), 0xFF00FFu);

@@ -130,19 +130,27 @@ class MacroPageTest : public MainWindowTest {
 
   // Answers a yes/no box that appears while `action` runs with a click on
   // its yes or no button; returns whether one appeared.
-  bool ClickAnswer(bool yes, const std::function<void()>& action) {
-    auto shown = WhenShown(L"MessageBox", [yes] {
-      for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
-        const platform::Rect r = platform::WindowFromHandle(box)->GetWindowRect();
-        // The buttons stand left and right of the middle, 25 px above the bottom.
-        platform::SynthesizeMouseMove((r.left + r.right) / 2 + (yes ? -70 : 70), r.bottom - 25);
-        platform::SynthesizeButton(1, true);
-        platform::SynthesizeButton(1, false);
-      }
-    });
+  // `settled`, when given, says that the action is over without a box (a
+  // deletion nobody needs to confirm), so no box is waited for after it.
+  bool ClickAnswer(bool yes, const std::function<void()>& action, const std::function<bool()>& settled = {}) {
+    auto answered = std::make_shared<bool>(false);
+    auto over = std::make_shared<bool>(false);
+    // Answered with the pointer, so the box need not have the keyboard.
+    Steps()
+        .WhenWindowShown(L"MessageBox")
+        .Unless([over] { return *over; })
+        .Click([yes] {
+          const platform::Rect r = platform::WindowFromHandle(StepScript::Shown(L"MessageBox"))->GetWindowRect();
+          // The buttons stand left and right of the middle, 25 px above the bottom.
+          return platform::Point{(r.left + r.right) / 2 + (yes ? -70 : 70), r.bottom - 25};
+        })
+        .Then([answered] { *answered = true; });
     action();
-    PumpFor(20);
-    return shown->load();
+    PumpUntil([&] {
+      return (*answered && platform::FindWindowsByTitle(L"MessageBox").empty()) || (settled && settled());
+    });
+    *over = true;
+    return *answered;
   }
   // A new macro pressing and releasing Q, played by `key` in `profiles`.
   int MacroOnKey(MacroPage& page, int key, const std::vector<int>& profiles) {
@@ -619,15 +627,16 @@ TEST_F(MacroPageTest, DeletingAMacroOnKeysAsksFirstThenFreesThemInEveryProfile) 
       m_dialog->PostMessageW(AppMessage::ApplyLanguage, 0, 0);
       PumpFor(50);
       const std::string file = std::string(folder) + "/macro-delete-question-" + std::to_string(language) + ".png";
-      auto shown = WhenShown(L"MessageBox", [file] {
+      auto taken = std::make_shared<bool>(false);
+      Steps().WhenWindowShown(L"MessageBox").Then([file, taken] {
         EXPECT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0);
         for (const platform::WindowHandle box : platform::FindWindowsByTitle(L"MessageBox")) {
           platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
         }
+        *taken = true;
       });
       Click(MacroId::Delete);
-      PumpFor(20);
-      EXPECT_TRUE(shown->load());
+      EXPECT_TRUE(PumpUntil([&] { return *taken && platform::FindWindowsByTitle(L"MessageBox").empty(); }));
     }
     LanguageId = 1033;
     m_dialog->PostMessageW(AppMessage::ApplyLanguage, 0, 0);
@@ -650,7 +659,7 @@ TEST_F(MacroPageTest, DeletingAMacroOnKeysAsksFirstThenFreesThemInEveryProfile) 
   Click(MacroId::New);
   const int unused = page.SelectedMacroId();
   EXPECT_TRUE(page.DeleteQuestion(unused).empty());
-  EXPECT_FALSE(ClickAnswer(false, [&] { Click(MacroId::Delete); }));
+  EXPECT_FALSE(ClickAnswer(false, [&] { Click(MacroId::Delete); }, [&] { return !store.DbGetMacro(unused, kept); }));
   EXPECT_FALSE(store.DbGetMacro(unused, kept));
 }
 

@@ -16,7 +16,7 @@ namespace {
 class QuietHost final : public LightingHost {
  public:
   void QueueTask(int) override {}
-  bool IsTaskQueueEmpty() const override { return true; }
+  bool IsLightWriteWaiting() const override { return false; }
   void ShowWaitDialog() override {}
   std::vector<KeyColour> PictureColours() const override { return {}; }
   void SetPictureColours(const std::vector<KeyColour>&) override {}

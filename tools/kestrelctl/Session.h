@@ -8,6 +8,7 @@
 // program's worker does the same a moment later) or noted as stored but
 // not sent.  A task counts as sent only when every transfer of it went
 // through.
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "device/DeviceIndicator.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceLinkTransport.h"
+#include "device/DeviceTask.h"
 #include "device/DevicePresence.h"
 #include "device/ProtocolPacer.h"
 #include "device/ReportProtocol.h"
@@ -106,7 +108,9 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
 
   // LightingHost
   void QueueTask(int task) override;
-  bool IsTaskQueueEmpty() const override { return m_tasks.empty(); }
+  bool IsLightWriteWaiting() const override {
+    return std::find(m_tasks.begin(), m_tasks.end(), TaskCode(DeviceTask::WriteLighting)) != m_tasks.end();
+  }
   void ShowWaitDialog() override {}
   std::vector<KeyColour> PictureColours() const override { return m_picture; }
   void SetPictureColours(const std::vector<KeyColour>& colours) override { m_picture = colours; }
