@@ -80,9 +80,10 @@ class Script : public platform::WindowHandler {
   void At(int ms, std::function<void()> step) {
     m_timed.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(step)});
   }
-  // `step` runs once a window titled `title` exists (within three seconds).
+  // `step` runs once a window titled `title` exists (within ten seconds: a
+  // loaded machine or a sanitizer build may take that long to show it).
   void WhenWindow(const std::wstring& title, std::function<void(platform::WindowHandle)> step) {
-    m_watches.push_back({title, std::chrono::steady_clock::now() + std::chrono::seconds(3), std::move(step)});
+    m_watches.push_back({title, std::chrono::steady_clock::now() + std::chrono::seconds(10), std::move(step)});
   }
   intptr_t OnWindowMessage(platform::Window& window, const platform::Message& message) override {
     if (message.message == platform::WM_TIMER) Tick();
@@ -185,15 +186,18 @@ class CustomKeyPageTest : public MainWindowTest {
   bool WriteDone() {
     // The worker enables the window again a moment after the dialog went;
     // until then the window takes no input.
-    return PumpUntil([&] {
-      return m_dialog->IsTaskQueueEmpty() && m_dialog->CurrentWaitDialog() == nullptr &&
-             m_dialog->GetNativeWindow()->IsEnabled();
-    });
+    return PumpUntil(
+        [&] {
+          return m_dialog->IsTaskQueueEmpty() && m_dialog->CurrentWaitDialog() == nullptr &&
+                 m_dialog->GetNativeWindow()->IsEnabled();
+        },
+        kDeadlineMs);
   }
+  static constexpr int kDeadlineMs = 10000;
 
   // Runs `action`; a message box appearing meanwhile is answered with
   // `answer` (Return for the first button, Escape for "no").  Returns
-  // whether one appeared.
+  // whether one appeared and was closed by the answer.
   bool AnsweringBox(int answer, const std::function<void()>& action) {
     auto shown = std::make_shared<int>(0);
     Steps().WhenWindow(L"MessageBox", [this, shown, answer](platform::WindowHandle) {
@@ -201,8 +205,7 @@ class CustomKeyPageTest : public MainWindowTest {
       Steps().At(150, [answer] { Key(answer); });
     });
     action();
-    PumpFor(300);
-    return *shown > 0;
+    return PumpUntil([&] { return *shown > 0 && platform::FindWindowsByTitle(L"MessageBox").empty(); }, kDeadlineMs);
   }
   // A click at a screen point from a script step.
   static void ClickScreen(int x, int y) {
@@ -309,7 +312,7 @@ TEST_F(CustomKeyPageTest, MacroAndNumberedFunctionThroughTheDialog) {
   // The dialog lists the macros by their shown names; the first is chosen.
   ChooseInDialog(0);
   MenuOnKey(kA, 1);
-  PumpFor(900);
+  ASSERT_TRUE(PumpUntil([&] { return StoredKey(profile, kA).has_value(); }, kDeadlineMs));
   ASSERT_TRUE(WriteDone());
   std::optional<KeyAssignment> a = StoredKey(profile, kA);
   ASSERT_TRUE(a);
@@ -334,15 +337,20 @@ TEST_F(CustomKeyPageTest, MacroAndNumberedFunctionThroughTheDialog) {
     Steps().At(600, [] { Key(VirtualKey::Escape); });
   });
   MenuOnKey(kB, 1);
-  PumpFor(1500);
+  // The box was seen, then Escape closed the dialog.
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return *boxes > 0 && platform::FindWindowsByTitle(L"MessageBox").empty() &&
+               platform::FindWindowsByTitle(CustomKeyDlg::kWindowTitle).empty();
+      },
+      kDeadlineMs));
   EXPECT_EQ(*boxes, 1) << "an empty macro is refused with a message";
   EXPECT_FALSE(StoredKey(profile, kB));
-  EXPECT_TRUE(platform::FindWindowsByTitle(CustomKeyDlg::kWindowTitle).empty());
 
   // A numbered function: the third of the list.
   ChooseInDialog(2);
   MenuOnKey(kC, 2);
-  PumpFor(900);
+  ASSERT_TRUE(PumpUntil([&] { return StoredKey(profile, kC).has_value(); }, kDeadlineMs));
   ASSERT_TRUE(WriteDone());
   std::optional<KeyAssignment> c = StoredKey(profile, kC);
   ASSERT_TRUE(c);
@@ -431,9 +439,9 @@ TEST_F(CustomKeyPageTest, RenameButtonEditsTheSelectedProfileInPlace) {
     Key(VirtualKey::Return);
   });
   ClickButton(CustomKeyId::Rename);
-  PumpFor(800);
   std::wstring stored;
-  ASSERT_TRUE(SettingsStore::Instance().DbGetProfileName(first, stored));
+  EXPECT_TRUE(PumpUntil(
+      [&] { return SettingsStore::Instance().DbGetProfileName(first, stored) && stored == L"desk"; }, kDeadlineMs));
   EXPECT_EQ(stored, L"desk");
   EXPECT_EQ(page.Profiles()[0].name, L"desk");
 }
@@ -465,16 +473,15 @@ TEST_F(CustomKeyPageTest, AnExportedProfileComesBackUnderTheFileNameWithItsMacro
   };
   typeName(Text(159), page.Profiles()[0].name.size() + 4);
   ClickButton(CustomKeyId::Export);
-  PumpFor(300);
   const std::string file = m_temp.Path("home") + "/game.xml";
-  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(file); }, kDeadlineMs));
 
   // The macro goes; the import brings it back with its events.
   ASSERT_TRUE(SettingsStore::Instance().DbDeleteMacro(macro));
   m_control.ClearState();
   typeName(Text(26), 0);
   ClickButton(CustomKeyId::Import);
-  PumpFor(300);
+  ASSERT_TRUE(PumpUntil([&] { return page.Profiles().size() == 4u; }, kDeadlineMs));
   ASSERT_TRUE(WriteDone());
   ASSERT_EQ(page.Profiles().size(), 4u);
   EXPECT_EQ(page.Profiles()[3].name, L"game");
