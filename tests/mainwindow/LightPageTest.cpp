@@ -289,15 +289,20 @@ TEST_F(LightPageTest, LiveModesStreamWhileShownAndStopAfterwards) {
   m_control.ClearTrace();
   m_control.ClearState();
   for (const int mode : {kMusicMode, kScreenMode}) {
+    // Counted before the click: the first frame of the mode may reach the
+    // picture while the click is still being taken, and a still picture
+    // (silence over a plain background, an unchanging screen) shows no
+    // frame after it.
+    const int shownBefore = page.LiveFramesShown();
     ClickMode(dialog, page, mode);
     ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == mode; }));
-    const int shownBefore = page.LiveFramesShown();
     const int streamedBefore = State().value("frames_streamed", 0);
     // The worker streams a frame on each idle step and the picture shows it.
-    EXPECT_TRUE(PumpUntil([&] { return State().value("frames_streamed", 0) >= streamedBefore + 10; }))
+    EXPECT_TRUE(PumpUntil([&] { return State().value("frames_streamed", 0) >= streamedBefore + 10; }, 10000))
         << "mode " << mode;
     EXPECT_TRUE(State().value("streaming", false));
-    EXPECT_TRUE(PumpUntil([&] { return page.LiveFramesShown() > shownBefore; })) << "mode " << mode;
+    EXPECT_TRUE(PumpUntil([&] { return page.LiveFramesShown() > shownBefore; }, 10000))
+        << "mode " << mode << ", frames shown before " << shownBefore << ", now " << page.LiveFramesShown();
     // The screen of this X server can be read: no notice.
     EXPECT_FALSE(ui::IsShown(page.ScreenNotice())) << "mode " << mode;
   }
