@@ -82,6 +82,7 @@ CDeviceCtrl* HomePage::Indicator() const { return dynamic_cast<CDeviceCtrl*>(m_i
 
 void HomePage::AddDevice(const std::wstring& name, int deviceType) {
   m_deviceStates[deviceType] = 0;
+  m_deviceNames[deviceType] = name;
   if (CDeviceCtrl* indicator = Indicator()) indicator->AddDevice(name, 0, 0, deviceType, true);
 }
 
@@ -93,6 +94,16 @@ void HomePage::ResetDeviceStates() {
 void HomePage::SetDeviceState(int deviceType, int state) {
   m_deviceStates[deviceType] = state;
   if (CDeviceCtrl* indicator = Indicator()) indicator->SetDeviceState(deviceType, state);
+}
+
+std::wstring HomePage::ConnectedName() const {
+  for (const auto& [type, state] : m_deviceStates) {
+    if (state == 1) {
+      const auto name = m_deviceNames.find(type);
+      return name != m_deviceNames.end() ? name->second : std::wstring();
+    }
+  }
+  return {};
 }
 
 void HomePage::Show(bool shown) {

@@ -21,6 +21,7 @@ class XEmbedTrayIcon : public TrayIcon {
 
   TrayHost Host() const override { return TrayHost::XEmbed; }
   bool IsShown() const override { return m_shown.load(); }
+  void SetTip(const std::wstring& tip) override;
 
  private:
   explicit XEmbedTrayIcon(const TrayIconOptions& options);
@@ -28,7 +29,9 @@ class XEmbedTrayIcon : public TrayIcon {
   void OnIconEvent(XEvent& event);
   void OnManagerEvent(XEvent& event);
   void Paint();
-  void Notify(intptr_t what);
+  void Notify(intptr_t what, uintptr_t detail = 0);
+  // Asks for a square of `size` pixels.
+  void SetSizeHints(int size);
   void HostGone();
 
   TrayIconOptions m_options;
@@ -40,6 +43,7 @@ class XEmbedTrayIcon : public TrayIcon {
   bool m_argb = false;
   int m_width = 0;
   int m_height = 0;
+  int m_hintedSize = 0;
   std::atomic<bool> m_shown{false};
 };
 
