@@ -264,7 +264,7 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       if (wParam == AppMessage::kShutdownValue) ExitProgram();
       return 0;
     case AppMessage::TrayCallback:
-      OnTrayCallback(lParam, wParam);
+      OnTrayCallback(lParam);
       return 0;
     case AppMessage::TrayMenuCommand:
       OnTrayMenuCommand(static_cast<unsigned>(lParam));

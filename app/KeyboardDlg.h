@@ -258,8 +258,7 @@ class KeyboardDlg : public MDialog,
   void HandleRequest(const platform::InstanceRequest& request);
   // The description of an assigned key's tip.
   std::wstring TipDescription(const KeyAssignment& assignment);
-  // `detail`: the icon's place (TrayIconPlace) when the pointer rests on it.
-  void OnTrayCallback(intptr_t what, uintptr_t detail);
+  void OnTrayCallback(intptr_t what);
   void OnTrayMenuCommand(unsigned item);
   void ShowTrayMenu();
   // Back from the tray (or from the task bar): shown, on top, focused.
@@ -274,7 +273,8 @@ class KeyboardDlg : public MDialog,
   void RetryTrayIcon();
   // "Kestrel: K87 connected, Profile 2": the keyboard's state for the tray.
   std::wstring TrayTipText();
-  void ShowTrayTip(const platform::TrayIconPlace& icon);
+  // Below (or above) the icon, where the tray says it is.
+  void ShowTrayTip();
   void HideTrayTip();
   // The icon's owner, messages, name, tip and picture (Kestrel.ico).
   platform::TrayIconOptions TrayOptions();

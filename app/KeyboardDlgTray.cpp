@@ -93,11 +93,13 @@ std::wstring KeyboardDlg::TrayTipText() {
   return Manager::GetDeviceName() + L": " + state;
 }
 
-void KeyboardDlg::ShowTrayTip(const platform::TrayIconPlace& icon) {
+void KeyboardDlg::ShowTrayTip() {
   platform::Window* window = GetNativeWindow();
-  if (!window) return;
+  if (!window || !m_tray) return;
+  const platform::TrayIconPlace icon = m_tray->Place();
+  if (icon.width <= 0 || icon.height <= 0) return;
   const std::wstring tip = TrayTipText();
-  if (m_tray) m_tray->SetTip(tip);
+  m_tray->SetTip(tip);
   if (!m_trayTip) m_trayTip = std::make_unique<ToolTipWindow>(window);
   // The tip places itself below a rectangle of the window's client area
   // (above it at the bottom of the screen): the icon's, wherever it is.
@@ -110,11 +112,11 @@ void KeyboardDlg::HideTrayTip() {
   if (m_trayTip) m_trayTip->Hide();
 }
 
-void KeyboardDlg::OnTrayCallback(intptr_t what, uintptr_t detail) {
+void KeyboardDlg::OnTrayCallback(intptr_t what) {
   if (what != platform::WM_MOUSEHOVER) HideTrayTip();
   switch (what) {
     case platform::WM_MOUSEHOVER:
-      ShowTrayTip(platform::TrayIconPlace::Unpack(detail));
+      ShowTrayTip();
       break;
     case platform::WM_LBUTTONDOWN:
     case platform::WM_LBUTTONDBLCLK:

@@ -14,9 +14,8 @@
 // activate (show the window), WM_RBUTTONUP to ask for the menu, and
 // kTrayHostGone when the host went away and the icon is no longer seen.
 // An XEmbed icon, whose tray shows no tips of its own, also says when the
-// pointer rests on it (WM_MOUSEHOVER, wParam the icon's place on the screen,
-// see TrayIconPlace) and leaves it (WM_MOUSELEAVE), so that the owner can
-// show the tip itself.
+// pointer rests on it (WM_MOUSEHOVER; Place says where it is) and leaves it
+// (WM_MOUSELEAVE), so that the owner can show the tip itself.
 //
 // Threads: Create and the destructor belong to the UI thread.  The D-Bus
 // host answers on a thread of its own, which only posts to the owner.
@@ -30,6 +29,14 @@
 namespace platform {
 
 enum class TrayHost { StatusNotifier, XEmbed };
+
+// The icon's place on the screen; empty where the host does not say.
+struct TrayIconPlace {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
 
 // lParam of the callback message when the host has gone.
 constexpr intptr_t kTrayHostGone = 0;
@@ -58,22 +65,8 @@ class TrayIcon {
   virtual bool IsShown() const = 0;
   // A new tip text (the keyboard's state), for hosts that show it.
   virtual void SetTip(const std::wstring& tip) = 0;
-};
-
-// The icon's place on the screen, packed into the hover message's wParam.
-struct TrayIconPlace {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  uintptr_t Pack() const {
-    auto word = [](int v) { return static_cast<uintptr_t>(static_cast<uint16_t>(v)); };
-    return word(x) | word(y) << 16 | word(width) << 32 | word(height) << 48;
-  }
-  static TrayIconPlace Unpack(uintptr_t packed) {
-    auto word = [&](int shift) { return static_cast<int>(static_cast<int16_t>((packed >> shift) & 0xFFFF)); };
-    return {word(0), word(16), word(32), word(48)};
-  }
+  // Where the icon is on the screen, for a tip of the owner's.
+  virtual TrayIconPlace Place() const { return {}; }
 };
 
 }  // namespace platform

@@ -236,7 +236,13 @@ TEST_F(DesktopJourney, TrayIconIsASquareOfTheTraysHeightWithTheKeyboardsStateAsI
 
   // Resting on the icon shows the tip with the keyboard's state.
   platform::SynthesizeMouseMove(icon.x + icon.width / 2, icon.y + icon.height / 2);
-  EXPECT_TRUE(WaitUntil([] { return !ShownWindows("tooltips_class32").empty(); }, 10000)) << "no tip";
+  std::vector<ShownWindow> tips;
+  EXPECT_TRUE(WaitUntil([&] { return !(tips = ShownWindows("tooltips_class32")).empty(); }, 10000)) << "no tip";
+  // Beside the icon, not over it (where it would take the pointer away).
+  if (!tips.empty()) {
+    EXPECT_TRUE(tips.front().y >= icon.y + icon.height || tips.front().y + tips.front().height <= icon.y)
+        << "the tip at " << tips.front().x << "," << tips.front().y << " covers the icon";
+  }
   std::string name;
   EXPECT_TRUE(WaitUntil([&] { return (name = desktop::WindowName(icon.id)).find("connected") != std::string::npos; },
                         5000));

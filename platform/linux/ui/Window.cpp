@@ -232,7 +232,7 @@ void Window::Show(int command) {
     case SW_SHOWMINIMIZED:
       s->iconic = true;
       s->style |= WS_MINIMIZE;
-      if (!WindowSystem::Get().WindowManagerRuns()) {
+      if (command == SW_MINIMIZE && !WindowSystem::Get().WindowManagerRuns()) {
         // Nothing would iconify it: left mapped it would stay on the screen
         // marked minimised and never be painted again.  Withdrawn, it comes
         // back with the next show.

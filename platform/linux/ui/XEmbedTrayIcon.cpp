@@ -200,16 +200,9 @@ void XEmbedTrayIcon::SetTip(const std::wstring& tip) {
 
 void XEmbedTrayIcon::OnIconEvent(XEvent& event) {
   switch (event.type) {
-    case EnterNotify: {
-      if (event.xcrossing.mode != NotifyNormal) break;
-      // The icon's place on the screen, for the owner's tip.
-      Display* d = WindowSystem::Get().GetDisplay();
-      int x = 0, y = 0;
-      ::Window child;
-      XTranslateCoordinates(d, m_window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-      Notify(WM_MOUSEHOVER, TrayIconPlace{x, y, m_width, m_height}.Pack());
+    case EnterNotify:
+      if (event.xcrossing.mode == NotifyNormal) Notify(WM_MOUSEHOVER);
       break;
-    }
     case LeaveNotify:
       if (event.xcrossing.mode == NotifyNormal) Notify(WM_MOUSELEAVE);
       break;
@@ -265,8 +258,15 @@ void XEmbedTrayIcon::HostGone() {
   Notify(kTrayHostGone);
 }
 
-void XEmbedTrayIcon::Notify(intptr_t what, uintptr_t detail) {
-  PostMessage(m_options.owner, m_options.callbackMessage, detail, what);
+void XEmbedTrayIcon::Notify(intptr_t what) { PostMessage(m_options.owner, m_options.callbackMessage, 0, what); }
+
+TrayIconPlace XEmbedTrayIcon::Place() const {
+  if (!m_window || !m_shown.load()) return {};
+  Display* d = WindowSystem::Get().GetDisplay();
+  int x = 0, y = 0;
+  ::Window child;
+  if (!XTranslateCoordinates(d, m_window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) return {};
+  return {x, y, m_width, m_height};
 }
 
 void XEmbedTrayIcon::Paint() {

@@ -22,6 +22,7 @@ class XEmbedTrayIcon : public TrayIcon {
   TrayHost Host() const override { return TrayHost::XEmbed; }
   bool IsShown() const override { return m_shown.load(); }
   void SetTip(const std::wstring& tip) override;
+  TrayIconPlace Place() const override;
 
  private:
   explicit XEmbedTrayIcon(const TrayIconOptions& options);
@@ -29,7 +30,7 @@ class XEmbedTrayIcon : public TrayIcon {
   void OnIconEvent(XEvent& event);
   void OnManagerEvent(XEvent& event);
   void Paint();
-  void Notify(intptr_t what, uintptr_t detail = 0);
+  void Notify(intptr_t what);
   // Asks for a square of `size` pixels.
   void SetSizeHints(int size);
   void HostGone();
