@@ -49,7 +49,9 @@ void HomePage::Layout(CRect client) {
   const int x = (width - 360) / 2;
   ui::Place(m_statusText, CRect(x, 280, x + 372, 318));
   ui::Place(m_indicator, CRect(x, 318, x + 372, 580));
-  ui::Place(m_version, CRect(10, client.bottom - 40, 170, client.bottom - 5));
+  // Within the tab strip's column: the pages' lists reach the window's
+  // bottom beside it, and a label over their rows would hide them.
+  ui::Place(m_version, CRect(10, client.bottom - 40, 78, client.bottom - 5));
   ui::Place(m_notice, CRect(middle - 350, client.bottom - 40, middle + 350, client.bottom - 5));
   // Over the indicator's lower part, which shows no entry in state 1 while
   // the keyboard cannot be opened.
