@@ -275,6 +275,8 @@ class KeyboardDlg : public MDialog,
   std::wstring TrayTipText();
   // Below (or above) the icon, where the tray says it is.
   void ShowTrayTip();
+  // Gives the tray the keyboard's state as the icon's tip.
+  void UpdateTrayTip();
   void HideTrayTip();
   // The icon's owner, messages, name, tip and picture (Kestrel.ico).
   platform::TrayIconOptions TrayOptions();

@@ -108,6 +108,10 @@ void KeyboardDlg::ShowTrayTip() {
                              icon.y - origin.y + icon.height));
 }
 
+void KeyboardDlg::UpdateTrayTip() {
+  if (m_tray && !m_closing) m_tray->SetTip(TrayTipText());
+}
+
 void KeyboardDlg::HideTrayTip() {
   if (m_trayTip) m_trayTip->Hide();
 }
