@@ -5,6 +5,7 @@
 #include "app/Registry.h"
 #include "model/VirtualKeys.h"
 #include "toolkit/controls/CRadioButton.h"
+#include "toolkit/controls/MText.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
@@ -17,6 +18,10 @@ constexpr int kHeadingText = 10;
 constexpr int kHideText = 171;
 constexpr int kExitText = 170;
 constexpr int kConfirmText = 22;
+constexpr int kToTaskBarText = 174;
+constexpr int kWithdrawnText = 178;
+constexpr ARGB kNoteColour = 0xFFFFC857;
+constexpr int kNoteFontSize = 12;
 constexpr ARGB kWhite = 0xFFFFFFFF;
 constexpr unsigned kCodeClicked = 2;
 
@@ -24,7 +29,7 @@ std::wstring Text(int id) { return GetLanguageString(kLanguageSection, id); }
 
 }  // namespace
 
-CloseWindowTipDlg::CloseWindowTipDlg() {
+CloseWindowTipDlg::CloseWindowTipDlg(HideTarget hideTarget) : m_hideTarget(hideTarget) {
   LoadBKImage(L"bk_prompt.png");
   SetBackMode(BACK_MODE_FRAME, 30);
 }
@@ -60,9 +65,23 @@ void CloseWindowTipDlg::InitUI(CRect client) {
     ui::SetTextColour(radio, kWhite);
     if (auto* button = dynamic_cast<CRadioButton*>(radio)) button->SetGroupName(L"exit_mode");
   }
+  // The note goes below the button, so that the choices and the button
+  // keep their places whether it shows or not.
+  if (m_hideTarget != HideTarget::Tray) {
+    const int text = m_hideTarget == HideTarget::TaskBar ? kToTaskBarText : kWithdrawnText;
+    MControl* note = CreateControl(L"MText", kNoTrayNote,
+                                   CRect(30, kHeight - 12, client.right - 30, kHeight - 12 + kNoteHeight),
+                                   Text(text).c_str(), 1, 0);
+    if (auto* label = dynamic_cast<MText*>(note)) {
+      label->EnableMultiLine(1);
+      label->SetFont(label->GetFontFamily().c_str(), kNoteFontSize, 0);
+    }
+    ui::SetAlign(note, 0, 0);
+    ui::SetTextColour(note, kNoteColour);
+  }
   MControl* confirm = CreateControl(L"MButton", kConfirm,
-                                    CRect(client.Width() / 2 - 60, client.bottom - 50, client.Width() / 2 + 60,
-                                          client.bottom - 20),
+                                    CRect(client.Width() / 2 - 60, kHeight - 50, client.Width() / 2 + 60,
+                                          kHeight - 20),
                                     Text(kConfirmText).c_str(), 1, 1);
   ui::SetImage(confirm, L"btn_apply.png", 4);
   ui::SetTextColour(confirm, kWhite);
@@ -100,13 +119,15 @@ long CloseWindowTipDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lPar
   return MDialog::OnWindowMessage(msg, wParam, lParam);
 }
 
-int AskCloseBehaviour(MWindow* owner) {
-  CloseWindowTipDlg dialog;
+int AskCloseBehaviour(MWindow* owner, CloseWindowTipDlg::HideTarget hideTarget) {
+  CloseWindowTipDlg dialog(hideTarget);
+  const int height = CloseWindowTipDlg::kHeight +
+                     (hideTarget == CloseWindowTipDlg::HideTarget::Tray ? 0 : CloseWindowTipDlg::kNoteHeight);
   const platform::WindowHandle parent = owner ? owner->GetSafeHwnd() : 0;
   if (!dialog.Create(parent, CloseWindowTipDlg::kWindowTitle,
                      platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN,
                      platform::WS_EX_TOOLWINDOW,
-                     CRect(0, 0, CloseWindowTipDlg::kWidth, CloseWindowTipDlg::kHeight))) {
+                     CRect(0, 0, CloseWindowTipDlg::kWidth, height))) {
     return 0;
   }
   dialog.CenterWindow(nullptr);

@@ -16,8 +16,14 @@ class CloseWindowTipDlg : public MDialog {
   static constexpr unsigned kHideChoice = 31;
   static constexpr unsigned kExitChoice = 32;
   static constexpr unsigned kConfirm = 33;
+  static constexpr unsigned kNoTrayNote = 34;
+  // Taller by the note that says where a hidden window goes without a tray.
+  static constexpr int kNoteHeight = 44;
 
-  CloseWindowTipDlg();
+  // Where "hide" takes the window when no tray shows its icon.
+  enum class HideTarget { Tray, TaskBar, Withdrawn };
+
+  explicit CloseWindowTipDlg(HideTarget hideTarget = HideTarget::Tray);
   ~CloseWindowTipDlg() override;
 
   int OnInitDialog() override;
@@ -33,10 +39,13 @@ class CloseWindowTipDlg : public MDialog {
  private:
   void Confirm();
 
+  HideTarget m_hideTarget;
+
   int m_chosen = 0;
 };
 
-// Runs the question modally over `owner` (may be null), centred.  Returns
-// the confirmed choice, 1 (hide) or 2 (exit), also when storing it failed;
-// 0 when the question was left without an answer.
-int AskCloseBehaviour(MWindow* owner);
+// Runs the question modally over `owner` (may be null), centred.  Without a
+// tray it says beforehand where "hide" takes the window.  Returns the
+// confirmed choice, 1 (hide) or 2 (exit), also when storing it failed; 0
+// when the question was left without an answer.
+int AskCloseBehaviour(MWindow* owner, CloseWindowTipDlg::HideTarget hideTarget = CloseWindowTipDlg::HideTarget::Tray);

@@ -36,8 +36,10 @@
 #include "platform/Shell.h"
 #include "platform/UiLoop.h"
 #include "store/SettingsStore.h"
+#include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/core/MControl.h"
 #include "toolkit/core/Manager.h"
+#include "toolkit/core/ToolTipWindow.h"
 
 namespace {
 
@@ -79,12 +81,33 @@ std::optional<platform::DeviceMonitorSource> MonitorFromEnvironment() {
   return std::nullopt;
 }
 
-// Controls a press on which still drags the window: the background and
-// the frame's decoration.
-bool IsBackground(const MControl* control) {
+// Whether a control inside the layout panel `container` takes a press at
+// the point: one that is shown, enabled and answers the mouse, looked for
+// through the nested layout panels.
+bool TakesPressInside(const MControl& container, CPoint point) {
+  for (const ControlList* list : {&container.GetAreaControls(), &container.GetControls()}) {
+    for (MControl* child : *list) {
+      if (!child->IsVisible() || !child->PtInRect(point)) continue;
+      if (child->IsClass(L"MTabLayout")) {
+        if (TakesPressInside(*child, point)) return true;
+      } else if (child->IsEnabled() && child->GetRresponse()) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether a press on the top-level control at the point drags the window:
+// the background, the frame's decoration, labels (which take no input),
+// the tab strip below its tabs and the pages' empty places.
+bool IsBackground(const MControl* control, CPoint point) {
   if (!control) return true;
   const unsigned id = control->GetControlID();
-  return (id >= FrameId::Background && id <= FrameId::ProductCaption) || id == FrameId::TabStripBackground;
+  if ((id >= FrameId::Background && id <= FrameId::ProductCaption) || id == FrameId::TabStripBackground) return true;
+  if (!control->IsEnabled()) return true;
+  if (const auto* strip = dynamic_cast<const MTabCtrl*>(control)) return strip->ItemAt(point) < 0;
+  return control->IsClass(L"MTabLayout") && !TakesPressInside(*control, point);
 }
 
 }  // namespace
@@ -202,6 +225,20 @@ void KeyboardDlg::UISize(CRect client) {
 
 long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
   switch (msg) {
+    case platform::WM_LBUTTONDOWN:
+      // The press belongs to the move from here on: the controls must not
+      // take the pointer, or the window manager could not.
+      if (StartMoveFromBackground(CPoint(platform::LowWord(lParam), platform::HighWord(lParam)))) return 0;
+      break;
+    case platform::WM_SYSCOMMAND:
+      // The window manager's close (Alt+F4, the task bar) is the close
+      // button's.  While a question is open the window takes no input, and
+      // the question answers first.
+      if (wParam == platform::SC_CLOSE) {
+        if (IsWindowEnabled()) OnCloseButton();
+        return 0;
+      }
+      break;
     case AppMessage::RunPostedWork: {
       std::vector<std::function<void()>> work;
       {
@@ -349,14 +386,17 @@ long KeyboardDlg::RouteToPage(unsigned id, unsigned code, unsigned wParam, long 
   return 0;
 }
 
-int KeyboardDlg::OnLButtonDown(unsigned flags, CPoint point) {
-  (void)flags;
-  if (!IsBackground(GetPaintManager().GetHoverControl())) return 0;
-  if (platform::Window* window = GetNativeWindow()) {
-    window->ReleaseCapture();
-    window->StartWindowDrag(window->ClientToScreen({point.x, point.y}));
-  }
-  return 0;
+bool KeyboardDlg::StartMoveFromBackground(CPoint point) {
+  PaintManager& manager = GetPaintManager();
+  if (!IsBackground(manager.GetHoverControl(), point)) return false;
+  platform::Window* window = GetNativeWindow();
+  if (!window) return false;
+  // A press on the background leaves no control focused, as a press on
+  // any other place that takes no input.
+  manager.SetFocusControl(nullptr);
+  window->ReleaseCapture();
+  window->StartWindowDrag(window->ClientToScreen({point.x, point.y}));
+  return true;
 }
 
 int KeyboardDlg::OnLButtonUp(unsigned flags, CPoint point) {
@@ -371,6 +411,7 @@ int KeyboardDlg::OnLButtonUp(unsigned flags, CPoint point) {
 void KeyboardDlg::CloseAndDestroy() {
   if (m_closing) return;
   m_closing = true;
+  m_trayTip.reset();
   RemoveTrayIcon();
   m_firmwareUpdate->Cancel();
   Stop();

@@ -50,6 +50,7 @@ class ScreenLight;
 class Visualizer;
 class HandOver;
 class HomePage;
+class ToolTipWindow;
 class LightPage;
 class MacroPage;
 class Page;
@@ -101,7 +102,6 @@ class KeyboardDlg : public MDialog,
   void InitUI(CRect client) override;
   void UISize(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
-  int OnLButtonDown(unsigned flags, CPoint point) override;
   int OnLButtonUp(unsigned flags, CPoint point) override;
   int OnTimer(unsigned id) override;
   // Stops the worker and the device notifications, then destroys the window.
@@ -265,9 +265,20 @@ class KeyboardDlg : public MDialog,
   // Back from the tray (or from the task bar): shown, on top, focused.
   void ShowFromTray();
   // The close button's "hide": to the tray where an icon is shown,
-  // otherwise minimised, so that the window can always come back.
+  // otherwise minimised, or withdrawn where nothing can minimise it; the
+  // next start (hand-over) and kestrelctl show bring it back.
   void HideToTray();
+  // A press on the window's background starts moving the window; false
+  // when the press lies on a control.
+  bool StartMoveFromBackground(CPoint point);
   void RetryTrayIcon();
+  // "Kestrel: K87 connected, Profile 2": the keyboard's state for the tray.
+  std::wstring TrayTipText();
+  // Below (or above) the icon, where the tray says it is.
+  void ShowTrayTip();
+  // Gives the tray the keyboard's state as the icon's tip.
+  void UpdateTrayTip();
+  void HideTrayTip();
   // The icon's owner, messages, name, tip and picture (Kestrel.ico).
   platform::TrayIconOptions TrayOptions();
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
@@ -319,6 +330,8 @@ class KeyboardDlg : public MDialog,
   int m_startShow = platform::SW_SHOW;
   std::unique_ptr<platform::TrayIcon> m_tray;
   platform::TrayIconOptions m_trayOptions;
+  // The tip shown while the pointer rests on an XEmbed tray icon.
+  std::unique_ptr<ToolTipWindow> m_trayTip;
   bool m_firstFramePainted = false;
 
   // The live light: sources, the worker's step and the hand-over of its

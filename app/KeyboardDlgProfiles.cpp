@@ -68,6 +68,7 @@ void KeyboardDlg::LoadProfileList() {
   m_customKey->ShowProfiles(std::move(items), selected);
   m_currentProfile = current;
   ShowAssignments(current);
+  UpdateTrayTip();
 }
 
 void KeyboardDlg::ShowAssignments(int profile) {
@@ -124,6 +125,7 @@ void KeyboardDlg::OnProfileClicked(int profileId) {
   m_currentProfile = profileId;
   Store().DbSetCurrentProfile(profileId);
   ShowAssignments(profileId);
+  UpdateTrayTip();
   QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
   ShowWaitDialog();
 }

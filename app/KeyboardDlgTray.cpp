@@ -6,12 +6,16 @@
 #include "app/KeyboardDlg.h"
 #include "app/Language.h"
 #include "app/Registry.h"
+#include "app/TextIds.h"
+#include "app/pages/HomePage.h"
 #include "platform/UiLoop.h"
+#include "store/SettingsStore.h"
 #include "toolkit/controls/MenuWnd.h"
 #include "toolkit/core/Image.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/core/SkinFolder.h"
+#include "toolkit/core/ToolTipWindow.h"
 
 namespace {
 
@@ -72,8 +76,52 @@ void KeyboardDlg::RemoveTrayIcon() {
   m_tray.reset();
 }
 
+std::wstring KeyboardDlg::TrayTipText() {
+  std::wstring state;
+  const std::wstring keyboard = m_home->ConnectedName();
+  if (m_home->GetStatus() == DeviceStatus::Present && !keyboard.empty()) {
+    std::wstring profile;
+    Store().DbGetProfileName(m_currentProfile.load(), profile);
+    state = Text(TextId::TrayTipConnected);
+    for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"%1", keyboard}, {L"%2", profile}}) {
+      if (const size_t at = state.find(mark); at != std::wstring::npos) state.replace(at, mark.size(), value);
+    }
+  } else {
+    state = Text(m_home->GetStatus() == DeviceStatus::PresentNotAccessible ? TextId::StatusNotAccessible
+                                                                            : TextId::StatusNotConnected);
+  }
+  return Manager::GetDeviceName() + L": " + state;
+}
+
+void KeyboardDlg::ShowTrayTip() {
+  platform::Window* window = GetNativeWindow();
+  if (!window || !m_tray) return;
+  const platform::TrayIconPlace icon = m_tray->Place();
+  if (icon.width <= 0 || icon.height <= 0) return;
+  const std::wstring tip = TrayTipText();
+  m_tray->SetTip(tip);
+  if (!m_trayTip) m_trayTip = std::make_unique<ToolTipWindow>(window);
+  // The tip places itself below a rectangle of the window's client area
+  // (above it at the bottom of the screen): the icon's, wherever it is.
+  const platform::Point origin = window->ClientToScreen({0, 0});
+  m_trayTip->Show(tip, CRect(icon.x - origin.x, icon.y - origin.y, icon.x - origin.x + icon.width,
+                             icon.y - origin.y + icon.height));
+}
+
+void KeyboardDlg::UpdateTrayTip() {
+  if (m_tray && !m_closing) m_tray->SetTip(TrayTipText());
+}
+
+void KeyboardDlg::HideTrayTip() {
+  if (m_trayTip) m_trayTip->Hide();
+}
+
 void KeyboardDlg::OnTrayCallback(intptr_t what) {
+  if (what != platform::WM_MOUSEHOVER) HideTrayTip();
   switch (what) {
+    case platform::WM_MOUSEHOVER:
+      ShowTrayTip();
+      break;
     case platform::WM_LBUTTONDOWN:
     case platform::WM_LBUTTONDBLCLK:
       ShowFromTray();
@@ -119,7 +167,11 @@ void KeyboardDlg::OnTrayMenuCommand(unsigned item) {
 }
 
 int KeyboardDlg::AskCloseBehaviour() {
-  const int chosen = ::AskCloseBehaviour(this);
+  using HideTarget = CloseWindowTipDlg::HideTarget;
+  const HideTarget target = m_tray && m_tray->IsShown() ? HideTarget::Tray
+                            : platform::HasWindowManager() ? HideTarget::TaskBar
+                                                           : HideTarget::Withdrawn;
+  const int chosen = ::AskCloseBehaviour(this, target);
   m_frame.ShowExitMode(chosen ? chosen : ReadRegistryInt(L"exit_mode"));
   return chosen;
 }
@@ -143,6 +195,7 @@ void KeyboardDlg::HideToTray() {
   if (m_tray && m_tray->IsShown()) {
     ShowWindow(platform::SW_HIDE);
   } else {
+    // Without a window manager the minimised window is withdrawn.
     OnMinimize();
   }
 }

@@ -215,6 +215,8 @@ void KeyboardDlg::HideDeviceControls() {
 
 void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
   ClosePopUps();
+  // The tip follows once the pages say what was found.
+  PostToUi([this] { UpdateTrayTip(); });
   if (!state.deviceFound) {
     m_home->ShowStatus(state.status);
     HideDeviceControls();

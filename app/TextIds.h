@@ -21,6 +21,7 @@ constexpr int AccessFix = 63;
 constexpr int ProfileWord = 65;
 constexpr int TipCloseToTray = 171;
 constexpr int TipCloseExit = 172;
+constexpr int TrayTipConnected = 179;
 constexpr int KeyDisabledTitle = 202;
 constexpr int BlockedName = 330;
 constexpr int MacroWord = 331;

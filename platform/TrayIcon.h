@@ -13,6 +13,9 @@
 // message, posted, with lParam saying what happened: WM_LBUTTONDOWN to
 // activate (show the window), WM_RBUTTONUP to ask for the menu, and
 // kTrayHostGone when the host went away and the icon is no longer seen.
+// An XEmbed icon, whose tray shows no tips of its own, also says when the
+// pointer rests on it (WM_MOUSEHOVER; Place says where it is) and leaves it
+// (WM_MOUSELEAVE), so that the owner can show the tip itself.
 //
 // Threads: Create and the destructor belong to the UI thread.  The D-Bus
 // host answers on a thread of its own, which only posts to the owner.
@@ -26,6 +29,14 @@
 namespace platform {
 
 enum class TrayHost { StatusNotifier, XEmbed };
+
+// The icon's place on the screen; empty where the host does not say.
+struct TrayIconPlace {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
 
 // lParam of the callback message when the host has gone.
 constexpr intptr_t kTrayHostGone = 0;
@@ -52,6 +63,10 @@ class TrayIcon {
   virtual TrayHost Host() const = 0;
   // False once the host has gone.  Any thread.
   virtual bool IsShown() const = 0;
+  // A new tip text (the keyboard's state), for hosts that show it.
+  virtual void SetTip(const std::wstring& tip) = 0;
+  // Where the icon is on the screen, for a tip of the owner's.
+  virtual TrayIconPlace Place() const { return {}; }
 };
 
 }  // namespace platform

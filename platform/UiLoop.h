@@ -41,6 +41,9 @@ Rect GetWorkArea();
 // Whether a compositing manager runs, so windows with per-pixel alpha blend
 // with what lies below them.
 bool HasCompositor();
+// Whether a window manager runs, which can minimise (iconify) a window and
+// give it back; without one a window can only be shown or withdrawn.
+bool HasWindowManager();
 Point GetCursorPos();
 
 }  // namespace platform

@@ -41,6 +41,7 @@ constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;        // wParam: the character (a Unicode code point)
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;  // a key pressed with Alt held
 constexpr uint32_t WM_SYSKEYUP = 0x0105;
+constexpr uint32_t WM_SYSCOMMAND = 0x0112;  // wParam: SC_*; posted for the window manager's close
 constexpr uint32_t WM_TIMER = 0x0113;       // wParam: the timer's number
 constexpr uint32_t WM_MOUSEMOVE = 0x0200;   // wParam: MK_* bits; lParam: client x, y (signed words)
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
@@ -88,6 +89,9 @@ constexpr int kDoubleClickDistance = 4;
 constexpr uintptr_t SIZE_RESTORED = 0;
 constexpr uintptr_t SIZE_MINIMIZED = 1;
 constexpr uintptr_t SIZE_MAXIMIZED = 2;
+
+// WM_SYSCOMMAND wParam: the window manager asks the window to close.
+constexpr uintptr_t SC_CLOSE = 0xF060;
 
 // Window styles the toolkit looks at.
 constexpr uint32_t WS_POPUP = 0x80000000;

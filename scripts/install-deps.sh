@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one use of Kestrel needs, by group:
 #   run    building and running the program (the default)
-#   test   the test tools on top (GoogleTest, Xvfb, PulseAudio, XKB tools,
-#          and the package checkers: lintian, desktop-file-utils, appstream)
+#   test   the test tools on top (GoogleTest, Xvfb, PulseAudio, XKB tools, a
+#          window manager and a tray for the desktop journeys, and the
+#          package checkers: lintian, desktop-file-utils, appstream)
 #   bench  the benchmark library and the peer it is compared against
 #   fuzz   clang with libFuzzer
 # Several groups may be named.  Idempotent: when every package is present it
@@ -21,7 +22,7 @@ run=(
 )
 test=(
   libgtest-dev libgmock-dev
-  xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick
+  xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick openbox trayer
   pulseaudio sqlite3 locales python3 openssl zip unzip dbus
   lintian desktop-file-utils appstream dpkg-dev fakeroot file
 )

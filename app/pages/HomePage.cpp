@@ -49,7 +49,9 @@ void HomePage::Layout(CRect client) {
   const int x = (width - 360) / 2;
   ui::Place(m_statusText, CRect(x, 280, x + 372, 318));
   ui::Place(m_indicator, CRect(x, 318, x + 372, 580));
-  ui::Place(m_version, CRect(10, client.bottom - 40, 170, client.bottom - 5));
+  // Within the tab strip's column: the pages' lists reach the window's
+  // bottom beside it, and a label over their rows would hide them.
+  ui::Place(m_version, CRect(10, client.bottom - 40, 78, client.bottom - 5));
   ui::Place(m_notice, CRect(middle - 350, client.bottom - 40, middle + 350, client.bottom - 5));
   // Over the indicator's lower part, which shows no entry in state 1 while
   // the keyboard cannot be opened.
@@ -82,6 +84,7 @@ CDeviceCtrl* HomePage::Indicator() const { return dynamic_cast<CDeviceCtrl*>(m_i
 
 void HomePage::AddDevice(const std::wstring& name, int deviceType) {
   m_deviceStates[deviceType] = 0;
+  m_deviceNames[deviceType] = name;
   if (CDeviceCtrl* indicator = Indicator()) indicator->AddDevice(name, 0, 0, deviceType, true);
 }
 
@@ -93,6 +96,16 @@ void HomePage::ResetDeviceStates() {
 void HomePage::SetDeviceState(int deviceType, int state) {
   m_deviceStates[deviceType] = state;
   if (CDeviceCtrl* indicator = Indicator()) indicator->SetDeviceState(deviceType, state);
+}
+
+std::wstring HomePage::ConnectedName() const {
+  for (const auto& [type, state] : m_deviceStates) {
+    if (state == 1) {
+      const auto name = m_deviceNames.find(type);
+      return name != m_deviceNames.end() ? name->second : std::wstring();
+    }
+  }
+  return {};
 }
 
 void HomePage::Show(bool shown) {

@@ -34,6 +34,8 @@ class HomePage final : public Page {
   void ResetDeviceStates();
   void SetDeviceState(int deviceType, int state);
   int GetDeviceState(int deviceType) const;
+  // The name of the connected keyboard; empty when none is.
+  std::wstring ConnectedName() const;
   // Whether the indicator's entry at `index` is a connected keyboard (an
   // absent one shows in grey and leads nowhere).
   bool IsEntryConnected(int index) const;
@@ -53,4 +55,5 @@ class HomePage final : public Page {
   MControl* m_accessProblem = nullptr;
   MControl* m_accessFix = nullptr;
   std::map<int, int> m_deviceStates;
+  std::map<int, std::wstring> m_deviceNames;
 };

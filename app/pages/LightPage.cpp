@@ -436,6 +436,7 @@ void LightPage::PlaceDirections() {
 }
 
 void LightPage::ShowEditorColour(std::uint32_t colour) {
+  if (auto* wheel = As<CirclePalette>(Control(kWheel))) wheel->ShowColour(colour);
   for (unsigned i = 0; i < 3; ++i) {
     const int part = PartOf(colour, static_cast<int>(i));
     if (auto* slider = As<MSlider>(Control(kFirstPartSlider + i))) {

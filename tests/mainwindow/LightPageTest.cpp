@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <cstdlib>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/CColorButton.h"
+#include "toolkit/controls/CirclePalette.h"
 #include "toolkit/controls/CRadioButton.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MSlider.h"
@@ -397,6 +399,57 @@ TEST_F(LightPageTest, TypedRedAbove255IsRewrittenAndTheColourReachesTheKeyboard)
   if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
     PumpUntilIdle();
     dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-static.png");
+  }
+}
+
+// The wheel's thumb shows the mode colour's hue (the angle, counter-
+// clockwise from the right) and saturation (at the rim when full, in the
+// middle for white), whichever control chose the colour.
+TEST_F(LightPageTest, WheelThumbFollowsTheModeColour) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  constexpr int kStatic = 1;  // brightness, colour editor and presets
+  ClickMode(dialog, page, kStatic);
+  const auto idle = [&] { return dialog.CurrentWaitDialog() == nullptr && dialog.IsTaskQueueEmpty(); };
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kStatic && idle(); }, 10000));
+  auto* wheel = dynamic_cast<CirclePalette*>(page.Control(LightPage::kWheel));
+  ASSERT_NE(wheel, nullptr);
+  ASSERT_TRUE(ui::IsShown(wheel));
+  const CRect area = wheel->GetRect();
+  const auto thumbPlace = [&](double& angle, double& distance) {
+    const CRect thumb = wheel->GetThumbRect();
+    const double dx = thumb.left + 5 - (area.left + area.Width() / 2);
+    const double dy = (area.top + area.Height() / 2) - (thumb.top + 5);
+    angle = std::atan2(dy, dx) * 180 / M_PI;
+    if (angle < 0) angle += 360;
+    distance = std::sqrt(dx * dx + dy * dy);
+  };
+  const struct {
+    unsigned swatch;
+    std::uint32_t colour;  // COLORREF
+    double angle;          // -1: the middle
+  } cases[] = {{1, 0x0000FF, 0},   {2, 0x00FF00, 120}, {3, 0xFF0000, 240},
+               {4, 0x00FFFF, 60},  {5, 0xFF00FF, 300}, {6, 0xFFFF00, 180}, {7, 0xFFFFFF, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("swatch " + std::to_string(c.swatch));
+    ClickControl(dialog, page.Control(LightPage::kFirstSwatch + c.swatch));
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<std::uint32_t>(Row(kStatic).color_value) == c.colour && idle(); },
+                          10000))
+        << "stored " << std::hex << Row(kStatic).color_value;
+    // The next click waits for this colour's write to end, as a user waits
+    // for the wait dialog.
+    const json sent = json::array({c.colour & 0xFF, (c.colour >> 8) & 0xFF, (c.colour >> 16) & 0xFF});
+    ASSERT_TRUE(PumpUntil([&] {
+      const json state = State();
+      return state.contains("light") && state["light"]["colour"] == sent && idle();
+    }, 10000)) << State().dump();
+    double angle = 0, distance = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+      thumbPlace(angle, distance);
+      if (c.angle < 0) return distance <= 6;
+      const double diff = std::fabs(angle - c.angle);
+      return std::min(diff, 360 - diff) <= 8 && distance >= 45;
+    }, 5000)) << "thumb at " << angle << " degrees, " << distance << " from the middle";
   }
 }
 

@@ -173,4 +173,42 @@ TEST_F(StatusControls, WheelGivesTheHueOfTheAngleClicked) {
   EXPECT_EQ(wheel->GetDistanse(CPoint(170 + 30, 170 + 40)), 50);
 }
 
+// Where a colour is shown on the wheel: the thumb's angle (counter-clockwise
+// from the right, as the wheel's hue runs) and its distance from the
+// centre.
+TEST_F(StatusControls, WheelShowsAColourChosenElsewhereAtItsHueAndSaturation) {
+  auto* wheel = Make<CirclePalette>(L"CirclePalette", 64, CRect(100, 100, 240, 240));
+  ASSERT_NE(wheel, nullptr);
+  ASSERT_EQ(wheel->SetImage(L"img_circlepalette.png", 1), 1);
+  const struct {
+    COLORREF colour;
+    double angle;
+    int nearest, farthest;  // from the centre
+  } cases[] = {{0x0000FF, 0, 50, 66},   {0x00FF00, 120, 50, 66}, {0xFF0000, 240, 50, 66},
+               {0x00FFFF, 60, 50, 66},  {0x8080FF, 0, 20, 45},   {0x000080, 0, 50, 66},
+               {0xFFFFFF, -1, 0, 6},    {0x404040, -1, 0, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colour);
+    dialog.notifications.clear();
+    wheel->ShowColour(c.colour);
+    const CRect thumb = wheel->GetThumbRect();
+    const double dx = thumb.left + 5 - 170, dy = 170 - (thumb.top + 5);
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    EXPECT_GE(distance, c.nearest);
+    EXPECT_LE(distance, c.farthest);
+    if (c.angle >= 0) {
+      double angle = std::atan2(dy, dx) * 180 / M_PI;
+      if (angle < 0) angle += 360;
+      double diff = std::fabs(angle - c.angle);
+      EXPECT_LE(std::min(diff, 360 - diff), 8) << angle;
+      // What the thumb sits on is the colour's hue.
+      diff = std::fabs(Hue(ColorRefFromArgb(PixelAt(thumb.left + 5, thumb.top + 5))) - c.angle);
+      EXPECT_LE(std::min(diff, 360 - diff), 12);
+    }
+    EXPECT_EQ(wheel->GetColor(), c.colour);
+    // Showing a colour is no choice of the user's.
+    EXPECT_TRUE(Codes(64).empty());
+  }
+}
+
 }  // namespace

@@ -74,8 +74,39 @@ TEST_F(ListBoxTest, ThirtyRowsShowTheBarStartAtTheEndAndScrollByTheWheel) {
   EXPECT_EQ(list->GetRowRect(29).bottom, kListRect.bottom);
   // The bar takes 7 pixels from the rows.
   EXPECT_EQ(list->GetRowRect(29).Width(), kListRect.Width() - 7);
+  // Each notch moves three rows, and the rows in view are drawn anew at
+  // their new places: the selected row's fill moves with the row, whole,
+  // and nothing of it stays behind.
+  const Canvas& image = dialog.GetPaintManager().GetPaintImage();
+  const ARGB select = Manager::GetSelectColor();
+  const int overflow = 30 * 32 - kListRect.Height();
+  // Over the top row: a hovered row is filled too, until the wheel moves
+  // the rows from under the pointer.
+  const CPoint overRows = Screen(CPoint(kListRect.left + 100, kListRect.top + 5));
+  const int x = kListRect.left + 150;
+  const auto filledRows = [&] {
+    int filled = 0;
+    for (int y = kListRect.top; y < kListRect.bottom; ++y) filled += image.GetColor(x, y) == select;
+    return filled;
+  };
+  for (int notch = 1; notch <= 4; ++notch) {
+    SCOPED_TRACE("notch " + std::to_string(notch));
+    const int selected = list->GetScroll().first + 2;
+    list->SetCurSel(selected);
+    ASSERT_TRUE(PumpUntil([&] { return filledRows() >= 32; }));
+    Wheel(overRows, false);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetScroll().offset == overflow - 3 * 32 * notch; }))
+        << "offset " << list->GetScroll().offset;
+    const CRect row = list->GetRowRect(selected);
+    ASSERT_EQ(row.top, kListRect.top + 5 * 32 - (list->GetScroll().offset % 32));
+    ASSERT_TRUE(PumpUntil([&] {
+      return filledRows() == 32 && image.GetColor(x, row.top) == select && image.GetColor(x, row.bottom - 1) == select;
+    })) << "the selected row is not drawn whole at " << row.top << " alone (" << filledRows() << " pixels)";
+  }
+  // At the top the last notch moves only what is left.
   Wheel(Screen(Centre(kListRect)), false, 4);
-  ASSERT_TRUE(PumpUntil([&] { return bar->GetPosition() == 30 * 32 - 40; }));
+  ASSERT_TRUE(PumpUntil([&] { return bar->GetPosition() == 0; }));
+  EXPECT_EQ(list->GetRowRect(0).top, kListRect.top);
 }
 
 TEST_F(ListBoxTest, IndexRulesAndSearches) {

@@ -76,12 +76,12 @@ TEST_F(RecordListTest, WheelStepsMoveTheRowsAndStopAtTheEnds) {
   CScrollVertical* bar = list->GetScrollVertical();
   ASSERT_EQ(bar->GetPosition(), 80 * 41);
   const CPoint inside = Screen(CPoint(kListRect.left + 100, kListRect.top + 100));
-  // At the end a notch down changes nothing; three up move 30 positions.
+  // At the end a notch down changes nothing; three up move nine rows.
   Wheel(inside, true);
   Wheel(inside, false, 3);
-  ASSERT_TRUE(PumpUntil([&] { return bar->GetPosition() == 80 * 41 - 30; }));
+  ASSERT_TRUE(PumpUntil([&] { return list->GetScroll().offset == 80 * 41 - 400 - 9 * 41; }))
+      << list->GetScroll().offset;
   const RowScroll s = list->GetScroll();
-  EXPECT_EQ(s.offset, (80 * 41 - 400) * (80 * 41 - 30) / (80 * 41));
   // The row at the top of the window is the one the offset names.
   EXPECT_EQ(list->GetRowRect(s.first).top, kListRect.top - (s.offset - s.first * 41));
 

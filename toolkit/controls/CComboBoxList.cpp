@@ -7,8 +7,9 @@
 #include "toolkit/core/Manager.h"
 
 namespace {
-// Rows one wheel notch scrolls.
-constexpr int kWheelRows = 2;
+// Rows one wheel notch scrolls: fewer than in the other lists, as the
+// drop-down shows only five.
+constexpr int kDropDownWheelRows = 2;
 constexpr int kBarFromEntries = 6;
 }  // namespace
 
@@ -120,11 +121,11 @@ int CComboBoxList::OnControlScroll(int kind, unsigned down, CPoint point) {
   (void)kind;
   (void)point;
   if (!Overflows()) return 0;
-  // Two rows of pixels, in bar positions (the bar's range is the height of
+  // Those rows of pixels, in bar positions (the bar's range is the height of
   // all rows while only the part below the view scrolls).
   const int overflow = GetItemCount() * m_itemHeight - m_rect.Height();
   const int range = std::max(1, m_vertical->GetRange());
-  const int step = static_cast<int>((static_cast<long long>(kWheelRows) * m_itemHeight * range + overflow - 1) / overflow);
+  const int step = static_cast<int>((static_cast<long long>(kDropDownWheelRows) * m_itemHeight * range + overflow - 1) / overflow);
   if (m_vertical->SetPosition(m_vertical->GetPosition() + (down == 1 ? step : -step))) {
     m_hover = -1;
     m_vertical->UpdateControl(1);

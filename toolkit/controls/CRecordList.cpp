@@ -16,7 +16,6 @@ constexpr int kTextLeft = 0, kTextRight = 160;
 constexpr int kKindLeft = 180, kKindRight = 280;
 constexpr int kDelayLeft = 300, kDelayRight = 420;
 // Bar positions one wheel notch moves.
-constexpr int kWheelStep = 10;
 // An emptied delay counts as this.
 constexpr wchar_t kDefaultDelay[] = L"10";
 // Characters the delay editor takes.
@@ -222,8 +221,7 @@ int CRecordList::OnControlScroll(int kind, unsigned down, CPoint point) {
   (void)kind;
   (void)point;
   if (!Overflows()) return 0;
-  const int step = down == 1 ? kWheelStep : -kWheelStep;
-  const bool moved = m_vertical->SetPosition(m_vertical->GetPosition() + step);
+  const bool moved = ScrollByRows(down == 1 ? kWheelRows : -kWheelRows);
   CloseEditor();
   if (moved) {
     m_hover = -1;

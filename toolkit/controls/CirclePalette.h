@@ -20,6 +20,10 @@ class CirclePalette : public MControlFont {
   // kRadius of the centre; returns 0.
   int MoveThumbPos(CPoint point);
   int GetDistanse(CPoint point) const;
+  // Puts the thumb where the wheel shows the colour's hue and saturation
+  // (its brightness aside), without a notification: the wheel follows a
+  // colour chosen elsewhere.  Nothing when it is the colour picked last.
+  void ShowColour(COLORREF colour);
   COLORREF GetColor() const { return m_colour; }
   CRect GetThumbRect() const { return m_thumb; }
   int GetState() const { return m_state; }
@@ -33,5 +37,8 @@ class CirclePalette : public MControlFont {
   int m_state = 0;
   CRect m_thumb;
   COLORREF m_colour = 0x0000FF;
+  // Whether the thumb stands where the wheel shows m_colour (not at its
+  // first place).
+  bool m_thumbShowsColour = false;
   CPoint m_last;
 };

@@ -11,7 +11,6 @@
 #include "toolkit/core/SkinFolder.h"
 
 namespace {
-constexpr int kWheelStep = 10;
 constexpr int kEditFrameMargin = 6;
 }  // namespace
 
@@ -224,7 +223,7 @@ int DListBox::OnControlScroll(int kind, unsigned down, CPoint point) {
   (void)kind;
   (void)point;
   if (!Overflows()) return 0;
-  const bool moved = m_vertical->SetPosition(m_vertical->GetPosition() + (down == 1 ? kWheelStep : -kWheelStep));
+  const bool moved = ScrollByRows(down == 1 ? kWheelRows : -kWheelRows);
   if (moved) {
     CloseEditor();
     m_hover = -1;

@@ -93,10 +93,12 @@ class MTabCtrl : public MControlFont {
   int OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) override;
   long OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
 
+  // The tab under a window point, or -1 (the strip's empty part).
+  int ItemAt(CPoint point) const;
+
  private:
   void ShowPages();
   CRect StripRect() const;
-  int ItemAt(CPoint point) const;
   void RenderColumns();
 
   TAB_TYPE m_tabType = TAB_HORIZONTAL;

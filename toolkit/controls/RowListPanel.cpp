@@ -51,6 +51,17 @@ int RowListPanel::RowAt(CPoint point) const {
   return -1;
 }
 
+bool RowListPanel::ScrollByRows(int rows) {
+  const long long overflow = static_cast<long long>(RowCount()) * m_itemHeight - m_rect.Height();
+  const long long range = m_vertical->GetRange();
+  if (overflow <= 0 || range <= 0) return false;
+  // The bar's range is the rows' whole height, the rows move by `overflow`
+  // over it: the position that puts the rows exactly `rows` rows on.
+  const long long target =
+      std::clamp<long long>(GetScroll().offset + static_cast<long long>(rows) * m_itemHeight, 0, overflow);
+  return m_vertical->SetPosition(static_cast<int>((target * range + overflow - 1) / overflow));
+}
+
 void RowListPanel::UpdateBar(bool toEnd) {
   const int total = RowCount() * m_itemHeight;
   m_vertical->SetVisibleLength(m_rect.Height());

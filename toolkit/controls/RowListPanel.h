@@ -55,6 +55,11 @@ class RowListPanel : public MPanel {
   int RowAt(CPoint point) const;
   // True when the rows are higher than the view.
   bool Overflows() const { return RowCount() * m_itemHeight > m_rect.Height(); }
+  // Rows one wheel notch moves.
+  static constexpr int kWheelRows = 3;
+  // Moves the rows by `rows` whole rows (down when positive), as far as
+  // they go; true when they moved.
+  bool ScrollByRows(int rows);
   void Redraw();
   // Draws the rows in view into the shared picture.
   void RenderRows(const RowScroll& s);

@@ -16,6 +16,7 @@ ExitCode RunKeys(Session& session, const Arguments& args);
 ExitCode RunMacros(Session& session, const Arguments& args);
 ExitCode RunLight(Session& session, const Arguments& args);
 ExitCode RunAction(Session& session, const Arguments& args);
+ExitCode RunShow(Session& session, const Arguments& args);
 ExitCode RunQuit(Session& session, const Arguments& args);
 
 // The id of the software action that key `keyCode` carries in the current

@@ -103,6 +103,9 @@ const std::vector<HelpEntry>& Entries() {
        "Asks the running Kestrel to perform the software action that KEY (a key\n"
        "label or key code) carries in the current profile (see keys action).\n"
        "Exit 2 when Kestrel is not running or the key carries no action."},
+      {"show", "", "show",
+       "Brings the running Kestrel's window back (also a hidden one). Exit 2 when\n"
+       "it is not running."},
       {"quit", "", "quit", "Asks the running Kestrel to end. Exit 2 when it is not running."},
   };
   return entries;

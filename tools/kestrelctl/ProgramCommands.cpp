@@ -1,5 +1,5 @@
-// action, quit, and telling a running program that the store changed: the
-// requests go over the program's instance channel.
+// action, show, quit, and telling a running program that the store changed:
+// the requests go over the program's instance channel.
 #include "Commands.h"
 #include "KeyNames.h"
 #include "Output.h"
@@ -55,6 +55,23 @@ ExitCode RunQuit(Session& session, const Arguments& args) {
   ExitCode code = ExitCode::Done;
   if (!CheckUsage(args, 1, 1, {}, code)) return code;
   return SendMessageToProgram(platform::kShutdownRequestMessage, kShutdownValue);
+}
+
+ExitCode RunShow(Session& session, const Arguments& args) {
+  (void)session;
+  ExitCode code = ExitCode::Done;
+  if (!CheckUsage(args, 1, 1, {}, code)) return code;
+  if (!IsProgramRunning()) {
+    PrintMessage("Kestrel is not running");
+    return ExitCode::NotFound;
+  }
+  // The same request a second start makes: a hidden or minimised window
+  // comes back in front.
+  if (!SendToProgram(platform::InstanceRequest{platform::InstanceRequest::Kind::ShowWindow, 0, 0})) {
+    PrintMessage("Kestrel did not take the request");
+    return ExitCode::BadUsage;
+  }
+  return ExitCode::Done;
 }
 
 void TellProgramStoreChanged() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,16 @@ class StatusNotifierIcon : public TrayIcon {
 
   TrayHost Host() const override { return TrayHost::StatusNotifier; }
   bool IsShown() const override { return m_shown.load(); }
+  void SetTip(const std::wstring& tip) override {
+    {
+      std::scoped_lock lock(m_tipLock);
+      m_tip = ToUtf8(tip);
+    }
+    // Hosts read the tip again when told it changed.
+    if (!m_connection) return;
+    MessagePtr signal(dbus_message_new_signal(kItemPath, "org.kde.StatusNotifierItem", "NewToolTip"));
+    if (signal) dbus_connection_send(m_connection.get(), signal.get(), nullptr);
+  }
 
  private:
   // A watcher without a host would take the item and show it nowhere.
@@ -363,7 +374,10 @@ class StatusNotifierIcon : public TrayIcon {
       dbus_message_iter_open_container(&tip, DBUS_TYPE_ARRAY, "(iiay)", &noPixmaps);
       dbus_message_iter_close_container(&tip, &noPixmaps);
       AppendString(&tip, m_title);
-      AppendString(&tip, "");
+      {
+        std::scoped_lock lock(m_tipLock);
+        AppendString(&tip, m_tip);
+      }
       dbus_message_iter_close_container(&variant, &tip);
     } else {
       dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, "s", &variant);
@@ -382,6 +396,9 @@ class StatusNotifierIcon : public TrayIcon {
   int m_iconWidth = 0;
   int m_iconHeight = 0;
   std::string m_title;
+  // Written by the UI thread, read by the bus thread.
+  mutable std::mutex m_tipLock;
+  std::string m_tip;
   std::string m_id;
   std::string m_service;
   Connection m_connection;

@@ -232,7 +232,12 @@ void Window::Show(int command) {
     case SW_SHOWMINIMIZED:
       s->iconic = true;
       s->style |= WS_MINIMIZE;
-      if (s->mapped || (s->style & WS_VISIBLE)) {
+      if (command == SW_MINIMIZE && !WindowSystem::Get().WindowManagerRuns()) {
+        // Nothing would iconify it: left mapped it would stay on the screen
+        // marked minimised and never be painted again.  Withdrawn, it comes
+        // back with the next show.
+        XUnmapWindow(d, s->xid);
+      } else if (s->mapped || (s->style & WS_VISIBLE)) {
         XIconifyWindow(d, s->xid, DefaultScreen(d));
       } else {
         // A window that was never shown cannot be iconified; it is mapped
@@ -634,25 +639,17 @@ void Window::TrackMouse() {
 void Window::StartWindowDrag(Point screenPoint) {
   if (!Exists()) return;
   WindowSystem& system = WindowSystem::Get();
-  Display* d = system.GetDisplay();
   ReleaseCapture();
   if (!system.WindowManagerMoves()) {
     system.BeginSelfDrag(m_state.get(), screenPoint);
     return;
   }
-  XUngrabPointer(d, CurrentTime);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = m_state->xid;
-  e.xclient.message_type = system.GetAtom("_NET_WM_MOVERESIZE");
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = screenPoint.x;
-  e.xclient.data.l[1] = screenPoint.y;
-  e.xclient.data.l[2] = 8;  // move
-  e.xclient.data.l[3] = 1;  // with the left button
-  e.xclient.data.l[4] = 1;  // asked by an application
-  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XFlush(d);
+  // The request waits for the pointer to move with the button held: sent
+  // for a press already released (a click, a double click), it would have
+  // the window manager move the window with the pointer until the next
+  // click.  Until then the press's own grab keeps the motion coming here.
+  m_state->moveArmed = true;
+  m_state->movePressPoint = screenPoint;
 }
 
 bool Window::SetTimer(uintptr_t id, unsigned elapseMs) {
@@ -677,6 +674,9 @@ void Window::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 
 intptr_t Window::DefaultProc(const Message& message) {
   if (message.message == WM_CLOSE) Destroy();
+  // The window manager's close is a posted WM_CLOSE unless the window
+  // handles it itself.
+  if (message.message == WM_SYSCOMMAND && message.wParam == SC_CLOSE) PostMessage(WM_CLOSE, 0, 0);
   return 0;
 }
 

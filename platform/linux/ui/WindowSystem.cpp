@@ -23,6 +23,9 @@ namespace platform {
 
 namespace {
 constexpr auto kPaintInterval = std::chrono::milliseconds(15);
+// How far the pointer moves with the button held before a press on the
+// background becomes a move of the window.
+constexpr int kDragThreshold = 3;
 
 int GenericModifier(int vk) {
   if (vk == VirtualKey::LeftShift || vk == VirtualKey::RightShift) return VirtualKey::Shift;
@@ -320,6 +323,8 @@ void WindowSystem::Translate(XEvent& event) {
         QueueInput(s, WM_MOUSEWHEEL, w, MakeLParam(b.x_root, b.y_root), b.time);
         break;
       }
+      s->moveRequested = false;
+      s->moveArmed = false;
       // A press anywhere else in a window takes the keyboard focus from
       // its child window (an in-place editor), as in other toolkits.
       if (m_focusedChild && m_focusedChild != s->xid && !s->child) {
@@ -358,6 +363,10 @@ void WindowSystem::Translate(XEvent& event) {
         XUngrabPointer(m_display, b.time);
         break;
       }
+      if (b.button == Button1) s->moveArmed = false;
+      if (s->moveRequested && b.button == Button1) {
+        RequestWindowManagerMove(s, {b.x_root, b.y_root}, true);
+      }
       uint32_t up = 0;
       uintptr_t bit = 0;
       if (b.button == Button1) { up = WM_LBUTTONUP; bit = MK_LBUTTON; }
@@ -373,6 +382,20 @@ void WindowSystem::Translate(XEvent& event) {
       if (s->dragging) {
         XMoveWindow(m_display, s->xid, m.x_root - s->dragOffset.x, m.y_root - s->dragOffset.y);
         break;
+      }
+      if (s->moveArmed) {
+        if (!(m.state & Button1Mask)) {
+          s->moveArmed = false;
+        } else {
+          if (std::abs(m.x_root - s->movePressPoint.x) < kDragThreshold &&
+              std::abs(m.y_root - s->movePressPoint.y) < kDragThreshold) {
+            break;
+          }
+          s->moveArmed = false;
+          XUngrabPointer(m_display, CurrentTime);
+          RequestWindowManagerMove(s, s->movePressPoint, false);
+          break;
+        }
       }
       if (s->trackHover) {
         s->hoverDue = Clock::now() + std::chrono::milliseconds(kHoverTimeMs);
@@ -492,9 +515,10 @@ void WindowSystem::Translate(XEvent& event) {
     case ClientMessage:
       if (event.xclient.message_type == GetAtom("WM_PROTOCOLS") &&
           static_cast<Atom>(event.xclient.data.l[0]) == GetAtom("WM_DELETE_WINDOW")) {
-        // The window manager's close goes through the queue like a posted
-        // WM_CLOSE, so a modal loop sees its (zero) result.
-        Message m{s->handle, WM_CLOSE, 0, 0, 0, m_modifiers, true};
+        // The window manager's close (Alt+F4, the task bar) is the user's
+        // request, not yet the end: the window decides, and by default it
+        // becomes a posted WM_CLOSE (a modal loop's zero result).
+        Message m{s->handle, WM_SYSCOMMAND, SC_CLOSE, 0, 0, m_modifiers, true};
         m_ready.push_back(m);
       }
       break;
@@ -617,7 +641,16 @@ Cursor WindowSystem::CursorFor(const std::wstring& name) {
   return None;
 }
 
+bool WindowSystem::WindowManagerRuns() {
+  if (!m_display) return false;
+  // A window manager owns the selection WM_S<screen> while it runs; the
+  // root's _NET_SUPPORTED stays behind after it has gone.
+  const std::string name = "WM_S" + std::to_string(DefaultScreen(m_display));
+  return XGetSelectionOwner(m_display, GetAtom(name.c_str())) != None;
+}
+
 bool WindowSystem::WindowManagerMoves() {
+  if (!WindowManagerRuns()) return false;
   const ::Window root = DefaultRootWindow(m_display);
   Atom type;
   int format;
@@ -639,6 +672,24 @@ void WindowSystem::BeginSelfDrag(Window::State* s, Point screenPoint) {
   s->dragOffset = {screenPoint.x - s->rect.left, screenPoint.y - s->rect.top};
   XGrabPointer(m_display, s->xid, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
                None, None, CurrentTime);
+}
+
+void WindowSystem::RequestWindowManagerMove(Window::State* s, Point screenPoint, bool cancel) {
+  constexpr long kMove = 8;
+  constexpr long kCancel = 11;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = s->xid;
+  e.xclient.message_type = GetAtom("_NET_WM_MOVERESIZE");
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = screenPoint.x;
+  e.xclient.data.l[1] = screenPoint.y;
+  e.xclient.data.l[2] = cancel ? kCancel : kMove;
+  e.xclient.data.l[3] = 1;  // with the left button
+  e.xclient.data.l[4] = 1;  // asked by an application
+  XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(m_display);
+  s->moveRequested = !cancel;
 }
 
 bool OpenDisplay() { return WindowSystem::Get().Open(); }
@@ -732,6 +783,11 @@ void SyncWithServer() {
 
 bool IsKeyDown(int virtualKey) { return WindowSystem::Get().IsKeyDown(virtualKey); }
 unsigned GetModifierState() { return WindowSystem::Get().Modifiers(); }
+
+bool HasWindowManager() {
+  WindowSystem& system = WindowSystem::Get();
+  return system.Open() && system.WindowManagerRuns();
+}
 
 bool HasCompositor() {
   WindowSystem& system = WindowSystem::Get();

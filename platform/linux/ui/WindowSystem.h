@@ -64,6 +64,14 @@ struct Window::State {
   // Self-managed move while no window manager moves the window.
   bool dragging = false;
   Point dragOffset;
+  // A press that will move the window once the pointer moves with the
+  // button held: a click or double click without motion moves nothing.
+  bool moveArmed = false;
+  Point movePressPoint;
+  // The window manager was asked to move the window; a release that still
+  // reaches the window means it never took the pointer, and the request is
+  // withdrawn.
+  bool moveRequested = false;
   // A pop-up holding the display's pointer and keyboard (GrabInput).
   bool inputGrab = false;
   // A modal window: it takes the keyboard focus the moment the server
@@ -113,6 +121,9 @@ class WindowSystem {
   unsigned Modifiers() const { return m_modifiers; }
   uint64_t InputEventsRead() const { return m_inputEventsRead; }
   Cursor CursorFor(const std::wstring& name);
+  // Whether a window manager runs on the default screen now.
+  bool WindowManagerRuns();
+  // Whether it runs and moves windows on request (_NET_WM_MOVERESIZE).
   bool WindowManagerMoves();
   bool HasShm() const { return m_hasShm; }
   XIM GetInputMethod() const { return m_inputMethod; }
@@ -120,6 +131,9 @@ class WindowSystem {
   // them (they are synced first).
   bool CheckedCall(const std::function<void()>& calls);
   void BeginSelfDrag(Window::State* state, Point screenPoint);
+  // Asks the window manager to move the window from the pointer held down
+  // at the point, or (cancel) to give up such a move.
+  void RequestWindowManagerMove(Window::State* state, Point screenPoint, bool cancel);
   // Events of X windows that are not toolkit windows (the tray icon and
   // the tray manager it watches) go to their handler.  An empty handler
   // removes the window's.  A handler may remove itself.

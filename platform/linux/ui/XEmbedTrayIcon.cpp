@@ -22,6 +22,10 @@ constexpr long kRequestDock = 0;
 constexpr long kXEmbedMapped = 1;
 // The size the window asks for; the tray gives it the size it wants.
 constexpr int kRequestedSize = 22;
+// The sizes the picture is drawn at.  Trays that size their icons from the
+// size hints (trayer) give an icon without them one pixel.
+constexpr int kSmallestSize = 16;
+constexpr int kLargestSize = 64;
 
 ::Window SelectionOwner(Display* d) {
   const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(d));
@@ -105,7 +109,8 @@ bool XEmbedTrayIcon::Dock(::Window manager) {
 
   XSetWindowAttributes attributes{};
   unsigned long mask = CWEventMask;
-  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask |
+                          EnterWindowMask | LeaveWindowMask;
   XVisualInfo argb{};
   if (TrayArgbVisual(d, manager, argb)) {
     m_argb = true;
@@ -134,11 +139,9 @@ bool XEmbedTrayIcon::Dock(::Window manager) {
   }
   system.SetForeignHandler(m_window, [this](XEvent& event) { OnIconEvent(event); });
 
-  const std::string tip = ToUtf8(m_options.tip);
   const std::string name = ToUtf8(m_options.name);
-  XChangeProperty(d, m_window, system.GetAtom("_NET_WM_NAME"), system.GetAtom("UTF8_STRING"), 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(tip.data()), static_cast<int>(tip.size()));
-  XStoreName(d, m_window, tip.c_str());
+  SetTip(m_options.tip);
+  SetSizeHints(kRequestedSize);
   std::string classHint = name + '\0' + name + '\0';
   XChangeProperty(d, m_window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(classHint.data()), static_cast<int>(classHint.size()));
@@ -166,8 +169,43 @@ bool XEmbedTrayIcon::Dock(::Window manager) {
   return true;
 }
 
+void XEmbedTrayIcon::SetSizeHints(int size) {
+  if (size == m_hintedSize) return;
+  m_hintedSize = size;
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  // A square: trays that size an icon from its hints (trayer takes the
+  // smallest size for the width and its own height for the height) make it
+  // as wide as high.
+  hints->flags = PMinSize | PBaseSize | PAspect;
+  hints->min_width = hints->min_height = size;
+  hints->base_width = hints->base_height = size;
+  hints->min_aspect.x = hints->min_aspect.y = hints->max_aspect.x = hints->max_aspect.y = 1;
+  XSetWMNormalHints(WindowSystem::Get().GetDisplay(), m_window, hints);
+  XFree(hints);
+}
+
+void XEmbedTrayIcon::SetTip(const std::wstring& tip) {
+  if (!m_window) return;
+  WindowSystem& system = WindowSystem::Get();
+  Display* d = system.GetDisplay();
+  // Trays that name their icons (in a list, to a screen reader) take the
+  // window's name.
+  const std::string text = ToUtf8(tip);
+  XChangeProperty(d, m_window, system.GetAtom("_NET_WM_NAME"), system.GetAtom("UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  XStoreName(d, m_window, text.c_str());
+  XFlush(d);
+}
+
 void XEmbedTrayIcon::OnIconEvent(XEvent& event) {
   switch (event.type) {
+    case EnterNotify:
+      if (event.xcrossing.mode == NotifyNormal) Notify(WM_MOUSEHOVER);
+      break;
+    case LeaveNotify:
+      if (event.xcrossing.mode == NotifyNormal) Notify(WM_MOUSELEAVE);
+      break;
     case Expose:
       if (event.xexpose.count == 0) Paint();
       break;
@@ -175,6 +213,9 @@ void XEmbedTrayIcon::OnIconEvent(XEvent& event) {
       if (event.xconfigure.width != m_width || event.xconfigure.height != m_height) {
         m_width = event.xconfigure.width;
         m_height = event.xconfigure.height;
+        // Given a strip of the tray's height (or width), ask for the square
+        // of that size.
+        if (m_width != m_height) SetSizeHints(std::clamp(std::max(m_width, m_height), kSmallestSize, kLargestSize));
         Paint();
       }
       break;
@@ -218,6 +259,15 @@ void XEmbedTrayIcon::HostGone() {
 }
 
 void XEmbedTrayIcon::Notify(intptr_t what) { PostMessage(m_options.owner, m_options.callbackMessage, 0, what); }
+
+TrayIconPlace XEmbedTrayIcon::Place() const {
+  if (!m_window || !m_shown.load()) return {};
+  Display* d = WindowSystem::Get().GetDisplay();
+  int x = 0, y = 0;
+  ::Window child;
+  if (!XTranslateCoordinates(d, m_window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) return {};
+  return {x, y, m_width, m_height};
+}
 
 void XEmbedTrayIcon::Paint() {
   if (!m_window || m_width <= 0 || m_height <= 0) return;

@@ -21,6 +21,8 @@ class XEmbedTrayIcon : public TrayIcon {
 
   TrayHost Host() const override { return TrayHost::XEmbed; }
   bool IsShown() const override { return m_shown.load(); }
+  void SetTip(const std::wstring& tip) override;
+  TrayIconPlace Place() const override;
 
  private:
   explicit XEmbedTrayIcon(const TrayIconOptions& options);
@@ -29,6 +31,8 @@ class XEmbedTrayIcon : public TrayIcon {
   void OnManagerEvent(XEvent& event);
   void Paint();
   void Notify(intptr_t what);
+  // Asks for a square of `size` pixels.
+  void SetSizeHints(int size);
   void HostGone();
 
   TrayIconOptions m_options;
@@ -40,6 +44,7 @@ class XEmbedTrayIcon : public TrayIcon {
   bool m_argb = false;
   int m_width = 0;
   int m_height = 0;
+  int m_hintedSize = 0;
   std::atomic<bool> m_shown{false};
 };
 
