@@ -28,8 +28,11 @@ TEST_F(LightJourney, ModesFromTheListAndPaintedKeysReachTheKeyboard) {
   Sleep(300);
   const uint32_t before = Pixel(kEscOutline);
   Click(kEscKey);
+  // The table goes out in several reports: what is checked is the whole
+  // table with Esc's colour in it.
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) {
-    return s.contains("key_colours") && !s["key_colours"].empty();
+    return s.contains("key_colours") && s["key_colours"].size() >= 87 && s["key_colours"].contains("0") &&
+           s["key_colours"]["0"][0] != 0;
   })) << State().dump();
   // Every key of the board gets a colour; only the painted one is lit, in
   // the painting colour of a fresh mode (red).
