@@ -507,7 +507,9 @@ void MacroPage::DeleteMacro() {
 bool MacroPage::ConfirmDelete(int macroId) {
   const std::wstring question = DeleteQuestion(macroId);
   if (question.empty()) return true;
-  return ShowMessageBox(&m_owner, question, Text(kDeleteUsedTitle), CUIMessageBox::kStyleYesNo) == kAnswerYes;
+  // Deleting frees keys: a bare Enter answers no.
+  return ShowMessageBox(&m_owner, question, Text(kDeleteUsedTitle), CUIMessageBox::kStyleYesNo,
+                        CUIMessageBox::DefaultButton::No) == kAnswerYes;
 }
 
 std::wstring MacroPage::DeleteQuestion(int macroId) {

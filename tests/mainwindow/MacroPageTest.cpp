@@ -620,6 +620,11 @@ TEST_F(MacroPageTest, DeletingAMacroOnKeysAsksFirstThenFreesThemInEveryProfile) 
   }
   // No keeps everything.
   EXPECT_TRUE(ClickAnswer(false, [&] { Click(MacroId::Delete); }));
+  // So does a bare Enter with no button chosen: deleting frees keys.
+  auto entered = std::make_shared<bool>(false);
+  Steps().WhenWindowTakesKeys(L"MessageBox").Key(VirtualKey::Return).Then([entered] { *entered = true; });
+  Click(MacroId::Delete);
+  ASSERT_TRUE(PumpUntil([&] { return *entered && platform::FindWindowsByTitle(L"MessageBox").empty(); }));
   if (const char* folder = std::getenv("KESTREL_SCREENSHOT_DIR")) {
     // The question as it stands on the screen, in both languages.
     for (const int language : {1033, 1055}) {
