@@ -549,7 +549,7 @@ TEST_F(LightPageTest, EachColourSchemeKeepsItsOwnKeyColours) {
       for (const int row : {1, 0}) {
         choose(row);
         PumpUntil([&] { return keyboard->GetKeyColor(kF1) == (row == 1 ? 0x0000FFu : 0u); });
-        PumpFor(200);
+        PumpUntilIdle();
         dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-scheme" + std::to_string(row + 1) +
                                                          "-" + std::to_string(language) + ".png");
       }

@@ -630,7 +630,7 @@ TEST_F(MacroPageTest, DeletingAMacroOnKeysAsksFirstThenFreesThemInEveryProfile) 
     for (const int language : {1033, 1055}) {
       LanguageId = language;
       m_dialog->PostMessageW(AppMessage::ApplyLanguage, 0, 0);
-      PumpFor(50);
+      PumpUntilIdle();
       const std::string file = std::string(folder) + "/macro-delete-question-" + std::to_string(language) + ".png";
       auto taken = std::make_shared<bool>(false);
       Steps().WhenWindowShown(L"MessageBox").Then([file, taken] {
@@ -645,7 +645,7 @@ TEST_F(MacroPageTest, DeletingAMacroOnKeysAsksFirstThenFreesThemInEveryProfile) 
     }
     LanguageId = 1033;
     m_dialog->PostMessageW(AppMessage::ApplyLanguage, 0, 0);
-    PumpFor(50);
+    PumpUntilIdle();
   }
   Macro kept;
   EXPECT_TRUE(store.DbGetMacro(macroId, kept));
@@ -756,7 +756,7 @@ TEST_F(MacroPageTest, EditingAMacroOnAKeySendsItToTheKeyboard) {
   if (const char* folder = std::getenv("KESTREL_SCREENSHOT_DIR")) {
     page.ShowMacro(macroId);
     if (DListBox* list = page.MacroList()) list->SetCurSel(0);
-    PumpFor(100);
+    PumpUntilIdle();
     m_dialog->GetPaintManager().GetPaintImage().SavePng(std::string(folder) + "/macro-page-options-" +
                                                         std::to_string(LanguageId.load()) + ".png");
   }
