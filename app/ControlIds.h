@@ -36,10 +36,10 @@ constexpr unsigned Status = 55;
 constexpr unsigned DeviceIndicator = 56;
 constexpr unsigned Notice = 57;
 constexpr unsigned Version = 58;
-// Shown instead of the device indicator's hint while a keyboard is present
-// but this user may not open it: what is wrong and how to fix it.
+// Shown while no keyboard can be used: what is wrong (only while a keyboard
+// is present but this user may not open it) and what to do about it.
 constexpr unsigned AccessProblem = 43;
-constexpr unsigned AccessFix = 45;
+constexpr unsigned Advice = 45;
 
 }  // namespace HomeId
 

@@ -32,6 +32,7 @@
 #include "model/ApplyConfiguration.h"
 #include "model/DeviceDescription.h"
 #include "model/NameRules.h"
+#include "model/WebAddress.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "platform/UiLoop.h"
@@ -189,6 +190,7 @@ int KeyboardDlg::OnInitDialog() {
   AddTrayIcon();
   m_configuration = ReadConfiguration(m_folder);
   ApplyConfiguration(m_configuration, *this);
+  m_frame.ShowWebsiteButton(IsReachableWebAddress(m_configuration.software.website_address));
   m_blockedWords = DefaultBlockedWords();
   SetMTimer(kAnimationPeriodMs);
   // No sound server is asked for anything until the music light is shown.
@@ -370,7 +372,7 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
       OnMinimize();
       return 0;
     case FrameId::Website:
-      if (!m_configuration.software.website_address.empty()) {
+      if (IsReachableWebAddress(m_configuration.software.website_address)) {
         platform::ShellOpen(m_configuration.software.website_address);
       }
       return 0;

@@ -333,6 +333,8 @@ class KeyboardDlg : public MDialog,
   // The tip shown while the pointer rests on an XEmbed tray icon.
   std::unique_ptr<ToolTipWindow> m_trayTip;
   bool m_firstFramePainted = false;
+  // Whether the pages have shown the store once (after a detection).
+  bool m_pagesLoaded = false;
 
   // The live light: sources, the worker's step and the hand-over of its
   // colours to the UI thread.  Made with the window; the worker is stopped

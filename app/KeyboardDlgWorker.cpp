@@ -208,9 +208,24 @@ void KeyboardDlg::ClosePopUps() {
 
 void KeyboardDlg::HideDeviceControls() {
   SelectTabIndex(0);
-  m_frame.ShowTabStrip(false);
   m_frame.ShowDeviceIcons(false);
   m_frame.ClearPageHeading();
+  // The pages that work on the store alone stay in reach: their changes
+  // are stored and the held writes take them to the keyboard once it is
+  // found.  The light page shows and streams what only a keyboard can
+  // show, so it waits for one.
+  const int mask = m_featureMask.load();
+  m_frame.SetTabVisible(1, (mask & kFeatureKeys) != 0);
+  m_frame.SetTabVisible(2, (mask & kFeatureMacros) != 0);
+  m_frame.SetTabVisible(3, false);
+  m_frame.ShowTabStrip(true);
+  // Without a keyboard no LoadDeviceData fills them: the first time they
+  // show the store here; later they still show it.
+  if (!m_pagesLoaded) {
+    m_pagesLoaded = true;
+    if (mask & kFeatureMacros) m_macro->LoadFromStore();
+    if (mask & kFeatureKeys) LoadProfileList();
+  }
 }
 
 void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
@@ -234,7 +249,9 @@ void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
     m_frame.ShowCaptionStrip(false);
     return;
   }
+  m_pagesLoaded = true;
   m_frame.ShowTabStrip(true);
+  m_frame.ShowConnectionMode(state.connectionMode);
   m_frame.ShowDeviceIcons(true);
   m_frame.ShowPageHeading(TabItem::CustomKey);
   if (!(wireless && m_deviceType >= 300)) SelectTabIndex(1);

@@ -21,6 +21,23 @@ void MakeTransparent(MControl* control, int start, int end) {
   if (auto* area = dynamic_cast<CArea*>(control)) area->SetTransparent(start, end, 0);
 }
 
+struct ModePicture {
+  const wchar_t* image;
+  int tipTextId;
+};
+
+// By the connection's mode number in config.xml.
+ModePicture ModePictureOf(int mode) {
+  switch (mode) {
+    case 1:
+      return {L"icon/mode_wireless1.png", TextId::ModeWireless};
+    case 2:
+      return {L"icon/mode_wireless2.png", TextId::ModeWirelessSecond};
+    default:
+      return {L"icon/mode_usb.png", TextId::ModeCable};
+  }
+}
+
 const wchar_t* PageIconOf(int itemId) {
   switch (itemId) {
     case TabItem::CustomKey:
@@ -129,6 +146,7 @@ void MainFrame::Layout(CRect client) {
   ui::Place(m_close, close);
   ui::Place(m_minimise, CRect(close.left - 50, close.top, close.right - 50, close.bottom));
   ui::Place(m_website, CRect(close.left - 100, close.top, close.right - 100, close.bottom));
+  PlaceModeIcon();
   ui::Place(m_tabBackground, CRect(1, 50, 76, b - 1));
   ui::Place(m_tabStrip, CRect(1, 60, 79, b - 10));
   for (MControl* container : m_containers) ui::Place(container, CRect(80, 50, r - 1, b - 1));
@@ -142,6 +160,7 @@ void MainFrame::ApplyLanguage(int exitMode) {
   ShowExitMode(exitMode);
   ui::SetTip(m_minimise, Text(TextId::TipMinimise));
   ui::SetTip(m_website, Text(TextId::TipWebsite));
+  ui::SetTip(m_modeIcon, Text(ModePictureOf(m_connectionMode).tipTextId));
   if (MTabCtrl* strip = Strip()) {
     for (int i = 0; i < kTabCount; ++i) strip->SetItemText(i, Text(Tabs()[static_cast<size_t>(i)].textId));
     strip->UpdateControl(1);
@@ -196,6 +215,28 @@ void MainFrame::EnableTabStrip(bool enable) { ui::Enable(m_tabStrip, enable); }
 void MainFrame::ShowDeviceIcons(bool show) {
   ui::Show(m_battery, show);
   ui::Show(m_modeIcon, show);
+}
+
+void MainFrame::ShowConnectionMode(int mode) {
+  m_connectionMode = mode;
+  const ModePicture picture = ModePictureOf(mode);
+  ui::SetImage(m_modeIcon, picture.image, 1);
+  ui::SetTip(m_modeIcon, Text(picture.tipTextId));
+}
+
+void MainFrame::ShowWebsiteButton(bool show) {
+  m_websiteShown = show;
+  ui::Show(m_website, show);
+  PlaceModeIcon();
+}
+
+void MainFrame::PlaceModeIcon() {
+  if (!m_close) return;
+  // Left of the shown system buttons, the size of its picture, on their
+  // middle line.
+  const CRect close = m_close->GetRect();
+  const int right = close.left - (m_websiteShown ? 119 : 69);
+  ui::Place(m_modeIcon, CRect(right - 24, close.top + 3, right, close.top + 27));
 }
 
 void MainFrame::ShowCaptionStrip(bool show) { ui::Show(m_caption, show); }

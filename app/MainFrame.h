@@ -49,6 +49,13 @@ class MainFrame {
   // While a macro is recorded the strip takes no clicks.
   void EnableTabStrip(bool enable);
   void ShowDeviceIcons(bool show);
+  // The connection-mode icon shows how the keyboard is connected: 0 the
+  // cable, 1 and 2 the two wireless modes; its tip says it in words.
+  void ShowConnectionMode(int mode);
+  int ConnectionModeShown() const { return m_connectionMode; }
+  // The website button only where config.xml names an address that leads
+  // somewhere.
+  void ShowWebsiteButton(bool show);
   void ShowCaptionStrip(bool show);
   // Page title and icon for a tab item id (item 0 clears the title).
   void ShowPageHeading(int itemId);
@@ -57,6 +64,7 @@ class MainFrame {
 
  private:
   MTabCtrl* Strip() const;
+  void PlaceModeIcon();
   MControl* Make(const wchar_t* className, unsigned id, const wchar_t* title = nullptr, int visible = 1,
                  int enabled = 1);
 
@@ -84,4 +92,6 @@ class MainFrame {
   std::array<bool, kTabCount> m_tabVisible{true, true, true, true, true};
   bool m_tabStripShown = false;
   int m_titleTextId = 0;
+  int m_connectionMode = 0;
+  bool m_websiteShown = true;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "model/WebAddress.h"
+
 void ApplyConfiguration(const Configuration& configuration, ConfigurationSink& sink) {
   std::size_t next = 0;
   for (std::size_t k = 0; k < configuration.keyboards.size(); ++k) {
@@ -33,7 +35,9 @@ void ApplyDeviceDescription(const DescriptionLoad& load, const DeviceFeatures& f
   if (!load.loaded) return;
   if (load.menu_found) sink.ShowPages(features.page_flags);
   if (load.firmware_found) {
-    sink.ShowFirmwareButton(!features.firmware_version.empty() && !features.firmware_file.empty());
+    // Without an address that a download can reach the button could only fail.
+    sink.ShowFirmwareButton(!features.firmware_version.empty() && !features.firmware_file.empty() &&
+                            IsReachableWebAddress(features.firmware_address));
   }
   if (load.light_found) sink.SetLightRanges(features.brightness_max, features.speed_max);
 

@@ -16,7 +16,8 @@ constexpr int kSignatureMacroSizeLimit = 60;
 void ApplyConfiguration(const Configuration& configuration, ConfigurationSink& sink);
 
 // Settings store of the keyboard name, the macro limit of the signature
-// family, then, when the file loaded: tabs, firmware button, slider ranges,
+// family, then, when the file loaded: tabs, firmware button (shown with a
+// tool and an address that a download can reach), slider ranges,
 // and the keyboard pictures (cleared, then filled).
 void ApplyDeviceDescription(const DescriptionLoad& load, const DeviceFeatures& features,
                             const KeyboardLayout& layout, ConfigurationSink& sink);

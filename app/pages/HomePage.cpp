@@ -28,15 +28,16 @@ void HomePage::Build(MControl* container) {
   m_notice = m_window.CreateControl(L"MText", HomeId::Notice, CRect(), L"", 1, 0);
   ui::SetTextColour(m_notice, kDimColour);
   ui::SetAlign(m_notice, 1, 4);
-  // Both lines stay hidden until a detection finds a keyboard it may not open.
+  // Both lines stay hidden until a detection finds no keyboard it can use.
   m_accessProblem = m_window.CreateControl(L"MText", HomeId::AccessProblem, CRect(), L"", 0, 0);
   ui::SetAlign(m_accessProblem, 1, 4);
   ui::SetTextColour(m_accessProblem, kHintColour);
-  m_accessFix = m_window.CreateControl(L"MText", HomeId::AccessFix, CRect(), L"", 0, 0);
-  ui::SetAlign(m_accessFix, 1, 4);
-  ui::SetTextColour(m_accessFix, kHintColour);
-  // The fix is a sentence with a command in it: it wraps rather than being cut.
-  if (auto* fix = dynamic_cast<MText*>(m_accessFix)) {
+  m_advice = m_window.CreateControl(L"MText", HomeId::Advice, CRect(), L"", 0, 0);
+  ui::SetAlign(m_advice, 1, 4);
+  ui::SetTextColour(m_advice, kHintColour);
+  // The advice is a sentence, the fix one with a command in it: it wraps
+  // rather than being cut.
+  if (auto* fix = dynamic_cast<MText*>(m_advice)) {
     fix->EnableMultiLine(1);
     fix->EnableVCenter(1);
   }
@@ -54,9 +55,9 @@ void HomePage::Layout(CRect client) {
   ui::Place(m_version, CRect(10, client.bottom - 40, 78, client.bottom - 5));
   ui::Place(m_notice, CRect(middle - 350, client.bottom - 40, middle + 350, client.bottom - 5));
   // Over the indicator's lower part, which shows no entry in state 1 while
-  // the keyboard cannot be opened.
+  // no keyboard can be used.
   ui::Place(m_accessProblem, CRect(middle - 400, 420, middle + 400, 450));
-  ui::Place(m_accessFix, CRect(middle - 330, 450, middle + 330, 510));
+  ui::Place(m_advice, CRect(middle - 330, 450, middle + 330, 510));
 }
 
 int HomePage::StatusTextId() const {
@@ -66,15 +67,32 @@ int HomePage::StatusTextId() const {
 void HomePage::ShowStatus(DeviceStatus status) {
   m_status = status;
   ApplyLanguage();
-  const bool blocked = status == DeviceStatus::PresentNotAccessible && ui::IsShown(m_statusText);
-  ui::Show(m_accessProblem, blocked);
-  ui::Show(m_accessFix, blocked);
+  ShowAdvice(ui::IsShown(m_statusText));
 }
+
+int HomePage::AdviceTextId() const {
+  switch (m_status) {
+    case DeviceStatus::PresentNotAccessible:
+      return TextId::AccessFix;
+    case DeviceStatus::Absent:
+      return TextId::ConnectAdvice;
+    default:
+      return 0;
+  }
+}
+
+void HomePage::ShowAdvice(bool shown) {
+  ui::Show(m_accessProblem, shown && m_status == DeviceStatus::PresentNotAccessible);
+  ui::Show(m_advice, shown && AdviceTextId() != 0);
+}
+
+std::wstring HomePage::AdviceText() const { return ui::IsShown(m_advice) ? ui::GetText(m_advice) : std::wstring(); }
 
 void HomePage::ApplyLanguage() {
   ui::SetText(m_statusText, Text(StatusTextId()));
   ui::SetText(m_accessProblem, Text(TextId::StatusNotAccessible));
-  ui::SetText(m_accessFix, Text(TextId::AccessFix));
+  const int advice = AdviceTextId();
+  ui::SetText(m_advice, advice != 0 ? Text(advice) : std::wstring());
 }
 
 void HomePage::SetVersionText(const std::wstring& text) { ui::SetText(m_version, text); }
@@ -110,9 +128,7 @@ std::wstring HomePage::ConnectedName() const {
 
 void HomePage::Show(bool shown) {
   for (MControl* control : {m_statusText, m_indicator}) ui::Show(control, shown);
-  const bool blocked = shown && m_status == DeviceStatus::PresentNotAccessible;
-  ui::Show(m_accessProblem, blocked);
-  ui::Show(m_accessFix, blocked);
+  ShowAdvice(shown);
 }
 
 int HomePage::GetDeviceState(int deviceType) const {

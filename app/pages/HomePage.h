@@ -1,7 +1,8 @@
 #pragma once
 // The home page: whether a keyboard is connected (status text and the
-// device indicator), why a present keyboard cannot be used and how to fix
-// it, and the version and notice lines at the bottom.  Its controls lie on
+// device indicator), what to do while none can be used (connect it, or give
+// this user access to a present one), and the version and notice lines at
+// the bottom.  Its controls lie on
 // the window itself, under the pages.  UI thread.
 #include <map>
 #include <string>
@@ -22,9 +23,12 @@ class HomePage final : public Page {
 
   void SetVersionText(const std::wstring& text);
   void SetNoticeText(const std::wstring& text);
-  // The status after a detection: text 60 or 61, and the access problem
-  // with its fix while a keyboard is present but not accessible.
+  // The status after a detection: text 60 or 61, and what to do while no
+  // keyboard can be used (the access problem with its fix while a keyboard
+  // is present but not accessible).
   void ShowStatus(DeviceStatus status);
+  // The advice as shown now; empty while none is shown.
+  std::wstring AdviceText() const;
   DeviceStatus GetStatus() const { return m_status; }
   int StatusTextId() const;
 
@@ -45,6 +49,9 @@ class HomePage final : public Page {
 
  private:
   CDeviceCtrl* Indicator() const;
+  // Shows the problem line and the advice as the status and `shown` ask.
+  void ShowAdvice(bool shown);
+  int AdviceTextId() const;
 
   MDialog& m_window;
   DeviceStatus m_status = DeviceStatus::Present;
@@ -53,7 +60,7 @@ class HomePage final : public Page {
   MControl* m_version = nullptr;
   MControl* m_notice = nullptr;
   MControl* m_accessProblem = nullptr;
-  MControl* m_accessFix = nullptr;
+  MControl* m_advice = nullptr;
   std::map<int, int> m_deviceStates;
   std::map<int, std::wstring> m_deviceNames;
 };

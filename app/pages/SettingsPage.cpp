@@ -39,7 +39,7 @@ constexpr int ResetKeysQuestion = 165;
 constexpr int ResetKeysTitle = 166;
 constexpr int RestoreQuestion = 167;
 constexpr int RestoreTitle = 168;
-constexpr int LatestVersion = 175;
+constexpr int UpdatesFromPackages = 188;
 constexpr int NewFirmwareQuestion = 176;
 constexpr int FirmwareQuestion = 177;
 constexpr int Cancel = 180;
@@ -153,9 +153,7 @@ long SettingsPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long l
       OnRestoreDefaults();
       break;
     case kSoftwareUpdate:
-      // Nothing in this program looks for a newer version, so the button's
-      // status never says there is one.
-      ShowMessageBox(&m_owner, Page::Text(SettingsText::LatestVersion), Page::Text(SettingsText::SoftwareUpdate),
+      ShowMessageBox(&m_owner, SoftwareUpdateText(), Page::Text(SettingsText::SoftwareUpdate),
                      CUIMessageBox::kStyleOk);
       break;
     case kFirmwareUpdate:
@@ -168,6 +166,16 @@ long SettingsPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long l
       break;
   }
   return 0;
+}
+
+std::wstring SettingsPage::SoftwareUpdateText() const {
+  // Nothing here asks anyone for a newer version, so the message cannot
+  // claim there is none: it says which version runs and where new ones
+  // come from.
+  std::wstring text = Page::Text(SettingsText::UpdatesFromPackages);
+  const size_t mark = text.find(L"{0}");
+  if (mark != std::wstring::npos) text.replace(mark, 3, m_owner.Config().software.version);
+  return text;
 }
 
 void SettingsPage::FillLanguages() {

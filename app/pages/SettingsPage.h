@@ -50,6 +50,9 @@ class SettingsPage final : public Page {
   void ShowDownloadFailure();
   bool IsDownloading() const { return m_downloading; }
   std::wstring StatusText() const;
+  // What the software update button says: the running version, and that
+  // updates come with the system's packages.
+  std::wstring SoftwareUpdateText() const;
 
  private:
   void OnLanguageChosen();

@@ -11,11 +11,13 @@ TEST_F(PlugJourney, UnplugShowsTheHomePageAndReplugBringsBackAWorkingKeyboard) {
   ASSERT_GT(CountBright(kTabIcons, 120), 100) << "the tab strip is shown with a keyboard";
 
   Plug(false);
-  // The home page says so: no tab strip, the lamp off.
-  ASSERT_TRUE(WaitUntil([&] { return CountBright(kTabIcons, 120) == 0; }, kDetectionMs)) << "tab strip still shown";
-  EXPECT_FALSE(NearColour(Pixel(kIndicatorLamp), kIndicatorOn, 40));
+  // The home page says so: the key page gone, the lamp off.  The strip
+  // stays for the pages that need no keyboard.
+  ASSERT_TRUE(WaitUntil([&] { return !NearColour(Pixel(ProfileRow(0)), kSelectedRow, 24); }, kDetectionMs))
+      << "the key page is still shown";
+  EXPECT_TRUE(WaitUntil([&] { return !NearColour(Pixel(kIndicatorLamp), kIndicatorOn, 40); }, kWaitMs));
   EXPECT_GT(CountBright(kStatusText), 50) << "a status text";
-  EXPECT_FALSE(NearColour(Pixel(ProfileRow(0)), kSelectedRow, 24)) << "the key page is gone";
+  EXPECT_GT(CountBright(kTabIcons, 120), 100) << "the strip is still offered";
 
   m_keyboard.ClearState();
   m_keyboard.ClearTrace();

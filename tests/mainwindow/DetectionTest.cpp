@@ -45,7 +45,8 @@ void ExpectShown(KeyboardDlg& dialog, const Shown& expected) {
 }
 
 const Shown kConnected{TextId::StatusConnected, 1, true, 1, 1};
-const Shown kNotConnected{TextId::StatusNotConnected, 0, false, 0, 2};
+// Without a keyboard the strip stays for the pages that work on the store.
+const Shown kNotConnected{TextId::StatusNotConnected, 0, true, 0, 2};
 
 }  // namespace
 

@@ -101,9 +101,11 @@ class SettingsPageTest : public MainWindowTest {
     fs::create_directories(folder / "layouts");
     fs::copy_file(KESTREL_RUNTIME_DIR "/config.xml", folder / "config.xml");
     std::string layout = ReadTextFile(KESTREL_RUNTIME_DIR "/layouts/K87.xml").value_or("");
-    const size_t url = layout.find("url=\"", layout.find("<firmware"));
-    EXPECT_NE(url, std::string::npos);
-    layout.replace(url + 5, layout.find('"', url + 5) - url - 5, m_server.Url(kFirmwarePath));
+    // The shipped description names no address: the server's goes in.
+    const size_t firmware = layout.find("<firmware");
+    EXPECT_NE(firmware, std::string::npos);
+    EXPECT_EQ(layout.find("url=", firmware), std::string::npos);
+    layout.insert(firmware + 9, " url=\"" + m_server.Url(kFirmwarePath) + "\"");
     WriteTextFile((folder / "layouts/K87.xml").string(), layout);
 
     KeyboardDlg::Options options;

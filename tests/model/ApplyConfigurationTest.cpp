@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "model/WebAddress.h"
 #include "platform/TextConvert.h"
 
 namespace {
@@ -112,6 +114,7 @@ TEST(ApplyDeviceDescription, FollowsTheControllersOrder) {
   features.page_flags = 0x47;
   features.firmware_version = L"1";
   features.firmware_file = L"Tool";
+  features.firmware_address = L"http://127.0.0.1:8080/fw";
   features.brightness_max = 4;
   features.speed_max = 5;
   KeyboardLayout layout;
@@ -160,6 +163,61 @@ TEST(ApplyDeviceDescription, AFailedLoadOnlyOpensTheStore) {
   RecordingSink sink;
   ApplyDeviceDescription(DescriptionLoad{}, features, KeyboardLayout{}, sink);
   EXPECT_EQ(sink.calls, (std::vector<std::string>{"OpenStore F"}));
+}
+
+// The firmware button stands for a download: it shows only with a tool to
+// start and an address that something answers.
+TEST(ApplyDeviceDescription, TheFirmwareButtonNeedsAToolAndAReachableAddress) {
+  const struct {
+    const wchar_t* file;
+    const wchar_t* address;
+    bool shown;
+  } cases[] = {
+      {L"Tool", L"http://127.0.0.1:8080/fw", true},
+      {L"Tool", L"https://downloads.kestrel-keyboards.org/k87.zip", true},
+      {L"Tool", L"", false},
+      {L"Tool", L"https://kestrel.example/firmware/k87.zip", false},
+      {L"Tool", L"https://KESTREL.EXAMPLE./fw.zip", false},
+      {L"Tool", L"http://example.com/fw.zip", false},
+      {L"Tool", L"https://files.invalid/fw.zip", false},
+      {L"Tool", L"ftp://files.kestrel.org/fw.zip", false},
+      {L"Tool", L"https:///fw.zip", false},
+      {L"", L"http://127.0.0.1:8080/fw", false},
+  };
+  for (const auto& c : cases) {
+    DeviceFeatures features;
+    features.current_device_type = 101;
+    features.firmware_version = L"1";
+    features.firmware_file = c.file;
+    features.firmware_address = c.address;
+    DescriptionLoad load;
+    load.loaded = load.firmware_found = true;
+    RecordingSink sink;
+    ApplyDeviceDescription(load, features, KeyboardLayout{}, sink);
+    const std::string expected = std::string("FirmwareButton ") + (c.shown ? "shown" : "hidden");
+    EXPECT_NE(std::find(sink.calls.begin(), sink.calls.end(), expected), sink.calls.end())
+        << platform::ToUtf8(c.address) << " with tool '" << platform::ToUtf8(c.file) << "'";
+  }
+}
+
+TEST(WebAddress, ReservedNamesAreNotReachableButTheirLookAlikesAre) {
+  const struct {
+    const wchar_t* address;
+    bool reachable;
+  } cases[] = {
+      {L"https://user:secret@kestrel.example:8443/x", false},
+      {L"http://test/", false},
+      {L"http://a.b.test?x", false},
+      {L"https://myexample.com/", true},
+      {L"https://example.community/", true},
+      {L"http://[::1]:8080/fw", true},
+      {L"http://localhost:8080/fw", true},
+      {L"https://kestrel.example.org.uk/", true},
+      {L"mailto:someone@example.org", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsReachableWebAddress(c.address), c.reachable) << platform::ToUtf8(c.address);
+  }
 }
 
 }  // namespace

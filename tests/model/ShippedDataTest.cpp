@@ -11,6 +11,7 @@
 
 #include "model/Configuration.h"
 #include "model/DeviceDescription.h"
+#include "model/WebAddress.h"
 #include "platform/TextConvert.h"
 
 namespace {
@@ -47,9 +48,12 @@ TEST(ShippedConfiguration, NamesTheProductAndItsThreeConnections) {
   }
   ASSERT_TRUE(configuration.software_found);
   EXPECT_FALSE(configuration.software.version.empty());
-  EXPECT_EQ(configuration.software.website_address.rfind(L"https://kestrel.example/", 0), 0u);
-  EXPECT_FALSE(configuration.software.store_address.empty());
-  EXPECT_FALSE(configuration.software.update_address.empty());
+  // An address ships only where something answers it: a placeholder
+  // would put a button on the screen that can only fail.
+  for (const std::wstring* address : {&configuration.software.website_address, &configuration.software.store_address,
+                                      &configuration.software.update_address}) {
+    EXPECT_TRUE(address->empty() || IsReachableWebAddress(*address)) << platform::ToUtf8(*address);
+  }
   EXPECT_TRUE(configuration.copyright_found);
   EXPECT_FALSE(configuration.copyright.empty());
 }
@@ -71,7 +75,8 @@ TEST_F(ShippedK87, DescribesPagesFirmwareAndLight) {
   EXPECT_EQ(m_features.page_flags, 0x47);
   EXPECT_FALSE(m_features.firmware_version.empty());
   EXPECT_FALSE(m_features.firmware_file.empty());
-  EXPECT_EQ(m_features.firmware_address.rfind(L"https://", 0), 0u);
+  EXPECT_TRUE(m_features.firmware_address.empty() || IsReachableWebAddress(m_features.firmware_address))
+      << platform::ToUtf8(m_features.firmware_address);
   EXPECT_TRUE(m_features.rgb_keyboard);
   EXPECT_GE(m_features.brightness_max, 1);
   EXPECT_GE(m_features.speed_max, 1);

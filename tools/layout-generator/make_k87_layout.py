@@ -145,8 +145,9 @@ def main():
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<device.info>",
              '  <menu macro="1" light_mode="1"/>',
              '  <function sleep_time="1"/>',
-             '  <firmware version="1.0.2" file="K87Updater"'
-             ' url="https://kestrel.example/firmware/k87-updater-1.0.2.zip"/>',
+             # No download address: the project serves no firmware tool, and
+             # a packager who does adds url="..." here.
+             '  <firmware version="1.0.2" file="K87Updater"/>',
              '  <light rgb_keyboard="1" default_mode="3" default_brightness="4"'
              ' default_speed="3" brightness_max="4" speed_max="4">']
     for name, mode, attribute, english in LIGHT_MODES:

@@ -89,3 +89,44 @@ void PaintMediaGlyph(cairo_t* cr, Glyph glyph, int w, int h) {
   const double size = std::min(w, h);
   DrawGlyph(cr, glyph, (w - size) / 2, (h - size) / 2, size, 1.9);
 }
+
+namespace {
+
+// The wireless modes: a radio fan, with the mode's number in the corner so
+// that the two modes tell apart at a glance.
+void WirelessModeIcon(cairo_t* cr, int w, int h, int number) {
+  const double unit = std::min(w, h) / 24.0;
+  cairo_save(cr);
+  cairo_scale(cr, unit, unit);
+  SetColor(cr, kAccent);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, 2.0);
+  const double cx = 9.5, cy = 18.5;
+  for (const double radius : {5.0, 9.5, 14.0}) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, radius, -0.75 * M_PI, -0.25 * M_PI);
+  }
+  cairo_stroke(cr);
+  cairo_arc(cr, cx, cy, 2.0, 0, 2 * M_PI);
+  cairo_fill(cr);
+  // The number, drawn as strokes (the skin has no font of its own).
+  cairo_set_line_width(cr, 1.8);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  if (number == 1) {
+    cairo_move_to(cr, 18.5, 15.5);
+    cairo_line_to(cr, 20.5, 14);
+    cairo_line_to(cr, 20.5, 22.5);
+  } else {
+    cairo_move_to(cr, 17.5, 16);
+    cairo_curve_to(cr, 17.5, 13.5, 22.5, 13.5, 22.5, 16.2);
+    cairo_curve_to(cr, 22.5, 18, 18.5, 20, 17.5, 22.5);
+    cairo_line_to(cr, 22.8, 22.5);
+  }
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void PaintModeWireless1(cairo_t* cr, int, int w, int h) { WirelessModeIcon(cr, w, h, 1); }
+void PaintModeWireless2(cairo_t* cr, int, int w, int h) { WirelessModeIcon(cr, w, h, 2); }

@@ -26,6 +26,8 @@ constexpr std::array kPainters = {
     PainterEntry{"icon/icon_batteryvalue.png", PaintBatteryLevel},
     PainterEntry{"icon/icon_charge.png", PaintBatteryCharge},
     PainterEntry{"icon/mode_usb.png", PaintModeUsb},
+    PainterEntry{"icon/mode_wireless1.png", PaintModeWireless1},
+    PainterEntry{"icon/mode_wireless2.png", PaintModeWireless2},
     PainterEntry{"icon/tab_home.png", PaintTabHome},
     PainterEntry{"icon/tab_customkey.png", PaintTabCustomKey},
     PainterEntry{"icon/tab_macro.png", PaintTabMacro},

@@ -72,5 +72,7 @@ void PaintBatteryBack(cairo_t*, int, int, int);
 void PaintBatteryLevel(cairo_t*, int, int, int);
 void PaintBatteryCharge(cairo_t*, int, int, int);
 void PaintModeUsb(cairo_t*, int, int, int);
+void PaintModeWireless1(cairo_t*, int, int, int);
+void PaintModeWireless2(cairo_t*, int, int, int);
 // One icon of the key function list: a light glyph on a transparent square.
 void PaintMediaGlyph(cairo_t* cr, Glyph glyph, int width, int height);

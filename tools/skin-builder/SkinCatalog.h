@@ -36,6 +36,8 @@ inline constexpr std::array kSkinPictures = {
     SkinPicture{"icon/icon_batteryvalue.png", 1, 48, 20},
     SkinPicture{"icon/icon_charge.png", 1, 14, 20},
     SkinPicture{"icon/mode_usb.png", 1, 24, 24},
+    SkinPicture{"icon/mode_wireless1.png", 1, 24, 24},
+    SkinPicture{"icon/mode_wireless2.png", 1, 24, 24},
     // Tab strip: normal, hover, selected, selected and hovered.
     SkinPicture{"icon/tab_home.png", 4, 32, 32},
     SkinPicture{"icon/tab_customkey.png", 4, 32, 32},
