@@ -314,8 +314,9 @@ class KeyboardDlg : public MDialog,
   TaskQueue m_tasks;
   std::atomic<int> m_featureMask{0x7F};
   std::atomic<int> m_currentProfile{0};
-  // Write tasks (6, 7, 8) the keyboard has not received yet: dropped while
-  // it was absent, or sent with transfers it did not take.  Worker only.
+  // Write tasks (6, 7, 8) and resets (10) the keyboard has not received
+  // yet: dropped while it was absent, or sent with transfers it did not
+  // take.  Worker only.
   std::set<int> m_heldWrites;
 
   std::mutex m_postedLock;

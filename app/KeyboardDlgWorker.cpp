@@ -27,13 +27,15 @@ bool IsDetection(int task) {
          task == TaskCode(DeviceTask::RedetectAfterRemoval);
 }
 
-// The writes whose content the keyboard must end up with, each kind on its own.
+// The writes whose content the keyboard must end up with, each kind on its
+// own.  A reset is one of them: defaults restored while the keyboard was
+// away must not leave it with the old profiles.
 bool IsHeldKind(int task) {
   return task == TaskCode(DeviceTask::WriteKeyAssignments) || task == TaskCode(DeviceTask::WriteLighting) ||
-         task == TaskCode(DeviceTask::WriteKeyLights);
+         task == TaskCode(DeviceTask::WriteKeyLights) || task == TaskCode(DeviceTask::ResetDevice);
 }
 
-bool ShowsWaitDialog(int task) { return IsHeldKind(task) || task == TaskCode(DeviceTask::ResetDevice); }
+bool ShowsWaitDialog(int task) { return IsHeldKind(task); }
 
 bool IsWireless(int mode) { return mode == 1 || mode == 2; }
 
@@ -148,8 +150,14 @@ void KeyboardDlg::RunWriteTask(int task) {
 }
 
 void KeyboardDlg::ResendHeldChanges() {
-  // After LoadDeviceData, which the detection has just queued.
-  for (const int task : m_heldWrites) QueueTask(task);
+  // After LoadDeviceData, which the detection has just queued.  A held
+  // reset goes first: the writes held with it carry what was changed
+  // after the defaults came back, and a later reset would undo them.
+  const int reset = TaskCode(DeviceTask::ResetDevice);
+  if (m_heldWrites.count(reset) != 0) QueueTask(reset);
+  for (const int task : m_heldWrites) {
+    if (task != reset) QueueTask(task);
+  }
   m_heldWrites.clear();
 }
 

@@ -299,6 +299,30 @@ TEST_F(SettingsPageTest, RestoreDefaultsMakesANewStoreAndResetsTheKeyboard) {
   EXPECT_EQ(dynamic_cast<CCheckButton*>(dialog.GetControl(SettingsPage::kStartAtLogin))->GetCheck(), 0);
 }
 
+// Defaults restored while the keyboard is away reach it when it is back:
+// it is reset, and keeps nothing of the old profile.
+TEST_F(SettingsPageTest, RestoreDefaultsWithoutTheKeyboardResetsItWhenItArrives) {
+  KeyboardDlg& dialog = Start();
+  const std::string slot = GiveAF7(dialog, dialog.GetCurrentProfile());
+  ASSERT_FALSE(slot.empty());
+  const int resets = State().value("reset_count", 0);
+
+  Plug(false);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.GetPresence().status == DeviceStatus::Absent; }, kDetectionMs));
+  ASSERT_TRUE(PumpUntil([&] { return dialog.GetCurrentTab() == 0; }));
+  OpenSettingsTab();
+  ClickAnswering(SettingsPage::kRestoreDefaults, {Button::First});
+  ASSERT_TRUE(PumpUntil([&] { return m_boxesAnswered == 1 && dialog.CurrentWaitDialog() == nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return dialog.IsTaskQueueEmpty(); }));
+  EXPECT_EQ(State().value("reset_count", 0), resets) << "nothing can reach an absent keyboard";
+
+  Plug(true);
+  EXPECT_TRUE(PumpUntil([&] { return State().value("reset_count", 0) == resets + 1; }, kDetectionMs));
+  EXPECT_TRUE(PumpUntil([&] { return State()["key_map"][slot] != json::array({kF7, 0x20}); }));
+  EXPECT_TRUE(PumpUntil([&] { return dialog.IsTaskQueueEmpty() && dialog.CurrentWaitDialog() == nullptr; }));
+  EXPECT_EQ(State().value("reset_count", 0), resets + 1) << "one reset, once";
+}
+
 TEST_F(SettingsPageTest, AnsweringNoToRestoreChangesNothing) {
   KeyboardDlg& dialog = Start();
   ASSERT_TRUE(dialog.Profiles().AddProfile().Ok());

@@ -195,8 +195,9 @@ TEST(ApplyDeviceDescription, TheFirmwareButtonNeedsAToolAndAReachableAddress) {
     RecordingSink sink;
     ApplyDeviceDescription(load, features, KeyboardLayout{}, sink);
     const std::string expected = std::string("FirmwareButton ") + (c.shown ? "shown" : "hidden");
-    EXPECT_NE(std::find(sink.calls.begin(), sink.calls.end(), expected), sink.calls.end())
-        << platform::ToUtf8(c.address) << " with tool '" << platform::ToUtf8(c.file) << "'";
+    const bool said = std::find(sink.calls.begin(), sink.calls.end(), expected) != sink.calls.end();
+    EXPECT_TRUE(said) << expected << " for " << platform::ToUtf8(c.address) << " with tool '"
+                      << platform::ToUtf8(c.file) << "'";
   }
 }
 
