@@ -758,6 +758,23 @@ TEST_F(LightPageTest, LiveLightGoesOnOnEveryPageAndInTheTrayUntilAnotherMode) {
   keepsStreaming("tray");
   dialog.ShowWindow(platform::SW_SHOW);
   ASSERT_TRUE(PumpUntil([&] { return dialog.IsWindowVisible() != 0; }));
+  // The keyboard goes: the light stops.  It comes back: the stream starts
+  // again from its start report, as the keyboard needs after a plug-in.
+  Plug(false);
+  ASSERT_TRUE(PumpUntil([&] { return !dialog.GetPresence().deviceFound; }, kDetectionMs));
+  EXPECT_TRUE(PumpUntil([&] { return !dialog.LiveLightRunning(); }));
+  m_control.ClearTrace();
+  Plug(true);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.GetPresence().deviceFound && dialog.IsTaskQueueEmpty(); }, kDetectionMs));
+  keepsStreaming("plugged in again");
+  const auto starts = [&] {
+    int count = 0;
+    for (const auto& line : m_control.Trace("output")) {
+      count += line.bytes.size() > 3 && line.bytes[1] == 0xF0 && line.bytes[2] == 0xF4 && line.bytes[3] == 0x01;
+    }
+    return count;
+  };
+  EXPECT_EQ(starts(), 1);
   OpenPage(dialog);
   // Another mode: the keyboard hears it and no frame follows, not even
   // while the worker sends the next mode after it.
