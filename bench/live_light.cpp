@@ -128,6 +128,15 @@ void VisualizerFrameCost() {
   const double perFrame = (CpuSeconds() - cpu) / kFrames * 1e3;
   std::printf("visualizer frame (styles 17 over 15): %.3f ms CPU; at 66 frames/s %.1f %% of one core\n", perFrame,
               perFrame * 66 / 10);
+  // As the live step asks for them: only the rows the keys sample.
+  KeyboardLayout layout;
+  DeviceFeatures features;
+  const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
+  LoadDeviceDescription(data, 101, ReadConfiguration(data).keyboards, features, layout);
+  visualizer.SetSampledRows(LiveLightStep::MusicRows(layout));
+  const double sampledCpu = CpuSeconds();
+  for (int i = 0; i < kFrames; ++i) visualizer.RenderFrame();
+  std::printf("  with only the rows the keys sample: %.3f ms CPU\n", (CpuSeconds() - sampledCpu) / kFrames * 1e3);
 }
 
 void ScreenCaptureCost(const PrivateXServer& server) {
