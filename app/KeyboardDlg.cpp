@@ -23,6 +23,7 @@
 #include "app/pages/MacroPage.h"
 #include "app/pages/SettingsPage.h"
 #include "device/DeviceTask.h"
+#include "lighting/LightCapability.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
 #include "lighting/LightingModel.h"
@@ -288,6 +289,13 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       break;
     case platform::WM_SHOWWINDOW:
       if (wParam == 0) m_macro->OnWindowDeactivated();
+      // Minimised or put in the tray: the light page's picture stops, the
+      // keyboard's light goes on.
+      UpdateLiveLight();
+      break;
+    case platform::WM_KEYDOWN:
+      // The reactive effects of the picture answer the keys typed here.
+      if (LightPageShown()) m_light->OnKeyPressed(static_cast<int>(wParam));
       break;
     case AppMessage::LiveColours:
       m_light->ShowLiveColours();
@@ -311,6 +319,7 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
 int KeyboardDlg::OnTimer(unsigned id) {
   if (id == kActionTimer) m_actions->Tick();
   if (id == kTrayRetryTimer) RetryTrayIcon();
+  if (id == kEffectPreviewTimer) m_light->OnEffectPreviewTimer();
   return 0;
 }
 
@@ -413,6 +422,7 @@ int KeyboardDlg::OnLButtonUp(unsigned flags, CPoint point) {
 void KeyboardDlg::CloseAndDestroy() {
   if (m_closing) return;
   m_closing = true;
+  UpdateLiveLight();
   m_trayTip.reset();
   RemoveTrayIcon();
   m_firmwareUpdate->Cancel();
@@ -426,16 +436,34 @@ void KeyboardDlg::CloseAndDestroy() {
 void KeyboardDlg::OnTabChange(int index) {
   m_frame.SelectTab(index);
   m_home->Show(m_frame.GetSelectedItemId() == TabItem::Home);
-  if (m_frame.GetSelectedItemId() == TabItem::Light) {
-    m_light->LoadFromStore();
-  } else {
-    ShowLiveLight(0);
-  }
+  if (m_frame.GetSelectedItemId() == TabItem::Light) m_light->LoadFromStore();
+  // Leaving the light page ends only the preview: the keyboard goes on
+  // showing the music or the screen.
+  UpdateLiveLight();
 }
 
 void KeyboardDlg::ShowLiveLight(int capabilities) {
-  m_liveCapabilities = capabilities;
-  if (m_liveStep) m_liveStep->ShowSources(capabilities, capabilities != 0);
+  m_liveModeCapabilities = capabilities & LightCapability::HostDriven;
+  UpdateLiveLight();
+}
+
+bool KeyboardDlg::LiveLightRunning() const { return (m_liveCapabilities.load() & LightCapability::HostDriven) != 0; }
+
+bool KeyboardDlg::LightPageShown() const {
+  return m_frame.IsBuilt() && m_frame.GetSelectedItemId() == TabItem::Light && IsWindowVisible() && !IsIconic();
+}
+
+void KeyboardDlg::UpdateLiveLight() {
+  const PresenceState state = GetPresence();
+  // The stream needs the cable: the wireless link is too slow for it, and
+  // the keyboard keeps its own stored mode meanwhile.
+  const bool wired = state.deviceFound && state.modelPresent && state.connectionMode <= 0;
+  const bool run = m_liveModeCapabilities != 0 && wired && m_deviceType < 200 && !m_closing;
+  const int capabilities = run ? m_liveModeCapabilities : 0;
+  m_livePreview = run && LightPageShown();
+  if (m_light) m_light->UpdateEffectPreview();
+  if (m_liveCapabilities.exchange(capabilities) == capabilities) return;
+  if (m_liveStep) m_liveStep->ShowSources(capabilities, run);
   // A sleeping worker starts streaming now.
   Wake();
 }

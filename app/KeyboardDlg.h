@@ -111,6 +111,9 @@ class KeyboardDlg : public MDialog,
   // The tray and the close button (KeyboardDlgTray.cpp).
   // The window timer that looks for a tray while there is none.
   static constexpr unsigned kTrayRetryTimer = 23002;
+  // The light page's likeness of a built-in effect: 30 frames a second.
+  static constexpr unsigned kEffectPreviewTimer = 23003;
+  static constexpr unsigned kEffectPreviewPeriodMs = 34;
   static constexpr unsigned kTrayRetryMs = 3000;
   // Shows the icon with the first tray that takes it; while none does (the
   // panel starts after us at login, or it was restarted) it tries again
@@ -165,10 +168,19 @@ class KeyboardDlg : public MDialog,
   CustomKeyPage& CustomKey() { return *m_customKey; }
   MacroPage& Macros() { return *m_macro; }
   LightPage& Light() { return *m_light; }
-  // The light page shows a mode with `capabilities` (0: it shows nothing
-  // live): the music or screen source runs and the worker streams its
-  // colours on every idle step.  UI thread.
+  // The keyboard's current light mode has `capabilities` (0 for a mode
+  // the keyboard runs by itself).  A music or screen mode runs while the
+  // keyboard is on the cable, whatever page is shown and whether the
+  // window is shown, minimised or in the tray.  UI thread.
   void ShowLiveLight(int capabilities);
+  // Whether the live colours are running now, and whether the light page's
+  // picture shows them (the page is current and the window shown); with
+  // no picture to show them on, no frame wakes the UI thread.
+  bool LiveLightRunning() const;
+  bool LivePreviewShown() const { return m_livePreview.load(); }
+  // The light page is current in a window that is shown (not minimised, not
+  // in the tray).
+  bool LightPageShown() const;
   // The colour scheme list's choice: sent at once from the UI thread (the
   // one transfer that does not wait for the worker; the device link keeps
   // it apart from the worker's), then the picture shows the scheme's
@@ -341,6 +353,10 @@ class KeyboardDlg : public MDialog,
   // colours to the UI thread.  Made with the window; the worker is stopped
   // before they go.
   void RunLiveStep();
+  // The one rule for the live light, applied whenever one of its inputs
+  // changes: the mode, the page, the window's state, the keyboard's
+  // presence and connection, quitting.  UI thread.
+  void UpdateLiveLight();
   std::unique_ptr<Visualizer> m_visualizer;
   std::unique_ptr<ScreenLight> m_screenLight;
   std::unique_ptr<LiveLightStep> m_liveStep;
@@ -348,7 +364,12 @@ class KeyboardDlg : public MDialog,
   // Worker thread: the live colours being made; its storage goes round
   // through the mailbox, so a frame costs no allocation.
   std::vector<KeyColour> m_liveFrame;
+  // The capabilities of the mode the worker runs live (0: none) and
+  // whether its frames go to the light page's picture.
   std::atomic<int> m_liveCapabilities{0};
+  std::atomic<bool> m_livePreview{false};
+  // UI thread: the current mode's capabilities as the light page says.
+  int m_liveModeCapabilities = 0;
   std::atomic<int> m_currentLightMode{0};
   // The key whose change the next key-assignment write sends alone; 0 none,
   // -1 the whole profile.  Set by the UI thread, taken by the worker.

@@ -171,15 +171,17 @@ void KeyboardDlg::RunLoadDeviceData() {
   if (mask & kFeatureLighting) PostToUi([this] { m_light->LoadFromStore(); });
 }
 
-// With nothing queued and a music or screen mode on the light page, the
-// keyboard picture and (over the cable) the keyboard show the live colours.
-// The command protocol streams them; other families have no stream.
+// With nothing queued and a music or screen mode current, the keyboard
+// (over the cable) shows the live colours, and so does the light page's
+// picture while it is shown.  The command protocol streams them; other
+// families have no stream.
 void KeyboardDlg::RunLiveStep() {
   const int capabilities = m_liveCapabilities.load();
   if (!(capabilities & LightCapability::HostDriven) || !m_liveStep || m_deviceType >= 200) return;
   if (!GetPresence().deviceFound) return;
   m_liveStep->Run(capabilities, m_layout, m_protocol, Inputs(), m_liveFrame);
-  if (!m_liveFrame.empty()) m_liveColours->DeliverReusing(m_liveFrame);
+  // Nobody sees a hidden picture: no message wakes the UI thread for it.
+  if (!m_liveFrame.empty() && m_livePreview.load()) m_liveColours->DeliverReusing(m_liveFrame);
 }
 
 ProtocolInputs KeyboardDlg::Inputs() const {
@@ -240,6 +242,8 @@ void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
   ClosePopUps();
   // The tip follows once the pages say what was found.
   PostToUi([this] { UpdateTrayTip(); });
+  // The keyboard came, went or changed its link: the live light follows.
+  UpdateLiveLight();
   if (!state.deviceFound) {
     m_home->ShowStatus(state.status);
     HideDeviceControls();

@@ -1,11 +1,13 @@
 // The live light's cost: a music frame, a screen capture with its reduction,
-// and the whole music light at the worker's 60 frames a second streaming to
-// the virtual keyboard.  Goals: capture and reduction at most 2 ms a frame;
-// the music light at most 2 % of one core; at least 58 frames a second
-// actually streamed.  Beside the music light's figures stands the cost of
-// the same wake-ups with no work in them (the protocol's pacing, the tick,
-// a shown frame), which a virtual machine makes several times dearer than a
-// desktop's own hardware does.
+// and the live light at the worker's 60 frames a second streaming to the
+// virtual keyboard: music with the light page's preview, music with no
+// page showing it, the screen light, and the picture's likeness of a
+// built-in effect at 30 frames a second.  Each is given as the CPU a frame
+// above the pacing floor measured in the same run (the same wake-ups with
+// no work in them, which a virtual machine makes several times dearer than
+// a desktop's own hardware does).  Goals: music with no page showing it at
+// most 60 us a frame above the floor; with the preview at most 150 us; the
+// built-in likeness at most 1 % of a core.
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include "PrivateXServer.h"
 #include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
+#include "lighting/EffectPreview.h"
 #include "lighting/LiveColourMailbox.h"
 #include "platform/UiLoop.h"
 #include "toolkit/controls/KeyboardCtrl.h"
@@ -125,6 +128,15 @@ void VisualizerFrameCost() {
   const double perFrame = (CpuSeconds() - cpu) / kFrames * 1e3;
   std::printf("visualizer frame (styles 17 over 15): %.3f ms CPU; at 66 frames/s %.1f %% of one core\n", perFrame,
               perFrame * 66 / 10);
+  // As the live step asks for them: only the rows the keys sample.
+  KeyboardLayout layout;
+  DeviceFeatures features;
+  const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
+  LoadDeviceDescription(data, 101, ReadConfiguration(data).keyboards, features, layout);
+  visualizer.SetSampledRows(LiveLightStep::MusicRows(layout));
+  const double sampledCpu = CpuSeconds();
+  for (int i = 0; i < kFrames; ++i) visualizer.RenderFrame();
+  std::printf("  with only the rows the keys sample: %.3f ms CPU\n", (CpuSeconds() - sampledCpu) / kFrames * 1e3);
 }
 
 void ScreenCaptureCost(const PrivateXServer& server) {
@@ -192,17 +204,34 @@ class PreviewWindow : public MDialog {
   int shown = 0;
 };
 
-// `render`: the visualizer is on, so the worker's step makes a frame each
-// tick (its thread stands by); otherwise one picture is made first and only
-// the worker's step (sampling and streaming) is measured.  `preview`: the
-// UI thread shows every frame on a keyboard picture in a real window (the X
-// server's share is counted too).  Returns the share of a core used.
-double MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
+// What a run cost: CPU seconds (with the X server's share where a window
+// shows the frames), the frames made and the wall time.
+struct RunCost {
+  double cpu = 0.0;
+  int frames = 0;
+  double wall = 1.0;
+  double Share() const { return cpu / wall * 100; }
+};
+
+// CPU a frame of `run` above `floor`, in microseconds.
+double MicrosAboveFloor(const RunCost& run, const RunCost& floor) {
+  if (run.frames <= 0 || floor.frames <= 0) return 0.0;
+  return (run.cpu / run.frames - floor.cpu / floor.frames) * 1e6;
+}
+
+// `capabilities`: music or screen.  `render`: the visualizer is on, so the
+// worker's step makes a frame each tick (its thread stands by); otherwise
+// one picture is made first and only the worker's step (sampling and
+// streaming) is measured.  `preview`: the UI thread shows every frame on a
+// keyboard picture in a real window (the X server's share is counted too);
+// without it nothing is handed to the UI thread, as in the program when
+// the light page is not shown.
+RunCost LiveLightAtSixtyFrames(int capabilities, bool render, bool preview, pid_t xServer) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("kestrel-bench-live-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "db");
   SettingsStore store;
-  if (!store.Open(folder.wstring() + L"/", L"Bench")) return 0.0;
+  if (!store.Open(folder.wstring() + L"/", L"Bench")) return {};
   KeyboardLayout layout;
   DeviceFeatures features;
   const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
@@ -217,9 +246,13 @@ double MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
   ReportProtocol protocol(store, transport, pacer);
 
   Visualizer visualizer(std::make_unique<SyntheticMusic>());
-  ScreenLight screen([] { return nullptr; });
+  const bool music = capabilities & LightCapability::Music;
+  ScreenLight screen(music ? ScreenLight::CaptureOpener([] { return nullptr; }) : ScreenLight::CaptureOpener{});
   LiveLightStep step(visualizer, screen);
-  if (render) {
+  if (!music) {
+    screen.Start(layout.GridColumns(), layout.GridRows());
+    step.ShowSources(capabilities, true);
+  } else if (render) {
     visualizer.SetEnabled(true);
     visualizer.Start();
   } else {
@@ -231,9 +264,9 @@ double MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
   std::unique_ptr<LiveColourMailbox> mailbox;
   std::unique_ptr<LivePreview> shown;
   if (preview) {
-    if (!platform::OpenDisplay()) return 0.0;
+    if (!platform::OpenDisplay()) return {};
     const CRect rect(40, 40, 1140, 460);
-    if (!window.Create(0, L"live light", platform::WS_POPUP | platform::WS_VISIBLE, 0, rect)) return 0.0;
+    if (!window.Create(0, L"live light", platform::WS_POPUP | platform::WS_VISIBLE, 0, rect)) return {};
     auto* keyboard = static_cast<KeyboardCtrl*>(window.CreateControl(L"KeyboardCtrl", 72, CRect(20, 20, 1070, 400), L"", 1, 1));
     ShowLayout(*keyboard, layout);
     keyboard->SetKeyboardCtrlMode(kKeyboardModeMusic);
@@ -247,13 +280,13 @@ double MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
   std::atomic<int> frames{0};
   std::atomic<std::size_t> keys{0};
   const double cpu = CpuSeconds();
-  const double serverCpu = preview && xServer ? ProcessCpuSeconds(xServer) : 0.0;
+  const double serverCpu = xServer ? ProcessCpuSeconds(xServer) : 0.0;
   const auto start = Clock::now();
   std::thread worker([&] {
     FrameClock clock(std::chrono::microseconds(16667));
     std::vector<KeyColour> colours;
     while (Clock::now() - start < std::chrono::seconds(kSeconds)) {
-      step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{}, colours);
+      step.Run(capabilities, layout, protocol, ProtocolInputs{}, colours);
       if (!colours.empty()) ++frames;
       keys = colours.size();
       if (mailbox) mailbox->DeliverReusing(colours);
@@ -266,29 +299,99 @@ double MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
   worker.join();
   const double wall = Seconds(Clock::now() - start);
   double used = CpuSeconds() - cpu;
-  const double serverUsed = preview && xServer ? ProcessCpuSeconds(xServer) - serverCpu : 0.0;
+  // The X server's share: reading the screen, or showing the preview.
+  const double serverUsed = xServer ? ProcessCpuSeconds(xServer) - serverCpu : 0.0;
   const int previewFrames = window.shown;
   if (preview) window.DestroyWindow();
   visualizer.Stop();
+  screen.Stop();
   link.CloseAll();
   store.Close();
   std::filesystem::remove_all(folder);
   const double fps = frames / wall;
+  const char* what = music ? "music light" : "screen light";
   if (preview) {
-    std::printf("music light with the page's preview, %zu keys: %.1f frames/s streamed, %.1f shown; CPU %.2f %% "
-                "of one core here + %.2f %% in the X server = %.2f %% (goal <= 2 %%, ratio %.2f)\n",
-                keys.load(), fps, previewFrames / wall, used / wall * 100, serverUsed / wall * 100,
-                (used + serverUsed) / wall * 100, (used + serverUsed) / wall * 100 / 2.0);
+    std::printf("%s with the page's preview, %zu keys: %.1f frames/s streamed, %.1f shown; CPU %.2f %% of one core "
+                "here + %.2f %% in the X server = %.2f %%\n",
+                what, keys.load(), fps, previewFrames / wall, used / wall * 100, serverUsed / wall * 100,
+                (used + serverUsed) / wall * 100);
   } else if (render) {
-    std::printf("music light, %zu keys streamed: %.1f frames/s (goal >= 58, ratio %.2f); CPU %.2f %% of one core "
-                "(goal <= 2 %%, ratio %.2f; music frames, worker step and the keyboard simulator)\n",
-                keys.load(), fps, fps / 58.0, used / wall * 100, used / wall * 100 / 2.0);
+    std::printf("%s with no page showing it, %zu keys streamed: %.1f frames/s (goal >= 58, ratio %.2f); CPU %.2f %% "
+                "of one core here + %.2f %% in the X server\n",
+                what, keys.load(), fps, fps / 58.0, used / wall * 100, serverUsed / wall * 100);
   } else {
     std::printf("  of which the worker's step alone without making music frames (sampling, streaming with its "
-                "pauses, simulator): "
-                "%.1f frames/s, CPU %.2f %% of one core\n", fps, used / wall * 100);
+                "pauses, simulator): %.1f frames/s, CPU %.2f %% of one core\n",
+                fps, used / wall * 100);
   }
-  return (used + serverUsed) / wall * 100;
+  return {used + serverUsed, frames.load(), wall};
+}
+
+// The light page's likeness of a built-in effect (a wave, every key
+// changing every frame, the dearest of them) in a real window at 30 frames
+// a second, driven by a timer of the window as in the program.  With
+// `work` false the same timer wakes the window and nothing is drawn: the
+// floor.
+class EffectWindow : public MDialog {
+ public:
+  int OnTimer(unsigned id) override {
+    if (id != 1) return 0;
+    if (Clock::now() >= end) {
+      KillTimer(1);
+      platform::PostQuitMessage(0);
+      return 0;
+    }
+    ++frames;
+    if (!effect || !keyboard) return 0;
+    effect->Frame(std::chrono::duration<double>(Clock::now() - start).count(), colours);
+    for (const KeyColour& key : colours) keyboard->SetKeyColor(key.code, key.rgb);
+    keyboard->ShowChangedKeys();
+    return 0;
+  }
+  EffectPreview* effect = nullptr;
+  KeyboardCtrl* keyboard = nullptr;
+  std::vector<KeyColour> colours;
+  Clock::time_point start, end;
+  int frames = 0;
+};
+
+RunCost EffectPreviewAtThirtyFrames(bool work, pid_t xServer) {
+  KeyboardLayout layout;
+  DeviceFeatures features;
+  const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
+  LoadDeviceDescription(data, 101, ReadConfiguration(data).keyboards, features, layout);
+  if (!platform::OpenDisplay()) return {};
+  EffectWindow window;
+  if (!window.Create(0, L"effect", platform::WS_POPUP | platform::WS_VISIBLE, 0, CRect(40, 40, 1140, 460))) return {};
+  EffectPreview effect;
+  if (work) {
+    auto* keyboard =
+        static_cast<KeyboardCtrl*>(window.CreateControl(L"KeyboardCtrl", 72, CRect(20, 20, 1070, 400), L"", 1, 1));
+    ShowLayout(*keyboard, layout);
+    keyboard->SetKeyboardCtrlMode(kKeyboardModePreview);
+    LightSetting wave;
+    wave.mode = EffectPreview::Wave;
+    wave.config_func = 0x27;
+    wave.brightness = 4;
+    wave.speed = 3;
+    wave.colorful = 1;
+    effect.SetLayout(layout);
+    effect.SetEffect(wave, 101, features.brightness_max, features.speed_max);
+    window.effect = &effect;
+    window.keyboard = keyboard;
+  }
+  for (int i = 0; i < 50; ++i) platform::PumpMessages(10);
+  constexpr int kSeconds = 10;
+  const double cpu = CpuSeconds();
+  const double serverCpu = xServer ? ProcessCpuSeconds(xServer) : 0.0;
+  window.start = Clock::now();
+  window.end = window.start + std::chrono::seconds(kSeconds);
+  window.SetTimer(1, 34);
+  platform::RunMessageLoop();
+  const double wall = Seconds(Clock::now() - window.start);
+  const double used = CpuSeconds() - cpu + (xServer ? ProcessCpuSeconds(xServer) - serverCpu : 0.0);
+  window.DestroyWindow();
+  return {used, window.frames, wall};
 }
 
 // The same wake-ups with no work in them: the worker's 60 ticks a second
@@ -299,13 +402,13 @@ double MusicLightAtSixtyFrames(bool render, bool preview, pid_t xServer) {
 // is drawn, so this is what any program with this pacing pays on this
 // machine before doing anything; wake-ups cost far more in a virtual machine
 // than on a desktop's own hardware.
-double PacingFloor(bool preview, pid_t xServer) {
+RunCost PacingFloor(bool preview, pid_t xServer) {
   PreviewWindow window;
   std::unique_ptr<LiveColourMailbox> mailbox;
   if (preview) {
-    if (!platform::OpenDisplay()) return 0.0;
+    if (!platform::OpenDisplay()) return {};
     if (!window.Create(0, L"floor", platform::WS_POPUP | platform::WS_VISIBLE, 0, CRect(40, 40, 1140, 460))) {
-      return 0.0;
+      return {};
     }
     mailbox = std::make_unique<LiveColourMailbox>(window.GetNativeWindow(), kColoursMessage);
     window.mailbox = mailbox.get();
@@ -315,6 +418,7 @@ double PacingFloor(bool preview, pid_t xServer) {
   const double cpu = CpuSeconds();
   const double serverCpu = preview && xServer ? ProcessCpuSeconds(xServer) : 0.0;
   const auto start = Clock::now();
+  std::atomic<int> ticks{0};
   std::thread worker([&] {
     FrameClock clock(std::chrono::microseconds(16667));
     SleepingPacer pacer;
@@ -323,6 +427,7 @@ double PacingFloor(bool preview, pid_t xServer) {
       for (int chunk = 1; chunk < 8; ++chunk) pacer.Pause(1);
       if (mailbox) mailbox->DeliverReusing(colours);
       if (colours.empty()) colours.resize(87);
+      ++ticks;
       clock.WaitNext();
     }
     if (preview) platform::PostQuitMessage(0);
@@ -334,13 +439,13 @@ double PacingFloor(bool preview, pid_t xServer) {
   const double used = CpuSeconds() - cpu;
   const double serverUsed = preview && xServer ? ProcessCpuSeconds(xServer) - serverCpu : 0.0;
   if (preview) window.DestroyWindow();
-  return (used + serverUsed) / wall * 100;
+  return {used + serverUsed, ticks.load(), wall};
 }
 
 }  // namespace
 
-// With the argument "preview" only the music light with the preview runs
-// (for a profiler).
+// With the argument "preview" only the music light with the preview runs,
+// with "effect" only the built-in effect's likeness (for a profiler).
 int main(int argc, char** argv) {
   if (!SimulatorLoaded()) {
     setenv("LD_PRELOAD", KESTREL_VIRTUAL_KEYBOARD, 1);
@@ -354,21 +459,38 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool previewOnly = argc > 1 && std::string(argv[1]) == "preview";
-  if (!previewOnly) {
-    VisualizerFrameCost();
-    ScreenCaptureCost(server);
-    const double streamed = MusicLightAtSixtyFrames(true, false, 0);
-    MusicLightAtSixtyFrames(false, false, 0);
-    const double floor = PacingFloor(false, 0);
-    std::printf("  the same wake-ups with no work (60 ticks and 420 pauses a second): %.2f %% of one core; the "
-                "program's work above that %.2f %%\n", floor, streamed - floor);
+  if (previewOnly) {
+    LiveLightAtSixtyFrames(LightCapability::Music, true, true, server.Pid());
+    return 0;
   }
-  const double shown = MusicLightAtSixtyFrames(true, true, server.Pid());
-  if (!previewOnly) {
-    const double floor = PacingFloor(true, server.Pid());
-    std::printf("  the same wake-ups with no work (as above, and a window putting one pixel on the screen a frame): "
-                "%.2f %% of one core with the X server; the program's work above that %.2f %%\n", floor,
-                shown - floor);
+  if (argc > 1 && std::string(argv[1]) == "effect") {
+    const RunCost effect = EffectPreviewAtThirtyFrames(true, server.Pid());
+    std::printf("built-in effect likeness: %.2f %% of one core with the X server\n", effect.Share());
+    return 0;
   }
+  VisualizerFrameCost();
+  ScreenCaptureCost(server);
+  const RunCost floor = PacingFloor(false, 0);
+  std::printf("pacing floor: the same wake-ups with no work (60 ticks and 420 pauses a second): %.2f %% of one "
+              "core, %.1f us a frame\n", floor.Share(), floor.cpu / std::max(1, floor.frames) * 1e6);
+  const RunCost music = LiveLightAtSixtyFrames(LightCapability::Music, true, false, 0);
+  std::printf("  music light with no page showing it: %.1f us a frame above the floor (goal <= 60 us, ratio %.2f)\n",
+              MicrosAboveFloor(music, floor), MicrosAboveFloor(music, floor) / 60.0);
+  LiveLightAtSixtyFrames(LightCapability::Music, false, false, 0);
+  const RunCost screen = LiveLightAtSixtyFrames(LightCapability::Screen, true, false, server.Pid());
+  std::printf("  screen light with no page showing it (with the X server's share): %.1f us a frame above the floor\n",
+              MicrosAboveFloor(screen, floor));
+  const RunCost shownFloor = PacingFloor(true, server.Pid());
+  std::printf("pacing floor with a window putting one pixel on the screen a frame: %.2f %% of one core with the X "
+              "server, %.1f us a frame\n", shownFloor.Share(), shownFloor.cpu / std::max(1, shownFloor.frames) * 1e6);
+  const RunCost shown = LiveLightAtSixtyFrames(LightCapability::Music, true, true, server.Pid());
+  std::printf("  music light with the page's preview: %.1f us a frame above the floor (goal <= 150 us, ratio "
+              "%.2f)\n", MicrosAboveFloor(shown, shownFloor), MicrosAboveFloor(shown, shownFloor) / 150.0);
+  const RunCost effectFloor = EffectPreviewAtThirtyFrames(false, server.Pid());
+  const RunCost effect = EffectPreviewAtThirtyFrames(true, server.Pid());
+  std::printf("built-in effect likeness (wave) at %.1f frames/s: CPU %.2f %% of one core with the X server (goal "
+              "<= 1 %%, ratio %.2f); the window's timer alone %.2f %%; %.1f us a frame above that\n",
+              effect.frames / effect.wall, effect.Share(), effect.Share() / 1.0, effectFloor.Share(),
+              MicrosAboveFloor(effect, effectFloor));
   return 0;
 }

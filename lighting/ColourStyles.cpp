@@ -23,24 +23,32 @@ std::uint32_t Scale(std::uint32_t colour, int k) {
   return PackRgb(channel(0), channel(8), channel(16));
 }
 
-void Fill(LightPicture& picture, std::uint32_t colour) { picture.cells.fill(colour); }
+void Fill(LightPicture& picture, std::uint32_t colour, std::uint64_t rows) {
+  if (rows == kAllPictureRows) return picture.cells.fill(colour);
+  for (int y = 0; y < kPictureRows; ++y) {
+    if (HasRow(rows, y)) std::fill_n(&picture.At(0, y), kPictureColumns, colour);
+  }
+}
 
 // Styles whose colour depends on the column alone: the first row is made,
 // the others copy it (row by row, as the picture lies in memory).
-void RepeatFirstRow(LightPicture& picture) {
-  for (int y = 1; y < kPictureRows; ++y) std::copy_n(&picture.At(0, 0), kPictureColumns, &picture.At(0, y));
+void RepeatFirstRow(LightPicture& picture, std::uint64_t rows) {
+  for (int y = 1; y < kPictureRows; ++y) {
+    if (HasRow(rows, y)) std::copy_n(&picture.At(0, 0), kPictureColumns, &picture.At(0, y));
+  }
 }
 
 // Rows 1-63 run from the list's first colour at the bottom to its last at
 // the top; row 0, the meter row, from the first at the centre to the last at
 // both ends.
-void PaintBands(LightPicture& picture, const std::vector<std::uint32_t>& list, int k) {
+void PaintBands(LightPicture& picture, const std::vector<std::uint32_t>& list, int k, std::uint64_t rows) {
   const int count = static_cast<int>(list.size());
   for (int y = 1; y < kPictureRows; ++y) {
+    if (!HasRow(rows, y)) continue;
     const std::uint32_t colour = Scale(list[static_cast<std::size_t>(count * (63 - y) / 63)], k);
     std::fill_n(&picture.At(0, y), kPictureColumns, colour);
   }
-  for (int x = 0; x < kPictureColumns; ++x) {
+  for (int x = 0; x < kPictureColumns && HasRow(rows, 0); ++x) {
     const int entry = x >= 128 ? (x - 128) * count / 128 : std::min(count * (128 - x) / 128, count - 1);
     picture.At(x, 0) = Scale(list[static_cast<std::size_t>(entry)], k);
   }
@@ -101,10 +109,14 @@ inline std::uint32_t SectorColour(double h, int value) {
   }
 }
 
-void PaintWheel(LightPicture& picture, const AngleTable& angles, double hue, int k) {
+void PaintWheel(LightPicture& picture, const AngleTable& angles, double hue, int k, std::uint64_t rows) {
   double shift = std::fmod(hue, 360.0);
   if (shift < 0) shift += 360.0;
   for (std::size_t i = 0; i < picture.cells.size(); ++i) {
+    if (!HasRow(rows, static_cast<int>(i / kPictureColumns))) {
+      i += kPictureColumns - 1;
+      continue;
+    }
     double h = angles[i] + shift;
     if (h >= 360.0) h -= 360.0;
     picture.cells[i] = SectorColour(h, k);
@@ -121,39 +133,39 @@ std::uint32_t HueColour(double hue, int value) {
   return SectorColour(h, value);
 }
 
-void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue) {
+void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue, std::uint64_t rows) {
   const int k = BrightnessScale(brightness);
   switch (style) {
-    case 1: return Fill(picture, Scale(kWhite, k));
-    case 2: return Fill(picture, Scale(kRed, k));
-    case 3: return Fill(picture, Scale(kOrange, k));
-    case 4: return Fill(picture, Scale(kYellow, k));
-    case 5: return Fill(picture, Scale(kGreen, k));
-    case 6: return Fill(picture, Scale(kCyan, k));
-    case 7: return Fill(picture, Scale(kBlue, k));
-    case 8: return Fill(picture, Scale(kViolet, k));
-    case 9: return PaintBands(picture, {kGreen, kYellow, kRed}, k);
-    case 10: return PaintBands(picture, {kGreen, kWhite, kRed}, k);
-    case 11: return PaintBands(picture, {kBlue, kCyan, kWhite}, k);
-    case 12: return PaintBands(picture, {kRed, kWhite, kBlue}, k);
-    case 13: return PaintBands(picture, {kRed, kYellow, kGreen, kCyan, kBlue, kMagenta}, k);
-    case 14: return PaintBands(picture, {kMagenta, kBlue, kCyan, kGreen, kYellow, kRed}, k);
+    case 1: return Fill(picture, Scale(kWhite, k), rows);
+    case 2: return Fill(picture, Scale(kRed, k), rows);
+    case 3: return Fill(picture, Scale(kOrange, k), rows);
+    case 4: return Fill(picture, Scale(kYellow, k), rows);
+    case 5: return Fill(picture, Scale(kGreen, k), rows);
+    case 6: return Fill(picture, Scale(kCyan, k), rows);
+    case 7: return Fill(picture, Scale(kBlue, k), rows);
+    case 8: return Fill(picture, Scale(kViolet, k), rows);
+    case 9: return PaintBands(picture, {kGreen, kYellow, kRed}, k, rows);
+    case 10: return PaintBands(picture, {kGreen, kWhite, kRed}, k, rows);
+    case 11: return PaintBands(picture, {kBlue, kCyan, kWhite}, k, rows);
+    case 12: return PaintBands(picture, {kRed, kWhite, kBlue}, k, rows);
+    case 13: return PaintBands(picture, {kRed, kYellow, kGreen, kCyan, kBlue, kMagenta}, k, rows);
+    case 14: return PaintBands(picture, {kMagenta, kBlue, kCyan, kGreen, kYellow, kRed}, k, rows);
     case 15:
       for (int x = 0; x < kPictureColumns; ++x) picture.At(x, 0) = RainbowColour(x, hue, k);
-      return RepeatFirstRow(picture);
+      return RepeatFirstRow(picture, rows);
     case 16:
       for (int x = 0; x < kPictureColumns; ++x) picture.At(x, 0) = HueColour(256 - x + hue, k);
-      return RepeatFirstRow(picture);
+      return RepeatFirstRow(picture, rows);
     case 17: {
       static const AngleTable middle = MakeAngles(128, 32);
-      return PaintWheel(picture, middle, hue, k);
+      return PaintWheel(picture, middle, hue, k, rows);
     }
     case 18: {
       static const AngleTable bottom = MakeAngles(128, 64);
-      return PaintWheel(picture, bottom, hue, k);
+      return PaintWheel(picture, bottom, hue, k, rows);
     }
-    case 19: return Fill(picture, HueColour(hue, k));
-    case 20: return Fill(picture, RainbowColour(1, hue, k));
-    default: return Fill(picture, 0);
+    case 19: return Fill(picture, HueColour(hue, k), rows);
+    case 20: return Fill(picture, RainbowColour(1, hue, k), rows);
+    default: return Fill(picture, 0, rows);
   }
 }

@@ -22,5 +22,12 @@ int BrightnessScale(int brightness);
 // `value` (0-255), by the six-sector conversion.
 std::uint32_t HueColour(double hue, int value);
 
-// Paints `style` over the whole picture; unknown styles paint black.
-void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue);
+// Rows of the picture as bits (bit y for row y): all of them, or only those
+// a reader samples, so that a frame costs nothing for rows nobody reads.
+constexpr std::uint64_t kAllPictureRows = ~std::uint64_t{0};
+constexpr bool HasRow(std::uint64_t rows, int y) { return (rows >> y) & 1u; }
+
+// Paints `style` over the picture's `rows` (the other rows keep what they
+// held); unknown styles paint black.
+void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue,
+                      std::uint64_t rows = kAllPictureRows);

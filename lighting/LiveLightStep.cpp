@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/ReportProtocol.h"
+#include "lighting/ColourStyles.h"
 #include "lighting/LightCapability.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"
@@ -48,6 +49,18 @@ void LiveLightStep::MusicColours(const LightPicture& picture, const KeyboardLayo
       into);
 }
 
+std::uint64_t LiveLightStep::MusicRows(const KeyboardLayout& layout) {
+  const int rows = layout.GridRows(), columns = layout.GridColumns();
+  if (rows < 1 || columns < 1) return kAllPictureRows;
+  const int rowStep = (kPictureRows - 2) / rows;
+  std::uint64_t mask = 0;
+  for (int row = 0; row < rows; ++row) {
+    const int y = row * rowStep + 2 + rowStep / 2;
+    if (y >= 0 && y < kPictureRows) mask |= std::uint64_t{1} << y;
+  }
+  return mask;
+}
+
 void LiveLightStep::ScreenColours(const KeyboardLayout& layout, std::vector<KeyColour>& into) const {
   GridColours(layout, [&](int column, int row) { return m_screenLight.CellColour(column, row); }, into);
 }
@@ -70,7 +83,9 @@ void LiveLightStep::Run(int capabilities, const KeyboardLayout& layout, ReportPr
   colours.clear();
   if (capabilities & LightCapability::Music) {
     // The frame is made for this tick, so each one streamed is fresh and
-    // none is made in between that nobody reads.
+    // none is made in between that nobody reads; and only its rows that
+    // the keys sample are painted.
+    m_visualizer.SetSampledRows(MusicRows(layout));
     if (m_visualizer.Enabled()) m_visualizer.RenderRequestedFrame();
     m_visualizer.ReadPicture([&](const LightPicture& picture) { MusicColours(picture, layout, colours); });
   } else if (capabilities & LightCapability::Screen) {

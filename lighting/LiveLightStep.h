@@ -6,6 +6,7 @@
 // the keyboard picture (posted to the UI thread).
 //
 // Thread rules: the worker thread.
+#include <cstdint>
 #include <vector>
 
 #include "device/MacroEncoding.h"
@@ -43,6 +44,8 @@ class LiveLightStep {
   // (62 / M) / 2 for a grid of M rows and N columns.
   static std::vector<KeyColour> MusicColours(const LightPicture& picture, const KeyboardLayout& layout);
   static void MusicColours(const LightPicture& picture, const KeyboardLayout& layout, std::vector<KeyColour>& into);
+  // The picture rows MusicColours reads, as bits (bit y for row y).
+  static std::uint64_t MusicRows(const KeyboardLayout& layout);
   // Key colours of the light grid from the screen light's cells.
   void ScreenColours(const KeyboardLayout& layout, std::vector<KeyColour>& into) const;
 

@@ -103,6 +103,7 @@ void Visualizer::RenderFrame() {
   // A reader that registered on this picture before the last hand-over may
   // still be reading it.
   while (m_readers[m_writing].load() != 0) std::this_thread::yield();
+  m_frame.SetRows(m_sampledRows.load());
   m_frame.Finish(m_pictures[m_writing]);
   m_published.store(m_writing);
   m_writing ^= 1;

@@ -60,6 +60,10 @@ class Visualizer {
   // Calls `reader` with the last finished picture, which stays untouched
   // until `reader` returns.  False (and no call) before the first frame.
   bool ReadPicture(const std::function<void(const LightPicture&)>& reader) const;
+  // The picture rows the reader samples (bit y for row y): frames from now
+  // on paint only those, the rest of the picture is left as it was.  Any
+  // thread.
+  void SetSampledRows(std::uint64_t rows) { m_sampledRows.store(rows); }
   int FramesPublished() const { return m_framesPublished.load(); }
 
   // Computes one frame on the caller's thread: what the render thread does
@@ -89,6 +93,7 @@ class Visualizer {
   // When a reader last asked for a frame (steady clock ticks).
   std::atomic<std::int64_t> m_lastRequest{0};
   std::atomic<bool> m_enabled{false};
+  std::atomic<std::uint64_t> m_sampledRows{kAllPictureRows};
   std::atomic<bool> m_running{false};
   std::mutex m_wakeLock;
   std::condition_variable m_wake;

@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstddef>
 
+#include "lighting/ColourStyles.h"
 #include "lighting/ComplexFft.h"
 #include "lighting/LightPicture.h"
 
@@ -52,7 +53,10 @@ class VisualizerFrame {
   // Step 8: column x of row y (1-63) is lit when display[x] > (64 - y) / 64;
   // row 0 is the centre meter of display[5].
   static void Compose(const Levels256& display, const LightPicture& foreground, const LightPicture& background,
-                      LightPicture& out);
+                      LightPicture& out, std::uint64_t rows = kAllPictureRows);
+  // The rows Finish paints (bit y for row y); the others keep what they
+  // held.  All rows unless a reader that samples a few says so.
+  void SetRows(std::uint64_t rows) { m_rows = rows; }
 
   const std::array<float, kLevelCount>& Levels() const { return m_levels; }
   const std::array<float, kLevelCount>& DisplayLevels() const { return m_display; }
@@ -75,6 +79,7 @@ class VisualizerFrame {
   std::array<float, kLevelCount> m_levels{};
   std::array<float, kLevelCount> m_display{};
   double m_hue = 0.0;
+  std::uint64_t m_rows = kAllPictureRows;
   LightPicture m_foreground;
   LightPicture m_background;
 };

@@ -121,6 +121,9 @@ class Window : public MessageTarget {
   void Present(const uint8_t* pixels, int stride, int width, int height, const Rect& dirty);
   // The same for several small parts at once (one round trip for all).
   void PresentParts(const uint8_t* pixels, int stride, int width, int height, const Rect* parts, size_t count);
+  // How many times the window has put pixels on the screen: whoever checks
+  // that something costs no paint (a hidden page's animation) counts here.
+  uint64_t PresentCount() const;
   // Reads back what the server shows in the window (for screenshots);
   // false when it cannot.  Pixels are ARGB, top-down.
   bool CaptureContents(std::vector<uint32_t>& pixels, int& width, int& height) const;

@@ -8,6 +8,8 @@
 #include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
 #include "device/DeviceTask.h"
+#include "model/KeyCodes.h"
+#include "lighting/EffectPreview.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightingModel.h"
@@ -30,6 +32,8 @@
 namespace {
 
 constexpr unsigned kItemClicked = 2;
+// "Needs the cable": the tip of a mode the wireless link cannot carry.
+constexpr int kNeedsCable = 123;
 constexpr DWORD kBlack = 0x000000;
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr ARGB kLabelColour = 0xFFD8D8D8;
@@ -232,6 +236,7 @@ void LightPage::ApplyLanguage() {
       LightSetting row;
       if (!m_owner.Store().DbGetLight(1, static_cast<int>(list->GetItemData(i)), row)) continue;
       list->ModifyItemString(i, Text(TextIdOfName(row.name)).c_str());
+      if (list->IsItemDisabled(i)) list->SetItemDisabled(i, true, Text(kNeedsCable));
     }
     list->UpdateControl(1);
   }
@@ -278,14 +283,16 @@ void LightPage::LoadFromStore() {
   DListBox* list = ModeList();
   if (!list) return;
   list->DeleteAllItems();
-  // Wireless links are too slow for a light that needs the computer alone.
+  // Wireless links are too slow for the light the computer makes: those
+  // modes stay in the list, greyed, saying why they cannot be chosen.
   const int connection = m_owner.GetPresence().connectionMode;
+  const bool wireless = connection == 1 || connection == 2;
   std::vector<LightSetting> rows;
   m_owner.Store().DbListLights(1, rows);
   int selected = -1;
   for (const LightSetting& row : rows) {
-    if ((connection == 1 || connection == 2) && row.config_func == LightCapability::Music) continue;
     const int index = list->AddString(Text(TextIdOfName(row.name)), row.mode, 0);
+    if (wireless && (row.config_func & LightCapability::HostDriven)) list->SetItemDisabled(index, true, Text(kNeedsCable));
     if (row.mode == m_model->CurrentMode()) selected = index;
   }
   list->SetCurSel(selected);
@@ -323,6 +330,7 @@ void LightPage::ShowLightMode() {
     keyboard->EnableFrameSelect(0);
   }
   keyboard->UpdateControl(1);
+  UpdateEffectPreview();
 }
 
 void LightPage::ApplyView(const LightModeView& view) {
@@ -579,8 +587,67 @@ void LightPage::ShowLiveColours() {
   KeyboardCtrl* keyboard = Keyboard();
   if (!keyboard || !m_owner.LiveColours()) return;
   if (!m_preview) m_preview = std::make_unique<LivePreview>(*keyboard, *m_owner.LiveColours());
+  // Colours sent before the page was left are taken (so that the mailbox
+  // tells of the next ones) but not drawn.
+  if (!m_owner.LivePreviewShown() || (!m_view.music && !m_view.screen)) {
+    m_preview->Drop();
+    return;
+  }
   if (m_preview->OnColoursPosted()) ++m_liveFramesShown;
   ShowScreenNotice();
+}
+
+double LightPage::EffectSeconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_effectStart).count();
+}
+
+void LightPage::UpdateEffectPreview() {
+  KeyboardCtrl* keyboard = Keyboard();
+  const bool builtIn = m_model && m_keyboardFilled && keyboard && !m_view.perKey && !m_view.music &&
+                       !m_view.screen && EffectPreview::Draws(m_shownMode);
+  LightSetting row;
+  const bool shown = builtIn && m_owner.LightPageShown() && m_model->CurrentSetting(row);
+  if (!shown) {
+    if (m_effectRunning) m_owner.KillTimer(KeyboardDlg::kEffectPreviewTimer);
+    m_effectRunning = false;
+    return;
+  }
+  if (!m_effect) {
+    m_effect = std::make_unique<EffectPreview>();
+    m_effect->SetLayout(m_owner.Layout());
+    m_effectStart = std::chrono::steady_clock::now();
+  }
+  const DeviceFeatures& features = m_owner.Features();
+  m_effect->SetEffect(row, m_owner.GetDeviceType(), features.brightness_max, features.speed_max);
+  ShowEffectFrame();
+  // A still effect (static, off) is drawn once and needs no clock.
+  const bool animated = m_effect->Animated();
+  if (animated && !m_effectRunning) m_owner.SetTimer(KeyboardDlg::kEffectPreviewTimer, KeyboardDlg::kEffectPreviewPeriodMs);
+  if (!animated && m_effectRunning) m_owner.KillTimer(KeyboardDlg::kEffectPreviewTimer);
+  m_effectRunning = animated;
+}
+
+void LightPage::OnEffectPreviewTimer() {
+  if (!m_effectRunning) {
+    m_owner.KillTimer(KeyboardDlg::kEffectPreviewTimer);
+    return;
+  }
+  ShowEffectFrame();
+}
+
+void LightPage::ShowEffectFrame() {
+  KeyboardCtrl* keyboard = Keyboard();
+  if (!keyboard || !m_effect) return;
+  m_effect->Frame(EffectSeconds(), m_effectColours);
+  for (const KeyColour& key : m_effectColours) keyboard->SetKeyColor(key.code, key.rgb);
+  keyboard->ShowChangedKeys();
+  ++m_effectFramesShown;
+}
+
+void LightPage::OnKeyPressed(int virtualKey) {
+  if (!m_effect || !m_effectRunning) return;
+  const int code = KeyCodeFromVirtualKey(virtualKey);
+  if (code > 0) m_effect->KeyPressed(static_cast<std::uint32_t>(code), EffectSeconds());
 }
 
 void LightPage::ShowScreenNotice() {
@@ -592,6 +659,13 @@ void LightPage::ShowScreenNotice() {
 
 long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   if (!m_model) return 0;
+  const long result = HandleMessage(id, code, wParam, lParam);
+  // Whatever changed the mode or its parameters shows in the likeness.
+  UpdateEffectPreview();
+  return result;
+}
+
+long LightPage::HandleMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   if (code == CN_COLOR && id == kWheel) {
     ApplyColour(static_cast<std::uint32_t>(lParam) & 0xFFFFFF, true);
     return 0;

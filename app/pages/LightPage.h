@@ -6,6 +6,7 @@
 // through the lighting model, which stores it and queues the writes.  The
 // page is the model's host: it offers the task queue, the wait dialog and
 // the picture's colours.  UI thread.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "lighting/LightingHost.h"
 
 class DListBox;
+class EffectPreview;
 class KeyboardCtrl;
 class LightingModel;
 class LivePreview;
@@ -90,9 +92,22 @@ class LightPage final : public Page, private LightingHost {
   // The worker left new live colours: the picture shows them.
   void ShowLiveColours();
   int LiveFramesShown() const { return m_liveFramesShown; }
+  // The picture's likeness of a built-in effect runs while the page is
+  // current in a shown window, at most 30 frames a second, and only for
+  // an effect that moves; the owner calls this whenever one of those
+  // changes.
+  void UpdateEffectPreview();
+  bool EffectPreviewRunning() const { return m_effectRunning; }
+  int EffectFramesShown() const { return m_effectFramesShown; }
+  // The owner's timer for the next frame of the likeness.
+  void OnEffectPreviewTimer();
+  // A key pressed in the window (its virtual key): the reactive effects
+  // start from it.
+  void OnKeyPressed(int virtualKey);
 
  private:
   void ShowLightMode();
+  long HandleMessage(unsigned id, unsigned code, unsigned wParam, long lParam);
   void FillKeyboard();
   void FillStyleLists();
   void BuildParameters(MControl* container);
@@ -141,6 +156,14 @@ class LightPage final : public Page, private LightingHost {
 
   std::unique_ptr<LightingModel> m_model;
   std::unique_ptr<LivePreview> m_preview;
+  // The built-in effect's likeness: its frames are timed from m_effectStart.
+  void ShowEffectFrame();
+  double EffectSeconds() const;
+  std::unique_ptr<EffectPreview> m_effect;
+  std::chrono::steady_clock::time_point m_effectStart;
+  std::vector<KeyColour> m_effectColours;
+  bool m_effectRunning = false;
+  int m_effectFramesShown = 0;
   std::unique_ptr<MusicLightSettings> m_music;
   int m_liveFramesShown = 0;
   MControl* m_modeList = nullptr;

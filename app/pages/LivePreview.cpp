@@ -19,3 +19,5 @@ bool LivePreview::OnColoursPosted() {
   m_shown.swap(m_taken);
   return true;
 }
+
+void LivePreview::Drop() { m_mailbox.TakeInto(m_taken); }

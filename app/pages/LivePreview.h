@@ -18,6 +18,9 @@ class LivePreview {
   // were none or they are the ones shown already (a still picture, as in
   // silence over a plain background, costs no repaint).
   bool OnColoursPosted();
+  // Takes the latest colours without showing them (the picture is not
+  // seen), so that the mailbox posts again for the next ones.
+  void Drop();
 
  private:
   KeyboardCtrl& m_keyboard;

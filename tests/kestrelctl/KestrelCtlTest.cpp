@@ -197,6 +197,29 @@ TEST_F(KestrelCtlTest, LightModeThenParametersArrive) {
   EXPECT_EQ(state["key_colours"][LightSlot(kB)], json::array({0, 0xFF, 0, 0xFF}));
 }
 
+// Over the wireless link the keyboard cannot take the light the computer
+// makes (music, music rhythm, screen colours): those modes are refused
+// with the window's words and the status of a keyboard that cannot do
+// what was asked; the keyboard keeps its mode.  Its own effects still go.
+TEST_F(KestrelCtlTest, WirelessRefusesTheComputerLitModesWithTheReason) {
+  m_control.Set(std::string("keyboard=") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                "\nmodes=1\n");
+  const struct {
+    const char* mode;
+    int code;
+  } cases[] = {{"15", 3}, {"16", 3}, {"Screen colours", 3}, {"5", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const int commands = State().value("light_mode_commands", 0);
+    const CtlResult result = m_runner.Run({"light", "set", c.mode});
+    EXPECT_EQ(result.code, c.code) << result.out << result.err;
+    const bool refused = c.code != 0;
+    EXPECT_EQ((result.out + result.err).find("needs the cable") != std::string::npos, refused)
+        << result.out << result.err;
+    EXPECT_EQ(State().value("light_mode_commands", 0), commands + (refused ? 0 : 1));
+  }
+}
+
 // This keyboard's light command has no preset number: a preset arrives as
 // the mode's colour, the first preset as the multicolour effect.
 TEST_F(KestrelCtlTest, PresetsArriveAsTheModesColour) {

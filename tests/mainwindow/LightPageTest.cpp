@@ -30,6 +30,7 @@
 #include "toolkit/controls/DListBox.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/KeyboardCtrl.h"
+#include "toolkit/core/ToolTipWindow.h"
 
 namespace {
 
@@ -722,5 +723,187 @@ TEST_F(LightPageTest, ScreenModeSaysSoWhenTheScreenCannotBeRead) {
   EXPECT_FALSE(ui::IsShown(page.ScreenNotice()));
 }
 
+
+// The keyboard goes on showing the music wherever the user goes in the
+// window and while the window is in the tray; a page without the picture
+// paints nothing for the frames; another mode ends the stream.
+TEST_F(LightPageTest, LiveLightGoesOnOnEveryPageAndInTheTrayUntilAnotherMode) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  ClickMode(dialog, page, kMusicMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kMusicMode; }));
+  const auto streamed = [&] { return State().value("frames_streamed", 0); };
+  const auto keepsStreaming = [&](const std::string& where) {
+    const int before = streamed();
+    EXPECT_TRUE(PumpUntil([&] { return streamed() >= before + 20; }, 10000)) << where << ": " << before;
+  };
+  keepsStreaming("light page");
+  const struct {
+    int tab;
+    const char* name;
+  } pages[] = {{1, "keys"}, {2, "macros"}, {4, "settings"}, {0, "home"}};
+  platform::Window& window = *dialog.GetNativeWindow();
+  for (const auto& p : pages) {
+    dialog.SelectTabIndex(p.tab);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.GetCurrentTab() == p.tab; })) << p.name;
+    PumpUntilIdle();
+    const std::uint64_t presents = window.PresentCount();
+    keepsStreaming(p.name);
+    // The frames went to the keyboard only: nothing was painted for them.
+    EXPECT_EQ(window.PresentCount(), presents) << p.name;
+  }
+  // In the tray.
+  dialog.ShowWindow(platform::SW_HIDE);
+  ASSERT_TRUE(PumpUntil([&] { return !dialog.IsWindowVisible(); }));
+  keepsStreaming("tray");
+  dialog.ShowWindow(platform::SW_SHOW);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.IsWindowVisible() != 0; }));
+  // The keyboard goes: the light stops.  It comes back: the stream starts
+  // again from its start report, as the keyboard needs after a plug-in.
+  Plug(false);
+  ASSERT_TRUE(PumpUntil([&] { return !dialog.GetPresence().deviceFound; }, kDetectionMs));
+  EXPECT_TRUE(PumpUntil([&] { return !dialog.LiveLightRunning(); }));
+  m_control.ClearTrace();
+  Plug(true);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.GetPresence().deviceFound && dialog.IsTaskQueueEmpty(); }, kDetectionMs));
+  keepsStreaming("plugged in again");
+  const auto starts = [&] {
+    int count = 0;
+    for (const auto& line : m_control.Trace("output")) {
+      count += line.bytes.size() > 3 && line.bytes[1] == 0xF0 && line.bytes[2] == 0xF4 && line.bytes[3] == 0x01;
+    }
+    return count;
+  };
+  EXPECT_EQ(starts(), 1);
+  OpenPage(dialog);
+  // Another mode: the keyboard hears it and no frame follows, not even
+  // while the worker sends the next mode after it.
+  const auto modeCommands = [&] { return State().value("light_mode_commands", 0); };
+  const int commands = modeCommands();
+  ClickMode(dialog, page, 1);
+  ASSERT_TRUE(PumpUntil([&] { return modeCommands() > commands; })) << State().dump();
+  const int last = streamed();
+  ClickMode(dialog, page, 2);
+  ASSERT_TRUE(PumpUntil([&] { return modeCommands() > commands + 1; })) << State().dump();
+  EXPECT_EQ(streamed(), last);
+}
+
+// Over the wireless link the modes the computer lights are greyed out in
+// the list, say why on the pointer's rest, and a click on one changes
+// nothing.
+TEST_F(LightPageTest, WirelessGreysTheComputerLitModesWithTheReason) {
+  m_control.Set(std::string("keyboard=") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                "\nmodes=1\n");
+  m_control.ClearState();
+  KeyboardDlg& dialog = Start();
+  ASSERT_EQ(dialog.GetPresence().connectionMode, 1);
+  LightPage& page = OpenPage(dialog);
+  DListBox* list = page.ModeList();
+  ASSERT_NE(list, nullptr);
+  const int current = CurrentModeInStore();
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    const int mode = static_cast<int>(list->GetItemData(i));
+    const bool lit = mode == kMusicMode || mode == kMusicMode + 1 || mode == kScreenMode;
+    EXPECT_EQ(list->IsItemDisabled(i), lit) << "mode " << mode;
+  }
+  ASSERT_EQ(list->FindItemData(kMusicMode) >= 0, true) << "the music mode is listed";
+  const CRect row = list->GetRowRect(list->FindItemData(kMusicMode));
+  const CPoint point = dialog.ClientToScreen(Centre(row));
+  ASSERT_TRUE(MovePointer(point.x, point.y));
+  ASSERT_TRUE(PumpUntil([&] {
+    const ToolTipWindow* tip = dialog.GetPaintManager().GetToolTipWindow();
+    return tip && tip->IsShown() && tip->GetText() == Text(123);
+  }));
+  EXPECT_EQ(Text(123), L"Needs the cable");
+  ClickMode(dialog, page, kMusicMode);
+  PumpUntilIdle();
+  EXPECT_NE(page.ShownMode(), kMusicMode);
+  EXPECT_EQ(CurrentModeInStore(), current);
+  EXPECT_FALSE(dialog.LiveLightRunning());
+  EXPECT_EQ(State().value("frames_streamed", 0), 0);
+  if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
+    // The same list in Turkish, with the tip on the pointer's row.
+    LanguageId = 1055;
+    dialog.ApplyLanguage();
+    const CPoint again = dialog.ClientToScreen(Centre(list->GetRowRect(list->FindItemData(kScreenMode))));
+    ASSERT_TRUE(MovePointer(again.x, again.y));
+    ASSERT_TRUE(PumpUntil([&] {
+      const ToolTipWindow* tip = dialog.GetPaintManager().GetToolTipWindow();
+      return tip && tip->IsShown() && tip->GetText() == Text(123);
+    }));
+    PumpUntilIdle();
+    dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-wireless-1055.png");
+    platform::SyncWithServer();
+    EXPECT_EQ(std::system(("import -window root " + std::string(shot) + "-wireless-1055-screen.png").c_str()), 0);
+  }
+}
+
+// The picture shows a likeness of the built-in effect: a wave moves, a key
+// typed in the window lights up in the reactive effect, Off is dark; the
+// likeness stops with the window hidden.
+TEST_F(LightPageTest, PictureAnimatesTheBuiltInEffectAndOffIsDark) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  KeyboardCtrl* keyboard = page.Keyboard();
+  ASSERT_NE(keyboard, nullptr);
+  // The outline's colour at the middle of a key's left edge.
+  const auto outline = [&](DWORD code) {
+    const CRect r = KeyRect(keyboard, code);
+    return dialog.GetPaintManager().GetPaintImage().GetPixel(r.left, (r.top + r.bottom) / 2) & 0xFFFFFF;
+  };
+  const auto brightest = [](std::uint32_t c) {
+    return std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF});
+  };
+  const DWORD probes[] = {kEsc, kF1, 0x04 /* A */, 0x2C /* space */, 0x28 /* Enter */};
+  constexpr int kWave = 3, kReactive = 6, kOff = 18;
+  ClickMode(dialog, page, kWave);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kWave && page.EffectPreviewRunning(); }));
+  PumpUntilIdle();
+  std::vector<std::uint32_t> first;
+  for (const DWORD code : probes) first.push_back(outline(code));
+  EXPECT_TRUE(PumpUntil([&] {
+    int changed = 0;
+    for (std::size_t i = 0; i < std::size(probes); ++i) changed += outline(probes[i]) != first[i];
+    return changed == static_cast<int>(std::size(probes));
+  })) << "the wave stands still";
+
+  ClickMode(dialog, page, kReactive);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kReactive && dialog.IsTaskQueueEmpty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return brightest(outline(0x04)) < 40; })) << std::hex << outline(0x04);
+  Type('A');
+  EXPECT_TRUE(PumpUntil([&] { return brightest(outline(0x04)) > 150; })) << std::hex << outline(0x04);
+
+  ClickMode(dialog, page, kOff);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kOff; }));
+  EXPECT_TRUE(PumpUntil([&] {
+    return std::all_of(std::begin(probes), std::end(probes), [&](DWORD code) { return brightest(outline(code)) < 40; });
+  }));
+  EXPECT_FALSE(page.EffectPreviewRunning()) << "a still picture needs no clock";
+
+  ClickMode(dialog, page, kWave);
+  ASSERT_TRUE(PumpUntil([&] { return page.EffectPreviewRunning(); }));
+  dialog.ShowWindow(platform::SW_HIDE);
+  ASSERT_TRUE(PumpUntil([&] { return !page.EffectPreviewRunning(); }));
+  dialog.ShowWindow(platform::SW_SHOW);
+  ASSERT_TRUE(PumpUntil([&] { return page.EffectPreviewRunning(); }));
+  dialog.SelectTabIndex(1);
+  EXPECT_TRUE(PumpUntil([&] { return !page.EffectPreviewRunning(); }));
+
+  // Pictures of every built-in effect's likeness, for a look by eye.
+  if (const char* shot = std::getenv("KESTREL_LIGHT_PAGE_SHOT")) {
+    OpenPage(dialog);
+    for (int mode = 1; mode <= kOff; ++mode) {
+      if (mode > 13 && mode < kOff) continue;
+      ClickMode(dialog, page, mode);
+      ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == mode && dialog.CurrentWaitDialog() == nullptr; }));
+      if (mode == kReactive || mode == 5 || mode == 12) Type('A');
+      const int frames = page.EffectFramesShown();
+      // A few frames into the effect.
+      ASSERT_TRUE(PumpUntil([&] { return page.EffectFramesShown() >= frames + 8 || !page.EffectPreviewRunning(); }));
+      PumpUntilIdle();
+      dialog.GetPaintManager().GetPaintImage().SavePng(std::string(shot) + "-effect" + std::to_string(mode) + ".png");
+    }
+  }
+}
 
 }  // namespace

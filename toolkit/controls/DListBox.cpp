@@ -154,7 +154,7 @@ void DListBox::PaintRows(Canvas& picture, const RowScroll& s, int width) {
     const int top = (i - s.first) * m_itemHeight;
     row.rect = CRect(0, top, width, top + m_itemHeight);
     const bool renaming = i == m_editRow && m_renameEnabled;
-    if (!renaming) {
+    if (!renaming && !row.disabled) {
       if (i == m_hover) picture.FillRect(CRect(1, top, width - 1, top + m_itemHeight), m_hoverFill);
       else if (i == m_curSel) picture.FillRect(CRect(1, top, width - 1, top + m_itemHeight), m_selectFill);
     }
@@ -172,8 +172,38 @@ void DListBox::PaintRows(Canvas& picture, const RowScroll& s, int width) {
       }
       continue;
     }
-    picture.DrawText(row.text, CRect(m_iconWidth, top, width, top + m_itemHeight), font, format, m_textColour);
+    // A disabled row keeps its text, at half strength.
+    const ARGB colour = row.disabled ? (((m_textColour >> 25) & 0x7F) << 24) | (m_textColour & 0xFFFFFF) : m_textColour;
+    picture.DrawText(row.text, CRect(m_iconWidth, top, width, top + m_itemHeight), font, format, colour);
   }
+}
+
+int DListBox::SetItemDisabled(int index, bool disabled, const CString& tip) {
+  if (index < 0 || index >= GetItemCount()) return 0;
+  ListBoxItem& row = *m_rows[static_cast<size_t>(index)];
+  row.disabled = disabled;
+  row.tip = tip;
+  Redraw();
+  return 1;
+}
+
+bool DListBox::IsItemDisabled(int index) const {
+  return index >= 0 && index < GetItemCount() && m_rows[static_cast<size_t>(index)]->disabled;
+}
+
+int DListBox::OnControlMouseMove(unsigned flags, CPoint point) {
+  const int result = RowListPanel::OnControlMouseMove(flags, point);
+  const int row = m_enabled ? RowAt(point) : -1;
+  const int tipRow = IsItemDisabled(row) && !m_rows[static_cast<size_t>(row)]->tip.empty() ? row : -1;
+  if (tipRow == m_tipRow || !m_manager) return result;
+  m_tipRow = tipRow;
+  if (tipRow >= 0) {
+    m_manager->SetTooltip(m_rows[static_cast<size_t>(tipRow)]->tip.c_str(), GetRowRect(tipRow));
+    m_manager->SetTooltipCtrlID(m_id);
+  } else if (m_manager->GetTooltipCtrlID() == m_id) {
+    m_manager->ClearTooltip();
+  }
+  return result;
 }
 
 int DListBox::OnControlLButtonDown(unsigned flags, CPoint point) {
@@ -181,6 +211,8 @@ int DListBox::OnControlLButtonDown(unsigned flags, CPoint point) {
   if (!m_enabled) return 1;
   if (!m_rect.PtInRect(point)) return 0;
   const int row = RowAt(point);
+  // A press on a disabled row chooses nothing.
+  if (IsItemDisabled(row)) return 1;
   m_hover = row;
   if (row >= 0) {
     m_curSel = row;
@@ -195,7 +227,7 @@ int DListBox::OnControlLButtonUp(unsigned flags, CPoint point) {
   (void)flags;
   if (!m_enabled || !m_rect.PtInRect(point)) return 0;
   const int row = RowAt(point);
-  if (row < 0 || row != m_hover) return 0;
+  if (row < 0 || row != m_hover || IsItemDisabled(row)) return 0;
   m_curSel = row;
   SendMessageW(CN_CLICK, static_cast<unsigned>(row), 0);
   return 1;

@@ -27,6 +27,10 @@ struct ListBoxItem {
   CString text;
   int flag = 0;   // stored, not drawn
   long data = 0;  // the application's value
+  // A row that cannot be chosen now: drawn greyed, deaf to clicks, and
+  // saying why in a tip while the pointer rests on it.
+  bool disabled = false;
+  CString tip;
   CRect rect;     // the row in the list's row picture, set while drawing
 };
 
@@ -64,6 +68,10 @@ class DListBox : public RowListPanel {
   int SwapItem(int a, int b);
   void SetImageList(MImageList* list) { m_imageList = list; }
   void SetItemHeight(int height) { m_itemHeight = height > 0 ? height : m_itemHeight; }
+  // Greys a row out (or back in); `tip` says why it cannot be chosen.
+  // 0 for an invalid index.
+  int SetItemDisabled(int index, bool disabled, const CString& tip);
+  bool IsItemDisabled(int index) const;
 
   // Opens the in-place editor over the selected row's text, which it shows
   // whole whatever its length; Enter, losing the focus, a press on another
@@ -85,6 +93,7 @@ class DListBox : public RowListPanel {
 
   void InitControl(PaintManager* manager) override;
   int SetControlFocus(int focus) override;
+  int OnControlMouseMove(unsigned flags, CPoint point) override;
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlLButtonDblClk(unsigned flags, CPoint point) override;
@@ -117,4 +126,6 @@ class DListBox : public RowListPanel {
   CString m_limitHint;
   bool m_limitHintShown = false;
   MImageList* m_imageList = nullptr;
+  // The disabled row whose tip is shown (-1 none).
+  int m_tipRow = -1;
 };

@@ -627,6 +627,14 @@ void KeyboardCtrl::DrawKeys(Canvas& cache) {
         if (key->checked || key->index == m_hover || key->index == m_selected) Outline(cache, r, kAssignOutline);
         break;
       case kKeyboardModePreview: {
+        if (m_frameCount <= 0) {
+          // Without frames of its own the preview shows the colours the
+          // application gives each key, as the own-colour modes do.
+          SaveUnderOutline(cache, *key, r);
+          Outline(cache, r, ArgbFromColorRef(key->colour));
+          m_drawnColours[static_cast<size_t>(key->index)] = key->colour;
+          break;
+        }
         uint8_t alpha = 255;
         const size_t at = keyCount * static_cast<size_t>(m_frame) + static_cast<size_t>(key->index);
         if (m_frameCount > 0 && at < m_lightData.size()) alpha = m_lightData[at];

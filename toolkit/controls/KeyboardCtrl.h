@@ -54,7 +54,8 @@ struct KEY_INFO {
 // The drawing modes of SetKeyboardCtrlMode.
 constexpr int kKeyboardModeGrid = 100;      // plain key grid with labels and icons
 constexpr int kKeyboardModeAssign = 101;    // picture; checked/hovered/selected keys outlined
-constexpr int kKeyboardModePreview = 102;   // picture; outlines fade with the light-mode frames
+constexpr int kKeyboardModePreview = 102;   // picture; outlines fade with the light-mode frames, or
+                                            // show the keys' own colours when there are none
 constexpr int kKeyboardModeCustom = 103;    // picture; own colours, a click toggles the colour
 constexpr int kKeyboardModeMusic = 104;     // picture; own colours set by the music lighting
 
@@ -174,7 +175,10 @@ class KeyboardCtrl : public MPanel {
   // The rounded outline of a key (divisor 12, pen 2) in a colour.
   void Outline(Canvas& dc, const CRect& r, ARGB colour);
   // The modes in which a key's outline shows the key's colour.
-  bool OwnColours() const { return m_mode == kKeyboardModeCustom || m_mode == kKeyboardModeMusic; }
+  bool OwnColours() const {
+    return m_mode == kKeyboardModeCustom || m_mode == kKeyboardModeMusic ||
+           (m_mode == kKeyboardModePreview && m_frameCount <= 0);
+  }
   // Keeps the picture's pixels under the key's outline, so that the key
   // can be drawn again in another colour without drawing the picture.
   void SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r);

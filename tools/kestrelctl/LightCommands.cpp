@@ -145,12 +145,12 @@ ExitCode Set(Session& session, const Arguments& args) {
     changes.push_back({LightParameter::Direction, *value});
   }
 
-  if (session.Connected()) {
-    const auto offered = LightingModel::OfferedModes(features.light_modes, session.Detect().connectionMode);
-    if (std::find(offered.begin(), offered.end(), *mode) == offered.end()) {
-      PrintMessage("light mode " + Utf8(ModeName(session, *mode)) + " needs the keyboard's cable");
-      return ExitCode::Refused;
-    }
+  // The light the computer makes goes to the keyboard over the cable
+  // only: the wireless link is too slow for it.  The window greys these
+  // modes out with the same words.
+  if (session.Connected() && (caps & LightCapability::HostDriven) && session.Detect().connectionMode != 0) {
+    PrintMessage("light mode " + Utf8(ModeName(session, *mode)) + " needs the cable");
+    return ExitCode::NoKeyboard;
   }
   LightingModel& lighting = session.Lighting();
   const std::string refused = "the settings database could not store the change";

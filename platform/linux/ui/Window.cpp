@@ -437,6 +437,8 @@ Rect Window::GetUpdateRect() const {
   return m_state->painting;
 }
 
+uint64_t Window::PresentCount() const { return m_state ? m_state->presents : 0; }
+
 void Window::Present(const uint8_t* pixels, int stride, int width, int height, const Rect& dirty) {
   PresentParts(pixels, stride, width, height, &dirty, 1);
 }
@@ -446,6 +448,7 @@ void Window::PresentParts(const uint8_t* pixels, int stride, int width, int heig
   if (!Exists() || !pixels || width <= 0 || height <= 0 || !parts) return;
   Display* d = WindowSystem::Get().GetDisplay();
   State* s = m_state.get();
+  ++s->presents;
   if (PresentShared(pixels, stride, width, height, parts, count)) return;
   // The image only borrows the caller's pixels for the duration of the call.
   XImage* image = XCreateImage(d, s->visual, static_cast<unsigned>(s->depth), ZPixmap, 0,

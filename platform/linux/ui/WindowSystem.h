@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Window::State {
   WindowHandler* handler = nullptr;
+  uint64_t presents = 0;
   Window* self = nullptr;
   Window* owner = nullptr;
   ::Window xid = 0;
