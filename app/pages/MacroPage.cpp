@@ -780,6 +780,7 @@ long MacroPage::OnRecorderMessage(uintptr_t wParam, intptr_t lParam) {
       ShowMessage(kMacroFullText, kMacroFullTitle);
       break;
     case MacroRecording::Outcome::Lost:
+    case MacroRecording::Outcome::Finished:
       StopRecording();
       break;
     case MacroRecording::Outcome::Captured:

@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "FocusMark.h"
 #include "MainWindowFixture.h"
 #include "app/CUIMessageBox.h"
 #include "app/CustomKeyDlg.h"
@@ -168,6 +169,26 @@ class CustomKeyPageTest : public MainWindowTest {
                  platform::HasKeyboardFocus(StepScript::Shown(CustomKeyDlg::kWindowTitle));
         })
         .Key(VirtualKey::Return);
+  }
+  // Whether the custom key dialog shows the focus mark around `box` (its
+  // client coordinates), as the server has the window's pixels.
+  static bool DialogMarks(CRect box) {
+    const platform::Window* window = platform::WindowFromHandle(StepScript::Shown(CustomKeyDlg::kWindowTitle));
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!window || !window->CaptureContents(pixels, width, height)) return false;
+    const auto probe = [&](int x, int y) -> uint32_t {
+      return x >= 0 && y >= 0 && x < width && y < height ? pixels[static_cast<size_t>(y) * width + x] : 0;
+    };
+    return focus_mark::AroundBox(probe, box.left, box.top, box.right, box.bottom);
+  }
+  // Tab (Shift+Tab when `back`) in the dialog, then a wait for the mark
+  // around `box`.
+  static StepList& TabToMark(StepList& steps, CRect box, const std::string& what, bool back = false) {
+    if (back) steps.Input("shift down", [] { return platform::SynthesizeKey(VirtualKey::Shift, true); });
+    steps.Key(VirtualKey::Tab);
+    if (back) steps.Input("shift up", [] { return platform::SynthesizeKey(VirtualKey::Shift, false); });
+    return steps.When("the mark around " + what, [box] { return DialogMarks(box); });
   }
   // Whether the custom key dialog has gone and what it stored is written.
   bool DialogDone() {
@@ -440,4 +461,64 @@ TEST_F(CustomKeyPageTest, AnExportedProfileComesBackUnderTheFileNameWithItsMacro
   ASSERT_EQ(macros.size(), 1u);
   ASSERT_EQ(macros[0]["events"].size(), 2u);
   EXPECT_EQ(macros[0]["events"][0]["usage"], kQ);
+}
+
+// Without the mouse: Tab and Shift+Tab walk the dialog's controls in
+// reading order, both drop-downs included, each marked on the screen; Enter
+// opens a drop-down, Escape closes only it and then the dialog, storing
+// nothing; the arrows choose in a closed drop-down and Enter on the store
+// button stores that choice.
+TEST_F(CustomKeyPageTest, TheDialogIsUsedWithTheKeyboardAlone) {
+  OpenPage();
+  const int profile = Current();
+  // The dialog's places (660 x 360): close cross, kind, choices, store.
+  const CRect close(614, 12, 644, 42), kind(200, 120, 600, 158), choices(200, 172, 600, 210),
+      store(250, 278, 410, 316);
+  struct Stop {
+    CRect box;
+    const char* what;
+    bool back;
+  };
+  const Stop walk[] = {{close, "close", false},      {kind, "kind", false},        {choices, "choices", false},
+                       {store, "store", false},      {close, "close again", false}, {store, "store (back)", true},
+                       {choices, "choices (back)", true}};
+  auto escaped = std::make_shared<bool>(false);
+  StepList& steps = Steps().WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle);
+  for (const Stop& stop : walk) TabToMark(steps, stop.box, stop.what, stop.back);
+  steps.Key(VirtualKey::Return)
+      .When("choices open", [] { return StepScript::Shown(L"ComboWnd") != 0; })
+      .Key(VirtualKey::Escape)
+      .When("only the choices closed",
+            [] {
+              return StepScript::Shown(L"ComboWnd") == 0 &&
+                     platform::HasKeyboardFocus(StepScript::Shown(CustomKeyDlg::kWindowTitle));
+            })
+      .When("the mark still on the choices", [choices] { return DialogMarks(choices); })
+      .Key(VirtualKey::Down)
+      .Key(VirtualKey::Escape)
+      .Then([escaped] { *escaped = true; });
+  MenuOnKey(kA, 2);
+  ASSERT_TRUE(PumpUntil([&] { return *escaped; }));
+  ASSERT_TRUE(DialogDone());
+  EXPECT_FALSE(StoredKey(profile, kA)) << "Escape stored a choice";
+  EXPECT_FALSE(KeyMapEntry(kA).is_array());
+
+  // Again: the third function chosen with the arrows, stored with Enter on
+  // the store button.
+  StepList& again = Steps().WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle);
+  TabToMark(again, close, "close");
+  TabToMark(again, kind, "kind");
+  TabToMark(again, choices, "choices");
+  again.Key(VirtualKey::Down).Key(VirtualKey::Down);
+  TabToMark(again, store, "store").Key(VirtualKey::Return);
+  MenuOnKey(kA, 2);
+  ASSERT_TRUE(DialogDone());
+  std::optional<KeyAssignment> a = StoredKey(profile, kA);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->macro_type, AssignmentType::Shortcut);
+  EXPECT_EQ(a->macro_value, 3);
+  EXPECT_EQ(a->macro_desc, Text(703));
+  const json entry = KeyMapEntry(kA);
+  ASSERT_TRUE(entry.is_array());
+  EXPECT_EQ(entry[1], 0x40);
 }
