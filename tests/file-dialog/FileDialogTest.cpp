@@ -207,7 +207,7 @@ TEST_F(FileDialogTest, TabMarksEveryPartInOrderAndEnterPressesTheMarkedButton) {
   EXPECT_TRUE(marked(browser->CancelButtonRect())) << "Shift+Tab";
 
   // The arrows work on the list while it is marked.
-  for (int i = 0; i < 4; ++i) Key(VirtualKey::Tab);
+  for (int i = 0; i < 3; ++i) Key(VirtualKey::Tab);
   ASSERT_TRUE(marked(browser->ListRect()));
   Key(VirtualKey::Down);
   EXPECT_TRUE(PumpUntil([&] { return Selected() == L"Backups"; }));

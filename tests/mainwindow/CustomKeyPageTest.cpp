@@ -482,6 +482,7 @@ TEST_F(CustomKeyPageTest, TheDialogIsUsedWithTheKeyboardAlone) {
   const Stop walk[] = {{close, "close", false},      {kind, "kind", false},        {choices, "choices", false},
                        {store, "store", false},      {close, "close again", false}, {store, "store (back)", true},
                        {choices, "choices (back)", true}};
+  const json before = KeyMapEntry(kA);
   auto escaped = std::make_shared<bool>(false);
   StepList& steps = Steps().WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle);
   for (const Stop& stop : walk) TabToMark(steps, stop.box, stop.what, stop.back);
@@ -501,7 +502,7 @@ TEST_F(CustomKeyPageTest, TheDialogIsUsedWithTheKeyboardAlone) {
   ASSERT_TRUE(PumpUntil([&] { return *escaped; }));
   ASSERT_TRUE(DialogDone());
   EXPECT_FALSE(StoredKey(profile, kA)) << "Escape stored a choice";
-  EXPECT_FALSE(KeyMapEntry(kA).is_array());
+  EXPECT_EQ(KeyMapEntry(kA), before) << "Escape sent a choice";
 
   // Again: the third function chosen with the arrows, stored with Enter on
   // the store button.
