@@ -158,7 +158,11 @@ TEST_F(KeyboardJourney, AKeyAMacroAndALightModeWithoutTheMouse) {
   ASSERT_TRUE(PressAndSeeMarkMove(VirtualKey::Down));
   ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, kWaitMs)) << "no light page";
   ASSERT_TRUE(TabTo(ModeRow(kStaticRow))) << "Tab never reached the mode list";
+  // Each row chosen is sent at once; the next key waits until the list
+  // shows it and the window takes keys again.
   Press(VirtualKey::Home);
+  ASSERT_TRUE(WaitForPixel(ModeRow(kStaticRow), kSelectedRow));
+  ASSERT_TRUE(WaitUntil([] { return ShownWindows("WaitDlg").empty(); }, kWaitMs));
   Press(VirtualKey::Down);
   EXPECT_TRUE(WaitForPixel(ModeRow(kBreathingRow), kSelectedRow));
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) {
