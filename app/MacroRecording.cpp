@@ -35,10 +35,11 @@ MacroRecording::Outcome MacroRecording::OnCaptureMessage(uintptr_t wParam, intpt
     return Outcome::Lost;
   }
   // The grab keeps every key from the window, so the stop button cannot be
-  // reached with Tab: Escape ends the recording instead of being recorded.
-  // (A macro that needs Escape gets it through the key field.)
+  // reached with Tab.  Pause ends the recording instead of being recorded:
+  // Escape, Enter and Tab are keys macros are made of, Pause hardly ever
+  // (a macro that needs it gets it through the key field).
   const bool down = wParam == platform::WM_KEYDOWN || wParam == platform::WM_SYSKEYDOWN;
-  if (IsRecording() && down && platform::CapturedVirtualKey(lParam) == VirtualKey::Escape) {
+  if (IsRecording() && down && platform::CapturedVirtualKey(lParam) == VirtualKey::Pause) {
     Stop();
     return Outcome::Finished;
   }

@@ -121,7 +121,8 @@ TEST_F(KeyboardJourney, AKeyAMacroAndALightModeWithoutTheMouse) {
   ASSERT_TRUE(PressAndSeeMarkMove(VirtualKey::Down));
   ASSERT_TRUE(WaitUntil([&] { return CountBright({355, 160, 455, 180}) > 20; }, kWaitMs)) << "no macro page";
 
-  // A new macro, no delays, recorded from two typed keys; Escape ends it.
+  // A new macro, no delays, recorded from two typed keys and Escape; Pause
+  // ends it.
   ASSERT_TRUE(TabTo(kNewMacro)) << "Tab never reached New";
   Press(VirtualKey::Return);
   ASSERT_TRUE(WaitForPixel(MacroRow(0), kSelectedRow)) << "no new macro in the list";
@@ -137,8 +138,8 @@ TEST_F(KeyboardJourney, AKeyAMacroAndALightModeWithoutTheMouse) {
       kWaitMs))
       << "the recording never started";
   Type('A');
-  Type('B');
   Type(VirtualKey::Escape);
+  Type(VirtualKey::Pause);
   ASSERT_TRUE(WaitUntil(
       [&] {
         const auto macro = nlohmann::json::parse(RunCtl({"macros", "show", "1", "--json"}), nullptr, false);
@@ -146,8 +147,14 @@ TEST_F(KeyboardJourney, AKeyAMacroAndALightModeWithoutTheMouse) {
       },
       kWaitMs))
       << RunCtl({"macros", "show", "1", "--json"});
+  // The recording has ended: the indicator is gone.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return CountPixels({910, 120, 1110, 150}, [](uint32_t c) { return NearColour(c, 0xFF4040, 60); }) == 0;
+      },
+      kWaitMs));
   const auto macro = nlohmann::json::parse(RunCtl({"macros", "show", "1", "--json"}), nullptr, false);
-  const int values[] = {'A', 'A', 'B', 'B'};
+  const int values[] = {'A', 'A', VirtualKey::Escape, VirtualKey::Escape};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(macro["events"][i]["value"], values[i]) << i;
     EXPECT_EQ(macro["events"][i]["delay_ms"], 0) << i;
