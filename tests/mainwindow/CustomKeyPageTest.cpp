@@ -4,6 +4,7 @@
 // dialog; the limits; the profile buttons; profile files through the
 // program's own file dialog.  Each change is checked in the store and in
 // what the virtual keyboard decoded.
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -522,4 +523,59 @@ TEST_F(CustomKeyPageTest, TheDialogIsUsedWithTheKeyboardAlone) {
   const json entry = KeyMapEntry(kA);
   ASSERT_TRUE(entry.is_array());
   EXPECT_EQ(entry[1], 0x40);
+}
+
+// The key menu from the keyboard: Tab to the picture, the arrows to a key,
+// the menu key opens the menu under that key, the arrows and Enter choose
+// in it, and Escape leaves the dialog it opened with nothing stored.
+TEST_F(CustomKeyPageTest, TheKeyMenuOpensFromTheKeyboardUnderTheMarkedKey) {
+  OpenPage();
+  const int profile = Current();
+  KeyboardCtrl* picture = Page().Keyboard();
+  PaintManager& manager = m_dialog->GetPaintManager();
+  m_dialog->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return platform::HasKeyboardFocus(m_dialog->GetSafeHwnd()); }));
+  for (int i = 0; i < 40 && manager.GetFocusControl() != picture; ++i) {
+    const MControl* before = manager.GetFocusControl();
+    ASSERT_TRUE(TypeKey(VirtualKey::Tab));
+    ASSERT_TRUE(PumpUntil([&] { return manager.GetFocusControl() != before; }));
+  }
+  ASSERT_EQ(manager.GetFocusControl(), picture) << "Tab never reached the picture";
+  const auto selectedCode = [&] {
+    const int index = picture->GetSelectItem();
+    const auto keys = picture->GetKeyItems();
+    return index >= 0 && index < static_cast<int>(keys.size()) ? static_cast<int>(keys[index]->keyCode) : -1;
+  };
+  const CPoint a = KeyPoint(kA);
+  for (int i = 0; i < 30 && selectedCode() != kA; ++i) {
+    const CRect mark = picture->GetFocusMarkRect();
+    const CPoint at = Centre(mark);
+    int key = a.x < at.x ? VirtualKey::Left : VirtualKey::Right;
+    if (std::abs(a.y - at.y) > mark.Height() / 2) key = a.y < at.y ? VirtualKey::Up : VirtualKey::Down;
+    const int before = picture->GetSelectItem();
+    ASSERT_TRUE(TypeKey(key));
+    ASSERT_TRUE(PumpUntil([&] { return picture->GetSelectItem() != before; }));
+  }
+  ASSERT_EQ(selectedCode(), kA) << "the arrows never reached A";
+
+  const CRect keyOnScreen(m_dialog->ClientToScreen(CPoint(picture->GetFocusMarkRect().left, 0)).x,
+                          m_dialog->ClientToScreen(CPoint(0, picture->GetFocusMarkRect().bottom)).y, 0, 0);
+  auto menuPlace = std::make_shared<platform::Rect>();
+  auto closed = std::make_shared<bool>(false);
+  Steps()
+      .WhenWindowShown(L"Menu Window",
+                       [menuPlace](platform::WindowHandle menu) {
+                         *menuPlace = platform::WindowFromHandle(menu)->GetWindowRect();
+                       })
+      .Key(VirtualKey::Down)
+      .Key(VirtualKey::Down)
+      .Key(VirtualKey::Down)
+      .Key(VirtualKey::Return);
+  Steps().WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle).Key(VirtualKey::Escape).Then([closed] { *closed = true; });
+  ASSERT_TRUE(TypeKey(VirtualKey::Application));
+  ASSERT_TRUE(PumpUntil([&] { return *closed; })) << "the function dialog never came";
+  ASSERT_TRUE(DialogDone());
+  EXPECT_NEAR(menuPlace->left, keyOnScreen.left, 8) << "the menu is not under the key";
+  EXPECT_NEAR(menuPlace->top, keyOnScreen.top, 8) << "the menu is not under the key";
+  EXPECT_FALSE(StoredKey(profile, kA)) << "Escape stored a choice";
 }

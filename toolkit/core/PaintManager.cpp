@@ -330,6 +330,14 @@ void PaintManager::DrawFocusMark(Canvas& canvas, CRect rect, ARGB accent) {
   ring(r, kInner);
 }
 
+bool PaintManager::GetKeyboardMenuPoint(CPoint& screen) const {
+  const CRect mark = GetFocusMarkRect();
+  if (mark.IsRectEmpty() || !m_window || !m_window->Exists()) return false;
+  const platform::Point p = m_window->ClientToScreen({mark.left + kFocusMarkOutset, mark.bottom});
+  screen = CPoint(p.x, p.y);
+  return true;
+}
+
 void PaintManager::InvalidateFocusMark(CRect mark) {
   if (mark.IsRectEmpty()) return;
   if (m_layered) {

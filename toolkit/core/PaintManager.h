@@ -183,6 +183,10 @@ class PaintManager : public PlumeTimer {
   // A key for the control that has the keyboard focus: only while the
   // focus came from the keyboard, so that a click followed by Enter keeps
   // doing what the window does with Enter.  1 when the control used it.
+  // Where a context menu asked for with the keyboard (the menu key,
+  // Shift+F10) opens: below the marked control or part, in screen
+  // coordinates.  False while no mark shows (the pointer's place is meant).
+  bool GetKeyboardMenuPoint(CPoint& screen) const;
   // Windows that read keys before the manager does ask this first.
   int OfferKeyToFocus(unsigned vk);
 
