@@ -287,9 +287,8 @@ FocusStop PaintManager::FocusableWalk(bool forward) {
       const int at = static_cast<int>(it - chain.begin());
       return chain[static_cast<size_t>((at + (forward ? 1 : n - 1)) % n)];
     }
-    // The focused control is hidden or gone from the order: the next stop
-    // is the first one that follows it in reading order, so Tab goes on
-    // from where the user was.
+    // The focused control was hidden or left the order (its page went):
+    // Tab starts again at the first stop, Shift+Tab at the last.
   }
   return forward ? chain.front() : chain.back();
 }
