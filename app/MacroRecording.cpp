@@ -36,8 +36,7 @@ MacroRecording::Outcome MacroRecording::OnCaptureMessage(uintptr_t wParam, intpt
   }
   // The grab keeps every key from the window, so the stop button cannot be
   // reached with Tab.  Pause ends the recording instead of being recorded:
-  // Escape, Enter and Tab are keys macros are made of, Pause hardly ever
-  // (a macro that needs it gets it through the key field).
+  // Escape, Enter and Tab are keys macros are made of, Pause hardly ever.
   const bool down = wParam == platform::WM_KEYDOWN || wParam == platform::WM_SYSKEYDOWN;
   if (IsRecording() && down && platform::CapturedVirtualKey(lParam) == VirtualKey::Pause) {
     Stop();
