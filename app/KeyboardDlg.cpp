@@ -242,6 +242,11 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
         return 0;
       }
       break;
+    case platform::WM_KEYUP:
+      // An entry of the function list pressed with Enter or Space is
+      // handled once that key is up, as a click's entry once the button is.
+      if (m_customKey->HasPendingChoice()) PostToUi([this] { m_customKey->RunPendingChoice(); });
+      break;
     case AppMessage::RunPostedWork: {
       std::vector<std::function<void()>> work;
       {

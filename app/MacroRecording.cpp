@@ -1,5 +1,6 @@
 #include "app/MacroRecording.h"
 
+#include "model/VirtualKeys.h"
 #include "platform/WindowMessages.h"
 
 MacroRecording::MacroRecording(platform::MessageTarget& window, uint32_t message, platform::WindowHandle grabWindow,
@@ -32,6 +33,14 @@ MacroRecording::Outcome MacroRecording::OnCaptureMessage(uintptr_t wParam, intpt
     if (!IsRecording()) return Outcome::Continue;
     Stop();
     return Outcome::Lost;
+  }
+  // The grab keeps every key from the window, so the stop button cannot be
+  // reached with Tab.  Pause ends the recording instead of being recorded:
+  // Escape, Enter and Tab are keys macros are made of, Pause hardly ever.
+  const bool down = wParam == platform::WM_KEYDOWN || wParam == platform::WM_SYSKEYDOWN;
+  if (IsRecording() && down && platform::CapturedVirtualKey(lParam) == VirtualKey::Pause) {
+    Stop();
+    return Outcome::Finished;
   }
   const auto result = m_recorder.OnKey(static_cast<int>(wParam), platform::CapturedVirtualKey(lParam), m_names, sink);
   switch (result) {

@@ -43,6 +43,7 @@ class MacroRecording {
     Continue,  // still recording (or capturing for the key field)
     Full,      // the last event filled the macro: stopped, show kMacroFullText
     Lost,      // the grab was taken away (focus moved, window hidden): stopped
+    Finished,  // Pause ended the recording (it is not recorded): stopped
     Captured,  // the key field's key is in CapturedKey()
   };
   // One message `message` from the capture.  After Full and Lost the

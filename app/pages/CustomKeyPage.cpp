@@ -258,7 +258,9 @@ void CustomKeyPage::OnKeySelected(int keyCode) { SelectKey(keyCode); }
 
 void CustomKeyPage::OnKeyContextMenu(int keyCode) {
   if (!SelectKey(keyCode)) return;
-  const platform::Point at = platform::GetCursorPos();
+  platform::Point at = platform::GetCursorPos();
+  // Asked for with the keyboard, the menu opens under the marked key.
+  if (CPoint below; m_owner.GetPaintManager().GetKeyboardMenuPoint(below)) at = {below.x, below.y};
   MenuWnd* menu = MenuWnd::New(&m_owner);
   menu->Create(m_owner.GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::KeyMenuCommand, L"", 30, 200,
                BACK_MODE_FRAME);

@@ -576,7 +576,8 @@ void MacroPage::PasteMacro() {
 
 void MacroPage::OnListRightRelease() {
   if (m_copySource <= 0) return;
-  const platform::Point at = platform::GetCursorPos();
+  platform::Point at = platform::GetCursorPos();
+  if (CPoint below; m_owner.GetPaintManager().GetKeyboardMenuPoint(below)) at = {below.x, below.y};
   MenuWnd* menu = MenuWnd::New(&m_owner);
   menu->Create(m_owner.GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::MacroMenuCommand, L"", 30, 200,
                BACK_MODE_FRAME);
@@ -780,6 +781,7 @@ long MacroPage::OnRecorderMessage(uintptr_t wParam, intptr_t lParam) {
       ShowMessage(kMacroFullText, kMacroFullTitle);
       break;
     case MacroRecording::Outcome::Lost:
+    case MacroRecording::Outcome::Finished:
       StopRecording();
       break;
     case MacroRecording::Outcome::Captured:

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "FocusMark.h"
 #include "MessagePump.h"
 #include "app/FileChooser.h"
 #include "app/Language.h"
@@ -173,6 +174,53 @@ TEST_F(FileDialogTest, EscapeCancelAndCloseEndWithoutAPath) {
     dialog->DestroyWindow();
     PumpFor(20);
   }
+}
+
+// Tab and Shift+Tab walk every part in reading order, each marked where
+// the dialog is seen; Enter presses the marked button, not the dialog's
+// accept.
+TEST_F(FileDialogTest, TabMarksEveryPartInOrderAndEnterPressesTheMarkedButton) {
+  Open(CFileBrowser::Mode::Save, L"Gaming.xml");
+  const auto marked = [&](CRect part) {
+    return PumpUntil([&] {
+      return focus_mark::AroundBox([&](int x, int y) { return Shown(CPoint(x, y)); }, part.left, part.top,
+                                   part.right, part.bottom);
+    });
+  };
+  struct Stop {
+    const char* name;
+    CRect rect;
+  };
+  const Stop order[] = {{"close", browser->CloseButtonRect()},   {"up", browser->UpButtonRect()},
+                        {"list", browser->ListRect()},           {"name", browser->NameFieldRect()},
+                        {"accept", browser->AcceptButtonRect()}, {"cancel", browser->CancelButtonRect()}};
+  for (const Stop& stop : order) {
+    Key(VirtualKey::Tab);
+    EXPECT_TRUE(marked(stop.rect)) << stop.name;
+  }
+  // Round again to the close cross, and back with Shift+Tab.
+  Key(VirtualKey::Tab);
+  EXPECT_TRUE(marked(browser->CloseButtonRect())) << "after the last part";
+  platform::SynthesizeKey(VirtualKey::Shift, true);
+  Key(VirtualKey::Tab);
+  platform::SynthesizeKey(VirtualKey::Shift, false);
+  EXPECT_TRUE(marked(browser->CancelButtonRect())) << "Shift+Tab";
+
+  // The arrows work on the list while it is marked.
+  for (int i = 0; i < 3; ++i) Key(VirtualKey::Tab);
+  ASSERT_TRUE(marked(browser->ListRect()));
+  Key(VirtualKey::Down);
+  EXPECT_TRUE(PumpUntil([&] { return Selected() == L"Backups"; }));
+
+  // Enter on the marked cancel button cancels, though a name is given that
+  // Enter would otherwise save over (after asking).
+  for (int i = 0; i < 3; ++i) Key(VirtualKey::Tab);
+  ASSERT_TRUE(marked(browser->CancelButtonRect()));
+  Key(VirtualKey::Return);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->Result() != 0; }));
+  EXPECT_EQ(dialog->Result(), 2);
+  EXPECT_FALSE(browser->IsAsking());
+  EXPECT_TRUE(dialog->Chosen().empty());
 }
 
 // Both languages' texts fit their places: looked at in the two pictures

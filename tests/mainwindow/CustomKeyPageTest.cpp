@@ -4,9 +4,11 @@
 // dialog; the limits; the profile buttons; profile files through the
 // program's own file dialog.  Each change is checked in the store and in
 // what the virtual keyboard decoded.
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "FocusMark.h"
 #include "MainWindowFixture.h"
 #include "app/CUIMessageBox.h"
 #include "app/CustomKeyDlg.h"
@@ -168,6 +170,26 @@ class CustomKeyPageTest : public MainWindowTest {
                  platform::HasKeyboardFocus(StepScript::Shown(CustomKeyDlg::kWindowTitle));
         })
         .Key(VirtualKey::Return);
+  }
+  // Whether the custom key dialog shows the focus mark around `box` (its
+  // client coordinates), as the server has the window's pixels.
+  static bool DialogMarks(CRect box) {
+    const platform::Window* window = platform::WindowFromHandle(StepScript::Shown(CustomKeyDlg::kWindowTitle));
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!window || !window->CaptureContents(pixels, width, height)) return false;
+    const auto probe = [&](int x, int y) -> uint32_t {
+      return x >= 0 && y >= 0 && x < width && y < height ? pixels[static_cast<size_t>(y) * width + x] : 0;
+    };
+    return focus_mark::AroundBox(probe, box.left, box.top, box.right, box.bottom);
+  }
+  // Tab (Shift+Tab when `back`) in the dialog, then a wait for the mark
+  // around `box`.
+  static StepList& TabToMark(StepList& steps, CRect box, const std::string& what, bool back = false) {
+    if (back) steps.Input("shift down", [] { return platform::SynthesizeKey(VirtualKey::Shift, true); });
+    steps.Key(VirtualKey::Tab);
+    if (back) steps.Input("shift up", [] { return platform::SynthesizeKey(VirtualKey::Shift, false); });
+    return steps.When("the mark around " + what, [box] { return DialogMarks(box); });
   }
   // Whether the custom key dialog has gone and what it stored is written.
   bool DialogDone() {
@@ -440,4 +462,120 @@ TEST_F(CustomKeyPageTest, AnExportedProfileComesBackUnderTheFileNameWithItsMacro
   ASSERT_EQ(macros.size(), 1u);
   ASSERT_EQ(macros[0]["events"].size(), 2u);
   EXPECT_EQ(macros[0]["events"][0]["usage"], kQ);
+}
+
+// Without the mouse: Tab and Shift+Tab walk the dialog's controls in
+// reading order, both drop-downs included, each marked on the screen; Enter
+// opens a drop-down, Escape closes only it and then the dialog, storing
+// nothing; the arrows choose in a closed drop-down and Enter on the store
+// button stores that choice.
+TEST_F(CustomKeyPageTest, TheDialogIsUsedWithTheKeyboardAlone) {
+  OpenPage();
+  const int profile = Current();
+  // The dialog's places (660 x 360): close cross, kind, choices, store.
+  const CRect close(614, 12, 644, 42), kind(200, 120, 600, 158), choices(200, 172, 600, 210),
+      store(250, 278, 410, 316);
+  struct Stop {
+    CRect box;
+    const char* what;
+    bool back;
+  };
+  const Stop walk[] = {{close, "close", false},      {kind, "kind", false},        {choices, "choices", false},
+                       {store, "store", false},      {close, "close again", false}, {store, "store (back)", true},
+                       {choices, "choices (back)", true}};
+  const json before = KeyMapEntry(kA);
+  auto escaped = std::make_shared<bool>(false);
+  StepList& steps = Steps().WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle);
+  for (const Stop& stop : walk) TabToMark(steps, stop.box, stop.what, stop.back);
+  steps.Key(VirtualKey::Return)
+      .When("choices open", [] { return StepScript::Shown(L"ComboWnd") != 0; })
+      .Key(VirtualKey::Escape)
+      .When("only the choices closed",
+            [] {
+              return StepScript::Shown(L"ComboWnd") == 0 &&
+                     platform::HasKeyboardFocus(StepScript::Shown(CustomKeyDlg::kWindowTitle));
+            })
+      .When("the mark still on the choices", [choices] { return DialogMarks(choices); })
+      .Key(VirtualKey::Down)
+      .Key(VirtualKey::Escape)
+      .Then([escaped] { *escaped = true; });
+  MenuOnKey(kA, 2);
+  ASSERT_TRUE(PumpUntil([&] { return *escaped; }));
+  ASSERT_TRUE(DialogDone());
+  EXPECT_FALSE(StoredKey(profile, kA)) << "Escape stored a choice";
+  EXPECT_EQ(KeyMapEntry(kA), before) << "Escape sent a choice";
+
+  // Again: the third function chosen with the arrows, stored with Enter on
+  // the store button.
+  StepList& again = Steps().WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle);
+  TabToMark(again, close, "close");
+  TabToMark(again, kind, "kind");
+  TabToMark(again, choices, "choices");
+  again.Key(VirtualKey::Down).Key(VirtualKey::Down);
+  TabToMark(again, store, "store").Key(VirtualKey::Return);
+  MenuOnKey(kA, 2);
+  ASSERT_TRUE(DialogDone());
+  std::optional<KeyAssignment> a = StoredKey(profile, kA);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->macro_type, AssignmentType::Shortcut);
+  EXPECT_EQ(a->macro_value, 3);
+  EXPECT_EQ(a->macro_desc, Text(703));
+  const json entry = KeyMapEntry(kA);
+  ASSERT_TRUE(entry.is_array());
+  EXPECT_EQ(entry[1], 0x40);
+}
+
+// The key menu from the keyboard: Tab to the picture, the arrows to a key,
+// the menu key opens the menu under that key, the arrows and Enter choose
+// in it, and Escape leaves the dialog it opened with nothing stored.
+TEST_F(CustomKeyPageTest, TheKeyMenuOpensFromTheKeyboardUnderTheMarkedKey) {
+  OpenPage();
+  const int profile = Current();
+  KeyboardCtrl* picture = Page().Keyboard();
+  PaintManager& manager = m_dialog->GetPaintManager();
+  m_dialog->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return platform::HasKeyboardFocus(m_dialog->GetSafeHwnd()); }));
+  for (int i = 0; i < 40 && manager.GetFocusControl() != picture; ++i) {
+    const MControl* before = manager.GetFocusControl();
+    ASSERT_TRUE(TypeKey(VirtualKey::Tab));
+    ASSERT_TRUE(PumpUntil([&] { return manager.GetFocusControl() != before; }));
+  }
+  ASSERT_EQ(manager.GetFocusControl(), picture) << "Tab never reached the picture";
+  const auto selectedCode = [&] {
+    const int index = picture->GetSelectItem();
+    const auto keys = picture->GetKeyItems();
+    return index >= 0 && index < static_cast<int>(keys.size()) ? static_cast<int>(keys[index]->keyCode) : -1;
+  };
+  const CPoint a = KeyPoint(kA);
+  for (int i = 0; i < 30 && selectedCode() != kA; ++i) {
+    const CRect mark = picture->GetFocusMarkRect();
+    const CPoint at = Centre(mark);
+    int key = a.x < at.x ? VirtualKey::Left : VirtualKey::Right;
+    if (std::abs(a.y - at.y) > mark.Height() / 2) key = a.y < at.y ? VirtualKey::Up : VirtualKey::Down;
+    const int before = picture->GetSelectItem();
+    ASSERT_TRUE(TypeKey(key));
+    ASSERT_TRUE(PumpUntil([&] { return picture->GetSelectItem() != before; }));
+  }
+  ASSERT_EQ(selectedCode(), kA) << "the arrows never reached A";
+
+  const CRect keyOnScreen(m_dialog->ClientToScreen(CPoint(picture->GetFocusMarkRect().left, 0)).x,
+                          m_dialog->ClientToScreen(CPoint(0, picture->GetFocusMarkRect().bottom)).y, 0, 0);
+  auto menuPlace = std::make_shared<platform::Rect>();
+  auto closed = std::make_shared<bool>(false);
+  Steps()
+      .WhenWindowShown(L"Menu Window",
+                       [menuPlace](platform::WindowHandle menu) {
+                         *menuPlace = platform::WindowFromHandle(menu)->GetWindowRect();
+                       })
+      .Key(VirtualKey::Down)
+      .Key(VirtualKey::Down)
+      .Key(VirtualKey::Down)
+      .Key(VirtualKey::Return);
+  Steps().WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle).Key(VirtualKey::Escape).Then([closed] { *closed = true; });
+  ASSERT_TRUE(TypeKey(VirtualKey::Application));
+  ASSERT_TRUE(PumpUntil([&] { return *closed; })) << "the function dialog never came";
+  ASSERT_TRUE(DialogDone());
+  EXPECT_NEAR(menuPlace->left, keyOnScreen.left, 8) << "the menu is not under the key";
+  EXPECT_NEAR(menuPlace->top, keyOnScreen.top, 8) << "the menu is not under the key";
+  EXPECT_FALSE(StoredKey(profile, kA)) << "Escape stored a choice";
 }

@@ -82,16 +82,18 @@ TEST_F(BasicControls, TabMovesTheFocusAndSpaceOrEnterPressTheFocusedButton) {
   EXPECT_TRUE(first->IsFocused());
   Press(VirtualKey::Space);
   EXPECT_EQ(CodeList({CN_PRESS, CN_CLICK}), Codes(7));
-  // The mark: a dotted frame just inside the focused button only.
-  const ARGB light = 0xFFF0F0F0, dark = 0xFF202020;
-  EXPECT_EQ(PixelAt(21, 21), light);
-  EXPECT_EQ(PixelAt(23, 21), dark);
-  EXPECT_NE(PixelAt(221, 21), light);
+  // The mark: a ring of the accent colour just outside the focused button
+  // only, dark outside it.
+  const ARGB accent = 0xFF10A8FD, dark = 0xFF000000;
+  EXPECT_EQ(PixelAt(18, 39), accent);
+  EXPECT_EQ(PixelAt(70, 18), accent);
+  EXPECT_EQ(PixelAt(17, 39), dark);
+  EXPECT_NE(PixelAt(218, 39), accent);
   Press(VirtualKey::Tab);  // the label is no tab stop
   EXPECT_TRUE(second->IsFocused());
   EXPECT_FALSE(first->IsFocused());
-  EXPECT_EQ(PixelAt(221, 21), light);
-  EXPECT_NE(PixelAt(21, 21), light);
+  EXPECT_EQ(PixelAt(218, 39), accent);
+  EXPECT_NE(PixelAt(18, 39), accent);
   Press(VirtualKey::Return);
   EXPECT_EQ(CodeList({CN_PRESS, CN_CLICK}), Codes(9));
   Press(VirtualKey::Tab, {VirtualKey::Shift});
@@ -99,7 +101,7 @@ TEST_F(BasicControls, TabMovesTheFocusAndSpaceOrEnterPressTheFocusedButton) {
   // A click moves the focus without the mark.
   Click(dialog, CPoint(260, 40));
   EXPECT_TRUE(second->IsFocused());
-  EXPECT_NE(PixelAt(221, 21), light);
+  EXPECT_NE(PixelAt(218, 39), accent);
 }
 
 TEST_F(BasicControls, TextDrawsItsTitleAndTheMarkedRunInTheirColours) {

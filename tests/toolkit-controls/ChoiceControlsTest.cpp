@@ -2,6 +2,8 @@
 // by the pointer and the keyboard as a user drives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ControlsTestSupport.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/CColorButton.h"
@@ -85,6 +87,62 @@ TEST_F(ChoiceControls, RadioGroupsIncludingTheEmptyGroup) {
   a[1]->SetEnabled(0);
   EXPECT_EQ(a[1]->SetCheck(1), 0);
   EXPECT_EQ(a[0]->GetCheck(), 1);
+}
+
+// The arrows move the choice and the focus through a group in reading
+// order and round at its ends; the other group keeps its choice.
+TEST_F(ChoiceControls, ArrowsMoveTheChoiceAndTheFocusThroughTheGroup) {
+  std::vector<CRadioButton*> a;
+  for (int i = 0; i < 3; ++i) {
+    a.push_back(Make<CRadioButton>(L"CRadioButton", 10 + i, CRect(20, 20 + 30 * i, 200, 44 + 30 * i), L"A"));
+    a.back()->SetGroupName(L"A");
+  }
+  auto* other = Make<CRadioButton>(L"CRadioButton", 20, CRect(220, 20, 400, 44), L"B");
+  other->SetGroupName(L"B");
+  other->SetCheck(1);
+  PointAt(dialog, CPoint(500, 300));
+  Press(VirtualKey::Tab);
+  ASSERT_TRUE(a[0]->IsFocused());
+  struct Step {
+    int key;
+    int chosen;
+  };
+  for (const Step step : {Step{VirtualKey::Down, 1}, Step{VirtualKey::Down, 2}, Step{VirtualKey::Down, 0},
+                          Step{VirtualKey::Up, 2}, Step{VirtualKey::Left, 1}, Step{VirtualKey::Space, 1}}) {
+    Press(step.key);
+    for (int i = 0; i < 3; ++i) {
+      const CRadioButton* radio = a[static_cast<size_t>(i)];
+      EXPECT_EQ(radio->GetCheck(), i == step.chosen ? 1 : 0) << "key " << step.key << ", button " << i;
+      EXPECT_EQ(radio->IsFocused() != 0, i == step.chosen) << "key " << step.key << ", button " << i;
+    }
+    // The parent hears a click, as from the pointer.
+    const std::vector<unsigned> codes = Codes(10u + static_cast<unsigned>(step.chosen));
+    EXPECT_NE(std::find(codes.begin(), codes.end(), unsigned(CN_CLICK)), codes.end()) << "key " << step.key;
+  }
+  EXPECT_EQ(other->GetCheck(), 1);
+}
+
+// The focused slider moves one step an arrow and to its ends with Home and
+// End, telling its parent as a drag and release would.
+TEST_F(ChoiceControls, SliderMovesWithTheArrowsWhileFocused) {
+  auto* slider = Make<MSlider>(L"MSlider", 40, CRect(20, 100, 256, 136));
+  slider->SetImage(L"img_slider_back.png", 1);
+  PointAt(dialog, CPoint(500, 300));
+  Press(VirtualKey::Tab);
+  ASSERT_EQ(dialog.GetPaintManager().GetFocusControl(), slider);
+  struct Step {
+    int key;
+    int progress;
+  };
+  for (const Step step : {Step{VirtualKey::Right, 1}, Step{VirtualKey::Up, 2}, Step{VirtualKey::Left, 1},
+                          Step{VirtualKey::End, 10}, Step{VirtualKey::Right, 10}, Step{VirtualKey::Home, 0}}) {
+    Press(step.key);
+    EXPECT_EQ(slider->GetProgress(), step.progress) << "key " << step.key;
+  }
+  // Five changes, each a position and a release; the arrow at the end none.
+  CodeList expected;
+  for (int i = 0; i < 5; ++i) expected.insert(expected.end(), {CN_POSITION, CN_CLICK});
+  EXPECT_EQ(Codes(40), expected);
 }
 
 TEST_F(ChoiceControls, ColourSwatchesActAsARadioGroup) {

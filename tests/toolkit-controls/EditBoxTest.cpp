@@ -45,7 +45,8 @@ TEST_F(EditBox, ClickOpensTypingChangesAClickElsewhereCloses) {
 }
 
 TEST_F(EditBox, TabOpensEnterClosesEscapeRestores) {
-  Make<MButton>(L"MButton", 9, CRect(300, 20, 380, 52), L"OK");
+  // The button sits above the box, so it comes first in reading order.
+  Make<MButton>(L"MButton", 9, CRect(300, 0, 380, 16), L"OK");
   MEdit* edit = MakeEdit(L"abc");
   PointAt(dialog, CPoint(400, 300));
   Press(VirtualKey::Tab);  // the button
@@ -62,6 +63,22 @@ TEST_F(EditBox, TabOpensEnterClosesEscapeRestores) {
   PumpFor(80);
   Type("xyz");
   Press(VirtualKey::Escape);
+  EXPECT_EQ(edit->GetTitle(), L"abcd");
+  EXPECT_EQ(Codes(50).back(), unsigned(CN_EDITEND));
+}
+
+// Tab in the open box keeps the text, as Enter does, and takes the focus on
+// to the next control instead of staying in the box.
+TEST_F(EditBox, TabLeavesTheBoxWithItsTextForTheNextControl) {
+  MEdit* edit = MakeEdit(L"abc");
+  auto* next = Make<MButton>(L"MButton", 9, CRect(300, 20, 380, 52), L"OK");
+  PointAt(dialog, CPoint(400, 300));
+  Press(VirtualKey::Tab);
+  ASSERT_TRUE(PumpUntil([&] { return edit->GetEditor() && edit->GetEditor()->GetWindow().IsVisible(); }));
+  Type("d");
+  Press(VirtualKey::Tab);
+  EXPECT_TRUE(PumpUntil([&] { return next->IsFocused() != 0; }));
+  EXPECT_FALSE(edit->GetEditor()->IsOpen());
   EXPECT_EQ(edit->GetTitle(), L"abcd");
   EXPECT_EQ(Codes(50).back(), unsigned(CN_EDITEND));
 }

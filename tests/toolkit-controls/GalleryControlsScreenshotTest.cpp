@@ -114,11 +114,12 @@ TEST_F(GalleryControlsScreenshot, ButtonColumnsDifferAndTheFocusedOneIsMarked) {
     for (ARGB other : seen) EXPECT_NE(p, other) << "column " << c;
     seen.push_back(p);
   }
-  // The dotted focus mark: light and dark dashes along the top edge.
-  const int x = ColumnX(kChecked), y = kButtonRow;
-  EXPECT_EQ(At(x + 1, y + 1), 0xFFF0F0F0);
-  EXPECT_EQ(At(x + 3, y + 1), 0xFF202020);
-  EXPECT_NE(At(ColumnX(kNormal) + 1, y + 1), 0xFFF0F0F0);
+  // The focus mark: the accent ring just outside the focused button, dark
+  // outside it; none beside the others.
+  const int x = ColumnX(kChecked), y = kButtonRow + kButtonSize.cy / 2;
+  EXPECT_EQ(At(x - 2, y), 0xFF10A8FD);
+  EXPECT_EQ(At(x - 3, y), 0xFF000000);
+  EXPECT_NE(At(ColumnX(kNormal) - 2, y), 0xFF10A8FD);
   // The badge of the update button in the hover column: red at the disc's
   // left part, off the "1".
   EXPECT_TRUE(Near(At(ColumnX(kHover) + kButtonSize.cx - 13, kUpgradeRow + 8), 0xFFFF0000, 8));

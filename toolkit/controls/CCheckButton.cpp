@@ -62,6 +62,15 @@ int CCheckButton::OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifi
   return 1;
 }
 
+int CCheckButton::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (!m_enabled || modifiers != 0) return 0;
+  if (vk != static_cast<unsigned>(VirtualKey::Space) && vk != static_cast<unsigned>(VirtualKey::Return)) return 0;
+  const int check = SetCheck(!m_check);
+  SendMessageW(CN_CLICK, 0, 0);
+  SendMessageW(CN_TOGGLE, 0, static_cast<long>(check));
+  return 1;
+}
+
 int CCheckButton::SetCheck(int check) {
   if (!m_enabled) return m_check;
   check = check ? 1 : 0;
@@ -107,5 +116,4 @@ void CCheckButton::DrawControl(Canvas& dc, CRect clip) {
     const CRect text(column.left + boxWidth + 8, column.top, column.right, column.bottom);
     cache.DrawText(m_title, text, GetDrawFont(), format, (i == 3 || i == 7) ? 0xFE808080 : m_textColour);
   });
-  if (ShowsFocusMark(*this)) DrawFocusMark(dc, m_rect);
 }

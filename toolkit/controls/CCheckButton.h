@@ -15,6 +15,9 @@ class CCheckButton : public MControlFont {
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) override;
+  // Enter or Space flip the box; the parent hears a click, as from the
+  // pointer, and then the key toggle.
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
   int SetControlFocus(int focus) override;
   void SetControlEnabled(int enabled) override;
   // Stores the picture without a redraw.

@@ -2,12 +2,54 @@
 
 #include <algorithm>
 
+#include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 
 CDeviceCtrl::CDeviceCtrl(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
-    : MControlFont(parent, id, rect, L"", visible, enabled, 1) {}
+    : MControlFont(parent, id, rect, L"", visible, enabled, 1) {
+  m_tabStop = 1;
+}
+
+int CDeviceCtrl::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (!m_enabled || modifiers != 0) return 0;
+  const int key = static_cast<int>(vk);
+  int press = -1;
+  {
+    std::scoped_lock lock(m_itemsLock);
+    const int count = static_cast<int>(m_items.size());
+    const auto shown = [&](int i) { return i >= 0 && i < count && m_items[static_cast<size_t>(i)]->state != 0; };
+    if (key == VirtualKey::Return || key == VirtualKey::Space) {
+      if (!shown(m_hover)) return 1;
+      m_current = m_hover;
+      press = m_hover;
+    } else if (key == VirtualKey::Up || key == VirtualKey::Down) {
+      const int step = key == VirtualKey::Down ? 1 : -1;
+      int i = m_hover < 0 ? (step > 0 ? 0 : count - 1) : m_hover + step;
+      while (i >= 0 && i < count && !shown(i)) i += step;
+      if (shown(i) && i != m_hover) {
+        m_hover = i;
+        UpdateControl(1);
+      }
+      return 1;
+    } else {
+      return 0;
+    }
+  }
+  // Outside the lock: the parent may change the entries.
+  SendMessageW(CN_PRESS, static_cast<unsigned>(press), 0);
+  return 1;
+}
+
+CRect CDeviceCtrl::GetFocusMarkRect() const {
+  std::scoped_lock lock(m_itemsLock);
+  if (m_hover < 0 || m_hover >= static_cast<int>(m_items.size())) return m_rect;
+  CRect r = m_items[static_cast<size_t>(m_hover)]->rect;
+  if (r.IsRectEmpty()) return m_rect;
+  r.OffsetRect(m_rect.left, m_rect.top);
+  return r;
+}
 
 void CDeviceCtrl::AddDevice(const CString& name, int value1, int value2, int type, bool listed) {
   auto item = std::make_unique<DeviceItem>();

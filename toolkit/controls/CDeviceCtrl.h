@@ -30,6 +30,10 @@ class CDeviceCtrl : public MControlFont {
   void DrawControl(Canvas& dc, CRect clip) override;
   int OnControlMouseMove(unsigned flags, CPoint point) override;
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
+  // Up and Down move among the shown entries; Enter or Space press the
+  // entry as a click does (CN_PRESS).  The mark sits on that entry.
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
+  CRect GetFocusMarkRect() const override;
 
   // Appends an entry (state 2 when listed, else 0) without a redraw.
   void AddDevice(const CString& name, int value1, int value2, int type, bool listed);

@@ -329,7 +329,12 @@ int CFileBrowser::OnControlLButtonUp(unsigned, CPoint point) {
   const Part pressed = m_pressed;
   m_pressed = Part::None;
   if (PartAt(point, nullptr) != pressed) return 1;
-  switch (pressed) {
+  ClickPart(pressed);
+  return 1;
+}
+
+void CFileBrowser::ClickPart(Part part) {
+  switch (part) {
     case Part::Up: GoUp(); break;
     case Part::Close: Finish(kFileBrowserCancelled); break;
     case Part::Accept:
@@ -347,6 +352,51 @@ int CFileBrowser::OnControlLButtonUp(unsigned, CPoint point) {
       break;
     default: break;
   }
+}
+
+namespace {
+// The parts Tab visits, in reading order: the close cross in the title,
+// the up button, the list, the name field, then accept and cancel.
+constexpr int kStopCount = 6;
+}  // namespace
+
+CFileBrowser::Part CFileBrowser::StopPart(int stop) {
+  constexpr Part parts[kStopCount] = {Part::Close, Part::Up, Part::Row, Part::Name, Part::Accept, Part::Cancel};
+  return stop >= 0 && stop < kStopCount ? parts[stop] : Part::None;
+}
+
+int CFileBrowser::GetFocusStopCount() const { return kStopCount; }
+
+void CFileBrowser::SetFocusStop(int stop) {
+  m_focusStop = stop;
+  // The list and the name field share the arrows and Enter: whichever has
+  // the focus has them.
+  if (StopPart(stop) == Part::Row) m_listHasKeys = true;
+  if (StopPart(stop) == Part::Name) m_listHasKeys = false;
+  Redraw();
+}
+
+CRect CFileBrowser::GetFocusMarkRect() const {
+  switch (StopPart(m_focusStop)) {
+    case Part::Close: return CloseButtonRect();
+    case Part::Up: return m_asking ? CRect() : UpButtonRect();
+    case Part::Row: return m_asking ? CRect() : ListRect();
+    case Part::Name: return m_asking ? CRect() : NameFieldRect();
+    case Part::Accept: return AcceptButtonRect();
+    case Part::Cancel: return CancelButtonRect();
+    default: return m_rect;
+  }
+}
+
+int CFileBrowser::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (m_done || modifiers != 0) return 0;
+  const Part part = StopPart(m_focusStop);
+  // The list and the name field take their keys through Key, as before.
+  if (part == Part::Row || part == Part::Name) return 0;
+  if (vk != static_cast<unsigned>(VirtualKey::Return) && vk != static_cast<unsigned>(VirtualKey::Space)) return 0;
+  if (m_asking && part == Part::Up) return 0;
+  if (part == Part::Accept) m_listHasKeys = false;
+  ClickPart(part);
   return 1;
 }
 

@@ -57,6 +57,7 @@ class CFileBrowser : public MControl {
   CRect AcceptButtonRect() const;
   CRect CancelButtonRect() const;
   CRect CloseButtonRect() const;
+  CRect ListRect() const;
   int FirstVisibleRow() const { return m_first; }
   int VisibleRows() const;
 
@@ -70,11 +71,20 @@ class CFileBrowser : public MControl {
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlLButtonDblClk(unsigned flags, CPoint point) override;
   int OnControlScroll(int kind, unsigned down, CPoint point) override;
+  // Tab visits the close cross, the up button, the list, the name field,
+  // accept and cancel; Enter or Space on a button do what a click does.
+  int GetFocusStopCount() const override;
+  void SetFocusStop(int stop) override;
+  int GetFocusStop() const override { return m_focusStop; }
+  CRect GetFocusMarkRect() const override;
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
 
  private:
   enum class Part { None, Up, Close, Accept, Cancel, Name, Row };
+  static Part StopPart(int stop);
+  void ClickPart(Part part);
   Part PartAt(CPoint point, int* row) const;
-  CRect ListRect() const;
+
   void Accept();
   void Finish(unsigned result);
   void GoUp();
@@ -95,6 +105,7 @@ class CFileBrowser : public MControl {
   Part m_hover = Part::None;
   Part m_pressed = Part::None;
   bool m_listHasKeys = false;
+  int m_focusStop = 0;
   bool m_asking = false;
   bool m_done = false;
 };

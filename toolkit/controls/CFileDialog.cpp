@@ -52,6 +52,8 @@ long CFileDialog::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
   }
   if (m_browser && m_result == 0) {
     if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+      // A focused button takes Enter before the browser would accept.
+      if (wParam != 0x09 && m_paintManager.OfferKeyToFocus(wParam)) return 1;
       const bool alt = (GetModifierState() & kModifierAlt) != 0;
       if (m_browser->Key(wParam, alt)) return 1;
     } else if (msg == WM_CHAR) {

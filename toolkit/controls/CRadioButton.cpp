@@ -1,6 +1,12 @@
 #include "toolkit/controls/CRadioButton.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlGroup.h"
+#include "toolkit/core/FocusChain.h"
+#include "toolkit/core/PaintManager.h"
 #include "toolkit/core/ControlNotify.h"
 
 CRadioButton::CRadioButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible, int enabled)
@@ -36,6 +42,35 @@ int CRadioButton::OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifi
     }
   }
   SendMessageW(CN_TOGGLE, 0, static_cast<long>(m_check));
+  return 1;
+}
+
+int CRadioButton::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (!m_enabled || modifiers != 0) return 0;
+  const int key = static_cast<int>(vk);
+  CRadioButton* target = nullptr;
+  if (key == VirtualKey::Space || key == VirtualKey::Return) {
+    target = this;
+  } else if (key == VirtualKey::Up || key == VirtualKey::Left || key == VirtualKey::Down || key == VirtualKey::Right) {
+    std::vector<MControl*> group;
+    for (MControl* sibling : GroupSiblings(*this)) {
+      if (!sibling->IsClass(GetClassNameW()) || !sibling->IsVisible() || !sibling->IsEnabled()) continue;
+      if (static_cast<CRadioButton*>(sibling)->m_group == m_group) group.push_back(sibling);
+    }
+    SortInReadingOrder(group);
+    const auto at = std::find(group.begin(), group.end(), this);
+    if (at == group.end()) return 0;
+    const bool forward = key == VirtualKey::Down || key == VirtualKey::Right;
+    const int n = static_cast<int>(group.size());
+    const int index = static_cast<int>(at - group.begin());
+    target = static_cast<CRadioButton*>(group[static_cast<size_t>((index + (forward ? 1 : n - 1)) % n)]);
+  } else {
+    return 0;
+  }
+  target->SetCheck(1);
+  if (target != this && m_manager) m_manager->SetFocusStop(target, 0);
+  target->SendMessageW(CN_CLICK, 0, 0);
+  target->SendMessageW(CN_TOGGLE, 0, 1);
   return 1;
 }
 

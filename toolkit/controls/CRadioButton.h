@@ -13,6 +13,9 @@ class CRadioButton : public CCheckButton {
   const wchar_t* GetClassNameW() const override { return L"RadioButton"; }
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) override;
+  // Enter or Space choose this button; the arrows choose the previous or
+  // next button of the group (in reading order) and take the focus there.
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
   int SetCheck(int check) override;
   // Sets check and state and redraws, without the group and even when
   // disabled.

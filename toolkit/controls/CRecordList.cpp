@@ -39,6 +39,12 @@ CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible)
       m_selectFrame(Manager::GetSelectColor()) {
   m_textColour = 0xFFFFFFFF;
   m_hAlign = 1;
+  m_tabStop = 1;
+}
+
+void CRecordList::OnRowChosenByKey(int row) {
+  // A press is all a click on a row tells.
+  SendMessageW(CN_PRESS, static_cast<unsigned>(row), 0);
 }
 
 CRecordList::~CRecordList() = default;

@@ -90,6 +90,9 @@ class CRecordList : public RowListPanel {
   int OnControlRButtonUp(unsigned flags, CPoint point) override;
   int OnControlScroll(int kind, unsigned down, CPoint point) override;
 
+ protected:
+  void OnRowChosenByKey(int row) override;
+
  private:
   struct Row;
   // The row's picture, drawn anew when its text, kind, delay, width or lit

@@ -1,8 +1,8 @@
 #pragma once
 // Drawing steps the controls share: the state cache (every state of a
 // control rendered once, side by side, each over a copy of what lies under
-// the control, so a state change only copies another column), the keyboard
-// focus mark, and the hover cursor.
+// the control, so a state change only copies another column) and the hover
+// cursor.  The keyboard focus mark is the window's (PaintManager).
 // Thread-safety: UI thread (like the controls that call them).
 #include <functional>
 
@@ -16,14 +16,6 @@ class MControl;
 // copies column `state` to the control's place in dc.
 void DrawStateCache(MControl& control, Canvas& dc, int states, int state,
                     const std::function<void(Canvas&, const CRect&, int)>& draw);
-
-// A dotted frame just inside the rectangle, in a colour that shows on the
-// skins' dark and light pictures alike.
-void DrawFocusMark(Canvas& dc, const CRect& rect);
-
-// Whether the control should show its focus mark: it has the focus, and the
-// focus came from the keyboard (as desktop toolkits show it).
-bool ShowsFocusMark(const MControl& control);
 
 // The hand over a control that acts on a click, the arrow elsewhere.
 void ShowHandCursor(MControl& control, bool hand);

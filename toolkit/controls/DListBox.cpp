@@ -20,6 +20,7 @@ DListBox::DListBox(MObject* parent, unsigned id, CRect rect, int visible)
       m_selectFill(Manager::GetSelectColor()) {
   m_textColour = 0xFFFFFFFF;
   m_vAlign = 0;
+  m_tabStop = 1;
 }
 
 DListBox::~DListBox() = default;

@@ -223,6 +223,12 @@ void InPlaceEdit::OnKey(unsigned vk, unsigned modifiers) {
     case VirtualKey::Escape:
       End(EndReason::Escape);
       return;
+    case VirtualKey::Tab:
+      // Tab keeps the text, as Enter does, and moves on: the host window
+      // gets the key and takes the focus to its next control.
+      End(EndReason::Enter);
+      if (m_host && m_host->Exists()) m_host->SendMessage(WM_KEYDOWN, vk, 0);
+      return;
     case VirtualKey::Left: m_edit.MoveLeft(shift, control); break;
     case VirtualKey::Right: m_edit.MoveRight(shift, control); break;
     case VirtualKey::Home: m_edit.MoveHome(shift); break;

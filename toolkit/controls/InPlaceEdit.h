@@ -10,7 +10,8 @@
 //     the desktop clipboard
 //   typed text through the window system's input method (any layout, dead
 //     keys, compose)
-//   Enter ends with EndReason::Enter; Escape puts the text back as it was
+//   Enter ends with EndReason::Enter; Tab too, and then the host window
+//     gets the Tab to move its focus on; Escape puts the text back as it was
 //     when the editor opened and ends with EndReason::Escape; the editor
 //     losing the keyboard focus ends with EndReason::FocusLost
 //   limit, digits only and password display as set; the text it opens

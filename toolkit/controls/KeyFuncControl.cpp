@@ -1,12 +1,16 @@
 #include "toolkit/controls/KeyFuncControl.h"
 
+#include "platform/VirtualKeys.h"
+#include "toolkit/controls/DirectionalMove.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
 #include "toolkit/core/SkinFolder.h"
 
 KeyFuncControl::KeyFuncControl(MObject* parent, unsigned id, CRect rect, int visible)
-    : MPanel(parent, id, rect, visible) {}
+    : MPanel(parent, id, rect, visible) {
+  m_tabStop = 1;
+}
 
 KeyFuncControl::~KeyFuncControl() = default;
 
@@ -43,6 +47,7 @@ void KeyFuncControl::InitItemInfo(const std::vector<KeyFuncItemInfo>& entries) {
 void KeyFuncControl::ClearItems() {
   HideTooltip();
   m_items.clear();
+  m_keyboardIndex = -1;
   m_labelSizes.clear();
   m_baseValid = false;
   m_hoverIndex = m_pressedIndex = m_checkedIndex = -1;
@@ -153,6 +158,39 @@ int KeyFuncControl::OnControlLButtonDown(unsigned flags, CPoint point) {
   }
   if (m_visible) UpdateControl(1);
   return 1;
+}
+
+int KeyFuncControl::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (!m_enabled || modifiers != 0 || m_items.empty()) return 0;
+  const int key = static_cast<int>(vk);
+  const int count = static_cast<int>(m_items.size());
+  if (m_keyboardIndex < 0 || m_keyboardIndex >= count) {
+    // The arrows start from the function the key has now, when it shows one.
+    m_keyboardIndex = m_checkedIndex >= 0 && m_checkedIndex < count ? m_checkedIndex : -1;
+  }
+  if (key == VirtualKey::Return || key == VirtualKey::Space) {
+    if (m_keyboardIndex < 0) return 1;
+    m_pressedIndex = m_keyboardIndex;
+    SendMessageW(CN_PRESS, static_cast<unsigned>(m_pressedIndex), 0);
+    if (m_visible) UpdateControl(1);
+    return 1;
+  }
+  std::vector<CRect> rects;
+  rects.reserve(m_items.size());
+  for (const auto& item : m_items) rects.push_back(item->rect);
+  const int next = MoveInDirection(rects, m_keyboardIndex, vk);
+  if (next < 0) return 0;
+  if (next != m_keyboardIndex) {
+    m_keyboardIndex = next;
+    m_hoverIndex = next;
+    if (m_visible) UpdateControl(1);
+  }
+  return 1;
+}
+
+CRect KeyFuncControl::GetFocusMarkRect() const {
+  if (m_keyboardIndex < 0 || m_keyboardIndex >= static_cast<int>(m_items.size())) return m_rect;
+  return ItemWindowRect(*m_items[static_cast<size_t>(m_keyboardIndex)]);
 }
 
 int KeyFuncControl::OnControlLButtonUp(unsigned flags, CPoint point) {

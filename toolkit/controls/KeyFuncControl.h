@@ -71,6 +71,11 @@ class KeyFuncControl : public MPanel {
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlScroll(int kind, unsigned down, CPoint point) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+  // The arrows move the keyboard's place to the nearest entry that way;
+  // Enter or Space press that entry, as a click does.  The mark sits on it.
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
+  CRect GetFocusMarkRect() const override;
+  int GetKeyboardIndex() const { return m_keyboardIndex; }
 
   // Replaces the entries by these, in this order (icons loaded from the
   // skin folder; one that does not load leaves the entry without icon).
@@ -108,6 +113,8 @@ class KeyFuncControl : public MPanel {
   // Not MControl's m_pressed (the button state): the pressed entry.
   int m_pressedIndex = -1;
   int m_checkedIndex = -1;
+  // The entry the arrows have reached (-1: none yet).
+  int m_keyboardIndex = -1;
   std::wstring m_requestedCursor;
   // Fitted label sizes per entry, valid for the font size they were made
   // with (0 = not yet measured).

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "platform/Window.h"
+#include "platform/VirtualKeys.h"
 #include "toolkit/controls/CKeyboardTips.h"
+#include "toolkit/controls/DirectionalMove.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
@@ -169,7 +171,9 @@ void KeyboardCtrl::RedrawOutline(Canvas& cache, const KEY_INFO& key, const CRect
 }
 
 KeyboardCtrl::KeyboardCtrl(MObject* parent, unsigned id, CRect rect, int visible)
-    : MPanel(parent, id, rect, visible) {}
+    : MPanel(parent, id, rect, visible) {
+  m_tabStop = 1;
+}
 
 KeyboardCtrl::~KeyboardCtrl() = default;
 
@@ -525,6 +529,11 @@ int KeyboardCtrl::OnControlLButtonUp(unsigned flags, CPoint point) {
   if (m_dragging) Redraw();
   ClearBand();
   if (!m_rect.PtInRect(point)) return 1;
+  ClickSelected();
+  return 1;
+}
+
+void KeyboardCtrl::ClickSelected() {
   m_currentKeyValue = 0;
   long code = 0;
   const bool onKey = m_selected >= 0 && m_selected < static_cast<int>(m_keys.size());
@@ -538,7 +547,37 @@ int KeyboardCtrl::OnControlLButtonUp(unsigned flags, CPoint point) {
     code = static_cast<long>(key.keyCode);
   }
   SendMessageW(CN_CLICK, static_cast<unsigned>(onKey ? m_selected : -1), code);
+}
+
+int KeyboardCtrl::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (!m_enabled || m_keys.empty()) return 0;
+  const int key = static_cast<int>(vk);
+  const bool onKey = m_selected >= 0 && m_selected < static_cast<int>(m_keys.size());
+  if ((key == VirtualKey::Application && modifiers == 0) || (key == VirtualKey::F1 + 9 && modifiers == kKeyModifierShift)) {
+    if (onKey) SendMessageW(CN_RCLICK, static_cast<unsigned>(m_selected), static_cast<long>(m_keys[m_selected]->keyCode));
+    return 1;
+  }
+  if (modifiers != 0) return 0;
+  if (key == VirtualKey::Return || key == VirtualKey::Space) {
+    ClickSelected();
+    return 1;
+  }
+  std::vector<CRect> rects;
+  rects.reserve(m_keys.size());
+  for (const auto& k : m_keys) rects.push_back(k->rect);
+  const int next = MoveInDirection(rects, m_selected, vk);
+  if (next < 0) return 0;
+  if (next != m_selected) {
+    m_selected = next;
+    m_hover = next;
+    Redraw();
+  }
   return 1;
+}
+
+CRect KeyboardCtrl::GetFocusMarkRect() const {
+  if (m_selected < 0 || m_selected >= static_cast<int>(m_keys.size())) return m_rect;
+  return KeyWindowRect(*m_keys[static_cast<size_t>(m_selected)]);
 }
 
 int KeyboardCtrl::OnControlRButtonDown(unsigned flags, CPoint point) {

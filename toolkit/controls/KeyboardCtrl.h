@@ -89,6 +89,13 @@ class KeyboardCtrl : public MPanel {
   int OnControlRButtonDown(unsigned flags, CPoint point) override;
   int OnControlRButtonUp(unsigned flags, CPoint point) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+  // The keyboard on the picture: the arrows move the selection to the
+  // nearest key that way; Enter or Space do what a click on it does
+  // (CN_CLICK; in the custom mode the key's colour flips); the menu key or
+  // Shift+F10 what a right click does (CN_RCLICK).  The mark sits on the
+  // selected key.
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
+  CRect GetFocusMarkRect() const override;
 
   // Keys.  Icons are skin-relative file names; one that does not load
   // leaves the key without icon.  Returns the new key's index.
@@ -166,6 +173,9 @@ class KeyboardCtrl : public MPanel {
  private:
   KEY_INFO* FindKey(DWORD keyCode) const;
   int KeyAt(CPoint point) const;
+  // A click's work on the selected key (or on none): CN_CLICK and, in the
+  // custom mode, the key's colour flipped.
+  void ClickSelected();
   void Redraw();
   void ClearBand();
   void RecomputeOffsets();

@@ -63,6 +63,15 @@ int MButton::OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) 
   return 1;
 }
 
+int MButton::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (!m_enabled || modifiers != 0) return 0;
+  if (vk != static_cast<unsigned>(VirtualKey::Space) && vk != static_cast<unsigned>(VirtualKey::Return)) return 0;
+  OnActivated();
+  SendMessageW(CN_PRESS, 0, 0);
+  SendMessageW(CN_CLICK, 0, 0);
+  return 1;
+}
+
 int MButton::SetControlFocus(int focus) {
   m_focused = focus;
   if (m_visible) UpdateControl(0);
@@ -123,5 +132,4 @@ void MButton::DrawIcon(Canvas& cache, const CRect& column, int state) const {
 void MButton::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
   DrawStateCache(*this, dc, 4, ShownState(), [this](Canvas& cache, const CRect& column, int i) { DrawState(cache, column, i); });
-  if (ShowsFocusMark(*this)) DrawFocusMark(dc, m_rect);
 }

@@ -18,6 +18,8 @@ class MButton : public MControlFont {
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) override;
+  // Enter or Space press the button, as a click does.
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
   int SetControlFocus(int focus) override;
   void SetControlEnabled(int enabled) override;
 

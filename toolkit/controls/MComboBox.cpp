@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/UiLoop.h"
+#include "platform/VirtualKeys.h"
 #include "toolkit/controls/CComboBoxList.h"
 #include "toolkit/controls/CComboBoxWnd.h"
 #include "toolkit/core/ControlNotify.h"
@@ -26,6 +27,7 @@ MComboBox::MComboBox(MObject* parent, unsigned id, CRect rect, int visible, int 
     : MControlFont(parent, id, rect, L"", visible, enabled, 1), m_textRect(TextRectOf(rect)) {
   m_state = enabled ? 0 : 3;
   m_vAlign = 4;
+  m_tabStop = 1;
 }
 
 MComboBox::~MComboBox() = default;
@@ -211,6 +213,32 @@ int MComboBox::OnControlLButtonUp(unsigned flags, CPoint point) {
 int MComboBox::OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) {
   // The hot key is taken but does not open the drop-down.
   return MControlFont::OnControlKeyDown(vk, repeat, modifiers);
+}
+
+int MComboBox::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (!m_enabled) return 0;
+  const int key = static_cast<int>(vk);
+  constexpr int kF4 = VirtualKey::F1 + 3;
+  const bool open = (modifiers == 0 && (key == VirtualKey::Return || key == VirtualKey::Space || key == kF4)) ||
+                    (modifiers == kKeyModifierAlt && key == VirtualKey::Down);
+  if (open) {
+    OpenPopup();
+    return 1;
+  }
+  if (modifiers != 0 || GetItemCount() == 0) return 0;
+  int index = m_curSel;
+  switch (key) {
+    case VirtualKey::Up: index = std::max(0, m_curSel - 1); break;
+    case VirtualKey::Down: index = std::min(GetItemCount() - 1, m_curSel + 1); break;
+    case VirtualKey::Home: index = 0; break;
+    case VirtualKey::End: index = GetItemCount() - 1; break;
+    default: return 0;
+  }
+  if (index != m_curSel) {
+    SetCurSel(index);
+    SendMessageW(CN_CLICK, static_cast<unsigned>(index), 0);
+  }
+  return 1;
 }
 
 void MComboBox::OpenPopup() {

@@ -72,6 +72,10 @@ class MComboBox : public MControlFont {
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) override;
+  // Enter, Space, F4 or Alt+Down open the drop-down; Up, Down, Home and
+  // End choose the previous, next, first or last entry in place (the parent
+  // hears CN_CLICK as from the drop-down).
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
   long OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
 

@@ -278,5 +278,4 @@ void MEdit::DrawControl(Canvas& dc, CRect clip) {
     dc.DrawCanvas(m_icon->GetFrame(0), m_iconRect.left, m_iconRect.top, m_iconWidth, m_iconHeight, slice * m_iconWidth,
                   0, m_iconWidth, m_iconHeight);
   }
-  if (ShowsFocusMark(*this) && !m_editing) DrawFocusMark(dc, m_rect);
 }

@@ -3,13 +3,37 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/VirtualKeys.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/SkinFolder.h"
 
 MSlider::MSlider(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
     : MControlFont(parent, id, rect, L"", visible, enabled, 1) {
+  m_tabStop = 1;
   PlaceThumb();
+}
+
+int MSlider::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (!m_enabled || modifiers != 0) return 0;
+  int value = m_progress;
+  switch (static_cast<int>(vk)) {
+    case VirtualKey::Left:
+    case VirtualKey::Down: value = m_progress - 1; break;
+    case VirtualKey::Right:
+    case VirtualKey::Up: value = m_progress + 1; break;
+    case VirtualKey::Home: value = m_min; break;
+    case VirtualKey::End: value = m_max; break;
+    default: return 0;
+  }
+  value = std::clamp(value, m_min, m_max);
+  if (value == m_progress) return 1;
+  m_progress = value;
+  PlaceThumb();
+  UpdateControl(1);
+  SendMessageW(CN_POSITION, static_cast<unsigned>(value), 0);
+  SendMessageW(CN_CLICK, 0, 0);
+  return 1;
 }
 
 int MSlider::TrackWidth() const { return m_rect.Width() - m_thumbWidth; }

@@ -19,6 +19,10 @@ class MSlider : public MControlFont {
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlScroll(int kind, unsigned down, CPoint point) override;
+  // Left and Down lower the value by one, Right and Up raise it, Home and
+  // End go to the ends; each change is reported as a drag and its release
+  // are (CN_POSITION, then CN_CLICK).
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
 
   // The thumb picture from the skin folder (two slices side by side).
   int SetThumbImage(const wchar_t* file);

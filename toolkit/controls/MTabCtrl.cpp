@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/VirtualKeys.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/PaintManager.h"
 
@@ -17,6 +18,7 @@ MTabCtrl::MTabCtrl(MObject* parent, unsigned id, CRect rect, int visible, int en
   m_hAlign = 1;
   m_vAlign = 4;
   m_states = 3;
+  m_tabStop = 1;
 }
 
 int MTabCtrl::InsertItem(unsigned id, const CString& text, const CString& image, MControl* page, int states,
@@ -283,6 +285,43 @@ int MTabCtrl::OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers)
   if (m_selected < 0) return 0;
   MControl* page = m_items[static_cast<size_t>(m_selected)].page;
   return page ? page->OnKeyDown(vk, repeat, modifiers) : 0;
+}
+
+int MTabCtrl::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (!m_enabled || modifiers != 0) return 0;
+  const int key = static_cast<int>(vk);
+  const bool vertical = m_tabType == TAB_VERTICAL;
+  int step = 0;
+  if (key == (vertical ? VirtualKey::Up : VirtualKey::Left)) step = -1;
+  else if (key == (vertical ? VirtualKey::Down : VirtualKey::Right)) step = 1;
+  else if (key == VirtualKey::Home || key == VirtualKey::End) step = 0;
+  else return 0;
+  const int count = GetItemCount();
+  int index = -1;
+  if (step == 0) {
+    for (int k = 0; k < count; ++k) {
+      const int i = key == VirtualKey::Home ? k : count - 1 - k;
+      if (m_items[static_cast<size_t>(i)].visible) {
+        index = i;
+        break;
+      }
+    }
+  } else {
+    for (int i = m_selected + step; i >= 0 && i < count; i += step) {
+      if (m_items[static_cast<size_t>(i)].visible) {
+        index = i;
+        break;
+      }
+    }
+  }
+  if (index >= 0 && index != m_selected) SetSelectItem(index);
+  return 1;
+}
+
+CRect MTabCtrl::GetFocusMarkRect() const {
+  if (m_selected < 0 || m_selected >= GetItemCount()) return m_rect;
+  const TabItemInfo& item = m_items[static_cast<size_t>(m_selected)];
+  return item.visible && !item.rect.IsRectEmpty() ? item.rect : m_rect;
 }
 
 long MTabCtrl::OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {

@@ -91,6 +91,11 @@ class MTabCtrl : public MControlFont {
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlScroll(int kind, unsigned down, CPoint point) override;
   int OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) override;
+  // The arrows select the previous or next shown item (Up and Down, or
+  // Left and Right, whichever way the strip runs; Home and End the first
+  // and last), as a click on it does.  The mark sits on the selected item.
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
+  CRect GetFocusMarkRect() const override;
   long OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
 
   // The tab under a window point, or -1 (the strip's empty part).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/VirtualKeys.h"
 #include "toolkit/core/CScrollVertical.h"
 #include "toolkit/core/ControlNotify.h"
 
@@ -49,6 +50,61 @@ int RowListPanel::RowAt(CPoint point) const {
     if (GetRowRect(i).PtInRect(point)) return i;
   }
   return -1;
+}
+
+int RowListPanel::OnFocusKey(unsigned vk, unsigned modifiers) {
+  if (!m_enabled) return 0;
+  const int key = static_cast<int>(vk);
+  const int count = RowCount();
+  const bool menu = (key == VirtualKey::Application && modifiers == 0) ||
+                    (key == VirtualKey::F1 + 9 && modifiers == kKeyModifierShift);
+  if (menu) {
+    if (m_curSel < 0) return 1;
+    ShowRow(m_curSel);
+    SendMessageW(CN_RCLICK, static_cast<unsigned>(m_curSel), 0);
+    return 1;
+  }
+  if (modifiers != 0 || count == 0) return 0;
+  const int page = std::max(1, GetScroll().VisibleRows() - 1);
+  int row = m_curSel;
+  switch (key) {
+    case VirtualKey::Up: row = m_curSel < 0 ? 0 : m_curSel - 1; break;
+    case VirtualKey::Down: row = m_curSel + 1; break;
+    case VirtualKey::Prior: row = m_curSel - page; break;
+    case VirtualKey::Next: row = m_curSel + page; break;
+    case VirtualKey::Home: row = 0; break;
+    case VirtualKey::End: row = count - 1; break;
+    case VirtualKey::Return:
+      if (m_curSel >= 0) OnRowChosenByKey(m_curSel);
+      return 1;
+    default: return 0;
+  }
+  row = std::clamp(row, 0, count - 1);
+  if (row == m_curSel) return 1;
+  CloseEditor();
+  m_curSel = row;
+  m_hover = row;
+  ShowRow(row);
+  Redraw();
+  OnRowChosenByKey(row);
+  return 1;
+}
+
+void RowListPanel::OnRowChosenByKey(int row) {
+  SendMessageW(CN_PRESS, static_cast<unsigned>(row), 0);
+  SendMessageW(CN_CLICK, static_cast<unsigned>(row), 0);
+}
+
+void RowListPanel::ShowRow(int row) {
+  // Each step moves the rows one row; the loop ends at the list's ends.
+  for (int guard = RowCount(); guard > 0; --guard) {
+    const RowScroll s = GetScroll();
+    const int top = m_rect.top + (row - s.first) * m_itemHeight - s.cacheY;
+    int step = 0;
+    if (row < s.first || top < m_rect.top) step = -1;
+    else if (row > s.last || top + m_itemHeight > m_rect.bottom) step = 1;
+    if (step == 0 || !ScrollByRows(step)) break;
+  }
 }
 
 bool RowListPanel::ScrollByRows(int rows) {

@@ -31,8 +31,17 @@ class RowListPanel : public MPanel {
   void SetControlRect(CRect rect) override;
   int OnMousePointChange(CPoint& point) override;
   int OnControlMouseMove(unsigned flags, CPoint point) override;
+  // The focused list's keys: Up, Down, Page Up, Page Down, Home and End
+  // select another row and bring it into view, telling the parent as a
+  // click on it would (OnRowChosenByKey); Enter tells it again; the menu
+  // key or Shift+F10 asks for the row's menu (CN_RCLICK), as a right click.
+  int OnFocusKey(unsigned vk, unsigned modifiers) override;
 
  protected:
+  // What a click on `row` tells the parent; CN_PRESS and CN_CLICK here.
+  virtual void OnRowChosenByKey(int row);
+  // Scrolls as little as brings the row wholly into view.
+  void ShowRow(int row);
   // `reserveBar`: the rows leave the bar's width free even while the bar is
   // hidden.
   RowListPanel(MObject* parent, unsigned id, CRect rect, int visible, int itemHeight, bool reserveBar);

@@ -118,6 +118,12 @@ int MControl::OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers)
   return m_hotKey != 0 && vk == m_hotKey && modifiers == m_hotKeyModifiers ? 1 : 0;
 }
 
+int MControl::OnFocusKey(unsigned vk, unsigned modifiers) {
+  (void)vk;
+  (void)modifiers;
+  return 0;
+}
+
 void MControl::OnPositionChange() {}
 
 void MControl::InvalidateRect(const RECT* rect, int erase) {

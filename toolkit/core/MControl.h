@@ -67,6 +67,19 @@ class MControl : public MObject {
   virtual int OnControlRButtonUp(unsigned flags, CPoint point);
   virtual int OnControlRButtonDblClk(unsigned flags, CPoint point);
   virtual int OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers);
+  // Keyboard focus.  The window's Tab order visits every shown, enabled
+  // tab stop; a control drawn as several parts that each take the keyboard
+  // (a file browser's buttons, list and name field) says how many stops it
+  // is, and hears which of them has the focus.
+  virtual int GetFocusStopCount() const { return m_tabStop ? 1 : 0; }
+  virtual void SetFocusStop(int stop) { (void)stop; }
+  virtual int GetFocusStop() const { return 0; }
+  // Where the window draws the focus mark: the control, or the part of it
+  // that the keyboard works on now (a key of the picture).
+  virtual CRect GetFocusMarkRect() const { return m_rect; }
+  // A key pressed while this control has the keyboard focus (Enter, Space,
+  // arrows, Home, End); 1 when used.  Keys it leaves go to the window.
+  virtual int OnFocusKey(unsigned vk, unsigned modifiers);
   virtual void OnPositionChange();
   // Asks the host window to repaint this control's rectangle (the whole
   // window when it is layered); null = the control's own rectangle.

@@ -201,7 +201,11 @@ void PaintManager::ForgetControl(const MControl* control) {
     m_rightPressed = 0;
     if (m_captured) ReleaseCapture();
   }
-  if (m_focus == control) m_focus = nullptr;
+  if (m_focus == control) {
+    m_focus = nullptr;
+    InvalidateFocusMark(m_markRect);
+    m_markRect = {};
+  }
   if (m_tooltipOwner != 0 && m_tooltipOwner == control->GetControlID()) ClearTooltip();
   DeleteMiraTimer(const_cast<MControl*>(control));
   KillTimer(const_cast<MControl*>(control));
@@ -250,31 +254,105 @@ void PaintManager::SetFocusControl(MControl* control) {
   if (m_focus) m_focus->SetControlFocus(0);
   if (control) control->SetControlFocus(1);
   m_focus = control;
+  RefreshFocusMark();
 }
 
-MControl* PaintManager::FocusableWalk(bool forward) {
-  const std::vector<MControl*> controls = m_controls.Snapshot();
-  const auto focusable = [](const MControl* c) { return c->IsVisible() && c->IsEnabled() && c->IsTabStop(); };
-  const int n = static_cast<int>(controls.size());
-  int start = -1;
+void PaintManager::SetFocusVisible(bool visible) {
+  m_focusVisible = visible;
+  RefreshFocusMark();
+}
+
+void PaintManager::SetFocusStop(MControl* control, int stop) {
+  m_focusVisible = true;
+  if (control && control == m_focus) {
+    control->SetFocusStop(stop);
+  } else {
+    if (control) control->SetFocusStop(stop);
+    SetFocusControl(control);
+  }
+  if (control) control->UpdateControl(0);
+  RefreshFocusMark();
+}
+
+std::vector<FocusStop> PaintManager::GetFocusChain() const { return BuildFocusChain(m_areas, m_controls); }
+
+FocusStop PaintManager::FocusableWalk(bool forward) {
+  const std::vector<FocusStop> chain = GetFocusChain();
+  const int n = static_cast<int>(chain.size());
+  if (n == 0) return {};
   if (m_focus) {
-    auto it = std::find(controls.begin(), controls.end(), m_focus);
-    if (it == controls.end()) return nullptr;
-    start = static_cast<int>(it - controls.begin());
-    for (int i = start + (forward ? 1 : -1); i >= 0 && i < n; i += forward ? 1 : -1) {
-      if (focusable(controls[i])) return controls[i];
+    const FocusStop current{m_focus, m_focus->GetFocusStop()};
+    auto it = std::find(chain.begin(), chain.end(), current);
+    if (it != chain.end()) {
+      const int at = static_cast<int>(it - chain.begin());
+      return chain[static_cast<size_t>((at + (forward ? 1 : n - 1)) % n)];
     }
+    // The focused control was hidden or left the order (its page went):
+    // Tab starts again at the first stop, Shift+Tab at the last.
   }
-  // Wrap around: from the start (or the end), the focus control included.
-  for (int k = 0; k < n; ++k) {
-    const int i = forward ? k : n - 1 - k;
-    if (focusable(controls[i])) return controls[i];
-  }
-  return nullptr;
+  return forward ? chain.front() : chain.back();
 }
 
-MControl* PaintManager::GetNextFocusableControl() { return FocusableWalk(true); }
-MControl* PaintManager::GetPrevFocusableControl() { return FocusableWalk(false); }
+MControl* PaintManager::GetNextFocusableControl() { return FocusableWalk(true).control; }
+MControl* PaintManager::GetPrevFocusableControl() { return FocusableWalk(false).control; }
+
+// The skin's accent: the colour its selections are drawn in, the same in
+// every window whatever frame colour the window has.
+ARGB PaintManager::GetAccentColour() const { return Manager::GetSelectColor() | 0xFF000000; }
+
+CRect PaintManager::GetFocusMarkRect() const {
+  if (!m_focusVisible || !m_focus || !m_focus->IsEnabled() || !IsShownInTree(m_focus)) return {};
+  CRect mark = m_focus->GetFocusMarkRect();
+  if (mark.IsRectEmpty()) return {};
+  mark.InflateRect(kFocusMarkOutset, kFocusMarkOutset);
+  return mark;
+}
+
+void PaintManager::DrawFocusMark(Canvas& canvas, CRect rect, ARGB accent) {
+  constexpr ARGB kOuter = 0xFF000000;
+  constexpr ARGB kInner = 0xFFFFFFFF;
+  const auto ring = [&](CRect r, ARGB colour) {
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    canvas.FillRect(CRect(r.left, r.top, r.right, r.top + 1), colour);
+    canvas.FillRect(CRect(r.left, r.bottom - 1, r.right, r.bottom), colour);
+    canvas.FillRect(CRect(r.left, r.top, r.left + 1, r.bottom), colour);
+    canvas.FillRect(CRect(r.right - 1, r.top, r.right, r.bottom), colour);
+  };
+  CRect r = rect;
+  r.InflateRect(kFocusMarkOutset, kFocusMarkOutset);
+  ring(r, kOuter);
+  r.DeflateRect(1, 1);
+  ring(r, accent);
+  r.DeflateRect(1, 1);
+  ring(r, accent);
+  r.DeflateRect(1, 1);
+  ring(r, kInner);
+}
+
+bool PaintManager::GetKeyboardMenuPoint(CPoint& screen) const {
+  const CRect mark = GetFocusMarkRect();
+  if (mark.IsRectEmpty() || !m_window || !m_window->Exists()) return false;
+  const platform::Point p = m_window->ClientToScreen({mark.left + kFocusMarkOutset, mark.bottom});
+  screen = CPoint(p.x, p.y);
+  return true;
+}
+
+void PaintManager::InvalidateFocusMark(CRect mark) {
+  if (mark.IsRectEmpty()) return;
+  if (m_layered) {
+    Invalidate();
+    return;
+  }
+  InvalidateRect(mark, 0);
+}
+
+void PaintManager::RefreshFocusMark() {
+  const CRect now = GetFocusMarkRect();
+  if (now == m_markRect) return;
+  InvalidateFocusMark(m_markRect);
+  InvalidateFocusMark(now);
+  m_markRect = now;
+}
 
 void PaintManager::SetCapture() {
   if (m_window) m_window->SetCapture();

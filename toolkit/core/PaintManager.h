@@ -31,6 +31,7 @@
 #include "platform/Window.h"
 #include "toolkit/core/Canvas.h"
 #include "toolkit/core/ControlList.h"
+#include "toolkit/core/FocusChain.h"
 #include "toolkit/core/ImgResInfo.h"
 #include "toolkit/core/PlumeTimer.h"
 #include "toolkit/core/Resources.h"
@@ -151,6 +152,9 @@ class PaintManager : public PlumeTimer {
   MControl* GetHoverControl() const { return m_hover; }
   MControl* GetFocusControl() const { return m_focus; }
   void SetFocusControl(MControl* control);
+  // Gives the focus to one stop of a control (a part of a control that is
+  // several stops) and shows the mark where it went.
+  void SetFocusStop(MControl* control, int stop);
   // Drops one control that is going away from every record (see
   // DetachSubtree, which does this for a whole subtree).
   void ForgetControl(const MControl* control);
@@ -158,9 +162,34 @@ class PaintManager : public PlumeTimer {
   // focused one then, not after a click.
   bool IsFocusVisible() const { return m_focusVisible; }
   // Shows the mark as if the focus had come from the keyboard.
-  void SetFocusVisible(bool visible) { m_focusVisible = visible; }
+  void SetFocusVisible(bool visible);
   MControl* GetNextFocusableControl();
   MControl* GetPrevFocusableControl();
+  // The window's Tab order as it is now.
+  std::vector<FocusStop> GetFocusChain() const;
+  // Where the focus mark is drawn now; empty while none shows.
+  CRect GetFocusMarkRect() const;
+  // The mark: a ring of the skin's accent colour (its selection colour)
+  // around the focused control, with a dark line outside and a light line
+  // inside so that it shows on dark and light pictures alike.  Its width
+  // beyond the control:
+  static constexpr int kFocusMarkOutset = 3;
+  // Draws the mark around `rect` (the control's own rectangle).
+  static void DrawFocusMark(Canvas& canvas, CRect rect, ARGB accent);
+  ARGB GetAccentColour() const;
+  // Shows the mark where the focus is now, wiping it where it was (the
+  // focused control moved or its focused part changed).
+  void RefreshFocusMark();
+  // A key for the control that has the keyboard focus: only while the
+  // focus came from the keyboard, so that a click followed by Enter keeps
+  // doing what the window does with Enter.  1 when the control used it.
+  // Where a context menu asked for with the keyboard (the menu key,
+  // Shift+F10) opens: below the marked control or part, in screen
+  // coordinates.  False while no mark shows (the pointer's place is meant).
+  bool GetKeyboardMenuPoint(CPoint& screen) const;
+  // Windows that read keys before the manager does ask this first.
+  int OfferKeyToFocus(unsigned vk);
+
   int IsCaptured() const { return m_captured; }
   int GetDoubleClickFlag() const { return m_doubleClick; }
   void SetCapture();
@@ -261,9 +290,10 @@ class PaintManager : public PlumeTimer {
   void OnTimer(unsigned number);
   void EndDispatch();
   void PaintBackground(Canvas& canvas, CRect client);
-  MControl* FocusableWalk(bool forward);
+  FocusStop FocusableWalk(bool forward);
   // Tab or Shift+Tab: the focus to the next or previous tab stop; 1 when it moved.
   int MoveFocusByTab();
+  void InvalidateFocusMark(CRect mark);
   static unsigned CurrentModifierCode();
   void StopNativeTimer(unsigned number);
   // Stops the periodic clock but keeps its period, for WakeMTimer.
@@ -303,6 +333,7 @@ class PaintManager : public PlumeTimer {
   int m_windowDrag = 1;
   int m_active = 0;
   bool m_focusVisible = false;
+  CRect m_markRect;  // where the mark was drawn last
 
   unsigned m_periodicId = 0;
   unsigned m_periodMs = 0;  // 0 once killed; the clock may sleep meanwhile

@@ -76,28 +76,45 @@ long PaintManager::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
 
 int PaintManager::PreTranslateMessage(const Message& message) {
   DispatchScope dispatch(*this);
-  if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && message.wParam == VK_TAB &&
+  if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
       message.window == (m_window ? m_window->GetHandle() : 0)) {
-    return MoveFocusByTab();
+    // The focused control hears its keys before the window's own handler,
+    // which may give Enter and Escape a meaning for the whole dialog.
+    if (message.wParam == VK_TAB) return MoveFocusByTab();
+    return OfferKeyToFocus(message.wParam);
   }
   return 0;
 }
 
 int PaintManager::MoveFocusByTab() {
   const unsigned code = CurrentModifierCode();
-  MControl* next = nullptr;
+  FocusStop next;
   if (code == 0) {
-    next = GetNextFocusableControl();
+    next = FocusableWalk(true);
   } else if (code == kKeyModifierShift) {
-    next = GetPrevFocusableControl();
+    next = FocusableWalk(false);
   } else {
     return 0;
   }
-  if (next == m_focus) return 0;
-  m_focusVisible = true;
-  SetFocusControl(next);
-  if (next) next->UpdateControl(0);
+  const bool same = next.control == m_focus && (!m_focus || next.stop == m_focus->GetFocusStop());
+  if (same) {
+    // The only stop: the mark shows it all the same.
+    if (!m_focusVisible && m_focus) {
+      m_focusVisible = true;
+      RefreshFocusMark();
+    }
+    return 0;
+  }
+  SetFocusStop(next.control, next.stop);
   return 1;
+}
+
+int PaintManager::OfferKeyToFocus(unsigned vk) {
+  if (!m_focusVisible || !m_focus || !m_focus->IsEnabled() || !IsShownInTree(m_focus)) return 0;
+  const int used = m_focus->OnFocusKey(vk, CurrentModifierCode());
+  // The key may have moved what the focus works on (a key of the picture).
+  RefreshFocusMark();
+  return used ? 1 : 0;
 }
 
 void PaintManager::OnMouseMove(unsigned flags, CPoint point) {
@@ -156,6 +173,7 @@ int PaintManager::OnLButtonDown(unsigned flags, CPoint point) {
       return 1;
     }
   }
+  RefreshFocusMark();
   if (!handled && m_windowDrag && m_window) {
     ReleaseCapture();
     m_leftPressed = 0;
@@ -198,10 +216,12 @@ int PaintManager::OnRButtonDown(unsigned flags, CPoint point) {
   MControl* hover = m_hover;
   if (!hover || !hover->IsVisible() || !hover->GetRresponse() || !hover->PtInRect(point) ||
       !hover->OnCheckMouseResponse(flags, point)) {
+    RefreshFocusMark();
     return 0;
   }
   m_rightPressed = 1;
   SetFocusControl(hover);
+  RefreshFocusMark();
   const int handled = hover->OnRButtonDown(flags, point);
   if (!m_captured && m_hover == hover && hover->OnCheckMouseResponse(flags, point)) {
     SetCapture();
@@ -255,8 +275,10 @@ int PaintManager::OnMouseWheel(unsigned wParam, long lParam) {
 }
 
 int PaintManager::OnKeyDown(unsigned vk) {
-  // Tab moves the focus also where no modal loop offered it first.
+  // Tab and the focused control's keys work also where no modal loop
+  // offered them first (the main window).
   if (vk == VK_TAB && MoveFocusByTab()) return 1;
+  if (vk != VK_TAB && OfferKeyToFocus(vk)) return 1;
   const unsigned modifiers = CurrentModifierCode();
   if (m_hover && m_hover->OnKeyDown(vk, 1, modifiers)) return 1;
   for (MControl* control : m_controls.Walk()) {

@@ -71,7 +71,20 @@ int PaintManager::OnPaint(CRect update) {
   PaintBackground(m_image, client);
   for (MControl* area : m_areas.Walk()) area->Draw(m_image, clip);
   for (MControl* control : m_controls.Walk()) control->Draw(m_image, clip);
+  // The focus mark is drawn here, over whatever control has the focus, so
+  // that every control shows it alike and none draws its own.
+  const CRect mark = GetFocusMarkRect();
+  if (!mark.IsRectEmpty()) {
+    CRect inner = mark;
+    inner.DeflateRect(kFocusMarkOutset, kFocusMarkOutset);
+    DrawFocusMark(m_image, inner, GetAccentColour());
+  }
   m_image.PopClip();
+  if (mark != m_markRect) {
+    // The focused control moved or went away since the mark was placed.
+    InvalidateFocusMark(m_markRect);
+    m_markRect = mark;
+  }
   if (layered) FixLayeredAlpha(m_image, dirty);
   m_window->Present(m_image.Bits(), m_image.Stride(), w, h, {dirty.left, dirty.top, dirty.right, dirty.bottom});
   return 1;
@@ -141,6 +154,11 @@ bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* 
   };
   walk(m_areas);
   walk(m_controls);
+  // The focus mark lies over the controls too.
+  const CRect mark = GetFocusMarkRect();
+  for (const CRect& part : parts) {
+    if (!mark.IsRectEmpty() && Intersects(mark, part)) covered = true;
+  }
   if (covered || !passed) return false;
   const CRect from = source->GetRect();
   uint8_t* target = m_image.Bits();
