@@ -402,6 +402,38 @@ TEST_F(KestrelCtlTest, WritesTheKeyboardDidNotTakeAreNotCalledSent) {
   EXPECT_EQ(Json({"profiles", "list"})[1]["current"], true);
 }
 
+TEST_F(KestrelCtlTest, StoreCheckFindsADamagedStore) {
+  EXPECT_NE(Ok({"store", "check"}).err.find("is sound"), std::string::npos);
+
+  // A table of filler rows, then garbage over one of its pages: the
+  // profiles, keys and macros stay readable, so only the whole check sees it.
+  const std::wstring keyboard =
+      ReadConfiguration(platform::FromUtf8(KESTREL_RUNTIME_DIR)).keyboards.front().name;
+  std::string path;
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(m_runner.UserDataFolder(), keyboard));
+    ASSERT_EQ(store.Exec("CREATE TABLE filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                         "FROM n WHERE i < 100) INSERT INTO filler SELECT randomblob(3000) FROM n"),
+              0);
+    path = store.Path();
+    ASSERT_TRUE(store.Close());
+  }
+  const auto size = std::filesystem::file_size(path);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(size - 8 * 4096));
+    const std::string garbage(4096, '\x5A');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  const CtlResult checked = m_runner.Run({"store", "check"});
+  EXPECT_EQ(checked.code, 1) << checked.err;
+  EXPECT_NE(checked.err.find("is damaged"), std::string::npos) << checked.err;
+  // Other commands still work on the file, which is left where it is.
+  EXPECT_EQ(Json({"profiles", "list"}).size(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST_F(KestrelCtlTest, ImportingAPipeOrAFolderIsRefusedAtOnce) {
   Connect(false);
   const std::filesystem::path folder = platform::ToUtf8(m_runner.UserDataFolder());
