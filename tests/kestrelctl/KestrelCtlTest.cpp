@@ -402,6 +402,63 @@ TEST_F(KestrelCtlTest, WritesTheKeyboardDidNotTakeAreNotCalledSent) {
   EXPECT_EQ(Json({"profiles", "list"})[1]["current"], true);
 }
 
+TEST_F(KestrelCtlTest, ImportsOverALimitAreRefusedInTheLanguage) {
+  const std::string folder = m_runner.Home() + "/";
+  const auto write = [&](const std::string& name, const std::string& head, int events, const std::string& tail,
+                         std::size_t size) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + head;
+    for (int i = 0; i < events; ++i) {
+      text += "<item desc=\"A\" type=\"" + std::to_string(2 + i % 2) + "\" value=\"65\" delay_time=\"10\"/>\r\n";
+    }
+    text += tail;
+    if (text.size() < size) text.append(size - text.size(), ' ');
+    std::ofstream(folder + name, std::ios::binary) << text;
+    return folder + name;
+  };
+  const std::string macroHead = "<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n";
+  const std::string macroTail = "</macroitems></macro>\r\n";
+  const std::string profileHead =
+      "<profile><profileinfo name=\"p\"/><keyitems/><macroinfo name=\"m\" macro_id=\"7\"><macroitems>\r\n";
+  const std::string profileTail = "</macroitems></macroinfo></profile>\r\n";
+  struct Case {
+    std::vector<std::string> command;
+    int text;
+  };
+  const Case cases[] = {
+      {{"macros", "import", write("BigMacro.xml", macroHead, 2, macroTail, 1024 * 1024 + 1)}, 543},
+      {{"macros", "import", write("LongMacro.xml", macroHead, 81, macroTail, 0)}, 544},
+      {{"profile", "import", write("Big.xml", profileHead, 2, profileTail, 4 * 1024 * 1024 + 1)}, 545},
+      {{"profile", "import", write("Long.xml", profileHead, 81, profileTail, 0)}, 544},
+  };
+  for (const int language : {1033, 1055}) {
+    for (const Case& c : cases) {
+      std::vector<std::string> args = c.command;
+      args.insert(args.end(), {"--lang", std::to_string(language)});
+      SCOPED_TRACE(args[0] + " " + args[2] + " " + std::to_string(language));
+      const CtlResult result = m_runner.Run(args);
+      EXPECT_EQ(result.code, 4) << result.err;
+      ASSERT_FALSE(Text(language, c.text).empty());
+      EXPECT_NE(result.err.find(Text(language, c.text)), std::string::npos) << result.err;
+    }
+  }
+  EXPECT_TRUE(Json({"macros", "list"}).empty());
+  EXPECT_EQ(Json({"profiles", "list"}).size(), 3u);
+
+  // The 201st profile.
+  const std::string fits = write("Fits.xml", profileHead, 2, profileTail, 0);
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(m_runner.UserDataFolder(),
+                           ReadConfiguration(platform::FromUtf8(KESTREL_RUNTIME_DIR)).keyboards.front().name));
+    for (int i = 3; i < 199; ++i) ASSERT_GT(store.DbAddProfile({0, L"P" + std::to_wstring(i), L"", 0, 0}), 0);
+  }
+  Ok({"profile", "import", fits});
+  const CtlResult refused = m_runner.Run({"profile", "import", fits, "--lang", "1055"});
+  EXPECT_EQ(refused.code, 4) << refused.err;
+  EXPECT_NE(refused.err.find(Text(1055, 295)), std::string::npos) << refused.err;
+  EXPECT_EQ(Json({"profiles", "list"}).size(), 200u);
+}
+
 TEST_F(KestrelCtlTest, StoreCheckFindsADamagedStore) {
   EXPECT_NE(Ok({"store", "check"}).err.find("is sound"), std::string::npos);
 
