@@ -459,6 +459,28 @@ TEST_F(KestrelCtlTest, ImportsOverALimitAreRefusedInTheLanguage) {
   EXPECT_EQ(Json({"profiles", "list"}).size(), 200u);
 }
 
+// A store written by something else may hold a macro longer than the
+// keyboard's one-byte event count: it is not sent with a wrapped count.
+TEST_F(KestrelCtlTest, AMacroTooLongForTheKeyboardIsNotSent) {
+  Ok({"profiles", "list"});
+  int id = 0;
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(m_runner.UserDataFolder(),
+                           ReadConfiguration(platform::FromUtf8(KESTREL_RUNTIME_DIR)).keyboards.front().name));
+    id = store.DbAddMacro(L"long");
+    std::vector<MacroEvent> events;
+    for (int i = 0; i < 300; ++i) events.push_back({0, id, 2 + i % 2, i, 'K', 10, L""});
+    ASSERT_TRUE(store.DbAddMacroEvents(events));
+  }
+  const CtlResult result = m_runner.Run({"keys", "macro", "C", std::to_string(id)});
+  EXPECT_EQ(result.code, 3) << result.err;
+  EXPECT_NE(result.err.find("more events than the keyboard takes"), std::string::npos) << result.err;
+  json state = State();
+  EXPECT_FALSE(state["key_map"].contains(Slot(kC))) << state["key_map"].dump();
+  EXPECT_TRUE(state["macros"].empty()) << state["macros"].dump();
+}
+
 TEST_F(KestrelCtlTest, StoreCheckFindsADamagedStore) {
   EXPECT_NE(Ok({"store", "check"}).err.find("is sound"), std::string::npos);
 
