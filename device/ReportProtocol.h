@@ -32,12 +32,12 @@ class ReportProtocol {
   ReportProtocol(SettingsStore& store, ReportTransport& transport, ProtocolPacer& pacer);
 
   ProtocolState& State() { return m_state; }
-  // Every write sends only what the keyboard does not already hold from
-  // this object's earlier writes on the same connection.  A write with a
-  // failed transfer, a new connection of the transport or a reset forget
-  // what it holds, so the next write sends everything.
   const ProtocolState& State() const { return m_state; }
 
+  // Every write sends only what the keyboard does not already hold from
+  // this object's earlier writes on the same connection.  A write with a
+  // failed transfer, a new connection of the transport or a reset forgets
+  // what it holds, so the next write sends everything.
   WriteResult WriteKeyAssignments(const ProtocolInputs& inputs, const KeyboardLayout& layout);
   WriteResult WriteLighting(const ProtocolInputs& inputs, const KeyboardLayout& layout);
   WriteResult WriteKeyLights(const ProtocolInputs& inputs, const KeyboardLayout& layout);
