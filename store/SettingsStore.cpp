@@ -145,6 +145,8 @@ bool SettingsStore::TakeOpenMarker() {
   m_markerPath = m_path + ".open-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
   m_markerFd = ::open(m_markerPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (m_markerFd >= 0 && ::flock(m_markerFd, LOCK_EX | LOCK_NB) != 0) {
+    // Without a lock the marker would look abandoned to the next opener.
+    ::unlink(m_markerPath.c_str());
     ::close(m_markerFd);
     m_markerFd = -1;
   }
