@@ -4,6 +4,7 @@ BUILD      ?= build
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
+BENCH_FLAGS ?=
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
@@ -42,8 +43,10 @@ bench-build:
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKESTREL_TESTS=OFF -DKESTREL_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 
+# Fails when a figure misses its goal; `make bench BENCH_FLAGS=--no-fail`
+# only prints the table.
 bench: bench-build
-	bash scripts/run-benchmarks.sh $(BENCH_BUILD)
+	bash scripts/run-benchmarks.sh $(BENCH_BUILD) $(BENCH_FLAGS)
 
 fuzz:
 	@bash scripts/install-deps.sh fuzz

@@ -2,6 +2,9 @@
 // of them playing macros of 80 events.  The protocol's pauses are fixed
 // sleeps, so the wall time should stay close to their sum; the figure of
 // merit is the ratio (goal: at most 1.05) and how little CPU the write uses.
+// Then the writes after it: the keyboard holds the macros already, so a key
+// change sends the key map alone (6.3 s when every write sent every macro)
+// and one more macro only its own chunks.
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -113,6 +116,30 @@ int main(int, char** argv) {
   std::printf("  ratio              %9.3f   (goal <= 1.05: %s)\n", wall / pacer.Total(),
               wall / pacer.Total() <= 1.05 ? "met" : "missed");
   std::printf("  CPU time           %9.1f ms (%.2f %% of the wall time)\n", cpu, 100.0 * cpu / wall);
+
+  const auto timed = [&](const char* label, double goal, const char* before) {
+    const auto begin = std::chrono::steady_clock::now();
+    protocol.WriteKeyAssignments(ProtocolInputs{}, layout);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("%-46s %9.1f ms (goal <= %.0f ms; before this change %s)\n", label, ms, goal, before);
+  };
+  KeyAssignment changed;
+  changed.profile = 1;
+  changed.key_code = static_cast<int>(layout.Keys().back().code);
+  changed.macro_type = 1;
+  changed.macro_value = 1;
+  store.DbSaveKeyAssignment(changed);
+  timed("key change with 12 macros of 80 events held", 300, "6300 ms");
+  const int extra = store.DbAddMacro(L"bench");
+  std::vector<MacroEvent> events(80);
+  for (int i = 0; i < 80; ++i) events[static_cast<size_t>(i)] = {0, extra, 2 + i % 2, i, 'B', 20, L""};
+  store.DbAddMacroEvents(events);
+  changed.macro_type = 3;
+  changed.macro_value = extra;
+  store.DbSaveKeyAssignment(changed);
+  // Five chunks of 100 ms, the macro's 10 ms, 20 ms after the macros and
+  // four key-map chunks of 10 ms: 570 ms of stated pauses.
+  timed("a 13th macro of 80 events assigned", 650, "6800 ms");
   store.Close();
   std::filesystem::remove_all(folder);
   return 0;

@@ -1,5 +1,8 @@
 #include "device/CommandProtocol.h"
 
+#include <algorithm>
+#include <set>
+
 #include "device/ProtocolPacer.h"
 #include "device/ProtocolState.h"
 #include "device/ReportTransport.h"
@@ -33,10 +36,16 @@ HidReport ChunkHeader(std::uint8_t command, int length, int offset) {
 
 }  // namespace
 
-bool CommandProtocol::SendMacro(int slot, const Macro* macro, const std::vector<MacroEvent>& rows) {
-  const auto buffer = BuildCommandMacroBuffer(macro, rows);
+struct CommandProtocol::SlotContent {
+  std::uint32_t key = 0;
+  bool shortcut = false;
+  int total = 0;                       // a macro's declared length
+  std::vector<std::uint8_t> bytes;     // macro buffer, or shortcut report without its slot
+  std::vector<std::uint8_t> identity;  // what the slot holds once written
+};
+
+bool CommandProtocol::SendMacro(int slot, const std::vector<std::uint8_t>& buffer, int total) {
   m_context.pacer.Pause(10);
-  const int total = CommandMacroLength(rows.size());
   const int last = total / 60;
   for (int k = 0; k <= last; ++k) {
     // Each chunk advances by 59 bytes, but the last one declares its length
@@ -50,44 +59,112 @@ bool CommandProtocol::SendMacro(int slot, const Macro* macro, const std::vector<
   return true;
 }
 
-void CommandProtocol::SendShortcut(int slot, int number) {
-  const auto events = CommandShortcutEvents(number);
-  HidReport report{};
-  report[1] = kMacroCommand;
-  report[2] = static_cast<std::uint8_t>(events.size());
+void CommandProtocol::SendShortcut(int slot, HidReport report) {
   report[5] = static_cast<std::uint8_t>(slot & 0xFF);
-  report[6] = 1;
-  report[7] = static_cast<std::uint8_t>(events.size() / 3);
-  for (std::size_t i = 0; i < events.size() && 8 + i < report.size(); ++i) report[8 + i] = events[i];
   m_context.pacer.Pause(10);
   m_context.transport.WriteReport(report);
 }
 
-bool CommandProtocol::WriteMacros(const ProtocolInputs& inputs) {
+bool CommandProtocol::WriteMacros(const ProtocolInputs& inputs, bool* sentAny) {
   auto& slots = m_context.state.macroSlots;
+  auto& held = m_context.state.held.macroSlots;
   slots.clear();
-  int next = 0;
   std::vector<KeyAssignment> assignments;
   m_context.store.DbListKeyAssignments(inputs.profile, inputs.fnLayer, assignments);
+
+  // Macros first, in store order, then shortcuts.
+  std::vector<SlotContent> contents;
   for (const auto& assignment : assignments) {
     if (assignment.macro_type != kMacroType) continue;
     Macro macro;
     const bool found = m_context.store.DbGetMacro(assignment.macro_value, macro);
     std::vector<MacroEvent> rows;
     if (found) m_context.store.DbListMacroEvents(assignment.macro_value, rows);
-    if (!SendMacro(next, found ? &macro : nullptr, rows)) return false;
-    slots[static_cast<std::uint32_t>(assignment.key_code)] = next++;
+    // The event count is one byte: a macro with more rows than that (only
+    // a store written by something else can hold one) would be announced
+    // with a wrapped count, so it is not sent and its key gets no entry.
+    if (!CommandMacroFits(rows.size())) {
+      ++m_context.state.refusedMacros;
+      continue;
+    }
+    SlotContent content;
+    content.key = static_cast<std::uint32_t>(assignment.key_code);
+    content.bytes = BuildCommandMacroBuffer(found ? &macro : nullptr, rows);
+    content.total = CommandMacroLength(rows.size());
+    contents.push_back(std::move(content));
   }
   for (const auto& assignment : assignments) {
     if (assignment.macro_type != kShortcutType) continue;
-    SendShortcut(next, assignment.macro_value);
-    slots[static_cast<std::uint32_t>(assignment.key_code)] = next++;
+    const auto events = CommandShortcutEvents(assignment.macro_value);
+    HidReport report{};
+    report[1] = kMacroCommand;
+    report[2] = static_cast<std::uint8_t>(events.size());
+    report[6] = 1;
+    report[7] = static_cast<std::uint8_t>(events.size() / 3);
+    for (std::size_t i = 0; i < events.size() && 8 + i < report.size(); ++i) report[8 + i] = events[i];
+    SlotContent content;
+    content.key = static_cast<std::uint32_t>(assignment.key_code);
+    content.shortcut = true;
+    content.bytes.assign(report.begin(), report.end());
+    contents.push_back(std::move(content));
+  }
+  for (auto& content : contents) {
+    content.identity = content.bytes;
+    content.identity.push_back(content.shortcut ? 1 : 0);
+    content.identity.push_back(static_cast<std::uint8_t>(content.total & 0xFF));
+    content.identity.push_back(static_cast<std::uint8_t>((content.total >> 8) & 0xFF));
+  }
+
+  // A macro keeps the slot that already holds it, so that assigning or
+  // removing one macro does not move (and resend) all the others.  The
+  // rest take the lowest slots left, which on a keyboard this program
+  // knows nothing of are 0, 1, 2 ... in order.
+  std::vector<int> chosen(contents.size(), -1);
+  std::set<int> taken;
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    for (const auto& [slot, identity] : held) {
+      if (!taken.count(slot) && identity == contents[i].identity) {
+        chosen[i] = slot;
+        taken.insert(slot);
+        break;
+      }
+    }
+  }
+  int next = 0;
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    if (chosen[i] >= 0) continue;
+    while (taken.count(next)) ++next;
+    chosen[i] = next;
+    taken.insert(next);
+  }
+
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    const SlotContent& content = contents[i];
+    const int slot = chosen[i];
+    const auto known = held.find(slot);
+    if (known == held.end() || known->second != content.identity) {
+      if (sentAny) *sentAny = true;
+      // Not known until every chunk went through.
+      held.erase(slot);
+      if (content.shortcut) {
+        HidReport report{};
+        std::copy(content.bytes.begin(), content.bytes.end(), report.begin());
+        SendShortcut(slot, report);
+      } else if (!SendMacro(slot, content.bytes, content.total)) {
+        return false;
+      }
+      held[slot] = content.identity;
+    }
+    slots[content.key] = slot;
   }
   return true;
 }
 
 void CommandProtocol::SendKeyMap(const std::vector<KeyAssignment>& assignments) {
   const auto map = BuildCommandKeyMap(assignments, m_context.layout, m_context.state.macroSlots);
+  auto& held = m_context.state.held.keyMap;
+  if (held == map) return;
+  held.clear();
   // 110 keys (220 bytes) are declared although every chunk carries 60 bytes.
   for (int j = 0; j < 4; ++j) {
     HidReport report = ChunkHeader(kKeyMapCommand, j < 3 ? 60 : 40, 60 * j);
@@ -95,13 +172,15 @@ void CommandProtocol::SendKeyMap(const std::vector<KeyAssignment>& assignments) 
     m_context.pacer.Pause(10);
     m_context.transport.WriteReport(report);
   }
+  held = map;
 }
 
 void CommandProtocol::WriteKeyAssignments(const ProtocolInputs& inputs) {
   // The key map goes out even when a macro could not be written: keys whose
   // macro did not arrive simply get no entry.
-  WriteMacros(inputs);
-  m_context.pacer.Pause(20);
+  bool sentMacros = false;
+  WriteMacros(inputs, &sentMacros);
+  if (sentMacros) m_context.pacer.Pause(20);
   std::vector<KeyAssignment> assignments;
   m_context.store.DbListKeyAssignments(inputs.profile, inputs.fnLayer, assignments);
   SendKeyMap(assignments);
@@ -123,7 +202,11 @@ void CommandProtocol::WriteLighting(const ProtocolInputs& inputs) {
     for (int i = 0; i < 3; ++i) report[4 + i] = ColourByte(light.color_value, i);
     report[7] = static_cast<std::uint8_t>(light.brightness & 0xFF);
   }
-  m_context.transport.WriteReport(report);
+  auto& held = m_context.state.held.light;
+  if (m_context.state.LightChangedElsewhere.exchange(false)) held.reset();
+  if (held == report) return;
+  held.reset();
+  if (m_context.transport.WriteReport(report)) held = report;
 }
 
 void CommandProtocol::WriteKeyLights(const ProtocolInputs&) {
@@ -138,6 +221,9 @@ void CommandProtocol::WriteKeyLights(const ProtocolInputs&) {
     colours.push_back({static_cast<std::uint32_t>(row.key_code), static_cast<std::uint32_t>(row.key_rgb)});
   }
   const auto buffer = BuildColourBuffer(colours, m_context.layout, 0xFF);
+  auto& held = m_context.state.held.keyLights;
+  if (held == buffer) return;
+  held.clear();
   // 440 bytes (110 keys) are declared.
   for (int i = 0; i < 8; ++i) {
     HidReport report = ChunkHeader(kCustomColourCommand, i < 7 ? 60 : 20, 60 * i);
@@ -145,9 +231,13 @@ void CommandProtocol::WriteKeyLights(const ProtocolInputs&) {
     m_context.pacer.Pause(1);
     if (!m_context.transport.WriteReport(report)) return;
   }
+  held = buffer;
 }
 
 void CommandProtocol::ResetDevice(const ProtocolInputs& inputs) {
+  // The reset changes what the keyboard holds in ways this program does not
+  // follow, so everything is written as on a new connection.
+  m_context.state.held.Forget();
   WriteKeyAssignments(inputs);
   m_context.pacer.Pause(100);
   HidReport report{};
@@ -156,6 +246,7 @@ void CommandProtocol::ResetDevice(const ProtocolInputs& inputs) {
   report[3] = 0xAA;
   report[4] = 0xFF;
   m_context.transport.WriteReport(report);
+  m_context.state.held.Forget();
 }
 
 void CommandProtocol::SelectColourScheme(const ProtocolInputs& inputs, int scheme) {
@@ -182,6 +273,9 @@ void CommandProtocol::StreamFrame(const ProtocolInputs& inputs, const std::vecto
     start[1] = 0xF0;
     start[2] = 0xF4;
     start[3] = 0x01;
+    // The keyboard now shows the computer's colours, not its light mode.
+    m_context.state.held.light.reset();
+    m_context.state.held.keyLights.clear();
     m_context.transport.WriteReport(start);
   }
   // 450 bytes are declared.

@@ -7,15 +7,17 @@
 #include "device/MacroEncoding.h"
 #include "device/ProtocolContext.h"
 #include "device/ProtocolInputs.h"
+#include "device/ReportTransport.h"
 
 class CommandProtocol {
  public:
   explicit CommandProtocol(const ProtocolContext& context) : m_context(context) {}
 
-  // Sends every macro and shortcut of the profile and rebuilds the macro
-  // slot map; false when a macro chunk could not be written (the rest is
-  // then not sent).
-  bool WriteMacros(const ProtocolInputs& inputs);
+  // Sends the macros and shortcuts of the profile that the keyboard does not
+  // already hold and rebuilds the macro slot map; false when a macro chunk
+  // could not be written (the rest is then not sent).  Sets `sentAny` when
+  // a report went out.
+  bool WriteMacros(const ProtocolInputs& inputs, bool* sentAny = nullptr);
   void WriteKeyAssignments(const ProtocolInputs& inputs);
   void WriteLighting(const ProtocolInputs& inputs);
   void WriteKeyLights(const ProtocolInputs& inputs);
@@ -24,8 +26,10 @@ class CommandProtocol {
   void StreamFrame(const ProtocolInputs& inputs, const std::vector<KeyColour>& colours);
 
  private:
-  bool SendMacro(int slot, const Macro* macro, const std::vector<MacroEvent>& rows);
-  void SendShortcut(int slot, int number);
+  // One macro or shortcut with what its slot then holds.
+  struct SlotContent;
+  bool SendMacro(int slot, const std::vector<std::uint8_t>& buffer, int total);
+  void SendShortcut(int slot, HidReport report);
   void SendKeyMap(const std::vector<KeyAssignment>& assignments);
 
   ProtocolContext m_context;

@@ -82,6 +82,7 @@ bool DeviceLink::IsWanted(uint16_t vid, uint16_t pid) const {
 }
 
 void DeviceLink::ReleaseAll() {
+  ++m_connection;
   m_enabled = false;
   m_opened.clear();
   m_streamHandle.reset();

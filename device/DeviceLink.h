@@ -12,6 +12,7 @@
 // Handles returned by GetActiveHandle or CollectDevices stay valid until the
 // next CloseAll or OpenAll; use them only through this class's transfers.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,10 @@ class DeviceLink {
   void CloseAll();
 
   bool CollectDevices(std::vector<OpenedDevice>& devices) const;
+  // Counts every closing of the interfaces (also the one before each
+  // OpenAll): what a keyboard held on one opening may have changed by the
+  // next (unplugged, another program, another keyboard).  Any thread.
+  std::uint64_t Connection() const { return m_connection.load(); }
   int FindDevice(uint32_t vid, uint32_t pid, const std::wstring& productName, int mode) const;
   hid_device_* GetActiveHandle();
   hid_device_* GetStreamHandle() const;
@@ -102,4 +107,5 @@ class DeviceLink {
   int m_selectedDeviceType = 0;
   hid_device_* m_activeHandle = nullptr;
   HidHandle m_streamHandle;
+  std::atomic<std::uint64_t> m_connection{1};
 };

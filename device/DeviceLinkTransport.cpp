@@ -17,3 +17,5 @@ bool DeviceLinkTransport::SendFeature(const HidReport& report) { return m_link.S
 bool DeviceLinkTransport::QueryFeature(std::uint8_t* buffer) {
   return m_link.QueryFeature(std::span<std::uint8_t>(buffer, kFeatureQueryLength));
 }
+
+std::uint64_t DeviceLinkTransport::Connection() const { return m_link.Connection(); }

@@ -13,6 +13,7 @@ class DeviceLinkTransport final : public ReportTransport {
   bool WritePayload(const HidPayload& payload, int retryDelayMs) override;
   bool SendFeature(const HidReport& report) override;
   bool QueryFeature(std::uint8_t* buffer) override;
+  std::uint64_t Connection() const override;
 
  private:
   DeviceLink& m_link;

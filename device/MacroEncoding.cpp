@@ -109,6 +109,10 @@ std::vector<std::uint8_t> BuildCommandMacroBuffer(const Macro* macro,
   return buffer;
 }
 
+bool CommandMacroFits(std::size_t rowCount) {
+  return rowCount <= 0xFF && rowCount <= kCommandMacroBufferSize / 3 - 1;
+}
+
 int CommandMacroLength(std::size_t rowCount) {
   // Byte 0 and 1 take the first three-byte step; at most 399 events fit.
   constexpr std::size_t kMaxRows = kCommandMacroBufferSize / 3 - 1;

@@ -43,6 +43,9 @@ constexpr std::size_t kColourBufferSize = 600;
 // 3-byte events.  `macro` is null when the macro does not exist.
 std::vector<std::uint8_t> BuildCommandMacroBuffer(const Macro* macro,
                                                   const std::vector<MacroEvent>& rows);
+// Whether a macro of `rowCount` event rows can be sent: its row count is
+// one byte of the buffer and its events must fit the buffer.
+bool CommandMacroFits(std::size_t rowCount);
 // The byte count the macro chunks declare, T = 3 x (rows + 1), with the rows
 // limited to what the buffer holds.
 int CommandMacroLength(std::size_t rowCount);

@@ -8,6 +8,36 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <vector>
+
+#include "device/ReportTransport.h"
+
+// What the connected keyboard holds from this program's own writes since it
+// was opened, so that a write sends only what differs.  A part that is not
+// known (empty, or a slot that is missing) is sent whole.  Only the worker
+// reads and changes it.
+struct KeyboardHoldings {
+  // The transport's connection the holdings were learnt on; another one
+  // (the keyboard was closed and opened again) knows nothing.
+  std::uint64_t connection = 0;
+  // The command protocol's 360-byte key map.
+  std::vector<std::uint8_t> keyMap;
+  // Command-protocol macro slot -> what it was written with (the macro
+  // buffer with its declared length, or a shortcut report without its slot).
+  std::map<int, std::vector<std::uint8_t>> macroSlots;
+  // The last light report (0x88 or 0x89).
+  std::optional<HidReport> light;
+  // The 600-byte user colour buffer.
+  std::vector<std::uint8_t> keyLights;
+
+  void Forget() {
+    keyMap.clear();
+    macroSlots.clear();
+    light.reset();
+    keyLights.clear();
+  }
+};
 
 struct ProtocolState {
   // Key code -> command-protocol macro slot, rebuilt by every WriteMacros.
@@ -26,4 +56,11 @@ struct ProtocolState {
   // Colour scheme last selected on the light page (0-2); the feature
   // protocol's light command carries it for modes with per-key colours.
   std::atomic<int> ColourScheme{0};
+  // Set when the colour scheme went to the keyboard from the UI thread: the
+  // keyboard's light mode is then no longer the one last written.
+  std::atomic<bool> LightChangedElsewhere{false};
+  KeyboardHoldings held;
+  // Macros the last write left out because their events do not fit what
+  // the keyboard takes; the worker reads and clears it.
+  int refusedMacros = 0;
 };

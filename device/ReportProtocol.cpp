@@ -8,11 +8,29 @@
 ReportProtocol::ReportProtocol(SettingsStore& store, ReportTransport& transport, ProtocolPacer& pacer)
     : m_store(store), m_transport(transport), m_pacer(pacer) {}
 
+void ReportProtocol::CheckConnection() {
+  const std::uint64_t connection = m_transport.Connection();
+  if (m_state.held.connection != connection) {
+    m_state.held.Forget();
+    m_state.held.connection = connection;
+  }
+}
+
+WriteResult ReportProtocol::Finish(const CountingTransport& counted) {
+  WriteResult result = counted.Result();
+  // A transfer that failed may have left anything behind on the keyboard.
+  if (result.failed > 0) m_state.held.Forget();
+  result.refused = m_state.refusedMacros;
+  m_state.refusedMacros = 0;
+  return result;
+}
+
 ProtocolContext ReportProtocol::Context(const KeyboardLayout& layout, ReportTransport& transport) {
   return ProtocolContext{m_store, transport, m_pacer, m_state, layout, m_lastTransfer};
 }
 
 WriteResult ReportProtocol::WriteKeyAssignments(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+  CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
   switch (FamilyOfDeviceType(inputs.deviceType)) {
     case ProtocolFamily::Command:
@@ -27,10 +45,11 @@ WriteResult ReportProtocol::WriteKeyAssignments(const ProtocolInputs& inputs, co
     case ProtocolFamily::None:
       break;
   }
-  return counted.Result();
+  return Finish(counted);
 }
 
 WriteResult ReportProtocol::WriteLighting(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+  CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
   switch (FamilyOfDeviceType(inputs.deviceType)) {
     case ProtocolFamily::Command:
@@ -45,19 +64,21 @@ WriteResult ReportProtocol::WriteLighting(const ProtocolInputs& inputs, const Ke
     case ProtocolFamily::None:
       break;
   }
-  return counted.Result();
+  return Finish(counted);
 }
 
 WriteResult ReportProtocol::WriteKeyLights(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+  CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
     CommandProtocol(Context(layout, counted)).WriteKeyLights(inputs);
   }
-  return counted.Result();
+  return Finish(counted);
 }
 
 WriteResult ReportProtocol::ResetDevice(const ProtocolInputs& inputs, const KeyboardLayout& layout,
                                         const std::function<void()>& reloadPages) {
+  CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
   const auto reload = [&] {
     if (reloadPages) reloadPages();
@@ -79,32 +100,37 @@ WriteResult ReportProtocol::ResetDevice(const ProtocolInputs& inputs, const Keyb
     case ProtocolFamily::None:
       break;
   }
-  return counted.Result();
+  return Finish(counted);
 }
 
 WriteResult ReportProtocol::SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+  CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Feature) {
     FeatureProtocol(Context(layout, counted)).SyncKeySlots(inputs);
   }
-  return counted.Result();
+  return Finish(counted);
 }
 
 WriteResult ReportProtocol::SelectColourScheme(const ProtocolInputs& inputs, const KeyboardLayout& layout,
                                                int scheme) {
   CountingTransport counted(m_transport, m_lastTransfer);
   m_state.ColourScheme = scheme;
+  m_state.LightChangedElsewhere = true;
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
     CommandProtocol(Context(layout, counted)).SelectColourScheme(inputs, scheme);
   }
+  // The UI thread may not touch the holdings; the flag above has the
+  // worker forget the light it last wrote.
   return counted.Result();
 }
 
 WriteResult ReportProtocol::StreamFrame(const ProtocolInputs& inputs, const KeyboardLayout& layout,
                                         const std::vector<KeyColour>& colours) {
+  CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
   if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
     CommandProtocol(Context(layout, counted)).StreamFrame(inputs, colours);
   }
-  return counted.Result();
+  return Finish(counted);
 }

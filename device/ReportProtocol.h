@@ -25,6 +25,7 @@ class SettingsStore;
 class ReportTransport;
 class ProtocolPacer;
 class KeyboardLayout;
+class CountingTransport;
 
 class ReportProtocol {
  public:
@@ -33,6 +34,10 @@ class ReportProtocol {
   ProtocolState& State() { return m_state; }
   const ProtocolState& State() const { return m_state; }
 
+  // Every write sends only what the keyboard does not already hold from
+  // this object's earlier writes on the same connection.  A write with a
+  // failed transfer, a new connection of the transport or a reset forgets
+  // what it holds, so the next write sends everything.
   WriteResult WriteKeyAssignments(const ProtocolInputs& inputs, const KeyboardLayout& layout);
   WriteResult WriteLighting(const ProtocolInputs& inputs, const KeyboardLayout& layout);
   WriteResult WriteKeyLights(const ProtocolInputs& inputs, const KeyboardLayout& layout);
@@ -49,6 +54,11 @@ class ReportProtocol {
 
  private:
   ProtocolContext Context(const KeyboardLayout& layout, ReportTransport& transport);
+  // Before a write: forgets the holdings of an earlier connection.
+  void CheckConnection();
+  // After a write: forgets everything when a transfer failed, and takes the
+  // count of refused macros.
+  WriteResult Finish(const CountingTransport& counted);
 
   SettingsStore& m_store;
   ReportTransport& m_transport;

@@ -20,4 +20,8 @@ class ReportTransport {
   virtual bool SendFeature(const HidReport& report) = 0;
   // `buffer` holds kFeatureQueryLength bytes and starts with the request.
   virtual bool QueryFeature(std::uint8_t* buffer) = 0;
+  // Changes whenever the keyboard's interfaces were closed or opened again,
+  // so that what was learnt about the keyboard on an earlier opening is not
+  // trusted.  A transport that cannot tell keeps one value.
+  virtual std::uint64_t Connection() const { return 0; }
 };

@@ -1,5 +1,9 @@
 #include "store/ExchangeFile.h"
 
+#include <sys/stat.h>
+
+#include "platform/TextConvert.h"
+
 #include <climits>
 
 int ParseDecimal(const std::wstring& text) {
@@ -30,4 +34,24 @@ std::wstring NameFromFileName(const std::wstring& path) {
   const std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
   const std::size_t dot = file.find(L'.');
   return dot == std::wstring::npos ? file : file.substr(0, dot);
+}
+
+bool FileLargerThan(const std::wstring& path, std::uintmax_t limit) {
+  struct stat info {};
+  if (::stat(platform::ToUtf8(path).c_str(), &info) != 0) return false;
+  return static_cast<std::uintmax_t>(info.st_size) > limit;
+}
+
+int ImportLimitText(ImportLimit limit, bool profileFile) {
+  switch (limit) {
+    case ImportLimit::None:
+      return 0;
+    case ImportLimit::FileTooLarge:
+      return profileFile ? 545 : 543;
+    case ImportLimit::TooManyEvents:
+      return 544;
+    case ImportLimit::TooManyProfiles:
+      return 295;
+  }
+  return 0;
 }

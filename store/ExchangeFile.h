@@ -2,6 +2,7 @@
 // What the profile and macro exchange files share: the declaration line
 // every file starts with, how numbers and names are read from them, and the
 // result of an export.  Pure functions; any thread.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,33 @@ enum class ExportResult {
   // The file could not be written.
   SaveFailed,
 };
+
+// The limits an import holds to.  A macro file this program writes for the
+// largest macro (80 events) is about 8 KB and a profile file with every key
+// assigned and 12 such macros about 120 KB; the size limits stand far above
+// that and only keep a file that is no exchange file (or is made to exhaust
+// memory) from being read at all.
+inline constexpr std::uintmax_t kMaxMacroFileBytes = 1024 * 1024;
+inline constexpr std::uintmax_t kMaxProfileFileBytes = 4 * 1024 * 1024;
+// What the macro page lets a user record, and more than the keyboard's
+// one-byte event count could announce otherwise.
+inline constexpr int kMaxImportedMacroEvents = 80;
+
+// Why an import stored nothing when a limit said no.
+enum class ImportLimit {
+  None,
+  FileTooLarge,     // refused before it was read
+  TooManyEvents,    // a macro of the file holds more than kMaxImportedMacroEvents
+  TooManyProfiles,  // the store already holds the most profiles it may
+};
+
+// The language text (section KB.DIALOG) that tells the user why a limit
+// refused an import of a profile file or a macro file; 0 for None.
+int ImportLimitText(ImportLimit limit, bool profileFile);
+
+// True when `path` names a file larger than `limit` bytes.  A file that
+// cannot be looked at is left to the load, which fails on it.
+bool FileLargerThan(const std::wstring& path, std::uintmax_t limit);
 
 // An attribute's number: leading white space, an optional sign and decimal
 // digits up to the first other character; empty or absent text is 0, and

@@ -41,6 +41,11 @@ ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int mac
 }
 
 MacroImport ImportMacro(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {
+  if (FileLargerThan(path, kMaxMacroFileBytes)) {
+    MacroImport refused;
+    refused.limit = ImportLimit::FileTooLarge;
+    return refused;
+  }
   XmlDocument document;
   if (!document.LoadFile(path) || !document.FindElement(L"macro")) {
     return {};
@@ -71,9 +76,12 @@ MacroImport ImportMacro(SettingsStore& store, const std::wstring& path, const Im
   }
   if (document.FindElement(L"macroitems")) {
     document.EnterElement();
-    if (!StoreMacroItems(document, store, result.macro_id)) {
+    const MacroItemsResult stored = StoreMacroItems(document, store, result.macro_id, kMaxImportedMacroEvents);
+    if (stored != MacroItemsResult::Stored) {
       transaction.Fail();
-      return {};
+      MacroImport refused;
+      if (stored == MacroItemsResult::TooMany) refused.limit = ImportLimit::TooManyEvents;
+      return refused;
     }
   }
   if (!transaction.End()) {

@@ -17,6 +17,9 @@ struct MacroImport {
   bool imported = false;
   int macro_id = 0;
   std::wstring name;  // as stored: from the file name, through the naming
+  // Set when a limit refused the file (larger than kMaxMacroFileBytes, or
+  // more than kMaxImportedMacroEvents events).
+  ImportLimit limit = ImportLimit::None;
 };
 
 ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId);

@@ -14,19 +14,22 @@ void AddMacroItems(XmlDocument& document, const std::vector<MacroEvent>& events)
   }
 }
 
-bool StoreMacroItems(XmlDocument& document, SettingsStore& store, int macroId) {
-  int index = 0;
+MacroItemsResult StoreMacroItems(XmlDocument& document, SettingsStore& store, int macroId, int maxEvents) {
+  // Read first, so that a macro over the limit stores nothing at all.
+  std::vector<MacroEvent> events;
   while (document.FindElement(L"item")) {
+    if (static_cast<int>(events.size()) >= maxEvents) return MacroItemsResult::TooMany;
     MacroEvent event;
     event.macro_id = macroId;
-    event.record_index = index++;
+    event.record_index = static_cast<int>(events.size());
     event.desc = document.GetAttribute(L"desc");
     event.type = ParseDecimal(document.GetAttribute(L"type"));
     event.value = ParseDecimal(document.GetAttribute(L"value"));
     event.delay_time = ParseDecimal(document.GetAttribute(L"delay_time"));
-    if (store.DbAddMacroEvent(event) == 0) {
-      return false;
-    }
+    events.push_back(std::move(event));
   }
-  return true;
+  for (const MacroEvent& event : events) {
+    if (store.DbAddMacroEvent(event) == 0) return MacroItemsResult::Failed;
+  }
+  return MacroItemsResult::Stored;
 }

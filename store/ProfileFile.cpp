@@ -1,8 +1,11 @@
 #include "store/ProfileFile.h"
 
+#include "store/ProfileRules.h"
+
 #include <map>
 
 #include "store/MacroItems.h"
+#include "store/ProfileRules.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 #include "support/XmlDocument.h"
@@ -91,7 +94,9 @@ bool ImportMacros(XmlDocument& document, SettingsStore& store, const std::vector
     document.EnterElement();
     if (document.FindElement(L"macroitems")) {
       document.EnterElement();
-      if (!StoreMacroItems(document, store, id)) {
+      const MacroItemsResult stored = StoreMacroItems(document, store, id, kMaxImportedMacroEvents);
+      if (stored != MacroItemsResult::Stored) {
+        if (stored == MacroItemsResult::TooMany) result.limit = ImportLimit::TooManyEvents;
         return false;
       }
       document.LeaveElement();
@@ -154,6 +159,14 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
 }
 
 ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {
+  const auto refused = [](ImportLimit limit) {
+    ProfileImport result;
+    result.limit = limit;
+    return result;
+  };
+  if (FileLargerThan(path, kMaxProfileFileBytes)) {
+    return refused(ImportLimit::FileTooLarge);
+  }
   XmlDocument document;
   if (!document.LoadFile(path) || !document.FindElement(L"profile")) {
     return {};
@@ -164,6 +177,14 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, cons
   if (transaction.Failed()) {
     return {};
   }
+  // Counted inside the transaction, so that no other program adds one
+  // between the count and the insert.
+  std::vector<Profile> profiles;
+  store.DbListProfiles(profiles);
+  if (profiles.size() >= static_cast<std::size_t>(kMaxProfiles)) {
+    transaction.Fail();
+    return refused(ImportLimit::TooManyProfiles);
+  }
   ProfileImport result;
   std::vector<Macro> existing;
   store.DbListMacros(existing);
@@ -172,13 +193,13 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, cons
   document.EnterElement();
   if (!ImportMacros(document, store, existing, naming, mapped, names, result)) {
     transaction.Fail();
-    return {};
+    return refused(result.limit);
   }
 
   // The second pass reads the assignments from the start of the root again,
   // so macros may stand before or after `keyitems`.
-  XmlDocument again;
-  again.SetText(document.GetText());
+  XmlDocument& again = document;
+  again.ResetPos();
   again.FindElement(L"profile");
   again.EnterElement();
   again.FindElement(L"profileinfo");

@@ -26,6 +26,10 @@ struct ProfileImport {
   std::wstring name;
   // The macros added, in file order, for the macro page's list.
   std::vector<ImportedMacro> macros;
+  // Set when a limit refused the file: larger than kMaxProfileFileBytes, a
+  // macro over kMaxImportedMacroEvents events, or the store already holding
+  // kMaxProfiles profiles.
+  ImportLimit limit = ImportLimit::None;
 };
 
 // Writes profile `profileId` under the name the page shows for it.

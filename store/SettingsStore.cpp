@@ -1,11 +1,15 @@
 #include "store/SettingsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/TextConvert.h"
 #include "store/Schema.h"
@@ -86,6 +90,7 @@ bool SettingsStore::Open(const std::wstring& folder, const std::wstring& keyboar
   CloseConnection();
   m_path = path;
   m_reported.clear();
+  m_lastOpenChecked = false;
   m_opened = FileExists(m_path) ? OpenExisting() : CreateNew();
   return m_opened;
 }
@@ -95,7 +100,65 @@ bool SettingsStore::Close() {
   m_opened = false;
   m_transactionDepth = 0;
   m_transactionFailed = false;
-  return m_connection.Close();
+  const bool closed = m_connection.Close();
+  if (closed) DropOpenMarker();
+  return closed;
+}
+
+bool SettingsStore::LastOpenChecked() const {
+  std::scoped_lock lock(m_lock);
+  return m_lastOpenChecked;
+}
+
+bool SettingsStore::CheckWhole(std::string& problem) {
+  std::scoped_lock lock(m_lock);
+  if (m_connection.Handle() == nullptr) {
+    problem = "the settings database is not open";
+    return false;
+  }
+  int rc = SQLITE_OK;
+  problem = CheckIntegrity(rc);
+  if (problem.empty() && rc != SQLITE_OK) problem = "cannot be checked: " + m_connection.ErrorMessage();
+  return problem.empty();
+}
+
+bool SettingsStore::TakeOpenMarker() {
+  namespace fs = std::filesystem;
+  const fs::path database(m_path);
+  const std::string prefix = database.filename().string() + ".open-";
+  bool leftBehind = false;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(database.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A marker whose lock can be taken has no living owner.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      leftBehind = true;
+      ::unlink(entry.path().c_str());
+    }
+    ::close(fd);
+  }
+  // Several stores of one process may have the same file open.
+  static std::atomic<int> counter{0};
+  m_markerPath = m_path + ".open-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  m_markerFd = ::open(m_markerPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (m_markerFd >= 0 && ::flock(m_markerFd, LOCK_EX | LOCK_NB) != 0) {
+    // Without a lock the marker would look abandoned to the next opener.
+    ::unlink(m_markerPath.c_str());
+    ::close(m_markerFd);
+    m_markerFd = -1;
+  }
+  return leftBehind;
+}
+
+void SettingsStore::DropOpenMarker() {
+  if (m_markerFd < 0) return;
+  ::unlink(m_markerPath.c_str());
+  ::close(m_markerFd);
+  m_markerFd = -1;
+  m_markerPath.clear();
 }
 
 void SettingsStore::Delete(const std::wstring& folder, const std::wstring& keyboardName) {
@@ -409,7 +472,10 @@ bool SettingsStore::OpenExisting() {
   }
   sqlite3_busy_timeout(m_connection.Handle(), kBusyTimeoutMs);
   int rc = SQLITE_OK;
-  std::string damage = CheckIntegrity(rc);
+  // A file every user closed cleanly is trusted without reading it whole;
+  // damage found later by a statement is still reported.
+  m_lastOpenChecked = TakeOpenMarker();
+  std::string damage = m_lastOpenChecked ? CheckIntegrity(rc) : std::string();
   if (damage.empty() && rc == SQLITE_OK && !Configure()) {
     rc = m_configureResult;
     if (IsDamageCode(rc)) {
@@ -434,6 +500,7 @@ bool SettingsStore::OpenExisting() {
 }
 
 bool SettingsStore::CreateNew() {
+  if (m_markerFd < 0) TakeOpenMarker();
   if (m_connection.Open(m_path, kOpenFlags | SQLITE_OPEN_CREATE) != SQLITE_OK) {
     Report("cannot create: " + m_connection.ErrorMessage());
     return false;
@@ -470,4 +537,5 @@ void SettingsStore::CloseConnection() {
   m_transactionDepth = 0;
   m_transactionFailed = false;
   m_connection.Close();
+  DropOpenMarker();
 }

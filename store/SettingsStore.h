@@ -9,6 +9,13 @@
 // reported once on stderr with the path and SQLite's message; a damaged file
 // is moved aside ("<file>.corrupt-<time>") and a fresh one created.
 //
+// The whole file is checked for damage only when it may be damaged: when a
+// process that had it open ended without closing it (each open connection
+// holds a locked marker file "<file>.open-<pid>-<n>" beside it, removed on
+// close; a marker nobody holds locked was left by a process that died), or
+// when asked (CheckWhole).  Opening a file that was closed cleanly thus
+// costs the same whatever its size.
+//
 // The file is kept in WAL mode with synchronous=NORMAL, every batch and
 // every pair of statements that belong together runs in one transaction that
 // is rolled back on failure, and a busy timeout lets a second process use the
@@ -57,6 +64,12 @@ class SettingsStore {
   // connection first when it is that file).
   void Delete(const std::wstring& folder, const std::wstring& keyboardName);
   bool IsOpen() const;
+  // Whether the last Open checked the whole file (it found a marker left
+  // by a process that ended without closing the file).
+  bool LastOpenChecked() const;
+  // Checks the whole open file for damage: true when it is sound; false
+  // with what is wrong in `problem` (or why it could not be checked).
+  bool CheckWhole(std::string& problem);
   // The UTF-8 path of the file last opened.
   std::string Path() const;
 
@@ -183,8 +196,15 @@ class SettingsStore {
   bool IsDamageCode(int rc) const;
   bool MoveAside(const std::string& why);
   void CloseConnection();
+  // The open marker: true when a marker of a process that is gone was
+  // found (and removed); then ours is made and locked.
+  bool TakeOpenMarker();
+  void DropOpenMarker();
 
   mutable std::recursive_mutex m_lock;
+  int m_markerFd = -1;
+  std::string m_markerPath;
+  bool m_lastOpenChecked = false;
   SQLiteDB m_connection;
   std::string m_path;
   bool m_opened = false;

@@ -806,6 +806,13 @@ bool XmlDocument::FindElement(const std::wstring& name) {
   return false;
 }
 
+void XmlDocument::ResetPos() {
+  State& s = *m_state;
+  s.parent = 0;
+  s.current = 0;
+  s.child = 0;
+}
+
 bool XmlDocument::EnterElement() {
   State& s = *m_state;
   if (s.current == 0) return false;

@@ -27,6 +27,9 @@ class XmlDocument {
   bool SaveFile(const std::wstring& path);
 
   bool FindElement(const std::wstring& name);
+  // Back to before the first top-level element, as after a load, so that a
+  // second pass needs no second parse.
+  void ResetPos();
   bool EnterElement();
   bool LeaveElement();
   std::wstring GetAttribute(const std::wstring& name) const;

@@ -96,6 +96,7 @@ bool CustomKeyPage::ImportProfileFrom(const std::wstring& path) {
   naming.profileName = [&profiles](const std::wstring& wanted) { return profiles.ImportedName(wanted); };
   naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
   const ProfileImport imported = ImportProfile(m_owner.Store(), path, naming);
+  if (imported.limit != ImportLimit::None) ShowMessage(ImportLimitText(imported.limit, true), kImportTitle);
   if (!imported.imported) return false;
   // The new macros join the macro page's list; the new profile, stored as
   // the current one, is selected and sent.

@@ -709,6 +709,7 @@ bool MacroPage::ImportMacroFile(const std::wstring& path) {
   ImportNaming naming;
   naming.macroName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
   const MacroImport imported = ::ImportMacro(m_owner.Store(), path, naming);
+  if (imported.limit != ImportLimit::None) ShowMessage(ImportLimitText(imported.limit, false), kImportTitle);
   if (!imported.imported) return false;
   LoadMacroList();
   // The list shows the macro just brought in.

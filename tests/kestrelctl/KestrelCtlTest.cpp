@@ -425,6 +425,117 @@ TEST_F(KestrelCtlTest, WritesTheKeyboardDidNotTakeAreNotCalledSent) {
   EXPECT_EQ(Json({"profiles", "list"})[1]["current"], true);
 }
 
+TEST_F(KestrelCtlTest, ImportsOverALimitAreRefusedInTheLanguage) {
+  const std::string folder = m_runner.Home() + "/";
+  const auto write = [&](const std::string& name, const std::string& head, int events, const std::string& tail,
+                         std::size_t size) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + head;
+    for (int i = 0; i < events; ++i) {
+      text += "<item desc=\"A\" type=\"" + std::to_string(2 + i % 2) + "\" value=\"65\" delay_time=\"10\"/>\r\n";
+    }
+    text += tail;
+    if (text.size() < size) text.append(size - text.size(), ' ');
+    std::ofstream(folder + name, std::ios::binary) << text;
+    return folder + name;
+  };
+  const std::string macroHead = "<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n";
+  const std::string macroTail = "</macroitems></macro>\r\n";
+  const std::string profileHead =
+      "<profile><profileinfo name=\"p\"/><keyitems/><macroinfo name=\"m\" macro_id=\"7\"><macroitems>\r\n";
+  const std::string profileTail = "</macroitems></macroinfo></profile>\r\n";
+  struct Case {
+    std::vector<std::string> command;
+    int text;
+  };
+  const Case cases[] = {
+      {{"macros", "import", write("BigMacro.xml", macroHead, 2, macroTail, 1024 * 1024 + 1)}, 543},
+      {{"macros", "import", write("LongMacro.xml", macroHead, 81, macroTail, 0)}, 544},
+      {{"profile", "import", write("Big.xml", profileHead, 2, profileTail, 4 * 1024 * 1024 + 1)}, 545},
+      {{"profile", "import", write("Long.xml", profileHead, 81, profileTail, 0)}, 544},
+  };
+  for (const int language : {1033, 1055}) {
+    for (const Case& c : cases) {
+      std::vector<std::string> args = c.command;
+      args.insert(args.end(), {"--lang", std::to_string(language)});
+      SCOPED_TRACE(args[0] + " " + args[2] + " " + std::to_string(language));
+      const CtlResult result = m_runner.Run(args);
+      EXPECT_EQ(result.code, 4) << result.err;
+      ASSERT_FALSE(Text(language, c.text).empty());
+      EXPECT_NE(result.err.find(Text(language, c.text)), std::string::npos) << result.err;
+    }
+  }
+  EXPECT_TRUE(Json({"macros", "list"}).empty());
+  EXPECT_EQ(Json({"profiles", "list"}).size(), 3u);
+
+  // The 201st profile.
+  const std::string fits = write("Fits.xml", profileHead, 2, profileTail, 0);
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(m_runner.UserDataFolder(),
+                           ReadConfiguration(platform::FromUtf8(KESTREL_RUNTIME_DIR)).keyboards.front().name));
+    for (int i = 3; i < 199; ++i) ASSERT_GT(store.DbAddProfile({0, L"P" + std::to_wstring(i), L"", 0, 0}), 0);
+  }
+  Ok({"profile", "import", fits});
+  const CtlResult refused = m_runner.Run({"profile", "import", fits, "--lang", "1055"});
+  EXPECT_EQ(refused.code, 4) << refused.err;
+  EXPECT_NE(refused.err.find(Text(1055, 295)), std::string::npos) << refused.err;
+  EXPECT_EQ(Json({"profiles", "list"}).size(), 200u);
+}
+
+// A store written by something else may hold a macro longer than the
+// keyboard's one-byte event count: it is not sent with a wrapped count.
+TEST_F(KestrelCtlTest, AMacroTooLongForTheKeyboardIsNotSent) {
+  Ok({"profiles", "list"});
+  int id = 0;
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(m_runner.UserDataFolder(),
+                           ReadConfiguration(platform::FromUtf8(KESTREL_RUNTIME_DIR)).keyboards.front().name));
+    id = store.DbAddMacro(L"long");
+    std::vector<MacroEvent> events;
+    for (int i = 0; i < 300; ++i) events.push_back({0, id, 2 + i % 2, i, 'K', 10, L""});
+    ASSERT_TRUE(store.DbAddMacroEvents(events));
+  }
+  const CtlResult result = m_runner.Run({"keys", "macro", "C", std::to_string(id)});
+  EXPECT_EQ(result.code, 3) << result.err;
+  EXPECT_NE(result.err.find("more events than the keyboard takes"), std::string::npos) << result.err;
+  json state = State();
+  EXPECT_FALSE(state["key_map"].contains(Slot(kC))) << state["key_map"].dump();
+  EXPECT_TRUE(state["macros"].empty()) << state["macros"].dump();
+}
+
+TEST_F(KestrelCtlTest, StoreCheckFindsADamagedStore) {
+  EXPECT_NE(Ok({"store", "check"}).err.find("is sound"), std::string::npos);
+
+  // A table of filler rows, then garbage over one of its pages: the
+  // profiles, keys and macros stay readable, so only the whole check sees it.
+  const std::wstring keyboard =
+      ReadConfiguration(platform::FromUtf8(KESTREL_RUNTIME_DIR)).keyboards.front().name;
+  std::string path;
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(m_runner.UserDataFolder(), keyboard));
+    ASSERT_EQ(store.Exec("CREATE TABLE filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                         "FROM n WHERE i < 100) INSERT INTO filler SELECT randomblob(3000) FROM n"),
+              0);
+    path = store.Path();
+    ASSERT_TRUE(store.Close());
+  }
+  const auto size = std::filesystem::file_size(path);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(size - 8 * 4096));
+    const std::string garbage(4096, '\x5A');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  const CtlResult checked = m_runner.Run({"store", "check"});
+  EXPECT_EQ(checked.code, 1) << checked.err;
+  EXPECT_NE(checked.err.find("is damaged"), std::string::npos) << checked.err;
+  // Other commands still work on the file, which is left where it is.
+  EXPECT_EQ(Json({"profiles", "list"}).size(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST_F(KestrelCtlTest, ImportingAPipeOrAFolderIsRefusedAtOnce) {
   Connect(false);
   const std::filesystem::path folder = platform::ToUtf8(m_runner.UserDataFolder());

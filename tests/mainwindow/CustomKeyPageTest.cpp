@@ -4,7 +4,11 @@
 // dialog; the limits; the profile buttons; profile files through the
 // program's own file dialog.  Each change is checked in the store and in
 // what the virtual keyboard decoded.
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -20,6 +24,7 @@
 #include "model/VirtualKeys.h"
 #include "platform/SyntheticInput.h"
 #include "platform/UiLoop.h"
+#include "store/ExchangeFile.h"
 #include "store/KeyAssignmentRules.h"
 #include "store/SettingsStore.h"
 #include "toolkit/controls/DListBox.h"
@@ -353,6 +358,35 @@ TEST_F(CustomKeyPageTest, TheThirteenthAssignmentOfEachKindIsRefused) {
   // The Fn key cannot be chosen at all.
   EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] { ClickAt(KeyPoint(kFnKeyCode)); }));
   EXPECT_EQ(page.SelectedKey(), CustomKeyPage::kNoKey);
+}
+
+// A profile file over a limit is refused with a message and adds nothing.
+TEST_F(CustomKeyPageTest, AProfileFileOverALimitIsRefusedWithAMessage) {
+  CustomKeyPage& page = OpenPage();
+  std::string items;
+  for (int i = 0; i < 81; ++i) items += "<item type=\"" + std::to_string(2 + i % 2) + "\" value=\"65\"/>\r\n";
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile><profileinfo name=\"p\"/>";
+  const std::pair<const char*, std::string> files[] = {
+      {"Large.xml", head + "<keyitems/></profile>\r\n" + std::string(kMaxProfileFileBytes, ' ')},
+      {"Long.xml", head + "<macroinfo name=\"m\" macro_id=\"1\"><macroitems>\r\n" + items +
+                       "</macroitems></macroinfo></profile>\r\n"},
+  };
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("kestrel-import-limits-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = folder / name;
+    std::ofstream(path, std::ios::binary) << text;
+    std::vector<Profile> before, after;
+    SettingsStore::Instance().DbListProfiles(before);
+    bool imported = true;
+    EXPECT_TRUE(AnsweringBox(VirtualKey::Return, [&] { imported = page.ImportProfileFrom(path.wstring()); }));
+    EXPECT_FALSE(imported);
+    SettingsStore::Instance().DbListProfiles(after);
+    EXPECT_EQ(after.size(), before.size());
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(CustomKeyPageTest, AddAndDeleteProfilesWithTheQuestionFirst) {

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "VirtualKeyboardControl.h"
 #include "device/DeviceLink.h"
@@ -272,6 +275,144 @@ TEST_F(RoundTripTest, SignatureFamilyProfilesKeysAndMacros) {
   EXPECT_EQ(state["macros"][0]["play_count"], 4);
   EXPECT_EQ(state["macros"][0]["events"].size(), 4u);
   EXPECT_EQ(state["macros"][0]["events"][3]["delay"], 100);
+}
+
+
+// What a command-family write put on the wire: the key-map chunks and the
+// macro slots written (one entry per chunk).
+struct Written {
+  int keyMapChunks = 0;
+  std::vector<int> macroChunkSlots;
+  int other = 0;
+};
+
+Written WrittenSince(const VirtualKeyboardControl& control) {
+  Written written;
+  for (const TraceLine& line : control.Trace("output")) {
+    if (line.bytes.size() < 6) continue;
+    if (line.bytes[1] == 0x8D) {
+      ++written.keyMapChunks;
+    } else if (line.bytes[1] == 0x8E) {
+      written.macroChunkSlots.push_back(line.bytes[5]);
+    } else {
+      ++written.other;
+    }
+  }
+  return written;
+}
+
+class SendWhatChangedTest : public RoundTripTest {
+ protected:
+  // Twelve macros of two events (one chunk each) on the first twelve keys.
+  void AssignTwelveMacros() {
+    for (int i = 0; i < 12; ++i) Assign(Code(i), 3, AddMacro(1, {'A' + i}, 10));
+  }
+  void ExpectMacrosOnTheirKeys(int count) {
+    json state = State();
+    std::map<int, json> macros;
+    for (const json& macro : state["macros"]) macros[macro["slot"].get<int>()] = macro;
+    std::set<int> slots;
+    for (int i = 0; i < count; ++i) {
+      json entry = state["key_map"][std::to_string(m_layout.KeySlot(static_cast<uint32_t>(Code(i))))];
+      ASSERT_EQ(entry.size(), 2u) << "key " << i;
+      EXPECT_EQ(entry[1], 0x40) << "key " << i;
+      const int slot = entry[0];
+      slots.insert(slot);
+      // Every key still plays its own macro: A, B, C ... in its slot.
+      json events = macros[slot]["events"];
+      ASSERT_EQ(events.size(), 2u) << "key " << i;
+      EXPECT_EQ(events[0]["usage"], 0x04 + i) << "key " << i;
+    }
+    EXPECT_EQ(slots.size(), static_cast<size_t>(count)) << "each macro has a slot of its own";
+  }
+  // The control lines of this test's keyboard, plugged in (mode 0) or not.
+  std::string KeyboardLines(bool plugged, const std::string& failWrites) const {
+    return std::string("keyboard=") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+           "\npids=4B01\nmodes=" + (plugged ? "0" : "") + "\nfail_writes=" + failWrites + "\n";
+  }
+};
+
+TEST_F(SendWhatChangedTest, AKeyChangeSendsTheKeyMapAndANewMacroOnlyItsOwnChunks) {
+  Start(kCommand);
+  AssignTwelveMacros();
+  ASSERT_TRUE(m_protocol.WriteKeyAssignments(Inputs(), m_layout).Sent());
+  ASSERT_EQ(WrittenSince(m_control).macroChunkSlots.size(), 12u);
+
+  m_control.ClearTrace();
+  Assign(Code(20), 2, 0x29);  // Esc
+  ASSERT_TRUE(m_protocol.WriteKeyAssignments(Inputs(), m_layout).Sent());
+  Written written = WrittenSince(m_control);
+  EXPECT_EQ(written.keyMapChunks, 4);
+  EXPECT_TRUE(written.macroChunkSlots.empty()) << written.macroChunkSlots.size() << " macro chunks";
+  EXPECT_EQ(State()["key_map"][std::to_string(m_layout.KeySlot(static_cast<uint32_t>(Code(20))))],
+            json::array({0x29, 0x20}));
+  ExpectMacrosOnTheirKeys(12);
+
+  // A thirteenth macro: its one chunk in a free slot, and the key map.
+  m_control.ClearTrace();
+  Assign(Code(12), 3, AddMacro(1, {'A' + 12}, 10));
+  ASSERT_TRUE(m_protocol.WriteKeyAssignments(Inputs(), m_layout).Sent());
+  written = WrittenSince(m_control);
+  EXPECT_EQ(written.keyMapChunks, 4);
+  EXPECT_EQ(written.macroChunkSlots, std::vector<int>{12});
+  ExpectMacrosOnTheirKeys(13);
+
+  // Nothing changed: nothing is sent.
+  m_control.ClearTrace();
+  ASSERT_TRUE(m_protocol.WriteKeyAssignments(Inputs(), m_layout).Sent());
+  EXPECT_TRUE(m_control.Trace("output").empty());
+}
+
+// After the keyboard was unplugged and plugged in again, or a write of it
+// failed, what it holds is not known: the next write sends everything, and
+// the one after that again only what changed.
+TEST_F(SendWhatChangedTest, AfterAReconnectOrAFailedWriteEverythingIsSentAgain) {
+  struct Case {
+    const char* name;
+    std::function<void()> disturb;
+  };
+  const Case cases[] = {
+      {"unplugged and plugged in",
+       [this] {
+         m_control.Set(KeyboardLines(false, "none"));
+         m_link.CloseAll();
+         m_link.OpenAll();
+         m_control.Set(KeyboardLines(true, "none"));
+         m_link.CloseAll();
+         m_link.OpenAll();
+         m_link.SetEnabled(true);
+         m_link.SetSelectedDeviceType(101);
+       }},
+      {"a write failed",
+       [this] {
+         m_control.Set(KeyboardLines(true, "all"));
+         Assign(Code(30), 1, 1);
+         EXPECT_FALSE(m_protocol.WriteKeyAssignments(Inputs(), m_layout).Sent());
+         m_control.Set(KeyboardLines(true, "none"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(kCommand);
+    AssignTwelveMacros();
+    ASSERT_TRUE(m_protocol.WriteKeyAssignments(Inputs(), m_layout).Sent());
+
+    c.disturb();
+    m_control.ClearTrace();
+    ASSERT_TRUE(m_protocol.WriteKeyAssignments(Inputs(), m_layout).Sent());
+    Written written = WrittenSince(m_control);
+    EXPECT_EQ(written.keyMapChunks, 4);
+    EXPECT_EQ(written.macroChunkSlots.size(), 12u);
+    ExpectMacrosOnTheirKeys(12);
+
+    m_control.ClearTrace();
+    Assign(Code(20), 2, 0x29);
+    ASSERT_TRUE(m_protocol.WriteKeyAssignments(Inputs(), m_layout).Sent());
+    written = WrittenSince(m_control);
+    EXPECT_EQ(written.keyMapChunks, 4);
+    EXPECT_TRUE(written.macroChunkSlots.empty());
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -138,6 +138,7 @@ TEST_F(ProtocolTest, LightingSendsModeOnceThenParameters) {
 // that answered the previous one is on its way must not be cleared with it.
 TEST_F(ProtocolTest, ALightRequestMadeDuringTheWriteIsKeptForTheNextOne) {
   AddLight(3, 4, 2, 1, 1, 0x00CCBBAA, 0x27);
+  AddLight(4, 4, 2, 1, 1, 0x00CCBBAA, 0x27);
   ProtocolInputs in = Inputs();
   in.lightMode = 3;
   struct Case {
@@ -148,8 +149,14 @@ TEST_F(ProtocolTest, ALightRequestMadeDuringTheWriteIsKeptForTheNextOne) {
   };
   ProtocolState& state = m_protocol.State();
   const Case cases[] = {
-      {"mode selection", [&] { state.LightModeSent = false; }, [&] { m_protocol.WriteLighting(in, m_layout); },
-       0x88},
+      // The user picks the other mode each time: the same mode again is
+      // already what the keyboard shows.
+      {"mode selection",
+       [&] {
+         state.LightModeSent = false;
+         in.lightMode = in.lightMode == 3 ? 4 : 3;
+       },
+       [&] { m_protocol.WriteLighting(in, m_layout); }, 0x88},
       {"stream start", [&] { state.StreamStartPending = true; },
        [&] { m_protocol.StreamFrame(in, m_layout, {{5, 0x0000FF}}); }, 0xF0},
   };

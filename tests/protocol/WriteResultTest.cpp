@@ -79,7 +79,9 @@ TEST_F(WriteResultTest, EveryFailedTransferIsCountedAndEveryTakenOneIsNot) {
       {"signature reset", 301, reset},
   };
   for (const Case& c : cases) {
-    for (const bool failing : {false, true}) {
+    // Failing first: a write that failed leaves nothing known about the
+    // keyboard, so the one after it sends everything again.
+    for (const bool failing : {true, false}) {
       SCOPED_TRACE(c.name + (failing ? ", every write failing" : ", every write taken"));
       m_link.Clear();
       m_link.FailWritesAfter(failing ? 0 : -1);

@@ -294,6 +294,89 @@ TEST_F(ExchangeFiles, MacroImportIsNamedAfterTheFile) {
       << exported;
 }
 
+// A macro file of `events` key strokes, padded with trailing white space
+// (which a parser skips) to `size` bytes when that is larger.
+std::string MacroFileText(int events, std::size_t size = 0) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro>\r\n"
+                     "<macroinfo name=\"m\" times=\"1\" type=\"0\" delaytime=\"0\"/>\r\n<macroitems>\r\n";
+  for (int i = 0; i < events; ++i) {
+    text += "<item desc=\"A\" type=\"" + std::to_string(2 + i % 2) + "\" value=\"65\" delay_time=\"10\"/>\r\n";
+  }
+  text += "</macroitems>\r\n</macro>\r\n";
+  if (text.size() < size) text.append(size - text.size(), ' ');
+  return text;
+}
+
+// A profile file with one key playing a macro of `events` strokes, padded
+// as above.
+std::string ProfileFileText(int events, std::size_t size = 0) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"p\"/>\r\n"
+                     "<keyitems>\r\n<item fn_layer=\"0\" key_code=\"4\" macro_type=\"3\" macro_value=\"7\"/>\r\n"
+                     "</keyitems>\r\n<macroinfo name=\"m\" macro_id=\"7\" times=\"1\" type=\"0\" delaytime=\"0\">\r\n"
+                     "<macroitems>\r\n";
+  for (int i = 0; i < events; ++i) {
+    text += "<item desc=\"A\" type=\"" + std::to_string(2 + i % 2) + "\" value=\"65\" delay_time=\"10\"/>\r\n";
+  }
+  text += "</macroitems>\r\n</macroinfo>\r\n</profile>\r\n";
+  if (text.size() < size) text.append(size - text.size(), ' ');
+  return text;
+}
+
+TEST_F(ExchangeFiles, ImportsOverALimitAreRefusedAndStoreNothing) {
+  struct Case {
+    const char* name;
+    bool profile;
+    std::string text;
+    ImportLimit limit;  // None: imported
+  };
+  const Case cases[] = {
+      {"macro of 80 events", false, MacroFileText(80), ImportLimit::None},
+      {"macro of 81 events", false, MacroFileText(81), ImportLimit::TooManyEvents},
+      {"macro file at the size limit", false, MacroFileText(2, kMaxMacroFileBytes), ImportLimit::None},
+      {"macro file over the size limit", false, MacroFileText(2, kMaxMacroFileBytes + 1), ImportLimit::FileTooLarge},
+      {"profile macro of 80 events", true, ProfileFileText(80), ImportLimit::None},
+      {"profile macro of 81 events", true, ProfileFileText(81), ImportLimit::TooManyEvents},
+      {"profile file over the size limit", true, ProfileFileText(2, kMaxProfileFileBytes + 1),
+       ImportLimit::FileTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Counts();
+    const std::wstring path = Given("Limit.xml", c.text);
+    bool imported = false;
+    ImportLimit limit = ImportLimit::None;
+    if (c.profile) {
+      const ProfileImport result = ImportProfile(m_store, path);
+      imported = result.imported;
+      limit = result.limit;
+    } else {
+      const MacroImport result = ImportMacro(m_store, path);
+      imported = result.imported;
+      limit = result.limit;
+    }
+    EXPECT_EQ(limit, c.limit);
+    EXPECT_EQ(imported, c.limit == ImportLimit::None);
+    if (c.limit != ImportLimit::None) {
+      EXPECT_EQ(Counts(), before);
+      EXPECT_NE(ImportLimitText(c.limit, c.profile), 0);
+    }
+  }
+  EXPECT_NE(ImportLimitText(ImportLimit::FileTooLarge, true), ImportLimitText(ImportLimit::FileTooLarge, false));
+}
+
+TEST_F(ExchangeFiles, AProfileImportBeyondTwoHundredProfilesIsRefused) {
+  const std::wstring path = Given("Full.xml", ProfileFileText(2));
+  for (int i = 0; i < 199; ++i) ASSERT_GT(m_store.DbAddProfile({0, L"P" + std::to_wstring(i), L"", 0, 0}), 0);
+  const ProfileImport last = ImportProfile(m_store, path);
+  EXPECT_TRUE(last.imported) << "the 200th";
+  const std::string before = Counts();
+  const ProfileImport refused = ImportProfile(m_store, path);
+  EXPECT_FALSE(refused.imported);
+  EXPECT_EQ(refused.limit, ImportLimit::TooManyProfiles);
+  EXPECT_EQ(Counts(), before);
+  EXPECT_EQ(Scalar(m_store, "SELECT count(*) FROM t_profile_data"), "200");
+}
+
 TEST(ExchangeText, NumbersAreReadAsDecimal) {
   const std::pair<const wchar_t*, int> cases[] = {
       {L"", 0},           {L"12", 12},          {L" \t-7x", -7},        {L"+3", 3},

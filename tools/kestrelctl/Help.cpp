@@ -107,6 +107,10 @@ const std::vector<HelpEntry>& Entries() {
        "Brings the running Kestrel's window back (also a hidden one). Exit 2 when\n"
        "it is not running."},
       {"quit", "", "quit", "Asks the running Kestrel to end. Exit 2 when it is not running."},
+      {"store", "check", "store check",
+       "Reads the whole settings database for damage: exit 0 when it is sound,\n"
+       "1 with what is wrong when it is damaged. Kestrel and kestrelctl check it\n"
+       "whole on their own only after a run that ended without closing it."},
   };
   return entries;
 }

@@ -139,6 +139,10 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     ImportNaming naming;
     naming.macroName = [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); };
     const MacroImport result = ImportMacro(session.Store(), Wide(path), naming);
+    if (result.limit != ImportLimit::None) {
+      PrintMessage(session.Text(ImportLimitText(result.limit, false)));
+      return ExitCode::Refused;
+    }
     if (!result.imported) {
       PrintMessage(fromStdin ? "standard input is not a macro file, or the store could not take it; nothing was added"
                              : ImportRefusal(path, "macro"));

@@ -143,6 +143,10 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     naming.profileName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
     naming.macroName = [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); };
     const ProfileImport result = ImportProfile(session.Store(), Wide(path), naming);
+    if (result.limit != ImportLimit::None) {
+      PrintMessage(session.Text(ImportLimitText(result.limit, true)));
+      return ExitCode::Refused;
+    }
     if (!result.imported) {
       PrintMessage(fromStdin ? "standard input is not a profile file, or the store could not take it; nothing was added"
                              : ImportRefusal(path, "profile"));

@@ -237,7 +237,14 @@ void Session::NoteSent(const WriteResult& result) {
 ExitCode Session::ReportDelivery() {
   Flush();
   ExitCode code = ExitCode::Done;
-  if (m_failedTasks > 0) {
+  if (m_failedTasks > 0 && m_delivered.failed == 0) {
+    // Only macros the keyboard cannot take were left out; sending again
+    // would not help.
+    PrintMessage(std::string("not sent: ") + std::to_string(m_delivered.refused) +
+                 " macro(s) of the profile hold more events than the keyboard takes; their keys get no macro");
+    code = ExitCode::NoKeyboard;
+    m_delivery = Delivery::NotTaken;
+  } else if (m_failedTasks > 0) {
     const std::string count = std::to_string(m_delivered.failed) + " of " + std::to_string(m_delivered.transfers);
     PrintMessage(std::string(m_sendOnly ? "not sent" : "stored, not sent") + ": the keyboard did not take " +
                  count + " reports");
