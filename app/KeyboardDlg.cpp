@@ -362,6 +362,9 @@ void KeyboardDlg::HandleRequest(const platform::InstanceRequest& request) {
       OnWindowMessage(request.message, static_cast<unsigned>(request.wParam), 0);
       break;
     case platform::InstanceRequest::Kind::Reload:
+      // kestrelctl writes the keyboard itself before it asks for this, so
+      // what the worker remembers of the keyboard may no longer be true.
+      m_protocol.State().WrittenElsewhere = true;
       ReloadFromStore();
       break;
   }

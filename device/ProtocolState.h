@@ -59,6 +59,10 @@ struct ProtocolState {
   // Set when the colour scheme went to the keyboard from the UI thread: the
   // keyboard's light mode is then no longer the one last written.
   std::atomic<bool> LightChangedElsewhere{false};
+  // Set from any thread when another program may have written the keyboard
+  // (kestrelctl asks the window to reload after its own writes): the worker
+  // then forgets everything it holds and the next write sends it all.
+  std::atomic<bool> WrittenElsewhere{false};
   KeyboardHoldings held;
   // Macros the last write left out because their events do not fit what
   // the keyboard takes; the worker reads and clears it.

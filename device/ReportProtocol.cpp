@@ -10,7 +10,7 @@ ReportProtocol::ReportProtocol(SettingsStore& store, ReportTransport& transport,
 
 void ReportProtocol::CheckConnection() {
   const std::uint64_t connection = m_transport.Connection();
-  if (m_state.held.connection != connection) {
+  if (m_state.WrittenElsewhere.exchange(false) || m_state.held.connection != connection) {
     m_state.held.Forget();
     m_state.held.connection = connection;
   }

@@ -363,8 +363,8 @@ TEST_F(SendWhatChangedTest, AKeyChangeSendsTheKeyMapAndANewMacroOnlyItsOwnChunks
   EXPECT_TRUE(m_control.Trace("output").empty());
 }
 
-// After the keyboard was unplugged and plugged in again, or a write of it
-// failed, what it holds is not known: the next write sends everything, and
+// After the keyboard was unplugged and plugged in again, a write of it
+// failed or another program wrote it, what it holds is not known: the next write sends everything, and
 // the one after that again only what changed.
 TEST_F(SendWhatChangedTest, AfterAReconnectOrAFailedWriteEverythingIsSentAgain) {
   struct Case {
@@ -389,6 +389,14 @@ TEST_F(SendWhatChangedTest, AfterAReconnectOrAFailedWriteEverythingIsSentAgain) 
          Assign(Code(30), 1, 1);
          EXPECT_FALSE(m_protocol.WriteKeyAssignments(Inputs(), m_layout).Sent());
          m_control.Set(KeyboardLines(true, "none"));
+       }},
+      // kestrelctl writes with a protocol object of its own and then asks
+      // the window to reload; the window's worker cannot know what it sent.
+      {"another program wrote it",
+       [this] {
+         ReportProtocol other{m_store, m_transport, m_pacer};
+         EXPECT_TRUE(other.WriteKeyAssignments(Inputs(), m_layout).Sent());
+         m_protocol.State().WrittenElsewhere = true;
        }},
   };
   for (const Case& c : cases) {
