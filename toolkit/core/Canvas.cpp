@@ -1,5 +1,6 @@
 #include "toolkit/core/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -63,15 +64,22 @@ void RectPath(cairo_t* cr, const CRect& r) {
 
 Canvas::Canvas() = default;
 
-Canvas::Canvas(int width, int height) {
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
+Canvas::Canvas(int width, int height, double scale) {
+  if (!(scale >= 1.0 && scale <= 8.0)) scale = 1.0;
+  const int pixelWidth = static_cast<int>(std::ceil(width * scale));
+  const int pixelHeight = static_cast<int>(std::ceil(height * scale));
+  if (width <= 0 || height <= 0 || pixelWidth > 32767 || pixelHeight > 32767) {
     return;
   }
   auto impl = std::make_unique<Impl>();
-  impl->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  impl->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
   if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS) {
     return;
   }
+  impl->width = width;
+  impl->height = height;
+  impl->scale = scale;
+  if (scale != 1.0) cairo_surface_set_device_scale(impl->surface, scale, scale);
   impl->cr = cairo_create(impl->surface);
   if (cairo_status(impl->cr) != CAIRO_STATUS_SUCCESS) {
     return;
@@ -84,8 +92,11 @@ Canvas::Canvas(Canvas&&) noexcept = default;
 Canvas& Canvas::operator=(Canvas&&) noexcept = default;
 
 bool Canvas::IsValid() const { return m_impl != nullptr; }
-int Canvas::Width() const { return m_impl ? cairo_image_surface_get_width(m_impl->surface) : 0; }
-int Canvas::Height() const { return m_impl ? cairo_image_surface_get_height(m_impl->surface) : 0; }
+int Canvas::Width() const { return m_impl ? m_impl->width : 0; }
+int Canvas::Height() const { return m_impl ? m_impl->height : 0; }
+double Canvas::Scale() const { return m_impl ? m_impl->scale : 1.0; }
+int Canvas::PixelWidth() const { return m_impl ? cairo_image_surface_get_width(m_impl->surface) : 0; }
+int Canvas::PixelHeight() const { return m_impl ? cairo_image_surface_get_height(m_impl->surface) : 0; }
 int Canvas::Stride() const { return m_impl ? cairo_image_surface_get_stride(m_impl->surface) : 0; }
 
 uint8_t* Canvas::Bits() {
@@ -108,8 +119,10 @@ ARGB Canvas::GetPixel(int x, int y) const {
   if (!m_impl || x < 0 || y < 0 || x >= Width() || y >= Height()) {
     return 0;
   }
-  const uint8_t* row = Bits() + static_cast<size_t>(y) * Stride();
-  return reinterpret_cast<const uint32_t*>(row)[x];
+  const int px = std::min(PixelWidth() - 1, static_cast<int>(x * m_impl->scale));
+  const int py = std::min(PixelHeight() - 1, static_cast<int>(y * m_impl->scale));
+  const uint8_t* row = Bits() + static_cast<size_t>(py) * Stride();
+  return reinterpret_cast<const uint32_t*>(row)[px];
 }
 
 ARGB Canvas::GetColor(int x, int y) const {
