@@ -221,7 +221,9 @@ void Canvas::DrawCanvas(const Canvas& src, double dx, double dy, double dw, doub
   cairo_pattern_t* pattern = cairo_get_source(cr);
   // Padding keeps stretched edges from fading into transparent black.
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  const bool unscaled = std::abs(dw - sw) < 1e-9 && std::abs(dh - sh) < 1e-9;
+  // Pixel for pixel only when the two canvases also have one scale; a
+  // picture enlarged for a scaled window is smoothed, not blocky.
+  const bool unscaled = std::abs(dw - sw) < 1e-9 && std::abs(dh - sh) < 1e-9 && src.Scale() == Scale();
   cairo_pattern_set_filter(pattern, unscaled ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
   if (alpha == 255) {
     cairo_paint(cr);
@@ -323,5 +325,22 @@ Canvas Canvas::FromPng(const uint8_t* data, size_t size) {
     result = std::move(canvas);
   }
   cairo_surface_destroy(decoded);
+  return result;
+}
+
+Canvas Canvas::WithScale(const Canvas& pixels, int scale) {
+  if (!pixels.IsValid() || scale < 1 || pixels.PixelWidth() % scale != 0 || pixels.PixelHeight() % scale != 0) {
+    return Canvas();
+  }
+  Canvas result(pixels.PixelWidth() / scale, pixels.PixelHeight() / scale, scale);
+  if (!result.IsValid() || result.PixelWidth() != pixels.PixelWidth()) return Canvas();
+  const uint8_t* from = pixels.Bits();
+  uint8_t* to = result.Bits();
+  const size_t rowBytes = static_cast<size_t>(pixels.PixelWidth()) * 4;
+  for (int y = 0; y < pixels.PixelHeight(); ++y) {
+    std::memcpy(to + static_cast<size_t>(y) * result.Stride(), from + static_cast<size_t>(y) * pixels.Stride(),
+                rowBytes);
+  }
+  result.MarkDirty();
   return result;
 }

@@ -145,6 +145,10 @@ class Canvas {
   bool SavePng(const std::string& path) const;
   // Decodes PNG bytes; an invalid canvas when they are not a PNG.
   static Canvas FromPng(const uint8_t* data, size_t size);
+  // The same pixels taken as a picture drawn at `scale` (a double-size skin
+  // picture at 2 has half the logical size); invalid when the pixel size is
+  // not a whole multiple of the scale.
+  static Canvas WithScale(const Canvas& pixels, int scale);
 
   struct Impl;
 
