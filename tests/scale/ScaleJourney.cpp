@@ -65,11 +65,18 @@ double PartlyCoveredShare(const ScreenProbe& screen, int left, int top, int righ
   return ink > 0 ? static_cast<double>(partly) / ink : -1;
 }
 
-// The share at scale 1, measured by the first case.
-double& ShareAtScaleOne() {
-  static double share = -1;
-  return share;
+// The shares at scale 1, measured by the first case: of the settings
+// page's label (text drawn by the program) and of the Esc key's legend
+// (part of the keyboard picture).
+double& ShareAtScaleOne(int what) {
+  static double shares[2] = {-1, -1};
+  return shares[what];
 }
+constexpr int kLabelText = 0;
+constexpr int kPictureText = 1;
+
+// The Esc key's legend on the keyboard picture of the key page.
+constexpr ClientBox kEscLegend{388, 111, 420, 132};
 
 }  // namespace
 
@@ -87,15 +94,45 @@ class ScaleJourney : public AcceptanceTest, public ::testing::WithParamInterface
     AcceptanceTest::TearDown();
     SetXResources("");
   }
+
+  // The share of partly covered pixels of the text in the box (waited for:
+  // the page may still be coming): at scale 1 it is kept as the measure;
+  // above it must stay below that times `limit`.
+  void ExpectSharp(const ClientBox& box, int what, double limit) {
+    const double scale = GetParam().scale;
+    double share = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          share = m_screen.Capture() ? PartlyCoveredShare(m_screen, m_window.x + ToScreen(box.left),
+                                                          m_window.y + ToScreen(box.top),
+                                                          m_window.x + ToScreen(box.right),
+                                                          m_window.y + ToScreen(box.bottom))
+                                     : -1;
+          return share > 0;
+        },
+        kWaitMs))
+        << "no text in the box";
+    if (scale == 1.0) {
+      ShareAtScaleOne(what) = share;
+    } else if (ShareAtScaleOne(what) > 0) {
+      EXPECT_LT(share, ShareAtScaleOne(what) * limit)
+          << "edges as wide as at scale 1 (" << ShareAtScaleOne(what) << "): an enlarged picture";
+    }
+  }
 };
 
-TEST_P(ScaleJourney, WindowSizeClicksDropDownAndTextFollowTheScale) {
+TEST_P(ScaleJourney, WindowSizeClicksDropDownTextAndPicturesFollowTheScale) {
   const ScaleCase& c = GetParam();
   // The window is found only at its scaled size (MainWindows).
   ASSERT_TRUE(StartProgram()) << "no main window of " << std::lround(kWindowWidth * c.scale) << "x"
                               << std::lround(kWindowHeight * c.scale) << " with the current profile shown";
   EXPECT_EQ(m_window.width, std::lround(1280 * c.scale));
   EXPECT_EQ(m_window.height, std::lround(720 * c.scale));
+
+  // The keyboard picture at the screen's resolution: the skin's double-size
+  // picture, whose legends keep edges no wider than at scale 1 (the
+  // picture enlarged widens them by about two fifths).
+  ExpectSharp(kEscLegend, kPictureText, 1.1);
 
   // A key of the picture and an entry of the function list, clicked where
   // they show: the keyboard gets the new function.
@@ -111,26 +148,9 @@ TEST_P(ScaleJourney, WindowSizeClicksDropDownAndTextFollowTheScale) {
   Click(kSettingsTab);
   ASSERT_TRUE(WaitUntil([&] { return CountBright(kLanguageLabel) > 20; }, kWaitMs));
 
-  // Text at the screen's resolution (waited for: the page may still be
-  // coming when the label first shows).
-  double share = -1;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        share = m_screen.Capture() ? PartlyCoveredShare(m_screen, m_window.x + ToScreen(kLanguageLabel.left),
-                                                        m_window.y + ToScreen(kLanguageLabel.top),
-                                                        m_window.x + ToScreen(kLanguageLabel.right),
-                                                        m_window.y + ToScreen(kLanguageLabel.bottom))
-                                   : -1;
-        return share > 0;
-      },
-      kWaitMs))
-      << "no text under the language label";
-  if (c.scale == 1.0) {
-    ShareAtScaleOne() = share;
-  } else if (ShareAtScaleOne() > 0) {
-    EXPECT_LT(share, ShareAtScaleOne() * (1.0 / c.scale + 0.2))
-        << "glyph edges as wide as at scale 1 (" << ShareAtScaleOne() << "): an enlarged picture";
-  }
+  // Text at the screen's resolution: its edges stay about a pixel wide, so
+  // their share falls about as the scale rises.
+  ExpectSharp(kLanguageLabel, kLabelText, 1.0 / c.scale + 0.2);
 
   // The language drop-down opens just under its box, as wide as the box
   // less its frame, in the screen's pixels.
