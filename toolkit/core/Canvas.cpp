@@ -237,6 +237,30 @@ void Canvas::DrawCanvas(const Canvas& src, double dx, double dy, double dw, doub
 void Canvas::CopyFrom(const Canvas& src, int dx, int dy, int w, int h, int sx, int sy) {
   if (!m_impl || !src.m_impl || w <= 0 || h <= 0) return;
   cairo_t* cr = m_impl->cr;
+  const double scale = m_impl->scale;
+  if (scale != 1.0 && src.m_impl->scale == scale) {
+    // Between canvases of one scale the copy is done in physical pixels:
+    // the source is seen without its device scale and the target's
+    // transform undone, so the pixels move as a plain blit (through a
+    // scaled transform they would be resampled, many times slower).
+    cairo_surface_flush(src.m_impl->surface);
+    cairo_surface_t* raw = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(src.m_impl->surface), CAIRO_FORMAT_ARGB32, src.PixelWidth(),
+        src.PixelHeight(), src.Stride());
+    auto at = [scale](int v) { return std::floor(v * scale); };
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, raw, at(dx) - at(sx), at(dy) - at(sy));
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, at(dx), at(dy), at(dx + w) - at(dx), at(dy + h) - at(dy));
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(raw);
+    return;
+  }
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, src.m_impl->surface, dx - sx, dy - sy);
