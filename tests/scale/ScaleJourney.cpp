@@ -168,3 +168,35 @@ TEST_P(ScaleJourney, WindowSizeClicksDropDownTextAndPicturesFollowTheScale) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, ScaleJourney, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
+
+// The user picks a scale in the settings page: it is stored, the page says
+// when it applies, and the next start uses it even where the environment
+// asks for another.
+class ScaleChoiceJourney : public AcceptanceTest {
+ protected:
+  std::string StoredSettings() const {
+    return ReadTextFile(Path("home/.config/Kestrel/settings.conf")).value_or("");
+  }
+};
+
+TEST_F(ScaleChoiceJourney, ChosenScaleIsStoredAndWinsOverTheEnvironmentAtTheNextStart) {
+  ASSERT_TRUE(StartProgram());
+  Click(kSettingsTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright(kLanguageLabel) > 20; }, kWaitMs));
+  // The scale box under "Scale"; its drop-down lists Automatic, 100 %,
+  // 125 %, 150 % and 200 % in rows of 30 pixels.
+  constexpr ClientBox kScaleBox{100, 260, 300, 298};
+  Click({200, (kScaleBox.top + kScaleBox.bottom) / 2});
+  ASSERT_TRUE(WaitUntil([] { return !ShownWindows("ComboWnd").empty(); }, kWaitMs));
+  Sleep(150);
+  Click({200, kScaleBox.bottom + 2 + 6 + 30 * 3 + 15});
+  ASSERT_TRUE(WaitUntil([&] { return StoredSettings().find("scale=150") != std::string::npos; }, kWaitMs))
+      << StoredSettings();
+
+  m_program.Stop();
+  m_extraEnvironment["GDK_SCALE"] = "2";
+  m_scale = 1.5;
+  ASSERT_TRUE(StartProgram()) << "no main window of 1920x1080";
+  EXPECT_EQ(m_window.width, 1920);
+  EXPECT_EQ(m_window.height, 1080);
+}
