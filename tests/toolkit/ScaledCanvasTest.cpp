@@ -41,6 +41,21 @@ TEST(ScaledCanvas, CopyBetweenCachesOfOneScaleLandsOnThePhysicalPixelsInsideTheC
   }
 }
 
+// A control's cache is filled from the window and copied back at a place
+// that is not on a physical pixel boundary: every physical pixel the
+// control covers comes back as it was, with no column or row left out.
+TEST(ScaledCanvas, CacheFilledFromTheWindowAndCopiedBackLeavesNoSeam) {
+  const double scale = 1.5;
+  Canvas window(300, 40, scale);
+  window.Clear(0xFF406080);
+  Canvas cache(155, 25, scale);
+  cache.CopyFrom(window, 0, 0, 155, 25, 105, 7);
+  window.CopyFrom(cache, 105, 7, 155, 25, 0, 0);
+  for (int y = 0; y < window.PixelHeight(); ++y) {
+    for (int x = 0; x < window.PixelWidth(); ++x) ASSERT_EQ(Physical(window, x, y), 0xFF406080u) << x << "," << y;
+  }
+}
+
 // Glyph edges are about a pixel wide at any resolution: at scale 2 the
 // text's ink has about twice the fully covered pixels for each partly
 // covered one as at scale 1.  Drawn at scale 1 and enlarged it would not.

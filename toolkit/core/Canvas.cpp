@@ -254,8 +254,13 @@ void Canvas::CopyFrom(const Canvas& src, int dx, int dy, int w, int h, int sx, i
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, raw, at(dx) - at(sx), at(dy) - at(sy));
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    // A copy that reaches this canvas's edge takes its last, partly
+    // covered physical column and row too: a cache filled short of them
+    // would show them as a dark line where it is copied back.
+    const double right = dx + w >= Width() ? PixelWidth() : at(dx + w);
+    const double bottom = dy + h >= Height() ? PixelHeight() : at(dy + h);
     cairo_new_path(cr);
-    cairo_rectangle(cr, at(dx), at(dy), at(dx + w) - at(dx), at(dy + h) - at(dy));
+    cairo_rectangle(cr, at(dx), at(dy), right - at(dx), bottom - at(dy));
     cairo_fill(cr);
     cairo_restore(cr);
     cairo_surface_destroy(raw);
