@@ -65,6 +65,6 @@ namespace PageRange {
 constexpr IdRange CustomKey{59, 69};
 constexpr IdRange Light{70, 138};
 constexpr IdRange Macro{139, 177};
-constexpr IdRange Settings{178, 188};
+constexpr IdRange Settings{178, 189};
 
 }  // namespace PageRange

@@ -64,3 +64,12 @@ int ReadStoredLanguage() {
 }
 
 void WriteStoredLanguage(int lcid) { WriteRegistryString(L"LCID", std::to_wstring(lcid)); }
+
+int ReadStoredScale() {
+  // Read after the language, whose first-run check needs to see the
+  // folder missing: reading here creates it.
+  const int percent = ReadRegistryInt(L"scale");
+  return percent >= 100 && percent <= 400 ? percent : 0;
+}
+
+void WriteStoredScale(int percent) { WriteRegistryString(L"scale", std::to_wstring(percent)); }

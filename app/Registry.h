@@ -27,6 +27,11 @@ int ReadStoredLanguage();
 
 void WriteStoredLanguage(int lcid);
 
+// The window scale chosen in the settings page, in percent ("scale"); 0
+// (also for a missing or unusable value) leaves it to the desktop.
+int ReadStoredScale();
+void WriteStoredScale(int percent);
+
 // Decimal text to a number, as the stored values are read: optional spaces
 // around an optional sign and digits; anything else, or a number beyond
 // int, is 0.

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "app/KeyboardDlg.h"
+#include "app/Registry.h"
 #include "app/Startup.h"
 #include "platform/DisplayFailure.h"
 #include "platform/ProgramInstance.h"
 #include "platform/UiLoop.h"
+#include "platform/UiScale.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ int RunMainWindow(StartupContext& context) {
     ReportNoDisplay();
     return 1;
   }
+  // Before the first window: every window takes the scale it is made with.
+  platform::SetUiScale(platform::ChooseUiScale(platform::CurrentUiScaleSources(ReadStoredScale())));
   KeyboardDlg::Options options;
   options.programFolder = context.programFolder;
   options.handOver = &context.handOver;

@@ -17,6 +17,7 @@
 #include "BenchTiming.h"
 #include "BenchWindow.h"
 #include "platform/UiLoop.h"
+#include "platform/UiScale.h"
 #include "toolkit/core/CArea.h"
 #include "toolkit/core/MControlFont.h"
 #include "toolkit/core/MDialog.h"
@@ -90,7 +91,12 @@ void Report(const char* what, double ms) {
 
 }  // namespace
 
-int main() {
+// bench_toolkit_dialog [SCALE]: the window at a desktop scale (1, 1.5, 2);
+// the client stays the same logical size and the frame has SCALE x SCALE
+// times the pixels.
+int main(int argc, char** argv) {
+  const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
+  platform::SetUiScale(scale);
   PrivateXServer server;
   if (!bench::OpenBenchDisplay(server, "bench_toolkit_dialog")) return 1;
   BenchDialog dialog;
@@ -98,7 +104,8 @@ int main() {
   PaintManager& pm = dialog.GetPaintManager();
   for (int i = 0; i < 20; ++i) platform::PumpMessages(10);
   const CRect client(0, 0, kWidth, kHeight);
-  std::printf("toolkit dialog: %d x %d, %d areas + %d buttons\n", kWidth, kHeight, kAreas, kButtons);
+  std::printf("toolkit dialog: %d x %d at scale %.2f (%d x %d pixels), %d areas + %d buttons\n", kWidth, kHeight,
+              platform::GetUiScale(), platform::ToPhysical(kWidth), platform::ToPhysical(kHeight), kAreas, kButtons);
 
   // Hover: the pointer moves to the next button; the old and the new one
   // re-render and their rectangles (and what lies above them) are painted.

@@ -92,6 +92,11 @@ class Window : public MessageTarget {
   // True when the window shows per-pixel alpha (a 32-bit visual was found).
   bool IsLayered() const;
 
+  // Physical pixels per logical one (the desktop's scale, UiScale.h).  All
+  // coordinates and sizes of this interface are logical; only the pixel
+  // images given to Present and read by CaptureContents are physical.
+  double GetScale() const;
+
   // Screen coordinates; a child window's rectangle is in its owner's client
   // coordinates.
   void Move(const Rect& screenRect);
@@ -118,6 +123,9 @@ class Window : public MessageTarget {
   // During WM_PAINT: the rectangle to repaint.
   Rect GetUpdateRect() const;
   // Shows the dirty part of a premultiplied ARGB image of the client size.
+  // The image has the window's physical pixels (the client size times the
+  // desktop's scale, platform/UiScale.h); the dirty parts are in client
+  // coordinates like everything else here.
   void Present(const uint8_t* pixels, int stride, int width, int height, const Rect& dirty);
   // The same for several small parts at once (one round trip for all).
   void PresentParts(const uint8_t* pixels, int stride, int width, int height, const Rect* parts, size_t count);

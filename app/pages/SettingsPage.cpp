@@ -49,6 +49,9 @@ constexpr int NotExtracted = 183;
 constexpr int ToolMissing = 184;
 constexpr int ToolNotStarted = 185;
 constexpr int Cancelled = 186;
+constexpr int Scale = 195;
+constexpr int ScaleAutomatic = 196;
+constexpr int ScaleAtNextStart = 197;
 constexpr int ToolStarting = 187;
 }  // namespace SettingsText
 
@@ -86,6 +89,11 @@ void SettingsPage::Build(MControl* container) {
   m_language = ui::CreateIn(container, L"MComboBox", kLanguage, CRect(), nullptr, 1, 1);
   if (auto* box = As<MComboBox>(m_language)) box->SetImage(L"img_combobox.png", 4);
   FillLanguages();
+  m_scaleLabel = ui::CreateIn(container, L"MText", kScaleLabel, CRect(), nullptr, 1, 0);
+  ui::SetTextColour(m_scaleLabel, kLabelColour);
+  ui::SetAlign(m_scaleLabel, 0, 4);
+  m_scale = ui::CreateIn(container, L"MComboBox", kScale, CRect(), nullptr, 1, 1);
+  if (auto* box = As<MComboBox>(m_scale)) box->SetImage(L"img_combobox.png", 4);
   m_startAtLogin = ui::CreateIn(container, L"CCheckButton", kStartAtLogin, CRect(), nullptr, 1, 1);
   ui::SetImage(m_startAtLogin, L"btn_checkbox.png", 8);
   if (auto* check = As<CCheckButton>(m_startAtLogin)) {
@@ -113,7 +121,9 @@ void SettingsPage::Layout(CRect client) {
   ui::Place(m_background, CRect(80, 50, 320, client.bottom - 1));
   ui::Place(m_languageLabel, CRect(105, 120, 260, 150));
   ui::Place(m_language, CRect(100, 150, 300, 188));
-  ui::Place(m_startAtLogin, CRect(100, 200, 300, 238));
+  ui::Place(m_startAtLogin, CRect(100, 195, 300, 233));
+  ui::Place(m_scaleLabel, CRect(105, 236, 260, 260));
+  ui::Place(m_scale, CRect(100, 260, 300, 298));
   ui::Place(m_resetKeys, CRect(100, 305, 300, 343));
   ui::Place(m_restoreDefaults, CRect(100, 360, 300, 398));
   ui::Place(m_softwareUpdate, CRect(100, 415, 300, 453));
@@ -131,6 +141,8 @@ void SettingsPage::ApplyLanguage() {
   ui::SetText(m_softwareUpdate, Page::Text(SettingsText::SoftwareUpdate));
   ui::SetText(m_firmwareUpdate, Page::Text(SettingsText::FirmwareUpdate));
   ui::SetText(m_cancel, Page::Text(SettingsText::Cancel));
+  ui::SetText(m_scaleLabel, Page::Text(SettingsText::Scale));
+  FillScales();
   SelectCurrentLanguage();
   ShowStatus(m_statusTextId, m_statusPercent);
 }
@@ -142,6 +154,9 @@ long SettingsPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long l
   switch (id) {
     case kLanguage:
       OnLanguageChosen();
+      break;
+    case kScale:
+      OnScaleChosen();
       break;
     case kStartAtLogin:
       OnStartAtLoginToggled();
@@ -187,6 +202,29 @@ void SettingsPage::FillLanguages() {
     if (HasLanguageFile(folder, language.id)) box->AddItem(language.name, language.id);
   }
   SelectCurrentLanguage();
+}
+
+void SettingsPage::FillScales() {
+  auto* box = As<MComboBox>(m_scale);
+  if (!box) return;
+  box->DelAllItems();
+  box->AddItem(Page::Text(SettingsText::ScaleAutomatic), 0);
+  for (int percent : {100, 125, 150, 200}) box->AddItem(std::to_wstring(percent) + L" %", percent);
+  // A stored value the list does not offer (written by hand) shows as
+  // automatic, which is what an unusable value means.
+  const int index = box->FindData(ReadStoredScale());
+  box->SetCurSel(index < 0 ? 0 : index);
+}
+
+void SettingsPage::OnScaleChosen() {
+  auto* box = As<MComboBox>(m_scale);
+  if (!box || box->GetCurSel() < 0) return;
+  const int percent = static_cast<int>(box->GetCurData());
+  if (percent == ReadStoredScale()) return;
+  WriteStoredScale(percent);
+  // Every window and picture would have to be made again at the new size;
+  // the next start does that, and the user is told so.
+  ShowStatus(SettingsText::ScaleAtNextStart, 0);
 }
 
 void SettingsPage::SelectCurrentLanguage() {

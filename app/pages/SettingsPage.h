@@ -21,8 +21,10 @@ class SettingsPage final : public Page {
   static constexpr unsigned kRestoreDefaults = 183;
   static constexpr unsigned kSoftwareUpdate = 184;
   static constexpr unsigned kFirmwareUpdate = 185;
+  static constexpr unsigned kScale = 186;
   static constexpr unsigned kCancelDownload = 187;
   static constexpr unsigned kDownloadStatus = 188;
+  static constexpr unsigned kScaleLabel = 189;
 
   struct LanguageEntry {
     int id;
@@ -56,6 +58,8 @@ class SettingsPage final : public Page {
 
  private:
   void OnLanguageChosen();
+  void FillScales();
+  void OnScaleChosen();
   void OnStartAtLoginToggled();
   void OnResetKeys();
   void OnRestoreDefaults();
@@ -71,6 +75,8 @@ class SettingsPage final : public Page {
   MControl* m_background = nullptr;
   MControl* m_languageLabel = nullptr;
   MControl* m_language = nullptr;
+  MControl* m_scaleLabel = nullptr;
+  MControl* m_scale = nullptr;
   MControl* m_startAtLogin = nullptr;
   MControl* m_resetKeys = nullptr;
   MControl* m_restoreDefaults = nullptr;

@@ -1,6 +1,7 @@
 #include "AcceptanceTest.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -39,7 +40,7 @@ void AcceptanceTest::TearDown() {
 }
 
 std::map<std::string, std::string> AcceptanceTest::ProgramEnvironment() const {
-  return {{"HOME", Path("home")},
+  std::map<std::string, std::string> environment{{"HOME", Path("home")},
           {"XDG_CONFIG_HOME", Path("home/.config")},
           {"XDG_DATA_HOME", Path("home/.local/share")},
           {"XDG_RUNTIME_DIR", Path("run")},
@@ -53,7 +54,16 @@ std::map<std::string, std::string> AcceptanceTest::ProgramEnvironment() const {
           // own dialog.
           {"PATH", Path("programs")},
           {"LD_PRELOAD", KESTREL_VK_LIBRARY},
-          {"KESTREL_DEVICE_MONITOR", "poll"}};
+          {"KESTREL_DEVICE_MONITOR", "poll"},
+          // The desktop's scale is the journey's choice, not the caller's.
+          {"GDK_SCALE", ""},
+          {"QT_SCALE_FACTOR", ""}};
+  for (const auto& [name, value] : m_extraEnvironment) environment[name] = value;
+  return environment;
+}
+
+int AcceptanceTest::ToScreen(int logical) const {
+  return static_cast<int>(std::floor((logical + 0.5) * m_scale));
 }
 
 bool AcceptanceTest::StartProgram(bool waitForKeyboard) {
@@ -91,11 +101,13 @@ bool AcceptanceTest::FindWindow() {
   return true;
 }
 
-std::vector<ShownWindow> AcceptanceTest::MainWindows() {
+std::vector<ShownWindow> AcceptanceTest::MainWindows() const {
   // The tray icon's window carries the program's name too.
   std::vector<ShownWindow> windows;
+  const int width = static_cast<int>(std::lround(screen_map::kWindowWidth * m_scale));
+  const int height = static_cast<int>(std::lround(screen_map::kWindowHeight * m_scale));
   for (const ShownWindow& window : ShownWindows("Kestrel")) {
-    if (window.width == screen_map::kWindowWidth && window.height == screen_map::kWindowHeight) {
+    if (window.width == width && window.height == height) {
       windows.push_back(window);
     }
   }
@@ -106,8 +118,8 @@ void AcceptanceTest::Click(ClientPoint point, int button) {
   // While the wait dialog is up the program takes no clicks; a user waits
   // for it to go, and so does the journey.
   WaitUntil([] { return ShownWindows("WaitDlg").empty(); }, kWaitMs);
-  const int x = m_window.x + point.x;
-  const int y = m_window.y + point.y;
+  const int x = m_window.x + ToScreen(point.x);
+  const int y = m_window.y + ToScreen(point.y);
   platform::SynthesizeMouseMove(x, y);
   Sleep(40);
   platform::SynthesizeButton(button, true);
@@ -161,13 +173,13 @@ bool AcceptanceTest::AnswerFileQuestion(const std::string& title, const std::str
 
 uint32_t AcceptanceTest::Pixel(ClientPoint point) {
   if (!m_screen.Capture()) return 0;
-  return m_screen.At(m_window.x + point.x, m_window.y + point.y);
+  return m_screen.At(m_window.x + ToScreen(point.x), m_window.y + ToScreen(point.y));
 }
 
 int AcceptanceTest::CountPixels(ClientBox box, const std::function<bool(uint32_t)>& test) {
   if (!m_screen.Capture()) return -1;
-  return m_screen.Count(m_window.x + box.left, m_window.y + box.top, m_window.x + box.right,
-                        m_window.y + box.bottom, test);
+  return m_screen.Count(m_window.x + ToScreen(box.left), m_window.y + ToScreen(box.top),
+                        m_window.x + ToScreen(box.right), m_window.y + ToScreen(box.bottom), test);
 }
 
 int AcceptanceTest::CountBright(ClientBox box, int brightness) {

@@ -44,8 +44,12 @@ class AcceptanceTest : public ::testing::Test {
 
   // The main window as shown now (updates the window's place).
   bool FindWindow();
-  // The shown windows that are main windows of the program.
-  static std::vector<ShownWindow> MainWindows();
+  // The shown windows that are main windows of the program (at the
+  // desktop scale the journey gives the program, m_scale).
+  std::vector<ShownWindow> MainWindows() const;
+  // A client point or length of the program's own (logical) pixels on the
+  // screen: the middle of the physical pixels of that logical pixel.
+  int ToScreen(int logical) const;
 
   // A user's click (button 1 left, 3 right) at a point of the window, and a
   // key stroke.
@@ -82,6 +86,11 @@ class AcceptanceTest : public ::testing::Test {
   static void Sleep(int ms);
 
   std::string Path(const std::string& inside) const { return m_temp.Path(inside); }
+
+  // The desktop scale the program is expected to follow, and what the
+  // journey adds to its environment to set it.
+  double m_scale = 1.0;
+  std::map<std::string, std::string> m_extraEnvironment;
 
   TempFolder m_temp;
   VirtualKeyboardControl m_keyboard;

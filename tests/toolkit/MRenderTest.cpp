@@ -86,6 +86,31 @@ TEST(MRenderTransition, EmptyRectangleDrawsNothing) {
   EXPECT_EQ(dst.GetPixel(0, 0), 0xFF000000u);
 }
 
+// On a canvas of a scaled window every physical row of the ramp is blended,
+// with the value of the logical row it belongs to, whatever the scale of
+// the source.
+TEST(MRenderTransition, ScaledCanvasGetsTheRampOnEveryPhysicalRow) {
+  struct Case {
+    double dstScale, srcScale;
+  };
+  for (const Case c : {Case{2.0, 1.0}, Case{2.0, 2.0}, Case{1.5, 1.0}, Case{1.5, 1.5}}) {
+    SCOPED_TRACE(testing::Message() << "dst x" << c.dstScale << " src x" << c.srcScale);
+    Canvas src(10, 100, c.srcScale);
+    src.Clear(0xFFFFFFFF);
+    Canvas dst(10, 100, c.dstScale);
+    dst.Clear(0xFF000000);
+    MRender::DrawVerticalTransition(dst, src, CRect(0, 0, 10, 100), CRect(0, 0, 10, 100), 0, 100);
+    const uint8_t* bits = dst.Bits();
+    for (int y = 0; y < dst.PixelHeight(); ++y) {
+      const int logical = static_cast<int>((y + 0.5) / c.dstScale);  // the row under its centre
+      for (int x : {0, dst.PixelWidth() - 1}) {
+        const ARGB pixel = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * dst.Stride())[x];
+        ASSERT_NEAR(Red(pixel), static_cast<int>(255 - logical * 2.55), 1) << "physical pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
 namespace {
 // 24 x 24: 8 x 8 corners in four colours, grey edges, a white centre.
 std::unique_ptr<Image> NineGridSource() {

@@ -1,5 +1,6 @@
 #include "toolkit/controls/CKeyboardTips.h"
 
+#include "platform/UiScale.h"
 #include "platform/Window.h"
 #include "toolkit/core/FontRegistry.h"
 #include "toolkit/core/MRender.h"
@@ -46,7 +47,7 @@ void CKeyboardTips::SetAirBladderMsg(const CString& title, const CString& text1,
 
 void CKeyboardTips::Render() {
   ++m_renders;
-  m_image = Canvas(kWidth, kHeight);
+  m_image = Canvas(kWidth, kHeight, platform::GetUiScale());
   if (!m_image.IsValid()) return;
   // The picture is a frame over the window less its last column and row.
   const CRect body(0, 0, kWidth - 1, kHeight - 1);
@@ -74,7 +75,7 @@ long CKeyboardTips::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) 
       platform::Window* window = GetNativeWindow();
       if (!m_image.IsValid()) Render();
       if (m_image.IsValid()) {
-        window->Present(m_image.Bits(), m_image.Stride(), m_image.Width(), m_image.Height(),
+        window->Present(m_image.Bits(), m_image.Stride(), m_image.PixelWidth(), m_image.PixelHeight(),
                         window->GetUpdateRect());
       }
       return 0;

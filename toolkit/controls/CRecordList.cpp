@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/UiScale.h"
 #include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/core/CScrollVertical.h"
 #include "toolkit/core/ControlNotify.h"
@@ -125,12 +126,14 @@ CRect CRecordList::GetDelayEditRect(int index) const {
 const Canvas& CRecordList::RowImage(Row& row, int index) {
   const int width = ContentWidth();
   const int lit = index == m_curSel ? 2 : index == m_hover ? 1 : 0;
+  const double scale = platform::GetUiScale();
   if (row.valid && row.lit == lit && row.image.IsValid() && row.image.Width() == width &&
-      row.image.Height() == m_itemHeight) {
+      row.image.Height() == m_itemHeight && row.image.Scale() == scale) {
     return row.image;
   }
-  if (!row.image.IsValid() || row.image.Width() != width || row.image.Height() != m_itemHeight) {
-    row.image = Canvas(width, m_itemHeight);
+  if (!row.image.IsValid() || row.image.Width() != width || row.image.Height() != m_itemHeight ||
+      row.image.Scale() != scale) {
+    row.image = Canvas(width, m_itemHeight, scale);
   } else {
     row.image.Clear(0);
   }

@@ -328,7 +328,10 @@ void InPlaceEdit::Paint() {
   const Rect client = m_window->GetClientRect();
   const int w = client.Width(), h = client.Height();
   if (w <= 0 || h <= 0) return;
-  if (!m_canvas.IsValid() || m_canvas.Width() != w || m_canvas.Height() != h) m_canvas = Canvas(w, h);
+  const double scale = m_window->GetScale();
+  if (!m_canvas.IsValid() || m_canvas.Width() != w || m_canvas.Height() != h || m_canvas.Scale() != scale) {
+    m_canvas = Canvas(w, h, scale);
+  }
   m_canvas.Clear(m_backColour);
   const std::vector<int>& offsets = Offsets();
   const std::wstring shown = m_offsetsText;
@@ -356,5 +359,6 @@ void InPlaceEdit::Paint() {
     const int x = std::clamp(GetCaretX(), 0, w - 1);
     m_canvas.FillRect(CRect(x, top, x + 1, top + lineHeight), m_textColour | 0xFF000000);
   }
-  m_window->Present(m_canvas.Bits(), m_canvas.Stride(), w, h, m_window->GetUpdateRect());
+  m_window->Present(m_canvas.Bits(), m_canvas.Stride(), m_canvas.PixelWidth(), m_canvas.PixelHeight(),
+                    m_window->GetUpdateRect());
 }

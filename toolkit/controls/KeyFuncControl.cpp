@@ -260,8 +260,8 @@ void KeyFuncControl::DrawControl(Canvas& dc, CRect clip) {
     // a repaint lays that over the background and draws again only the
     // few entries that are hovered, pressed or checked.
     const BaseKey key{m_image, m_sliceWidth, m_fontSize, m_textColour, w, h};
-    if (!m_baseValid || !(key == m_baseKey) || !m_base.IsValid()) {
-      m_base = Canvas(w, h);
+    if (!m_baseValid || !(key == m_baseKey) || !m_base.IsValid() || m_base.Scale() != dc.Scale()) {
+      m_base = Canvas(w, h, dc.Scale());
       if (m_base.IsValid()) {
         for (size_t i = 0; i < m_items.size(); ++i) DrawEntry(m_base, i, 0);
       }

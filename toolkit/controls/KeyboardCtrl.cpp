@@ -1,6 +1,7 @@
 #include "toolkit/controls/KeyboardCtrl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,16 +48,20 @@ const std::vector<KeyboardCtrl::RingPixel>& KeyboardCtrl::OutlineFor(int width, 
   const auto found = m_outlines.find({width, height});
   if (found != m_outlines.end()) return found->second;
   std::vector<RingPixel> ring;
-  Canvas mask(width + 2 * kMaskMargin, height + 2 * kMaskMargin);
+  Canvas mask(width + 2 * kMaskMargin, height + 2 * kMaskMargin, m_outlineScale);
   if (mask.IsValid()) {
     MRender::DrawRoundRectange(mask, static_cast<float>(kMaskMargin), static_cast<float>(kMaskMargin),
                                static_cast<float>(width), static_cast<float>(height), kOutlineDivisor, 0xFFFFFFFF,
                                kOutlinePen, false, 0);
-    for (int y = 0; y < mask.Height(); ++y) {
-      for (int x = 0; x < mask.Width(); ++x) {
-        const uint8_t coverage = static_cast<uint8_t>(mask.GetPixel(x, y) >> 24);
+    // Offsets are physical pixels from the key's own top-left pixel.
+    const int origin = static_cast<int>(std::lround(kMaskMargin * m_outlineScale));
+    const uint8_t* bits = mask.Bits();
+    for (int y = 0; y < mask.PixelHeight(); ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * mask.Stride());
+      for (int x = 0; x < mask.PixelWidth(); ++x) {
+        const uint8_t coverage = static_cast<uint8_t>(row[x] >> 24);
         if (coverage) {
-          ring.push_back({static_cast<int16_t>(x - kMaskMargin), static_cast<int16_t>(y - kMaskMargin), coverage});
+          ring.push_back({static_cast<int16_t>(x - origin), static_cast<int16_t>(y - origin), coverage});
         }
       }
     }
@@ -68,9 +73,13 @@ int KeyboardCtrl::OutlineDepth(int width, int height) {
   const auto found = m_outlineDepths.find({width, height});
   if (found != m_outlineDepths.end()) return found->second;
   int depth = 0;
+  const int pixelWidth = static_cast<int>(std::lround(width * m_outlineScale));
+  const int pixelHeight = static_cast<int>(std::lround(height * m_outlineScale));
   for (const RingPixel& p : OutlineFor(width, height)) {
-    depth = std::max(depth, std::min({p.dx + 1, width - p.dx, p.dy + 1, height - p.dy}));
+    depth = std::max(depth, std::min({p.dx + 1, pixelWidth - p.dx, p.dy + 1, pixelHeight - p.dy}));
   }
+  // Back to logical pixels, rounded out so the part covers the ring.
+  depth = static_cast<int>(std::ceil(depth / m_outlineScale));
   m_outlineDepths.emplace(std::make_pair(width, height), depth);
   return depth;
 }
@@ -108,18 +117,28 @@ void KeyboardCtrl::JoinPart(const CRect& part, int& last) {
   last = static_cast<int>(m_changedParts.size()) - 1;
 }
 
+void KeyboardCtrl::UseOutlineScale(double scale) {
+  if (scale == m_outlineScale) return;
+  m_outlineScale = scale;
+  m_outlines.clear();
+  m_outlineDepths.clear();
+}
+
 void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {
   const uint32_t alpha = colour >> 24;
   if (!alpha || r.IsRectEmpty() || !dc.IsValid()) return;
+  UseOutlineScale(dc.Scale());
   // Un-premultiplied colour channels; Blend premultiplies by the coverage.
   const uint32_t rgb = colour & 0x00FFFFFF;
   uint8_t* bits = dc.Bits();
   const int stride = dc.Stride();
-  const int width = dc.Width();
-  const int height = dc.Height();
+  const int width = dc.PixelWidth();
+  const int height = dc.PixelHeight();
+  const int left = static_cast<int>(std::lround(r.left * dc.Scale()));
+  const int top = static_cast<int>(std::lround(r.top * dc.Scale()));
   for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
-    const int x = r.left + p.dx;
-    const int y = r.top + p.dy;
+    const int x = left + p.dx;
+    const int y = top + p.dy;
     if (x < 0 || y < 0 || x >= width || y >= height) continue;
     const uint32_t a = (p.coverage * alpha + 127) / 255;
     if (!a) continue;
@@ -135,12 +154,15 @@ void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {
 void KeyboardCtrl::SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r) {
   const uint8_t* bits = cache.Bits();
   const int stride = cache.Stride();
-  const int width = cache.Width();
-  const int height = cache.Height();
+  UseOutlineScale(cache.Scale());
+  const int width = cache.PixelWidth();
+  const int height = cache.PixelHeight();
+  const int left = static_cast<int>(std::lround(r.left * cache.Scale()));
+  const int top = static_cast<int>(std::lround(r.top * cache.Scale()));
   m_underStart[static_cast<size_t>(key.index)] = m_under.size();
   for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
-    const int x = r.left + p.dx;
-    const int y = r.top + p.dy;
+    const int x = left + p.dx;
+    const int y = top + p.dy;
     uint32_t pixel = 0;
     if (x >= 0 && y >= 0 && x < width && y < height) {
       std::memcpy(&pixel, bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
@@ -152,14 +174,17 @@ void KeyboardCtrl::SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CR
 void KeyboardCtrl::RedrawOutline(Canvas& cache, const KEY_INFO& key, const CRect& r, ARGB colour) {
   uint8_t* bits = cache.Bits();
   const int stride = cache.Stride();
-  const int width = cache.Width();
-  const int height = cache.Height();
+  UseOutlineScale(cache.Scale());
+  const int width = cache.PixelWidth();
+  const int height = cache.PixelHeight();
+  const int left = static_cast<int>(std::lround(r.left * cache.Scale()));
+  const int top = static_cast<int>(std::lround(r.top * cache.Scale()));
   const uint32_t alpha = colour >> 24;
   const uint32_t rgb = colour & 0x00FFFFFF;
   size_t at = m_underStart[static_cast<size_t>(key.index)];
   for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
-    const int x = r.left + p.dx;
-    const int y = r.top + p.dy;
+    const int x = left + p.dx;
+    const int y = top + p.dy;
     uint32_t pixel = m_under[at++];
     if (x < 0 || y < 0 || x >= width || y >= height) continue;
     // As Outline over the kept pixel: no colour where the coverage is 0.

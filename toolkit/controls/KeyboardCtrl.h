@@ -234,6 +234,10 @@ class KeyboardCtrl : public MPanel {
   CPoint m_bandStart;
   CPoint m_bandCorner;
   std::unique_ptr<CKeyboardTips> m_tips;
+  // The outlines are kept in the physical pixels of the canvas they were
+  // last drawn on; a canvas of another scale starts them afresh.
+  void UseOutlineScale(double scale);
+  double m_outlineScale = 1.0;
   std::map<std::pair<int, int>, std::vector<RingPixel>> m_outlines;
   std::map<std::pair<int, int>, int> m_outlineDepths;
   // What the cache shows for each key (by index) in the own-colour modes,

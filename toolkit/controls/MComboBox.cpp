@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/UiScale.h"
 #include "platform/UiLoop.h"
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/CComboBoxList.h"
@@ -141,8 +142,10 @@ void MComboBox::Render() {
   const int w = m_rect.Width();
   const int h = m_rect.Height();
   if (w <= 0 || h <= 0) return;
-  if (!m_stateImages.IsValid() || m_stateImages.Width() != w * kStates || m_stateImages.Height() != h) {
-    m_stateImages = Canvas(w * kStates, h);
+  const double scale = platform::GetUiScale();
+  if (!m_stateImages.IsValid() || m_stateImages.Width() != w * kStates || m_stateImages.Height() != h ||
+      m_stateImages.Scale() != scale) {
+    m_stateImages = Canvas(w * kStates, h, scale);
   } else {
     m_stateImages.Clear(0);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/VirtualKeys.h"
+#include "platform/UiScale.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/PaintManager.h"
 
@@ -333,8 +334,10 @@ void MTabCtrl::RenderColumns() {
   const int height = m_rect.Height();
   m_columnsValid = true;
   if (columnWidth <= 0 || height <= 0) return;
-  if (!m_columns.IsValid() || m_columns.Width() != columnWidth * kColumns || m_columns.Height() != height) {
-    m_columns = Canvas(columnWidth * kColumns, height);
+  const double scale = platform::GetUiScale();
+  if (!m_columns.IsValid() || m_columns.Width() != columnWidth * kColumns || m_columns.Height() != height ||
+      m_columns.Scale() != scale) {
+    m_columns = Canvas(columnWidth * kColumns, height, scale);
   } else {
     m_columns.Clear(0);
   }

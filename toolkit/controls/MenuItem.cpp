@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/UiScale.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/Image.h"
 
@@ -89,8 +90,9 @@ void MenuItem::Render() {
   const int h = m_rect.Height();
   const int n = Columns();
   if (w <= 0 || h <= 0) return;
-  if (!m_columns.IsValid() || m_columns.Width() != w * n || m_columns.Height() != h) {
-    m_columns = Canvas(w * n, h);
+  const double scale = platform::GetUiScale();
+  if (!m_columns.IsValid() || m_columns.Width() != w * n || m_columns.Height() != h || m_columns.Scale() != scale) {
+    m_columns = Canvas(w * n, h, scale);
   } else {
     m_columns.Clear(0);
   }

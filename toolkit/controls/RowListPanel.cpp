@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/VirtualKeys.h"
+#include "platform/UiScale.h"
 #include "toolkit/core/CScrollVertical.h"
 #include "toolkit/core/ControlNotify.h"
 
@@ -193,8 +194,10 @@ void RowListPanel::RenderRows(const RowScroll& s) {
   const int width = ContentWidth();
   const int height = std::max(m_rect.Height(), s.VisibleRows() * m_itemHeight);
   if (width <= 0 || height <= 0) return;
-  if (!m_rowsImage.IsValid() || m_rowsImage.Width() != width || m_rowsImage.Height() != height) {
-    m_rowsImage = Canvas(width, height);
+  const double scale = platform::GetUiScale();
+  if (!m_rowsImage.IsValid() || m_rowsImage.Width() != width || m_rowsImage.Height() != height ||
+      m_rowsImage.Scale() != scale) {
+    m_rowsImage = Canvas(width, height, scale);
   } else {
     m_rowsImage.Clear(0);
   }

@@ -16,7 +16,7 @@ void CArea::DrawControl(Canvas& dc, CRect clip) {
     cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
     const CRect whole(0, 0, w, h);
     if (m_startTransparency != 0 || m_endTransparency != 0) {
-      Canvas fill(w, h);
+      Canvas fill(w, h, cache.Scale());
       fill.Clear(ArgbFromColorRef(m_fillColour));
       if (m_vertical) {
         MRender::DrawVerticalTransition(cache, fill, whole, whole, m_startTransparency, m_endTransparency);

@@ -1,5 +1,6 @@
 #include "toolkit/core/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -63,15 +64,22 @@ void RectPath(cairo_t* cr, const CRect& r) {
 
 Canvas::Canvas() = default;
 
-Canvas::Canvas(int width, int height) {
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
+Canvas::Canvas(int width, int height, double scale) {
+  if (!(scale >= 1.0 && scale <= 8.0)) scale = 1.0;
+  const int pixelWidth = static_cast<int>(std::ceil(width * scale));
+  const int pixelHeight = static_cast<int>(std::ceil(height * scale));
+  if (width <= 0 || height <= 0 || pixelWidth > 32767 || pixelHeight > 32767) {
     return;
   }
   auto impl = std::make_unique<Impl>();
-  impl->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  impl->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
   if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS) {
     return;
   }
+  impl->width = width;
+  impl->height = height;
+  impl->scale = scale;
+  if (scale != 1.0) cairo_surface_set_device_scale(impl->surface, scale, scale);
   impl->cr = cairo_create(impl->surface);
   if (cairo_status(impl->cr) != CAIRO_STATUS_SUCCESS) {
     return;
@@ -84,8 +92,11 @@ Canvas::Canvas(Canvas&&) noexcept = default;
 Canvas& Canvas::operator=(Canvas&&) noexcept = default;
 
 bool Canvas::IsValid() const { return m_impl != nullptr; }
-int Canvas::Width() const { return m_impl ? cairo_image_surface_get_width(m_impl->surface) : 0; }
-int Canvas::Height() const { return m_impl ? cairo_image_surface_get_height(m_impl->surface) : 0; }
+int Canvas::Width() const { return m_impl ? m_impl->width : 0; }
+int Canvas::Height() const { return m_impl ? m_impl->height : 0; }
+double Canvas::Scale() const { return m_impl ? m_impl->scale : 1.0; }
+int Canvas::PixelWidth() const { return m_impl ? cairo_image_surface_get_width(m_impl->surface) : 0; }
+int Canvas::PixelHeight() const { return m_impl ? cairo_image_surface_get_height(m_impl->surface) : 0; }
 int Canvas::Stride() const { return m_impl ? cairo_image_surface_get_stride(m_impl->surface) : 0; }
 
 uint8_t* Canvas::Bits() {
@@ -108,8 +119,10 @@ ARGB Canvas::GetPixel(int x, int y) const {
   if (!m_impl || x < 0 || y < 0 || x >= Width() || y >= Height()) {
     return 0;
   }
-  const uint8_t* row = Bits() + static_cast<size_t>(y) * Stride();
-  return reinterpret_cast<const uint32_t*>(row)[x];
+  const int px = std::min(PixelWidth() - 1, static_cast<int>(x * m_impl->scale));
+  const int py = std::min(PixelHeight() - 1, static_cast<int>(y * m_impl->scale));
+  const uint8_t* row = Bits() + static_cast<size_t>(py) * Stride();
+  return reinterpret_cast<const uint32_t*>(row)[px];
 }
 
 ARGB Canvas::GetColor(int x, int y) const {
@@ -208,7 +221,9 @@ void Canvas::DrawCanvas(const Canvas& src, double dx, double dy, double dw, doub
   cairo_pattern_t* pattern = cairo_get_source(cr);
   // Padding keeps stretched edges from fading into transparent black.
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  const bool unscaled = std::abs(dw - sw) < 1e-9 && std::abs(dh - sh) < 1e-9;
+  // Pixel for pixel only when the two canvases also have one scale; a
+  // picture enlarged for a scaled window is smoothed, not blocky.
+  const bool unscaled = std::abs(dw - sw) < 1e-9 && std::abs(dh - sh) < 1e-9 && src.Scale() == Scale();
   cairo_pattern_set_filter(pattern, unscaled ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
   if (alpha == 255) {
     cairo_paint(cr);
@@ -222,6 +237,35 @@ void Canvas::DrawCanvas(const Canvas& src, double dx, double dy, double dw, doub
 void Canvas::CopyFrom(const Canvas& src, int dx, int dy, int w, int h, int sx, int sy) {
   if (!m_impl || !src.m_impl || w <= 0 || h <= 0) return;
   cairo_t* cr = m_impl->cr;
+  const double scale = m_impl->scale;
+  if (scale != 1.0 && src.m_impl->scale == scale) {
+    // Between canvases of one scale the copy is done in physical pixels:
+    // the source is seen without its device scale and the target's
+    // transform undone, so the pixels move as a plain blit (through a
+    // scaled transform they would be resampled, many times slower).
+    cairo_surface_flush(src.m_impl->surface);
+    cairo_surface_t* raw = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(src.m_impl->surface), CAIRO_FORMAT_ARGB32, src.PixelWidth(),
+        src.PixelHeight(), src.Stride());
+    auto at = [scale](int v) { return std::floor(v * scale); };
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, raw, at(dx) - at(sx), at(dy) - at(sy));
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    // A copy that reaches this canvas's edge takes its last, partly
+    // covered physical column and row too: a cache filled short of them
+    // would show them as a dark line where it is copied back.
+    const double right = dx + w >= Width() ? PixelWidth() : at(dx + w);
+    const double bottom = dy + h >= Height() ? PixelHeight() : at(dy + h);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, at(dx), at(dy), right - at(dx), bottom - at(dy));
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(raw);
+    return;
+  }
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, src.m_impl->surface, dx - sx, dy - sy);
@@ -310,5 +354,22 @@ Canvas Canvas::FromPng(const uint8_t* data, size_t size) {
     result = std::move(canvas);
   }
   cairo_surface_destroy(decoded);
+  return result;
+}
+
+Canvas Canvas::WithScale(const Canvas& pixels, int scale) {
+  if (!pixels.IsValid() || scale < 1 || pixels.PixelWidth() % scale != 0 || pixels.PixelHeight() % scale != 0) {
+    return Canvas();
+  }
+  Canvas result(pixels.PixelWidth() / scale, pixels.PixelHeight() / scale, scale);
+  if (!result.IsValid() || result.PixelWidth() != pixels.PixelWidth()) return Canvas();
+  const uint8_t* from = pixels.Bits();
+  uint8_t* to = result.Bits();
+  const size_t rowBytes = static_cast<size_t>(pixels.PixelWidth()) * 4;
+  for (int y = 0; y < pixels.PixelHeight(); ++y) {
+    std::memcpy(to + static_cast<size_t>(y) * result.Stride(), from + static_cast<size_t>(y) * pixels.Stride(),
+                rowBytes);
+  }
+  result.MarkDirty();
   return result;
 }

@@ -80,8 +80,12 @@ class Canvas {
  public:
   Canvas();
   // A transparent canvas; IsValid() is false when the size is not positive
-  // or the memory cannot be had.
-  Canvas(int width, int height);
+  // or the memory cannot be had.  The size is in logical pixels; with a
+  // scale above 1 the canvas holds that many physical pixels for each, and
+  // everything drawn on it (text, paths, other canvases) is drawn at that
+  // resolution, so a window on a HiDPI screen is sharp without any control
+  // knowing.  Copies between canvases of one scale stay pixel-exact.
+  Canvas(int width, int height, double scale = 1.0);
   ~Canvas();
   Canvas(Canvas&&) noexcept;
   Canvas& operator=(Canvas&&) noexcept;
@@ -89,15 +93,20 @@ class Canvas {
   Canvas& operator=(const Canvas&) = delete;
 
   bool IsValid() const;
-  int Width() const;
+  int Width() const;   // logical pixels
   int Height() const;
-  int Stride() const;  // bytes per row
-  // Direct pixel access; call MarkDirty() after writing through it.
+  double Scale() const;
+  int PixelWidth() const;  // physical pixels
+  int PixelHeight() const;
+  int Stride() const;  // bytes per row of physical pixels
+  // Direct pixel access (physical pixels); call MarkDirty() after writing
+  // through it.
   uint8_t* Bits();
   const uint8_t* Bits() const;
   void MarkDirty();
 
-  // The stored (premultiplied) pixel, 0 outside the canvas.
+  // The stored (premultiplied) pixel at a logical position (the physical
+  // pixel at its top-left corner), 0 outside the canvas.
   ARGB GetPixel(int x, int y) const;
   // The pixel with its colour un-premultiplied (what was drawn, for tests
   // and screenshots).
@@ -136,6 +145,10 @@ class Canvas {
   bool SavePng(const std::string& path) const;
   // Decodes PNG bytes; an invalid canvas when they are not a PNG.
   static Canvas FromPng(const uint8_t* data, size_t size);
+  // The same pixels taken as a picture drawn at `scale` (a double-size skin
+  // picture at 2 has half the logical size); invalid when the pixel size is
+  // not a whole multiple of the scale.
+  static Canvas WithScale(const Canvas& pixels, int scale);
 
   struct Impl;
 

@@ -8,6 +8,11 @@ struct Canvas::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   int clipDepth = 0;
+  // The size in logical pixels and how many physical pixels each takes
+  // (cairo's device scale on the surface).
+  int width = 0;
+  int height = 0;
+  double scale = 1.0;
 
   ~Impl() {
     if (cr) cairo_destroy(cr);

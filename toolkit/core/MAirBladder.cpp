@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/UiLoop.h"
+#include "platform/UiScale.h"
 #include "toolkit/core/FontRegistry.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/Manager.h"
@@ -74,7 +75,7 @@ void MAirBladder::SetMessage(const CString& text, CPoint screenPoint, int type, 
     const bool right = screenPoint.x + w + kArrowLength <= area.right;
     const int left = right ? screenPoint.x : screenPoint.x - w - kArrowLength;
     rect = {left, screenPoint.y - bodyH / 2, left + w + kArrowLength, screenPoint.y - bodyH / 2 + bodyH};
-    m_image = Canvas(rect.Width(), rect.Height());
+    m_image = Canvas(rect.Width(), rect.Height(), GetUiScale());
     if (!m_image.IsValid()) return;
     const CRect body = right ? CRect(kArrowLength, 0, rect.Width(), bodyH) : CRect(0, 0, w, bodyH);
     if (m_background) {
@@ -92,7 +93,7 @@ void MAirBladder::SetMessage(const CString& text, CPoint screenPoint, int type, 
     m_image.DrawText(text, CRect(body.left + kPad, kPad, body.right - kPad, bodyH - kPad),
                      TextFont{family, 12, kFontStyleRegular}, format, textColour);
   } else {
-    m_image = Canvas(w, h);
+    m_image = Canvas(w, h, GetUiScale());
     if (!m_image.IsValid()) return;
     Render(arrowX, top);
     m_image.DrawText(text, CRect(kPad, kArrowLength + kPad, w - kPad, h - kPad), TextFont{family, 12, 0}, format,
@@ -129,7 +130,8 @@ bool MAirBladder::IsShown() const { return m_window.Exists() && m_window.IsVisib
 intptr_t MAirBladder::OnWindowMessage(Window& window, const Message& message) {
   if (message.message == WM_PAINT) {
     if (m_image.IsValid()) {
-      window.Present(m_image.Bits(), m_image.Stride(), m_image.Width(), m_image.Height(), window.GetUpdateRect());
+      window.Present(m_image.Bits(), m_image.Stride(), m_image.PixelWidth(), m_image.PixelHeight(),
+                     window.GetUpdateRect());
     }
     return 0;
   }

@@ -379,18 +379,18 @@ void MControl::UpdateAControl(int a, int force) {
 }
 
 Canvas& MControl::UpdateMemDC(Canvas& dc, int cx, int cy) {
-  (void)dc;
   m_cacheValid = 1;
-  if (!m_cache || m_cache->Width() != cx || m_cache->Height() != cy) {
-    m_cache = std::make_unique<Canvas>(cx, cy);
+  // The cache has the resolution of what it is drawn into, so copying it
+  // there stays sharp.
+  if (!m_cache || m_cache->Width() != cx || m_cache->Height() != cy || m_cache->Scale() != dc.Scale()) {
+    m_cache = std::make_unique<Canvas>(cx, cy, dc.Scale());
   }
   return *m_cache;
 }
 
 Canvas& MControl::UpdateAnimateDC(Canvas& dc, int cx, int cy) {
-  (void)dc;
   m_animationPending = 1;
-  m_animationCache = std::make_unique<Canvas>(cx, cy);
+  m_animationCache = std::make_unique<Canvas>(cx, cy, dc.Scale());
   return *m_animationCache;
 }
 

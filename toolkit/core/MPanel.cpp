@@ -226,7 +226,7 @@ void MPanel::DrawScrolledContent(Canvas& dc, CRect clip) {
   // enough for the scrolled-to part holds them, and the shown part is
   // copied back up by the offset.
   const CRect content(shown.left + offset.x, shown.top + offset.y, shown.right + offset.x, shown.bottom + offset.y);
-  Canvas scratch(content.right, content.bottom);
+  Canvas scratch(content.right, content.bottom, dc.Scale());
   if (!scratch.IsValid()) return;
   scratch.CopyFrom(dc, shown.left + offset.x, shown.top + offset.y, shown.Width(), shown.Height(), shown.left,
                    shown.top);

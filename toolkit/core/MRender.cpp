@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/TextConvert.h"
+#include "platform/UiScale.h"
 #include "toolkit/core/ImageCodec.h"
 
 namespace {
@@ -36,16 +37,18 @@ void DrawPiece(Canvas& g, const Canvas& src, int dx, int dy, int dw, int dh, int
 uint8_t BlendChannel(uint32_t s, uint32_t d, uint32_t a) { return static_cast<uint8_t>((s * a + d * (255 - a) + 127) / 255); }
 
 // A constant-alpha blend of one run of pixels (source alpha not consulted),
-// all four bytes of every pixel.
-void BlendRun(Canvas& dst, const Canvas& src, int dx, int dy, int sx, int sy, int length, bool vertical,
-              uint32_t alpha) {
+// all four bytes of every pixel.  Positions are physical pixels of each
+// canvas; `ratio` is source pixels per destination pixel (their scales).
+void BlendRun(Canvas& dst, const Canvas& src, int dx, int dy, double sx, double sy, int length, bool vertical,
+              double ratio, uint32_t alpha) {
   uint8_t* dbits = dst.Bits();
   const uint8_t* sbits = src.Bits();
   for (int k = 0; k < length; ++k) {
     const int px = vertical ? dx : dx + k, py = vertical ? dy + k : dy;
-    const int qx = vertical ? sx : sx + k, qy = vertical ? sy + k : sy;
-    if (px < 0 || py < 0 || px >= dst.Width() || py >= dst.Height()) continue;
-    if (qx < 0 || qy < 0 || qx >= src.Width() || qy >= src.Height()) continue;
+    const int qx = static_cast<int>(vertical ? sx : sx + k * ratio);
+    const int qy = static_cast<int>(vertical ? sy + k * ratio : sy);
+    if (px < 0 || py < 0 || px >= dst.PixelWidth() || py >= dst.PixelHeight()) continue;
+    if (qx < 0 || qy < 0 || qx >= src.PixelWidth() || qy >= src.PixelHeight()) continue;
     uint8_t* d = dbits + static_cast<size_t>(py) * dst.Stride() + static_cast<size_t>(px) * 4;
     const uint8_t* s = sbits + static_cast<size_t>(qy) * src.Stride() + static_cast<size_t>(qx) * 4;
     for (int c = 0; c < 4; ++c) d[c] = BlendChannel(s[c], d[c], alpha);
@@ -53,12 +56,16 @@ void BlendRun(Canvas& dst, const Canvas& src, int dx, int dy, int sx, int sy, in
 }
 
 // Rows (vertical) or columns of srcRect onto dstRect with the alpha ramp.
+// The ramp steps by logical rows; each covers as many physical rows as the
+// destination's scale gives it.
 int DrawTransition(Canvas& dst, const Canvas& src, const CRect& dstRect, const CRect& srcRect, int a, int b,
                    bool vertical) {
   const int n = vertical ? dstRect.Height() : dstRect.Width();
   const int runLength = vertical ? std::min(dstRect.Width(), srcRect.Width())
                                  : std::min(dstRect.Height(), srcRect.Height());
   if (!dst.IsValid() || !src.IsValid() || n <= 0 || runLength <= 0) return 0;
+  const double ds = dst.Scale(), ss = src.Scale(), ratio = ss / ds;
+  auto physical = [](int logical, double scale) { return static_cast<int>(std::floor(logical * scale)); };
   const double s = 255.0 - std::min(a, b) * 255.0 / 100.0;
   const double f = (100.0 - std::max(a, b)) * 255.0 / 100.0;
   const double g = (static_cast<int>(s) - static_cast<int>(f)) / static_cast<double>(n);
@@ -67,11 +74,19 @@ int DrawTransition(Canvas& dst, const Canvas& src, const CRect& dstRect, const C
     const double value = a < b ? static_cast<int>(s) - i * g : i * g + static_cast<int>(f);
     alpha = static_cast<int>(value) & 0xFF;
     if (vertical) {
-      BlendRun(dst, src, dstRect.left, dstRect.top + i, srcRect.left, srcRect.top + i, runLength, false,
-               static_cast<uint32_t>(alpha));
+      const int from = physical(dstRect.top + i, ds), to = physical(dstRect.top + i + 1, ds);
+      const int length = physical(dstRect.left + runLength, ds) - physical(dstRect.left, ds);
+      for (int y = from; y < to; ++y) {
+        BlendRun(dst, src, physical(dstRect.left, ds), y, physical(srcRect.left, ss),
+                 (srcRect.top + i) * ss + (y - from) * ratio, length, false, ratio, static_cast<uint32_t>(alpha));
+      }
     } else {
-      BlendRun(dst, src, dstRect.left + i, dstRect.top, srcRect.left + i, srcRect.top, runLength, true,
-               static_cast<uint32_t>(alpha));
+      const int from = physical(dstRect.left + i, ds), to = physical(dstRect.left + i + 1, ds);
+      const int length = physical(dstRect.top + runLength, ds) - physical(dstRect.top, ds);
+      for (int x = from; x < to; ++x) {
+        BlendRun(dst, src, x, physical(dstRect.top, ds), (srcRect.left + i) * ss + (x - from) * ratio,
+                 physical(srcRect.top, ss), length, true, ratio, static_cast<uint32_t>(alpha));
+      }
     }
   }
   dst.MarkDirty();
@@ -148,6 +163,16 @@ CSize MRender::GetTextBounds(const TextFont& font, const CString& text) {
 
 std::unique_ptr<Image> MRender::LoadImageFromFile(const CString& path) {
   std::vector<uint8_t> bytes;
+  // On a scaled screen a PNG's double-size copy (its name with "@2x" before
+  // the extension, made by the skin builder) is taken where there is one:
+  // drawn at the screen's resolution it stays sharp, where the picture
+  // itself would be enlarged.
+  const size_t dot = path.rfind(L'.');
+  if (platform::GetUiScale() > 1.0 && dot != CString::npos && path.compare(dot, CString::npos, L".png") == 0 &&
+      ReadFileBytes(path.substr(0, dot) + L"@2x" + path.substr(dot), bytes)) {
+    Canvas doubled = Canvas::WithScale(Canvas::FromPng(bytes.data(), bytes.size()), 2);
+    if (doubled.IsValid()) return Image::FromCanvas(std::move(doubled));
+  }
   if (!ReadFileBytes(path, bytes)) return nullptr;
   return ImageCodec::Decode(bytes.data(), bytes.size());
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/UiLoop.h"
+#include "platform/UiScale.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
 #include "toolkit/core/SkinFolder.h"
@@ -177,7 +178,7 @@ void MShadow::Update() {
 
 void MShadow::RenderImage(const CRect& host) {
   const CRect area = ShadowRect(host);
-  m_canvas = Canvas(area.Width(), area.Height());
+  m_canvas = Canvas(area.Width(), area.Height(), GetUiScale());
   if (!m_canvas.IsValid()) return;
   const int l = m_corners.left, t = m_corners.top, r = m_corners.right, b = m_corners.bottom;
   MRender::DrawImageFrameMID(m_canvas, m_image.get(), CRect(0, 0, area.Width(), area.Height()), 0, 0,
@@ -191,6 +192,18 @@ void MShadow::RenderComputed(const CRect& host) {
   const int w = area.Width(), h = area.Height();
   m_canvas = Canvas(w, h);
   if (!m_canvas.IsValid()) return;
+  // Computed in logical pixels; a soft shadow loses nothing by being
+  // enlarged for a scaled screen afterwards.
+  struct Enlarge {
+    Canvas& canvas;
+    ~Enlarge() {
+      const double scale = GetUiScale();
+      if (scale == 1.0 || !canvas.IsValid()) return;
+      Canvas scaled(canvas.Width(), canvas.Height(), scale);
+      scaled.DrawCanvas(canvas, 0, 0, canvas.Width(), canvas.Height(), 0, 0, canvas.Width(), canvas.Height());
+      canvas = std::move(scaled);
+    }
+  } enlarge{m_canvas};
   // The host's shape in shadow coordinates (before the offset moved it).
   const CRect shape(m_size, m_size, m_size + host.Width(), m_size + host.Height());
   const int size = std::abs(m_size);
@@ -252,7 +265,8 @@ void MShadow::OnHostMessage(unsigned msg, unsigned wParam, long lParam) {
 intptr_t MShadow::OnWindowMessage(Window& window, const Message& message) {
   if (message.message == WM_PAINT) {
     if (m_canvas.IsValid()) {
-      window.Present(m_canvas.Bits(), m_canvas.Stride(), m_canvas.Width(), m_canvas.Height(), window.GetUpdateRect());
+      window.Present(m_canvas.Bits(), m_canvas.Stride(), m_canvas.PixelWidth(), m_canvas.PixelHeight(),
+                     window.GetUpdateRect());
     }
     return 0;
   }

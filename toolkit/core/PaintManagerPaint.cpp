@@ -1,5 +1,6 @@
 // PaintManager: painting, redraw requests and invalidation.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/UiLoop.h"
@@ -15,8 +16,12 @@ bool Intersects(const CRect& a, const CRect& b) {
 }  // namespace
 
 void PaintManager::FixLayeredAlpha(Canvas& canvas, CRect rect) {
+  // In the canvas's physical pixels.
+  const double scale = canvas.Scale();
+  rect = CRect(static_cast<int>(std::floor(rect.left * scale)), static_cast<int>(std::floor(rect.top * scale)),
+               static_cast<int>(std::ceil(rect.right * scale)), static_cast<int>(std::ceil(rect.bottom * scale)));
   CRect r;
-  if (!r.IntersectRect(rect, CRect(0, 0, canvas.Width(), canvas.Height()))) return;
+  if (!r.IntersectRect(rect, CRect(0, 0, canvas.PixelWidth(), canvas.PixelHeight()))) return;
   uint8_t* bits = canvas.Bits();
   const int stride = canvas.Stride();
   for (int y = r.top; y < r.bottom; ++y) {
@@ -58,8 +63,13 @@ int PaintManager::OnPaint(CRect update) {
   const int w = client.Width();
   const int h = client.Height();
   // The off-screen image is kept between paints (same size) rather than
-  // made anew each time; everything in the dirty part is redrawn.
-  if (!m_image.IsValid() || m_image.Width() != w || m_image.Height() != h) m_image = Canvas(w, h);
+  // made anew each time; everything in the dirty part is redrawn.  It has
+  // the window's physical pixels: everything is drawn in logical
+  // coordinates through the canvas's scale.
+  const double scale = m_window->GetScale();
+  if (!m_image.IsValid() || m_image.Width() != w || m_image.Height() != h || m_image.Scale() != scale) {
+    m_image = Canvas(w, h, scale);
+  }
   if (!m_image.IsValid()) return 0;
   const bool layered = m_layered != 0;
   if (layered) dirty = client;
@@ -86,7 +96,8 @@ int PaintManager::OnPaint(CRect update) {
     m_markRect = mark;
   }
   if (layered) FixLayeredAlpha(m_image, dirty);
-  m_window->Present(m_image.Bits(), m_image.Stride(), w, h, {dirty.left, dirty.top, dirty.right, dirty.bottom});
+  m_window->Present(m_image.Bits(), m_image.Stride(), m_image.PixelWidth(), m_image.PixelHeight(),
+                    {dirty.left, dirty.top, dirty.right, dirty.bottom});
   return 1;
 }
 
@@ -139,6 +150,11 @@ bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* 
       !cache->IsValid() || !source->GetUpdate()) {
     return false;
   }
+  // Pixels are copied as they are only where a logical pixel is a whole
+  // number of physical ones; otherwise the window is painted as usual.
+  const double scale = m_image.Scale();
+  const int factor = static_cast<int>(scale);
+  if (cache->Scale() != scale || factor != scale) return false;
   // Anything drawn after `child` over a part would be lost.
   bool passed = false;
   bool covered = false;
@@ -169,17 +185,19 @@ bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* 
   for (const CRect& part : parts) {
     CRect r;
     if (!r.IntersectRect(part, from) || !r.IntersectRect(r, client)) continue;
-    const size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
-    for (int y = r.top; y < r.bottom; ++y) {
-      std::memcpy(target + static_cast<size_t>(y) * targetStride + static_cast<size_t>(r.left) * 4,
-                  pixels + static_cast<size_t>(y - from.top) * stride + static_cast<size_t>(r.left - from.left) * 4,
+    const size_t rowBytes = static_cast<size_t>(r.Width()) * factor * 4;
+    for (int y = r.top * factor; y < r.bottom * factor; ++y) {
+      std::memcpy(target + static_cast<size_t>(y) * targetStride + static_cast<size_t>(r.left) * factor * 4,
+                  pixels + static_cast<size_t>(y - from.top * factor) * stride +
+                      static_cast<size_t>(r.left - from.left) * factor * 4,
                   rowBytes);
     }
     m_presentParts.push_back({r.left, r.top, r.right, r.bottom});
   }
   m_image.MarkDirty();
   if (!m_presentParts.empty()) {
-    m_window->PresentParts(m_image.Bits(), targetStride, client.Width(), client.Height(), m_presentParts.data(),
+    m_window->PresentParts(m_image.Bits(), targetStride, m_image.PixelWidth(), m_image.PixelHeight(),
+                           m_presentParts.data(),
                            m_presentParts.size());
   }
   return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/UiLoop.h"
+#include "platform/UiScale.h"
 #include "toolkit/core/FontRegistry.h"
 #include "toolkit/core/Manager.h"
 
@@ -42,7 +43,7 @@ bool ToolTipWindow::Show(const CString& text, CRect ownerRect) {
   const int w = std::min(kMaxWidth, static_cast<int>(std::ceil(m.logicalWidth)) + 2 * kPadX);
   const int h = static_cast<int>(std::ceil(std::max(m.logicalHeight, m.lineHeight))) + 2 * kPadY;
   m_text = text;
-  m_image = Canvas(w, h);
+  m_image = Canvas(w, h, GetUiScale());
   if (!m_image.IsValid()) return false;
   m_image.Clear(0xFFFFFFFF);
   m_image.ClearRect(CRect(0, 0, w, 1), 0xFF767676);
@@ -86,7 +87,8 @@ bool ToolTipWindow::IsShown() const { return m_window.Exists() && m_window.IsVis
 intptr_t ToolTipWindow::OnWindowMessage(Window& window, const Message& message) {
   if (message.message == WM_PAINT) {
     if (m_image.IsValid()) {
-      window.Present(m_image.Bits(), m_image.Stride(), m_image.Width(), m_image.Height(), window.GetUpdateRect());
+      window.Present(m_image.Bits(), m_image.Stride(), m_image.PixelWidth(), m_image.PixelHeight(),
+                     window.GetUpdateRect());
     }
     return 0;
   }

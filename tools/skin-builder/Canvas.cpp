@@ -100,3 +100,12 @@ void DrawText(cairo_t* cr, const std::string& text, const char* font, double pix
   pango_cairo_show_layout(cr, layout.get());
   cairo_restore(cr);
 }
+
+std::string DoubleSizeName(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.find_last_of("/\\");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+    return std::string(name) + "@2x";
+  }
+  return std::string(name.substr(0, dot)) + "@2x" + std::string(name.substr(dot));
+}

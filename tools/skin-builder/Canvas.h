@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <string_view>
 
 #include "Theme.h"
 
@@ -44,6 +45,10 @@ enum class TextAlign { Left, Center, Right };
 void DrawText(cairo_t* cr, const std::string& text, const char* font, double pixelSize,
               double x, double y, double w, double h, Rgb colour, double alpha = 1.0,
               TextAlign align = TextAlign::Center);
+
+// The name of a picture's double-size copy: "@2x" before the extension,
+// which the program takes on a screen scaled above 1.
+std::string DoubleSizeName(std::string_view name);
 
 // Creates every folder of `path`'s parent.
 bool EnsureParentFolder(const std::string& path);

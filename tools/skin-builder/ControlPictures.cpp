@@ -161,15 +161,21 @@ void HsvToRgb(double h, double s, double v, double& r, double& g, double& b) {
 // Writes a pixel function into a fresh surface and paints it at (0, 0).
 template <typename F>
 void PaintPixels(cairo_t* cr, int w, int h, F colourAt) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  // As many pixels as the picture is drawn with (the double-size copy has
+  // twice as many each way), so the function is sampled at full detail.
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  const int k = std::max(1, static_cast<int>(std::lround(matrix.xx)));
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * k, h * k);
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < h * k; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-    for (int x = 0; x < w; ++x) row[x] = colourAt(x + 0.5, y + 0.5);
+    for (int x = 0; x < w * k; ++x) row[x] = colourAt((x + 0.5) / k, (y + 0.5) / k);
   }
   cairo_surface_mark_dirty(s);
+  cairo_surface_set_device_scale(s, k, k);
   cairo_set_source_surface(cr, s, 0, 0);
   cairo_paint(cr);
   cairo_surface_destroy(s);

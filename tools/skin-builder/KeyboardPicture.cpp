@@ -136,10 +136,16 @@ bool WriteKeyboardPicture(const std::string& skinFolder, const std::string& layo
   }
   if (layout.Keys().empty()) bounds = {0, 0, layout.Width(), layout.Height()};
 
-  Canvas canvas(layout.Width(), layout.Height());
-  DrawCase(canvas.Cr(), layout.Width(), layout.Height(), bounds);
-  for (const KeyItem& key : layout.Keys()) DrawKeyCap(canvas.Cr(), key);
-
   pictureName = std::string(kKeyboardFolder) + platform::ToUtf8(layout.Image());
-  return canvas.SavePng(skinFolder + "/" + pictureName);
+  // At its own size and at double size for scaled screens (DoubleSizeName).
+  bool ok = true;
+  for (const int scale : {1, 2}) {
+    Canvas canvas(layout.Width() * scale, layout.Height() * scale);
+    cairo_scale(canvas.Cr(), scale, scale);
+    DrawCase(canvas.Cr(), layout.Width(), layout.Height(), bounds);
+    for (const KeyItem& key : layout.Keys()) DrawKeyCap(canvas.Cr(), key);
+    const std::string name = scale == 1 ? pictureName : DoubleSizeName(pictureName);
+    ok = canvas.SavePng(skinFolder + "/" + name) && ok;
+  }
+  return ok;
 }

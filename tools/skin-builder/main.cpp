@@ -17,14 +17,18 @@
 
 namespace {
 
-bool WriteStrip(const std::string& skinFolder, const SkinPicture& picture) {
+// Each strip is drawn twice: at its own size and, for screens at twice the
+// pixels, at double size beside it (DoubleSizeName), from the same vector
+// painting, so a scaled window shows it sharp rather than enlarged.
+bool WriteStrip(const std::string& skinFolder, const SkinPicture& picture, int scale) {
   const SlicePainter paint = FindSlicePainter(picture.file);
   if (paint == nullptr) {
     std::fprintf(stderr, "skin-builder: no painter for %.*s\n", static_cast<int>(picture.file.size()),
                  picture.file.data());
     return false;
   }
-  Canvas canvas(picture.sliceWidth * picture.states, picture.height);
+  Canvas canvas(picture.sliceWidth * picture.states * scale, picture.height * scale);
+  cairo_scale(canvas.Cr(), scale, scale);
   for (int state = 0; state < picture.states; ++state) {
     cairo_save(canvas.Cr());
     cairo_rectangle(canvas.Cr(), state * picture.sliceWidth, 0, picture.sliceWidth, picture.height);
@@ -33,7 +37,7 @@ bool WriteStrip(const std::string& skinFolder, const SkinPicture& picture) {
     paint(canvas.Cr(), state, picture.sliceWidth, picture.height);
     cairo_restore(canvas.Cr());
   }
-  return canvas.SavePng(skinFolder + "/" + std::string(picture.file));
+  return canvas.SavePng(skinFolder + "/" + (scale == 1 ? std::string(picture.file) : DoubleSizeName(picture.file)));
 }
 
 bool Report(bool ok, const std::string& what) {
@@ -72,7 +76,8 @@ int main(int argc, char** argv) {
       ok = Report(WriteLoadingGif(path, picture.sliceWidth, kLoadingFrames), path) && ok;
       continue;
     }
-    ok = Report(WriteStrip(skinFolder, picture), std::string(picture.file)) && ok;
+    ok = Report(WriteStrip(skinFolder, picture, 1), std::string(picture.file)) && ok;
+    ok = Report(WriteStrip(skinFolder, picture, 2), DoubleSizeName(picture.file)) && ok;
   }
   ok = Report(WriteIconFile(skinFolder + "/" + std::string(kIconFile)), std::string(kIconFile)) && ok;
   std::vector<std::string> keyboardPictures;

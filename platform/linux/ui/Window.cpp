@@ -11,6 +11,7 @@
 
 #include "platform/TextConvert.h"
 #include "platform/UiLoop.h"
+#include "platform/UiScale.h"
 #include "platform/linux/ui/WindowSystem.h"
 
 namespace platform {
@@ -106,22 +107,27 @@ bool Window::Create(const WindowCreateParams& params) {
     attrs.override_redirect = True;
     mask |= CWOverrideRedirect;
   }
-  const int width = std::max(1, params.rect.Width());
-  const int height = std::max(1, params.rect.Height());
+  // The caller speaks logical pixels; the server gets physical ones.
+  const int logicalWidth = std::max(1, params.rect.Width());
+  const int logicalHeight = std::max(1, params.rect.Height());
+  const int width = std::max(1, ToPhysical(logicalWidth));
+  const int height = std::max(1, ToPhysical(logicalHeight));
+  const int x = ToPhysical(params.rect.left);
+  const int y = ToPhysical(params.rect.top);
   s->child = params.child && params.owner && params.owner->Exists();
   ::Window parent = RootWindow(d, screen);
-  Rect screenRect = params.rect;
+  Rect screenRect{x, y, x + width, y + height};
   if (s->child) {
     parent = params.owner->GetState()->xid;
     // Its own visual may differ from a layered owner's, so it brings its
     // own colour map.
     attrs.colormap = DefaultColormap(d, screen);
     mask |= CWColormap;
-    const Point origin = params.owner->ClientToScreen({params.rect.left, params.rect.top});
-    screenRect = {origin.x, origin.y, origin.x + width, origin.y + height};
+    const Rect& ownerRect = params.owner->GetState()->rect;
+    screenRect = {ownerRect.left + x, ownerRect.top + y, ownerRect.left + x + width, ownerRect.top + y + height};
   }
-  s->xid = XCreateWindow(d, parent, params.rect.left, params.rect.top, width, height, 0, s->depth, InputOutput,
-                         s->visual, mask, &attrs);
+  s->xid = XCreateWindow(d, parent, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0, s->depth,
+                         InputOutput, s->visual, mask, &attrs);
   if (!s->xid) return false;
   s->handle = static_cast<WindowHandle>(s->xid);
   s->rect = {screenRect.left, screenRect.top, screenRect.left + width, screenRect.top + height};
@@ -142,8 +148,8 @@ bool Window::Create(const WindowCreateParams& params) {
   // The window manager keeps the position we ask for.
   XSizeHints hints{};
   hints.flags = PPosition | USPosition;
-  hints.x = params.rect.left;
-  hints.y = params.rect.top;
+  hints.x = x;
+  hints.y = y;
   XSetWMNormalHints(d, s->xid, &hints);
   ApplyHints(s);
   SetTitle(params.title);
@@ -152,7 +158,7 @@ bool Window::Create(const WindowCreateParams& params) {
   SendMessage(WM_CREATE, 0, 0);
   // The first size and position are reported as the window is made, so a
   // handler lays itself out before it is first shown.
-  if (Exists()) SendMessage(WM_SIZE, SIZE_RESTORED, MakeLParam(width, height));
+  if (Exists()) SendMessage(WM_SIZE, SIZE_RESTORED, MakeLParam(logicalWidth, logicalHeight));
   if (Exists()) SendMessage(WM_MOVE, 0, MakeLParam(params.rect.left, params.rect.top));
   if (Exists() && (s->style & WS_VISIBLE)) Show(SW_SHOW);
   return Exists();
@@ -295,35 +301,53 @@ void Window::ModifyExStyle(uint32_t remove, uint32_t add) {
 
 bool Window::IsLayered() const { return Exists() && m_state->layered; }
 
-void Window::Move(const Rect& r) {
+double Window::GetScale() const { return GetUiScale(); }
+
+void Window::Move(const Rect& logical) {
   if (!Exists()) return;
+  const int x = ToPhysical(logical.left);
+  const int y = ToPhysical(logical.top);
+  const int width = std::max(1, ToPhysical(std::max(1, logical.Width())));
+  const int height = std::max(1, ToPhysical(std::max(1, logical.Height())));
   if (m_state->child && m_state->owner) {
     // The server reports no move of a child that only follows its owner, so
     // its screen place is kept here.
-    const Point origin = m_state->owner->ClientToScreen({r.left, r.top});
-    m_state->rect = {origin.x, origin.y, origin.x + std::max(1, r.Width()), origin.y + std::max(1, r.Height())};
+    const Rect& ownerRect = m_state->owner->GetState()->rect;
+    m_state->rect = {ownerRect.left + x, ownerRect.top + y, ownerRect.left + x + width, ownerRect.top + y + height};
   }
-  XMoveResizeWindow(WindowSystem::Get().GetDisplay(), m_state->xid, r.left, r.top, std::max(1, r.Width()),
-                    std::max(1, r.Height()));
+  XMoveResizeWindow(WindowSystem::Get().GetDisplay(), m_state->xid, x, y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
   XFlush(WindowSystem::Get().GetDisplay());
 }
 
-Rect Window::GetWindowRect() const { return Exists() ? m_state->rect : Rect{}; }
+// The size is converted on its own rather than from both edges, so a window
+// keeps the logical size it was given wherever it stands.
+Rect Window::GetWindowRect() const {
+  if (!Exists()) return {};
+  const Rect& r = m_state->rect;
+  const int left = ToLogical(r.left);
+  const int top = ToLogical(r.top);
+  return {left, top, left + ToLogical(r.Width()), top + ToLogical(r.Height())};
+}
 
 Rect Window::GetClientRect() const {
   if (!Exists()) return {};
-  return {0, 0, m_state->rect.Width(), m_state->rect.Height()};
+  return {0, 0, ToLogical(m_state->rect.Width()), ToLogical(m_state->rect.Height())};
 }
 
-Point Window::ClientToScreen(Point p) const { return {p.x + m_state->rect.left, p.y + m_state->rect.top}; }
-Point Window::ScreenToClient(Point p) const { return {p.x - m_state->rect.left, p.y - m_state->rect.top}; }
+Point Window::ClientToScreen(Point p) const {
+  return {p.x + ToLogical(m_state->rect.left), p.y + ToLogical(m_state->rect.top)};
+}
+Point Window::ScreenToClient(Point p) const {
+  return {p.x - ToLogical(m_state->rect.left), p.y - ToLogical(m_state->rect.top)};
+}
 
 void Window::CenterWindow(const Window* reference) {
   if (!Exists()) return;
   const Window* on = reference ? reference : m_state->owner;
   const Rect work = GetWorkArea();
   const Rect area = (on && on->Exists() && on->IsVisible() && !on->IsIconic()) ? on->GetWindowRect() : work;
-  const Rect me = m_state->rect;
+  const Rect me = GetWindowRect();
   int x = area.left + (area.Width() - me.Width()) / 2;
   int y = area.top + (area.Height() - me.Height()) / 2;
   // Keep it inside the work area: right and bottom edges first, then left
@@ -333,7 +357,8 @@ void Window::CenterWindow(const Window* reference) {
   x = std::max(x, work.left);
   y = std::max(y, work.top);
   Move({x, y, x + me.Width(), y + me.Height()});
-  m_state->rect = {x, y, x + me.Width(), y + me.Height()};
+  const Rect placed = RectToPhysical({x, y, x + me.Width(), y + me.Height()});
+  m_state->rect = {placed.left, placed.top, placed.left + m_state->rect.Width(), placed.top + m_state->rect.Height()};
 }
 
 void Window::BringToTop() {
@@ -449,6 +474,10 @@ void Window::PresentParts(const uint8_t* pixels, int stride, int width, int heig
   Display* d = WindowSystem::Get().GetDisplay();
   State* s = m_state.get();
   ++s->presents;
+  // The parts come in logical pixels, the image in physical ones.
+  std::vector<Rect> physical(parts, parts + count);
+  for (Rect& part : physical) part = RectToPhysical(part);
+  parts = physical.data();
   if (PresentShared(pixels, stride, width, height, parts, count)) return;
   // The image only borrows the caller's pixels for the duration of the call.
   XImage* image = XCreateImage(d, s->visual, static_cast<unsigned>(s->depth), ZPixmap, 0,
@@ -643,6 +672,7 @@ void Window::StartWindowDrag(Point screenPoint) {
   if (!Exists()) return;
   WindowSystem& system = WindowSystem::Get();
   ReleaseCapture();
+  screenPoint = {ToPhysical(screenPoint.x), ToPhysical(screenPoint.y)};
   if (!system.WindowManagerMoves()) {
     system.BeginSelfDrag(m_state.get(), screenPoint);
     return;

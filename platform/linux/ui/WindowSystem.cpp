@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "platform/LoopProgress.h"
 #include "platform/VirtualKeys.h"
 #include "platform/TextConvert.h"
+#include "platform/UiScale.h"
 #include "platform/XKeyTable.h"
 
 namespace platform {
@@ -320,7 +322,7 @@ void WindowSystem::Translate(XEvent& event) {
       if (b.button == Button4 || b.button == Button5) {
         const int delta = b.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
         const uintptr_t w = (static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16) | MouseKeysFromState(b.state);
-        QueueInput(s, WM_MOUSEWHEEL, w, MakeLParam(b.x_root, b.y_root), b.time);
+        QueueInput(s, WM_MOUSEWHEEL, w, MakeLParam(PointToLogical(b.x_root), PointToLogical(b.y_root)), b.time);
         break;
       }
       s->moveRequested = false;
@@ -352,7 +354,8 @@ void WindowSystem::Translate(XEvent& event) {
         s->lastPressTime = b.time;
         s->lastPressPoint = {b.x, b.y};
       }
-      QueueInput(s, isDouble ? dbl : down, MouseKeysFromState(b.state) | bit, MakeLParam(b.x, b.y), b.time);
+      QueueInput(s, isDouble ? dbl : down, MouseKeysFromState(b.state) | bit,
+                 MakeLParam(PointToLogical(b.x), PointToLogical(b.y)), b.time);
       break;
     }
     case ButtonRelease: {
@@ -373,7 +376,8 @@ void WindowSystem::Translate(XEvent& event) {
       else if (b.button == Button3) { up = WM_RBUTTONUP; bit = MK_RBUTTON; }
       else if (b.button == Button2) { up = WM_MBUTTONUP; bit = MK_MBUTTON; }
       else break;
-      QueueInput(s, up, MouseKeysFromState(b.state) & ~bit, MakeLParam(b.x, b.y), b.time);
+      QueueInput(s, up, MouseKeysFromState(b.state) & ~bit, MakeLParam(PointToLogical(b.x), PointToLogical(b.y)),
+                 b.time);
       break;
     }
     case MotionNotify: {
@@ -399,9 +403,10 @@ void WindowSystem::Translate(XEvent& event) {
       }
       if (s->trackHover) {
         s->hoverDue = Clock::now() + std::chrono::milliseconds(kHoverTimeMs);
-        s->hoverPoint = {m.x, m.y};
+        s->hoverPoint = {PointToLogical(m.x), PointToLogical(m.y)};
       }
-      QueueInput(s, WM_MOUSEMOVE, MouseKeysFromState(m.state), MakeLParam(m.x, m.y), m.time);
+      QueueInput(s, WM_MOUSEMOVE, MouseKeysFromState(m.state), MakeLParam(PointToLogical(m.x), PointToLogical(m.y)),
+                 m.time);
       break;
     }
     case LeaveNotify: {
@@ -462,7 +467,7 @@ void WindowSystem::Translate(XEvent& event) {
     }
     case Expose: {
       const XExposeEvent& e = event.xexpose;
-      Rect r{e.x, e.y, e.x + e.width, e.y + e.height};
+      const Rect r = RectToLogical({e.x, e.y, e.x + e.width, e.y + e.height});
       s->self->Invalidate(&r);
       break;
     }
@@ -477,10 +482,10 @@ void WindowSystem::Translate(XEvent& event) {
       const bool moved = x != s->rect.left || y != s->rect.top;
       s->rect = {x, y, x + c.width, y + c.height};
       if (sized) {
-        QueueInput(s, WM_SIZE, SIZE_RESTORED, MakeLParam(c.width, c.height), CurrentTime);
+        QueueInput(s, WM_SIZE, SIZE_RESTORED, MakeLParam(ToLogical(c.width), ToLogical(c.height)), CurrentTime);
         s->self->Invalidate(nullptr);
       }
-      if (moved) QueueInput(s, WM_MOVE, 0, MakeLParam(x, y), CurrentTime);
+      if (moved) QueueInput(s, WM_MOVE, 0, MakeLParam(ToLogical(x), ToLogical(y)), CurrentTime);
       break;
     }
     case MapNotify:
@@ -549,8 +554,8 @@ bool WindowSystem::QueueDueWork() {
     if (s->paintPending && s->mapped && s->lastPaint + kPaintInterval <= now) {
       s->paintPending = false;
       const Rect& u = s->update;
-      s->painting = {std::max(u.left, 0), std::max(u.top, 0), std::min(u.right, s->rect.Width()),
-                     std::min(u.bottom, s->rect.Height())};
+      s->painting = {std::max(u.left, 0), std::max(u.top, 0), std::min(u.right, ToLogical(s->rect.Width())),
+                     std::min(u.bottom, ToLogical(s->rect.Height()))};
       s->update = Rect{};
       if (s->painting.IsEmpty()) continue;
       s->lastPaint = now;
@@ -803,6 +808,7 @@ Rect GetWorkArea() {
   Display* d = system.GetDisplay();
   if (!d) return {};
   Rect area{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+  // Windows are placed in logical pixels, so the area is given in them too.
   Atom type;
   int format;
   unsigned long count, after;
@@ -814,7 +820,7 @@ Rect GetWorkArea() {
                                       static_cast<int>(v[1] + v[3])};
   }
   if (data) XFree(data);
-  return area;
+  return RectToLogical(area);
 }
 
 Point GetCursorPos() {
@@ -824,7 +830,25 @@ Point GetCursorPos() {
   int rx = 0, ry = 0, wx, wy;
   unsigned mask;
   XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask);
-  return {rx, ry};
+  return {PointToLogical(rx), PointToLogical(ry)};
+}
+
+int PointToLogical(int physical) {
+  return static_cast<int>(std::floor(physical / GetUiScale()));
+}
+
+Rect RectToLogical(const Rect& r) {
+  const double scale = GetUiScale();
+  return {static_cast<int>(std::floor(r.left / scale)), static_cast<int>(std::floor(r.top / scale)),
+          static_cast<int>(std::ceil(r.right / scale)), static_cast<int>(std::ceil(r.bottom / scale))};
+}
+
+Rect RectToPhysical(const Rect& r) {
+  const double scale = GetUiScale();
+  // Products such as 7 x 1.5 are exact in binary, so an edge on a pixel
+  // boundary stays there.
+  return {static_cast<int>(std::floor(r.left * scale)), static_cast<int>(std::floor(r.top * scale)),
+          static_cast<int>(std::ceil(r.right * scale)), static_cast<int>(std::ceil(r.bottom * scale))};
 }
 
 }  // namespace platform

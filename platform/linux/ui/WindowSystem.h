@@ -42,7 +42,7 @@ struct Window::State {
   uint32_t style = 0;
   uint32_t exStyle = 0;
   std::wstring title;
-  Rect rect;  // screen
+  Rect rect;  // screen, in the server's (physical) pixels
   bool mapped = false;
   bool iconic = false;
   bool enabled = true;
@@ -191,6 +191,13 @@ class WindowSystem {
 };
 
 unsigned ModifiersFromState(unsigned state);
+// The window layer's one meeting point of logical and physical pixels (the
+// desktop's scale, GetUiScale): a physical pixel belongs to the logical
+// pixel that covers its left/top edge; a logical rectangle covers every
+// physical pixel it touches.
+int PointToLogical(int physical);
+Rect RectToLogical(const Rect& physical);
+Rect RectToPhysical(const Rect& logical);
 uintptr_t MouseKeysFromState(unsigned state);
 
 }  // namespace platform
