@@ -79,6 +79,21 @@ Canvas::Canvas(int width, int height) {
   m_impl = std::move(impl);
 }
 
+Canvas Canvas::OverMemory(uint8_t* pixels, int width, int height, int stride) {
+  Canvas canvas;
+  if (!pixels || width <= 0 || height <= 0 || width > 32767 || height > 32767 ||
+      stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) {
+    return canvas;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+  if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS) return canvas;
+  impl->cr = cairo_create(impl->surface);
+  if (cairo_status(impl->cr) != CAIRO_STATUS_SUCCESS) return canvas;
+  canvas.m_impl = std::move(impl);
+  return canvas;
+}
+
 Canvas::~Canvas() = default;
 Canvas::Canvas(Canvas&&) noexcept = default;
 Canvas& Canvas::operator=(Canvas&&) noexcept = default;

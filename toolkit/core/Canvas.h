@@ -82,6 +82,9 @@ class Canvas {
   // A transparent canvas; IsValid() is false when the size is not positive
   // or the memory cannot be had.
   Canvas(int width, int height);
+  // A canvas over pixels it does not own (premultiplied ARGB rows of
+  // `stride` bytes), which must outlive it; invalid for null memory.
+  static Canvas OverMemory(uint8_t* pixels, int width, int height, int stride);
   ~Canvas();
   Canvas(Canvas&&) noexcept;
   Canvas& operator=(Canvas&&) noexcept;

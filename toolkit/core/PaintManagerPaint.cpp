@@ -29,6 +29,21 @@ void PaintManager::FixLayeredAlpha(Canvas& canvas, CRect rect) {
   canvas.MarkDirty();
 }
 
+Canvas PaintManager::MakeWindowImage(int width, int height) {
+  // The window's own image where the server shares memory with us: the
+  // picture is then held once, not once here and once for the server.
+  // Cleared, as a new canvas is: a paint of part of it shows the rest.
+  int stride = 0;
+  if (uint8_t* memory = m_window->ImageMemory(width, height, stride)) {
+    Canvas canvas = Canvas::OverMemory(memory, width, height, stride);
+    if (canvas.IsValid()) {
+      canvas.Clear(0);
+      return canvas;
+    }
+  }
+  return Canvas(width, height);
+}
+
 void PaintManager::PaintBackground(Canvas& canvas, CRect client) {
   if (m_backImage) {
     if (m_backMode == BACK_MODE_IMAGE) {
@@ -59,7 +74,7 @@ int PaintManager::OnPaint(CRect update) {
   const int h = client.Height();
   // The off-screen image is kept between paints (same size) rather than
   // made anew each time; everything in the dirty part is redrawn.
-  if (!m_image.IsValid() || m_image.Width() != w || m_image.Height() != h) m_image = Canvas(w, h);
+  if (!m_image.IsValid() || m_image.Width() != w || m_image.Height() != h) m_image = MakeWindowImage(w, h);
   if (!m_image.IsValid()) return 0;
   const bool layered = m_layered != 0;
   if (layered) dirty = client;
