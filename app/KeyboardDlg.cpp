@@ -308,7 +308,6 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
 
 int KeyboardDlg::OnTimer(unsigned id) {
   if (id == kActionTimer) m_actions->Tick();
-  if (id == kTrayRetryTimer) RetryTrayIcon();
   return 0;
 }
 

@@ -2,9 +2,9 @@
 // meet it: it appears with its picture already in it, it moves when its header or background is dragged (by the
 // window manager where one runs, by itself where none does), the window
 // manager's close asks or acts like the close button and ends with status
-// 0, hiding without a tray never leaves a dead window behind, and the tray
+// 0, hiding without a tray never leaves a dead window behind, the tray
 // icon is a square of the tray's size with a tip that names the keyboard's
-// state.
+// state, and a tray started after the program still gets the icon.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -334,4 +334,27 @@ TEST_F(DesktopJourney, TrayIconIsASquareOfTheTraysHeightWithTheKeyboardsStateAsI
   // Leaving it takes the tip away.
   platform::SynthesizeMouseMove(icon.x + icon.width / 2, icon.y + 300);
   EXPECT_TRUE(WaitUntil([] { return ShownWindows("tooltips_class32").empty(); }, 10000)) << "the tip stays";
+}
+
+// With no tray when the program starts, a tray started later still gets
+// the icon: the program hears of the tray when it takes its selection.
+TEST_F(DesktopJourney, ATrayStartedAfterTheProgramGetsTheIcon) {
+  ASSERT_FALSE(desktop::SelectionOwned("_NET_SYSTEM_TRAY_S0"));
+  ASSERT_TRUE(StartProgram(false));
+  const auto iconShown = [] {
+    for (const ShownWindow& window : ShownWindows("Kestrel.*")) {
+      if (window.width != kWindowWidth || window.height != kWindowHeight) return true;
+    }
+    return false;
+  };
+  ASSERT_FALSE(iconShown());
+  desktop::Trayer tray;
+  ASSERT_TRUE(tray.Running()) << "trayer did not take the tray";
+  EXPECT_TRUE(WaitUntil(iconShown, 10000)) << "no icon in the tray started later";
+  // And again when that tray goes and another one comes.
+  tray.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return !iconShown(); }, 10000));
+  desktop::Trayer second;
+  ASSERT_TRUE(second.Running()) << "trayer did not take the tray";
+  EXPECT_TRUE(WaitUntil(iconShown, 10000)) << "no icon in the second tray";
 }
