@@ -147,6 +147,8 @@ CSize MRender::GetTextBounds(const TextFont& font, const CString& text) {
 }
 
 std::unique_ptr<Image> MRender::LoadImageFromFile(const CString& path) {
+  // Skin pictures are PNG files: decoded when first drawn, and shared.
+  if (std::unique_ptr<Image> picture = Image::FromPngFile(platform::ToUtf8(path))) return picture;
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(path, bytes)) return nullptr;
   return ImageCodec::Decode(bytes.data(), bytes.size());
