@@ -463,12 +463,6 @@ void WindowSystem::Translate(XEvent& event) {
     case Expose: {
       const XExposeEvent& e = event.xexpose;
       Rect r{e.x, e.y, e.x + e.width, e.y + e.height};
-      {
-        // The first picture is still the background the server has just
-        // shown: nothing to paint again unless something changed since.
-        std::scoped_lock lock(s->paintMutex);
-        if (s->backgroundPicture && !s->paintPending) break;
-      }
       s->self->Invalidate(&r);
       break;
     }
