@@ -323,7 +323,6 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
 
 int KeyboardDlg::OnTimer(unsigned id) {
   if (id == kActionTimer) m_actions->Tick();
-  if (id == kTrayRetryTimer) RetryTrayIcon();
   if (id == kEffectPreviewTimer) m_light->OnEffectPreviewTimer();
   return 0;
 }

@@ -109,15 +109,12 @@ class KeyboardDlg : public MDialog,
   int GetExitCode() const { return m_exitCode; }
 
   // The tray and the close button (KeyboardDlgTray.cpp).
-  // The window timer that looks for a tray while there is none.
-  static constexpr unsigned kTrayRetryTimer = 23002;
   // The light page's likeness of a built-in effect: 30 frames a second.
   static constexpr unsigned kEffectPreviewTimer = 23003;
   static constexpr unsigned kEffectPreviewPeriodMs = 34;
-  static constexpr unsigned kTrayRetryMs = 3000;
   // Shows the icon with the first tray that takes it; while none does (the
   // panel starts after us at login, or it was restarted) it tries again
-  // every kTrayRetryMs.
+  // when the tray host watch says a host came.
   void AddTrayIcon();
   void RemoveTrayIcon();
   // Null while there is no icon.
@@ -342,6 +339,7 @@ class KeyboardDlg : public MDialog,
   // How RunModal shows the window.
   int m_startShow = platform::SW_SHOW;
   std::unique_ptr<platform::TrayIcon> m_tray;
+  std::unique_ptr<platform::TrayHostWatch> m_trayWatch;
   platform::TrayIconOptions m_trayOptions;
   // The tip shown while the pointer rests on an XEmbed tray icon.
   std::unique_ptr<ToolTipWindow> m_trayTip;

@@ -32,10 +32,12 @@ constexpr int kMenuMargin = 30;
 
 void KeyboardDlg::AddTrayIcon() {
   if (m_tray) return;
-  // Made once: the retries while there is no tray reuse it.
+  // Watched before the first try, so that a host coming in between is not
+  // missed.
+  if (!m_trayWatch) m_trayWatch = platform::TrayHostWatch::Start(GetSafeHwnd(), AppMessage::TrayCallback);
+  // Made once: the tries when a host comes reuse it.
   if (m_trayOptions.owner == 0) m_trayOptions = TrayOptions();
   m_tray = platform::TrayIcon::Create(m_trayOptions);
-  if (!m_tray) SetTimer(kTrayRetryTimer, kTrayRetryMs);
 }
 
 platform::TrayIconOptions KeyboardDlg::TrayOptions() {
@@ -62,17 +64,13 @@ void KeyboardDlg::RetryTrayIcon() {
   if (m_closing) return;
   // A StatusNotifier icon whose watcher went registers again by itself
   // when a watcher comes back; an XEmbed one is gone for good.
-  if (m_tray && (m_tray->IsShown() || m_tray->Host() == platform::TrayHost::StatusNotifier)) {
-    KillTimer(kTrayRetryTimer);
-    return;
-  }
+  if (m_tray && (m_tray->IsShown() || m_tray->Host() == platform::TrayHost::StatusNotifier)) return;
   m_tray.reset();
   AddTrayIcon();
-  if (m_tray) KillTimer(kTrayRetryTimer);
 }
 
 void KeyboardDlg::RemoveTrayIcon() {
-  KillTimer(kTrayRetryTimer);
+  m_trayWatch.reset();
   m_tray.reset();
 }
 
@@ -132,7 +130,9 @@ void KeyboardDlg::OnTrayCallback(intptr_t what) {
     case platform::kTrayHostGone:
       // Nothing could bring a hidden window back now.
       if (!IsWindowVisible() && !IsIconic()) ShowWindow(platform::SW_SHOWMINIMIZED);
-      if (m_tray && m_tray->Host() == platform::TrayHost::XEmbed) SetTimer(kTrayRetryTimer, kTrayRetryMs);
+      break;
+    case platform::kTrayHostArrived:
+      RetryTrayIcon();
       break;
     default:
       break;

@@ -40,6 +40,8 @@ struct TrayIconPlace {
 
 // lParam of the callback message when the host has gone.
 constexpr intptr_t kTrayHostGone = 0;
+// lParam of a TrayHostWatch's message: a tray host may have arrived.
+constexpr intptr_t kTrayHostArrived = -1;
 
 struct TrayIconOptions {
   WindowHandle owner = 0;
@@ -67,6 +69,23 @@ class TrayIcon {
   virtual void SetTip(const std::wstring& tip) = 0;
   // Where the icon is on the screen, for a tip of the owner's.
   virtual TrayIconPlace Place() const { return {}; }
+};
+
+// Tells the owner when a tray host may have come (a panel started after the
+// program, or restarted): the owner's message is posted with lParam
+// kTrayHostArrived when an XEmbed tray takes its selection (the MANAGER
+// message on the root window) or when an org.kde.StatusNotifierWatcher
+// takes its name or says a host registered with it (one long-lived
+// session-bus connection).  Nothing is polled: the program sleeps until a
+// host comes.
+//
+// Threads: Start and the destructor belong to the UI thread; the bus is
+// read on a thread of the watch's own, which only posts to the owner.
+class TrayHostWatch {
+ public:
+  virtual ~TrayHostWatch() = default;
+  // Never null: a watch without a session bus watches the X display only.
+  static std::unique_ptr<TrayHostWatch> Start(WindowHandle owner, uint32_t message);
 };
 
 }  // namespace platform

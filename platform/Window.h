@@ -58,6 +58,10 @@ struct WindowCreateParams {
   // A pop-up (menu, drop-down, tooltip, balloon): override-redirect, never
   // managed or focused by the window manager.
   bool popUp = false;
+  // WS_VISIBLE does not map the window in Create: the creator builds its
+  // contents first and then calls Show, so that the window appears with
+  // its first picture already in it.
+  bool showLater = false;
 };
 
 class Window : public MessageTarget {
@@ -68,7 +72,7 @@ class Window : public MessageTarget {
   Window& operator=(const Window&) = delete;
 
   // Sends WM_CREATE, WM_SIZE and WM_MOVE, then shows the window when the
-  // style has WS_VISIBLE.
+  // style has WS_VISIBLE (unless params.showLater).
   // False without a display or when the server refuses.
   bool Create(const WindowCreateParams& params);
   // WM_DESTROY, the native window goes, then WM_NCDESTROY.
@@ -78,6 +82,11 @@ class Window : public MessageTarget {
   void SetHandler(WindowHandler* handler);
   Window* GetOwner() const;
 
+  // The first show of a top-level window asks its handler for a WM_PAINT of
+  // the whole client area before the window is mapped; what that paint
+  // presents becomes the window's background, so the server shows the
+  // picture the moment the window appears rather than black until the
+  // first paint after the Expose.
   void Show(int command);
   bool IsVisible() const;
   bool IsIconic() const;
@@ -122,6 +131,13 @@ class Window : public MessageTarget {
   void Invalidate(const Rect* rect);
   // During WM_PAINT: the rectangle to repaint.
   Rect GetUpdateRect() const;
+  // The window image itself, for the caller to paint into: the memory the
+  // server reads from (MIT-SHM), so the window's pixels are held once.
+  // Present with these pixels sends them without a copy.  Null where the
+  // server offers no shared memory (the caller then keeps an image of its
+  // own, which Present copies).  Valid until the next call with another
+  // size, or until the window goes.
+  uint8_t* ImageMemory(int width, int height, int& stride);
   // Shows the dirty part of a premultiplied ARGB image of the client size.
   // The image has the window's physical pixels (the client size times the
   // desktop's scale, platform/UiScale.h); the dirty parts are in client
@@ -177,7 +193,10 @@ class Window : public MessageTarget {
 
  private:
   bool PresentShared(const uint8_t* pixels, int stride, int width, int height, const Rect* parts, size_t count);
+  void PaintBeforeFirstMap();
+  void PresentAsBackground(const uint8_t* pixels, int stride, int width, int height);
   void ReleaseShared();
+  bool MakeShared(int width, int height);
 
   std::unique_ptr<State> m_state;
 };

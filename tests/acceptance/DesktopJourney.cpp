@@ -1,16 +1,22 @@
 // The borderless window on a desktop as users of window managers and trays
-// meet it: it moves when its header or background is dragged (by the
+// meet it: it appears with its picture already in it, it moves when its header or background is dragged (by the
 // window manager where one runs, by itself where none does), the window
 // manager's close asks or acts like the close button and ends with status
-// 0, hiding without a tray never leaves a dead window behind, and the tray
+// 0, hiding without a tray never leaves a dead window behind, the tray
 // icon is a square of the tray's size with a tip that names the keyboard's
-// state.
+// state, and a tray started after the program still gets the icon.
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "AcceptanceTest.h"
 #include "DesktopHelpers.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
+
+// After the test headers: Xlib's None would stand for gtest's.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace screen_map;
 
@@ -22,6 +28,60 @@ constexpr ClientPoint kHeader{900, 22};
 constexpr ClientPoint kBottomEdge{41, 640};
 constexpr int kF4 = VirtualKey::F1 + 3;
 constexpr int kWaveRow = 2;
+
+// What a window of the given size shows at the moment the server maps it:
+// the display watches the root for MapNotify and reads the window at once,
+// before the program could paint after the map.  The pixels of a 16 x 16
+// grid, or nothing when no such window was mapped within the deadline.
+class MapWatcher {
+ public:
+  MapWatcher() : m_display(XOpenDisplay(nullptr)) {
+    if (m_display) {
+      XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+      XSync(m_display, False);
+    }
+  }
+  ~MapWatcher() {
+    if (m_display) XCloseDisplay(m_display);
+  }
+  MapWatcher(const MapWatcher&) = delete;
+  MapWatcher& operator=(const MapWatcher&) = delete;
+
+  std::vector<uint32_t> FirstMapped(int width, int height, int timeoutMs) {
+    std::vector<uint32_t> grid;
+    if (!m_display) return grid;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+      if (!XPending(m_display)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      XEvent event;
+      XNextEvent(m_display, &event);
+      if (event.type != MapNotify) continue;
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(m_display, event.xmap.window, &attributes) || attributes.width != width ||
+          attributes.height != height) {
+        continue;
+      }
+      XImage* image = XGetImage(m_display, event.xmap.window, 0, 0, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), AllPlanes, ZPixmap);
+      if (!image) return grid;
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+          grid.push_back(static_cast<uint32_t>(XGetPixel(image, (2 * x + 1) * width / 32, (2 * y + 1) * height / 32)) &
+                         0xFFFFFFu);
+        }
+      }
+      XDestroyImage(image);
+      return grid;
+    }
+    return grid;
+  }
+
+ private:
+  Display* m_display;
+};
 
 }  // namespace
 
@@ -74,6 +134,29 @@ class DesktopJourney : public AcceptanceTest {
   // profile row.
   bool LightPageShown() { return WaitForPixel(ModeRow(kWaveRow), kSelectedRow, 5000); }
 };
+
+// The window is mapped with its first picture in it: what a user sees the
+// moment it appears is the window, not a black rectangle.  With and without
+// a window manager (which frames the window before it maps it).
+TEST_F(DesktopJourney, TheWindowAppearsWithItsPictureNotBlack) {
+  for (const bool withWindowManager : {false, true}) {
+    SCOPED_TRACE(withWindowManager ? "with openbox" : "without a window manager");
+    std::unique_ptr<desktop::Openbox> openbox;
+    if (withWindowManager) {
+      openbox = std::make_unique<desktop::Openbox>();
+      ASSERT_TRUE(openbox->Running()) << "openbox did not take the screen";
+    }
+    MapWatcher watcher;
+    ASSERT_TRUE(m_program.Start(KESTREL_PROGRAM, {}, ProgramEnvironment(), Path("logs/kestrel.log")));
+    const std::vector<uint32_t> shown = watcher.FirstMapped(kWindowWidth, kWindowHeight, 10000);
+    ASSERT_FALSE(shown.empty()) << "the window was never mapped";
+    const auto black = std::count(shown.begin(), shown.end(), 0u);
+    const auto bright = std::count_if(shown.begin(), shown.end(), [](uint32_t c) { return Brightness(c) >= 150; });
+    EXPECT_LT(black, static_cast<long>(shown.size()) / 10) << black << " of " << shown.size() << " probes black";
+    EXPECT_GT(bright, 0) << "no text or picture in the first frame";
+    m_program.Stop();
+  }
+}
 
 TEST_F(DesktopJourney, DraggingTheHeaderOrBackgroundMovesTheWindowUnderAWindowManager) {
   desktop::Openbox openbox;
@@ -251,4 +334,27 @@ TEST_F(DesktopJourney, TrayIconIsASquareOfTheTraysHeightWithTheKeyboardsStateAsI
   // Leaving it takes the tip away.
   platform::SynthesizeMouseMove(icon.x + icon.width / 2, icon.y + 300);
   EXPECT_TRUE(WaitUntil([] { return ShownWindows("tooltips_class32").empty(); }, 10000)) << "the tip stays";
+}
+
+// With no tray when the program starts, a tray started later still gets
+// the icon: the program hears of the tray when it takes its selection.
+TEST_F(DesktopJourney, ATrayStartedAfterTheProgramGetsTheIcon) {
+  ASSERT_FALSE(desktop::SelectionOwned("_NET_SYSTEM_TRAY_S0"));
+  ASSERT_TRUE(StartProgram(false));
+  const auto iconShown = [] {
+    for (const ShownWindow& window : ShownWindows("Kestrel.*")) {
+      if (window.width != kWindowWidth || window.height != kWindowHeight) return true;
+    }
+    return false;
+  };
+  ASSERT_FALSE(iconShown());
+  desktop::Trayer tray;
+  ASSERT_TRUE(tray.Running()) << "trayer did not take the tray";
+  EXPECT_TRUE(WaitUntil(iconShown, 10000)) << "no icon in the tray started later";
+  // And again when that tray goes and another one comes.
+  tray.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return !iconShown(); }, 10000));
+  desktop::Trayer second;
+  ASSERT_TRUE(second.Running()) << "trayer did not take the tray";
+  EXPECT_TRUE(WaitUntil(iconShown, 10000)) << "no icon in the second tray";
 }

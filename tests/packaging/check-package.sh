@@ -39,8 +39,10 @@ if grep -E '/test_|/taviui-gallery|/kestrel-skin-builder|/kestrel-udev-rules$' "
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for font in fonts-open-sans fonts-noto-cjk; do
-  [[ $depends == *"$font"* ]] || fail "Depends does not name $font: $depends"
+# libcurl is loaded by name when a download starts: no library links it,
+# so only this line keeps it installed.
+for needed in fonts-open-sans fonts-noto-cjk libcurl4; do
+  [[ $depends == *"$needed"* ]] || fail "Depends does not name $needed: $depends"
 done
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
 grep -qx './postinst' <<<"$control" || fail "no postinst (the udev rule is not reloaded)"

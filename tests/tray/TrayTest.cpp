@@ -503,7 +503,7 @@ TEST_F(TrayTest, ATrayThatComesLaterTakesTheIconAndOneThatGoesGivesTheWindowBack
   ASSERT_EQ(m_dialog->Tray(), nullptr);
   {
     TinyXEmbedTray tray;
-    ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }, KeyboardDlg::kTrayRetryMs + 3000));
+    ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }, 10000));
     ASSERT_NE(m_dialog->Tray(), nullptr);
     EXPECT_EQ(m_dialog->Tray()->Host(), platform::TrayHost::XEmbed);
     // With the tray there, the close button hides the window.

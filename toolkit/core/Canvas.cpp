@@ -87,6 +87,28 @@ Canvas::Canvas(int width, int height, double scale) {
   m_impl = std::move(impl);
 }
 
+Canvas Canvas::OverMemory(uint8_t* pixels, int width, int height, int stride, double scale) {
+  Canvas canvas;
+  if (!(scale >= 1.0 && scale <= 8.0)) scale = 1.0;
+  const int pixelWidth = static_cast<int>(std::ceil(width * scale));
+  const int pixelHeight = static_cast<int>(std::ceil(height * scale));
+  if (!pixels || width <= 0 || height <= 0 || pixelWidth > 32767 || pixelHeight > 32767 ||
+      stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth)) {
+    return canvas;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, stride);
+  if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS) return canvas;
+  impl->width = width;
+  impl->height = height;
+  impl->scale = scale;
+  if (scale != 1.0) cairo_surface_set_device_scale(impl->surface, scale, scale);
+  impl->cr = cairo_create(impl->surface);
+  if (cairo_status(impl->cr) != CAIRO_STATUS_SUCCESS) return canvas;
+  canvas.m_impl = std::move(impl);
+  return canvas;
+}
+
 Canvas::~Canvas() = default;
 Canvas::Canvas(Canvas&&) noexcept = default;
 Canvas& Canvas::operator=(Canvas&&) noexcept = default;

@@ -86,6 +86,10 @@ class Canvas {
   // resolution, so a window on a HiDPI screen is sharp without any control
   // knowing.  Copies between canvases of one scale stay pixel-exact.
   Canvas(int width, int height, double scale = 1.0);
+  // A canvas over pixels it does not own (premultiplied ARGB rows of
+  // `stride` bytes, enough for the size times the scale), which must
+  // outlive it; invalid for null memory.
+  static Canvas OverMemory(uint8_t* pixels, int width, int height, int stride, double scale = 1.0);
   ~Canvas();
   Canvas(Canvas&&) noexcept;
   Canvas& operator=(Canvas&&) noexcept;

@@ -173,6 +173,8 @@ std::unique_ptr<Image> MRender::LoadImageFromFile(const CString& path) {
     Canvas doubled = Canvas::WithScale(Canvas::FromPng(bytes.data(), bytes.size()), 2);
     if (doubled.IsValid()) return Image::FromCanvas(std::move(doubled));
   }
+  // Skin pictures are PNG files: decoded when first drawn, and shared.
+  if (std::unique_ptr<Image> picture = Image::FromPngFile(platform::ToUtf8(path))) return picture;
   if (!ReadFileBytes(path, bytes)) return nullptr;
   return ImageCodec::Decode(bytes.data(), bytes.size());
 }

@@ -68,8 +68,11 @@ platform::WindowHandle MWindow::Create(platform::WindowHandle parent, const wcha
   params.exStyle = exStyle;
   params.rect = {rect.left, rect.top, rect.right, rect.bottom};
   params.popUp = IsPopUp();
+  params.showLater = true;
   if (!m_window->Create(params)) return 0;
   OnInitDialog();
+  // Shown once its controls are made, so the first map carries a picture.
+  if (m_window->Exists() && (style & platform::WS_VISIBLE)) m_window->Show(platform::SW_SHOW);
   return m_window->GetHandle();
 }
 

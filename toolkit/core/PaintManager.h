@@ -79,6 +79,9 @@ class PaintManager : public PlumeTimer {
   // The layered-window fix-up: pixels with alpha 0 that carry a colour
   // (written without alpha) become opaque.
   static void FixLayeredAlpha(Canvas& canvas, CRect rect);
+  // An image of the client size to paint into: the window's shared image
+  // when there is one.
+  Canvas MakeWindowImage(int width, int height, double scale);
 
   // Background.
   void SetBackColor(DWORD back, DWORD border);

@@ -30,6 +30,8 @@ long PaintManager::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
     DeliverTick(wParam);
     return 1;
   }
+  // The window image may be the window's own memory, which goes with it.
+  if (msg == WM_DESTROY) m_image = Canvas();
   // The shadow follows the host; it never consumes a message.
   if (m_shadow) m_shadow->OnHostMessage(msg, wParam, lParam);
   for (MControl* control : m_controls.Walk()) {
@@ -43,8 +45,8 @@ long PaintManager::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       handled = OnPaint(CRect(u.left, u.top, u.right, u.bottom));
       break;
     }
-    case WM_CREATE:
     case WM_DESTROY:
+    case WM_CREATE:
     case WM_SIZE:
     case WM_CHAR:
     case WM_MOUSEHOVER:

@@ -34,6 +34,24 @@ void PaintManager::FixLayeredAlpha(Canvas& canvas, CRect rect) {
   canvas.MarkDirty();
 }
 
+Canvas PaintManager::MakeWindowImage(int width, int height, double scale) {
+  // The window's own image where the server shares memory with us: the
+  // picture is then held once, not once here and once for the server.
+  // Cleared, as a new canvas is: a paint of part of it shows the rest.
+  // The server's image has the window's physical pixels.
+  int stride = 0;
+  const int pixelWidth = static_cast<int>(std::ceil(width * scale));
+  const int pixelHeight = static_cast<int>(std::ceil(height * scale));
+  if (uint8_t* memory = m_window->ImageMemory(pixelWidth, pixelHeight, stride)) {
+    Canvas canvas = Canvas::OverMemory(memory, width, height, stride, scale);
+    if (canvas.IsValid()) {
+      canvas.Clear(0);
+      return canvas;
+    }
+  }
+  return Canvas(width, height, scale);
+}
+
 void PaintManager::PaintBackground(Canvas& canvas, CRect client) {
   if (m_backImage) {
     if (m_backMode == BACK_MODE_IMAGE) {
@@ -68,7 +86,7 @@ int PaintManager::OnPaint(CRect update) {
   // coordinates through the canvas's scale.
   const double scale = m_window->GetScale();
   if (!m_image.IsValid() || m_image.Width() != w || m_image.Height() != h || m_image.Scale() != scale) {
-    m_image = Canvas(w, h, scale);
+    m_image = MakeWindowImage(w, h, scale);
   }
   if (!m_image.IsValid()) return 0;
   const bool layered = m_layered != 0;

@@ -7,7 +7,10 @@ namespace gallery {
 
 long ShotDialog::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
   const long result = MDialog::OnWindowMessage(msg, wParam, lParam);
-  if (msg == platform::WM_PAINT && !m_painted) {
+  if (msg == platform::WM_SHOWWINDOW && wParam) m_shown = true;
+  // The first paint comes before the window is mapped; the picture is read
+  // from the screen with the first paint once it shows.
+  if (msg == platform::WM_PAINT && !m_painted && m_shown) {
     m_painted = true;
     if (!m_screenshot.empty()) {
       m_exitCode = SaveWindowPicture(*GetNativeWindow(), m_screenshot) ? 0 : 1;

@@ -29,6 +29,7 @@ class ShotDialog : public MDialog {
  private:
   std::string m_screenshot;
   bool m_painted = false;
+  bool m_shown = false;
   int m_exitCode = 0;
 };
 

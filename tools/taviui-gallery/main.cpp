@@ -35,12 +35,17 @@ class GalleryWindow : public platform::WindowHandler {
           gallery::DrawPage(m_page);
         }
         window.Present(m_page.Bits(), m_page.Stride(), m_page.Width(), m_page.Height(), window.GetUpdateRect());
-        if (!m_screenshot.empty()) {
+        // The first paint comes before the window is mapped; the picture is
+        // read from the screen once it shows.
+        if (!m_screenshot.empty() && m_shown) {
           m_exitCode = gallery::SaveWindowPicture(window, m_screenshot) ? 0 : 1;
           window.PostMessage(platform::WM_CLOSE, 0, 0);
         }
         return 0;
       }
+      case platform::WM_SHOWWINDOW:
+        if (m.wParam) m_shown = true;
+        return window.DefaultProc(m);
       case platform::WM_NCDESTROY:
         platform::PostQuitMessage(m_exitCode);
         return 0;
@@ -51,6 +56,7 @@ class GalleryWindow : public platform::WindowHandler {
 
  private:
   std::string m_screenshot;
+  bool m_shown = false;
   Canvas m_page;
   int m_exitCode = 0;
 };

@@ -15,6 +15,7 @@
 
 #include "platform/TextConvert.h"
 #include "platform/UiLoop.h"
+#include "platform/linux/ui/DBusWait.h"
 #include "platform/linux/ui/TrayPicture.h"
 
 namespace platform {
@@ -28,8 +29,6 @@ constexpr char kItemPath[] = "/StatusNotifierItem";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kIntrospectable[] = "org.freedesktop.DBus.Introspectable";
 constexpr int kCallTimeoutMs = 1000;
-// How long the bus thread waits for traffic before it looks at its stop flag.
-constexpr int kDispatchWaitMs = 100;
 constexpr int kLargestPixmap = 64;
 
 constexpr char kIntrospection[] =
@@ -92,20 +91,6 @@ struct Error {
   DBusError error;
 };
 
-// The session bus as the desktop announces it; empty when there is none.
-std::string SessionBusAddress() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return address;
-  // systemd's user bus, where the variable was not passed on.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) {
-    const std::string path = std::string(runtime) + "/bus";
-    struct stat info{};
-    if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return "unix:path=" + path;
-  }
-  return {};
-}
-
 class StatusNotifierIcon : public TrayIcon {
  public:
   explicit StatusNotifierIcon(const TrayIconOptions& options) : m_options(options) {
@@ -120,8 +105,9 @@ class StatusNotifierIcon : public TrayIcon {
   }
 
   ~StatusNotifierIcon() override {
-    m_stop = true;
+    if (m_wait) m_wait->Stop();
     if (m_thread.joinable()) m_thread.join();
+    m_wait.reset();
     // Closing the connection gives up the item's name: the watcher drops
     // the item when its name goes.
     m_connection.reset();
@@ -161,6 +147,7 @@ class StatusNotifierIcon : public TrayIcon {
                                                                 &error.error));
     if (!reply) return false;
     m_shown = true;
+    m_wait = std::make_unique<DBusWait>(c);
     m_thread = std::thread([this] { Run(); });
     return true;
   }
@@ -211,13 +198,10 @@ class StatusNotifierIcon : public TrayIcon {
   }
 
   void Run() {
-    while (!m_stop.load()) {
-      if (!dbus_connection_read_write_dispatch(m_connection.get(), kDispatchWaitMs)) {
-        // The bus went away, and every host with it.
-        if (m_shown.exchange(false)) Notify(kTrayHostGone);
-        return;
-      }
+    while (m_wait->WaitAndDispatch()) {
     }
+    // The bus went away, and every host with it (or the icon is going).
+    if (!dbus_connection_get_is_connected(m_connection.get()) && m_shown.exchange(false)) Notify(kTrayHostGone);
   }
 
   void Notify(intptr_t what) { PostMessage(m_options.owner, m_options.callbackMessage, 0, what); }
@@ -402,12 +386,25 @@ class StatusNotifierIcon : public TrayIcon {
   std::string m_id;
   std::string m_service;
   Connection m_connection;
+  std::unique_ptr<DBusWait> m_wait;
   std::thread m_thread;
-  std::atomic<bool> m_stop{false};
   std::atomic<bool> m_shown{false};
 };
 
 }  // namespace
+
+std::string SessionBusAddress() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return address;
+  // systemd's user bus, where the variable was not passed on.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime) {
+    const std::string path = std::string(runtime) + "/bus";
+    struct stat info{};
+    if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return "unix:path=" + path;
+  }
+  return {};
+}
 
 std::unique_ptr<TrayIcon> CreateStatusNotifierIcon(const TrayIconOptions& options) {
   auto icon = std::make_unique<StatusNotifierIcon>(options);

@@ -8,6 +8,7 @@
 // menu, so hosts ask for it with ContextMenu).
 // Create and the destructor: the UI thread.
 #include <memory>
+#include <string>
 
 #include "platform/TrayIcon.h"
 
@@ -16,5 +17,8 @@ namespace platform {
 // Null when there is no session bus, no watcher with a host, or the watcher
 // does not take the item.
 std::unique_ptr<TrayIcon> CreateStatusNotifierIcon(const TrayIconOptions& options);
+
+// The session bus as the desktop announces it; empty when there is none.
+std::string SessionBusAddress();
 
 }  // namespace platform

@@ -160,7 +160,7 @@ bool Window::Create(const WindowCreateParams& params) {
   // handler lays itself out before it is first shown.
   if (Exists()) SendMessage(WM_SIZE, SIZE_RESTORED, MakeLParam(logicalWidth, logicalHeight));
   if (Exists()) SendMessage(WM_MOVE, 0, MakeLParam(params.rect.left, params.rect.top));
-  if (Exists() && (s->style & WS_VISIBLE)) Show(SW_SHOW);
+  if (Exists() && (s->style & WS_VISIBLE) && !params.showLater) Show(SW_SHOW);
   return Exists();
 }
 
@@ -258,6 +258,8 @@ void Window::Show(int command) {
       s->iconic = false;
       s->style &= ~WS_MINIMIZE;
       s->style |= WS_VISIBLE;
+      if (!s->shownOnce) PaintBeforeFirstMap();
+      s->shownOnce = true;
       if (command == SW_SHOWNOACTIVATE || command == SW_SHOWNA || s->popUp) {
         XMapWindow(d, s->xid);
       } else {
@@ -266,6 +268,40 @@ void Window::Show(int command) {
       break;
   }
   XFlush(d);
+}
+
+void Window::PaintBeforeFirstMap() {
+  State* s = m_state.get();
+  // A child shows inside its owner, which paints around it anyway.
+  if (s->child || !s->handler) return;
+  {
+    // Everything asked for so far is in this paint.
+    std::scoped_lock lock(s->paintMutex);
+    s->painting = {0, 0, s->rect.Width(), s->rect.Height()};
+    s->update = Rect{};
+    s->paintPending = false;
+  }
+  s->paintingFirstPicture = true;
+  SendMessage(WM_PAINT, 0, 0);
+  s->paintingFirstPicture = false;
+}
+
+void Window::PresentAsBackground(const uint8_t* pixels, int stride, int width, int height) {
+  State* s = m_state.get();
+  Display* d = WindowSystem::Get().GetDisplay();
+  XImage* image = XCreateImage(d, s->visual, static_cast<unsigned>(s->depth), ZPixmap, 0,
+                               reinterpret_cast<char*>(const_cast<uint8_t*>(pixels)), static_cast<unsigned>(width),
+                               static_cast<unsigned>(height), 32, stride);
+  if (!image) return;
+  const Pixmap picture =
+      XCreatePixmap(d, s->xid, static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned>(s->depth));
+  XPutImage(d, picture, s->gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  image->data = nullptr;
+  XDestroyImage(image);
+  XSetWindowBackgroundPixmap(d, s->xid, picture);
+  // The window holds the server's reference from here.
+  XFreePixmap(d, picture);
+  s->backgroundPicture = true;
 }
 
 bool Window::IsVisible() const { return Exists() && (m_state->style & WS_VISIBLE) && !m_state->iconic; }
@@ -474,6 +510,17 @@ void Window::PresentParts(const uint8_t* pixels, int stride, int width, int heig
   Display* d = WindowSystem::Get().GetDisplay();
   State* s = m_state.get();
   ++s->presents;
+  if (s->paintingFirstPicture) {
+    PresentAsBackground(pixels, stride, width, height);
+    return;
+  }
+  if (s->backgroundPicture) {
+    // A newer picture is on the screen: the server need not keep the first
+    // one, and an area uncovered later is painted by us, not from a stale
+    // background.
+    XSetWindowBackgroundPixmap(d, s->xid, None);
+    s->backgroundPicture = false;
+  }
   // The parts come in logical pixels, the image in physical ones.
   std::vector<Rect> physical(parts, parts + count);
   for (Rect& part : physical) part = RectToPhysical(part);
@@ -495,49 +542,63 @@ void Window::PresentParts(const uint8_t* pixels, int stride, int width, int heig
   XFlush(d);
 }
 
-bool Window::PresentShared(const uint8_t* pixels, int stride, int width, int height, const Rect* parts,
-                           size_t count) {
+bool Window::MakeShared(int width, int height) {
   WindowSystem& system = WindowSystem::Get();
   State* s = m_state.get();
   if (!system.HasShm() || s->shmFailed) return false;
   Display* d = system.GetDisplay();
   if (s->shmImage && (s->shmImage->width != width || s->shmImage->height != height)) ReleaseShared();
-  if (!s->shmImage) {
-    XImage* image = XShmCreateImage(d, s->visual, static_cast<unsigned>(s->depth), ZPixmap, nullptr, &s->shm,
-                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (!image || image->bits_per_pixel != 32) {
-      if (image) XDestroyImage(image);
-      s->shmFailed = true;
-      return false;
-    }
-    s->shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
-    if (s->shm.shmid < 0) {
-      XDestroyImage(image);
-      s->shmFailed = true;
-      return false;
-    }
-    s->shm.shmaddr = image->data = static_cast<char*>(shmat(s->shm.shmid, nullptr, 0));
-    s->shm.readOnly = False;
-    const bool attached = image->data != reinterpret_cast<char*>(-1) &&
-                          system.CheckedCall([&] { XShmAttach(d, &s->shm); });
-    // Marked for removal now: it goes when both sides have detached.
-    shmctl(s->shm.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-      if (image->data != reinterpret_cast<char*>(-1)) shmdt(image->data);
-      image->data = nullptr;
-      XDestroyImage(image);
-      s->shmFailed = true;
-      return false;
-    }
-    s->shmImage = image;
+  if (s->shmImage) return true;
+  XImage* image = XShmCreateImage(d, s->visual, static_cast<unsigned>(s->depth), ZPixmap, nullptr, &s->shm,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (!image || image->bits_per_pixel != 32) {
+    if (image) XDestroyImage(image);
+    s->shmFailed = true;
+    return false;
   }
+  s->shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+  if (s->shm.shmid < 0) {
+    XDestroyImage(image);
+    s->shmFailed = true;
+    return false;
+  }
+  s->shm.shmaddr = image->data = static_cast<char*>(shmat(s->shm.shmid, nullptr, 0));
+  s->shm.readOnly = False;
+  const bool attached = image->data != reinterpret_cast<char*>(-1) &&
+                        system.CheckedCall([&] { XShmAttach(d, &s->shm); });
+  // Marked for removal now: it goes when both sides have detached.
+  shmctl(s->shm.shmid, IPC_RMID, nullptr);
+  if (!attached) {
+    if (image->data != reinterpret_cast<char*>(-1)) shmdt(image->data);
+    image->data = nullptr;
+    XDestroyImage(image);
+    s->shmFailed = true;
+    return false;
+  }
+  s->shmImage = image;
+  return true;
+}
+
+uint8_t* Window::ImageMemory(int width, int height, int& stride) {
+  if (!Exists() || width <= 0 || height <= 0 || !MakeShared(width, height)) return nullptr;
+  stride = m_state->shmImage->bytes_per_line;
+  return reinterpret_cast<uint8_t*>(m_state->shmImage->data);
+}
+
+bool Window::PresentShared(const uint8_t* pixels, int stride, int width, int height, const Rect* parts,
+                           size_t count) {
+  State* s = m_state.get();
+  if (!MakeShared(width, height)) return false;
+  Display* d = WindowSystem::Get().GetDisplay();
   XImage* image = s->shmImage;
+  // Pixels painted into the window image itself need no copy.
+  const bool own = pixels == reinterpret_cast<const uint8_t*>(image->data);
   bool sent = false;
   for (size_t i = 0; i < count; ++i) {
     const Rect r = ClipToImage(parts[i], width, height);
     if (r.IsEmpty()) continue;
     const size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
-    for (int y = r.top; y < r.bottom; ++y) {
+    for (int y = r.top; y < r.bottom && !own; ++y) {
       std::memcpy(image->data + static_cast<size_t>(y) * image->bytes_per_line + static_cast<size_t>(r.left) * 4,
                   pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(r.left) * 4, rowBytes);
     }
@@ -545,12 +606,12 @@ bool Window::PresentShared(const uint8_t* pixels, int stride, int width, int hei
                  static_cast<unsigned>(r.Height()), False);
     sent = true;
   }
-  // No wait for the server to read the segment: it mirrors the window image
-  // at the same places, every part written to it is followed by a request
-  // that puts it on the screen, and the server takes requests in order.  A
-  // part written again before the server read the old one only shows the
-  // newer picture one request early.  Waiting would cost the UI thread and
-  // the server a round trip on every frame of a live preview.
+  // No wait for the server to read the segment: every part written to it is
+  // followed by a request that puts it on the screen, and the server takes
+  // requests in order.  A part painted again before the server read the
+  // old one only shows the newer picture one request early.  Waiting would
+  // cost the UI thread and the server a round trip on every frame of a
+  // live preview.
   if (sent) XFlush(d);
   return true;
 }

@@ -86,6 +86,11 @@ struct Window::State {
   Clock::time_point lastPaint;
   // The shared-memory image Present copies into (MIT-SHM), when the server
   // offers it; plain XPutImage otherwise.
+  // The first picture, painted before the first map, is the window's
+  // background until the next present replaces it (see Window::Show).
+  bool shownOnce = false;
+  bool paintingFirstPicture = false;
+  bool backgroundPicture = false;
   XShmSegmentInfo shm{};
   XImage* shmImage = nullptr;
   bool shmFailed = false;
