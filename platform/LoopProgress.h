@@ -16,6 +16,10 @@ uint64_t InputEventsRead();
 // Whether the keyboard's events go to `window` or one of its child windows
 // now, as the server says: typed keys land there.
 bool HasKeyboardFocus(WindowHandle window);
+// Whether the server has put `window` on the screen (its map event was
+// read).  A window's first picture is painted before it is mapped, so a
+// painted picture does not yet mean the window can be seen or typed into.
+bool IsOnScreen(WindowHandle window);
 // Whether a shown window of the program has a part waiting to be repainted.
 bool RepaintPending();
 // A round trip to the window server: once it returns, the server has handled

@@ -9,6 +9,7 @@
 #include "app/FileChooser.h"
 #include "app/Language.h"
 #include "TempFolder.h"
+#include "platform/LoopProgress.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/CFileDialog.h"
@@ -50,7 +51,9 @@ class FileDialogTest : public DisplayTest {
     ASSERT_TRUE(dialog->Open(nullptr));
     dialog->ShowWindow(platform::SW_SHOW);
     ASSERT_TRUE(PumpUntil([&] { return dialog->GetPaintManager().GetPaintImage().IsValid(); }));
-    PumpFor(100);
+    // The picture is painted before the window is mapped: keys typed before
+    // it is on the screen would go elsewhere.
+    ASSERT_TRUE(PumpUntil([&] { return platform::IsOnScreen(dialog->GetSafeHwnd()); }));
     browser = dialog->Browser();
     ASSERT_NE(browser, nullptr);
   }

@@ -11,6 +11,7 @@
 #include "app/LayoutPicture.h"
 #include "model/Configuration.h"
 #include "model/DeviceDescription.h"
+#include "platform/LoopProgress.h"
 #include "platform/SyntheticInput.h"
 #include "platform/TextConvert.h"
 #include "platform/UiLoop.h"
@@ -41,7 +42,7 @@ class RecordingDialog : public MDialog {
     // The window is where it was asked to be before anyone clicks into it.
     return PumpUntil([&] { return GetWindowRect() == rect; }) && PumpUntil([&] {
              return GetPaintManager().GetPaintImage().IsValid();
-           });
+           }) && PumpUntil([&] { return platform::IsOnScreen(GetSafeHwnd()); });
   }
   const Canvas& Screen() { return GetPaintManager().GetPaintImage(); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MessagePump.h"
+#include "platform/LoopProgress.h"
 #include "platform/SyntheticInput.h"
 #include "platform/UiLoop.h"
 #include "toolkit/core/MDialog.h"
@@ -45,7 +46,10 @@ class ListsDialog : public MDialog {
   }
   bool Open(CRect rect = CRect(100, 100, 700, 600)) {
     if (!Create(0, L"lists test", platform::WS_POPUP | platform::WS_VISIBLE, 0, rect)) return false;
-    return PumpUntil([&] { return GetPaintManager().GetPaintImage().IsValid(); });
+    // The first picture is painted before the window is mapped; input needs
+    // it on the screen.
+    return PumpUntil([&] { return GetPaintManager().GetPaintImage().IsValid(); }) &&
+           PumpUntil([&] { return platform::IsOnScreen(GetSafeHwnd()); });
   }
   // A plain panel at top level to hold the panel-only classes.
   MPanel* AddPanel(unsigned id, CRect rect) {

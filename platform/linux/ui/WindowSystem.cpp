@@ -773,6 +773,11 @@ bool HasKeyboardFocus(WindowHandle window) {
   return false;
 }
 
+bool IsOnScreen(WindowHandle window) {
+  Window* found = WindowSystem::Get().Find(window);
+  return found && found->GetState()->mapped;
+}
+
 bool RepaintPending() {
   for (Window* window : WindowSystem::Get().AllWindows()) {
     Window::State* s = window->GetState();
