@@ -445,7 +445,8 @@ RunCost PacingFloor(bool preview, pid_t xServer) {
 }  // namespace
 
 // With the argument "preview" only the music light with the preview runs,
-// with "effect" only the built-in effect's likeness (for a profiler).
+// with "music" only the music light with no page showing it, with "effect"
+// only the built-in effect's likeness (for a profiler).
 int main(int argc, char** argv) {
   if (!SimulatorLoaded()) {
     setenv("LD_PRELOAD", KESTREL_VIRTUAL_KEYBOARD, 1);
@@ -461,6 +462,10 @@ int main(int argc, char** argv) {
   const bool previewOnly = argc > 1 && std::string(argv[1]) == "preview";
   if (previewOnly) {
     LiveLightAtSixtyFrames(LightCapability::Music, true, true, server.Pid());
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "music") {
+    LiveLightAtSixtyFrames(LightCapability::Music, true, false, 0);
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "effect") {

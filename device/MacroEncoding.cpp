@@ -168,9 +168,12 @@ std::vector<std::uint8_t> BuildCommandKeyMap(const std::vector<KeyAssignment>& a
 std::vector<std::uint8_t> BuildColourBuffer(const std::vector<KeyColour>& colours,
                                             const KeyboardLayout& layout, std::uint8_t fourth) {
   std::vector<std::uint8_t> buffer(kColourBufferSize, 0);
+  // The live light builds this sixty times a second: one look-up a key.
+  const auto& slots = layout.LightSlots();
   for (const auto& colour : colours) {
-    if (!layout.HasLightSlot(colour.code)) continue;
-    const int slot = layout.LightSlot(colour.code);
+    const auto found = slots.find(colour.code);
+    if (found == slots.end()) continue;
+    const int slot = found->second;
     if (slot < 0 || 4 * static_cast<std::size_t>(slot) + 4 > buffer.size()) continue;
     const std::size_t at = 4 * static_cast<std::size_t>(slot);
     for (int i = 0; i < 3; ++i) buffer[at + i] = ColourByte(static_cast<int>(colour.rgb), i);

@@ -907,3 +907,35 @@ TEST_F(LightPageTest, PictureAnimatesTheBuiltInEffectAndOffIsDark) {
 }
 
 }  // namespace
+
+namespace {
+
+// The likeness recolours the picture's keys thirty times a second; each
+// frame must reach the screen as the changed keys' outlines alone, not as
+// a repaint of the window.
+TEST_F(LightPageTest, EffectFramesRedrawOnlyTheChangedKeys) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  KeyboardCtrl* keyboard = page.Keyboard();
+  ASSERT_NE(keyboard, nullptr);
+  constexpr int kWave = 3;
+  ClickMode(dialog, page, kWave);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kWave && page.EffectPreviewRunning(); }));
+  PumpUntilIdle();
+  const int frames = page.EffectFramesShown();
+  int partial = 0;
+  int whole = 0;
+  int seen = frames;
+  EXPECT_TRUE(PumpUntil([&] {
+    if (page.EffectFramesShown() != seen) {
+      seen = page.EffectFramesShown();
+      if (keyboard->GetKeysLastShown() < 0) ++whole;
+      else if (keyboard->GetKeysLastShown() > 0) ++partial;
+    }
+    return page.EffectFramesShown() >= frames + 10;
+  }));
+  EXPECT_GT(partial, 0);
+  EXPECT_EQ(whole, 0) << partial << " frames drew the changed keys";
+}
+
+}  // namespace

@@ -159,38 +159,57 @@ void KeyboardCtrl::SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CR
   const int height = cache.PixelHeight();
   const int left = static_cast<int>(std::lround(r.left * cache.Scale()));
   const int top = static_cast<int>(std::lround(r.top * cache.Scale()));
-  m_underStart[static_cast<size_t>(key.index)] = m_under.size();
+  m_underBits = bits;
+  m_underStride = stride;
+  KeyRing& kept = m_rings[static_cast<size_t>(key.index)];
+  kept.firstRun = static_cast<uint32_t>(m_solidRuns.size());
+  kept.firstEdge = static_cast<uint32_t>(m_edgePixels.size());
+  // Where the outline covers a pixel wholly, the next colour simply
+  // replaces it, so those pixels are kept as runs along the rows and need
+  // no copy of the picture.  Only the pixels the outline covers partly
+  // blend the colour with the picture under them.  The ring lists its
+  // pixels row by row, left to right, so runs are neighbours in it.
   for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
     const int x = left + p.dx;
     const int y = top + p.dy;
-    uint32_t pixel = 0;
-    if (x >= 0 && y >= 0 && x < width && y < height) {
-      std::memcpy(&pixel, bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+    // Pixels off the canvas are never drawn.
+    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+    const uint32_t offset = static_cast<uint32_t>(y) * static_cast<uint32_t>(stride) + static_cast<uint32_t>(x) * 4;
+    if (p.coverage == 255) {
+      if (m_solidRuns.size() > kept.firstRun) {
+        SolidRun& last = m_solidRuns.back();
+        if (last.offset + last.length * 4u == offset) {
+          ++last.length;
+          continue;
+        }
+      }
+      m_solidRuns.push_back({offset, 1});
+      continue;
     }
-    m_under.push_back(pixel);
+    uint32_t pixel;
+    std::memcpy(&pixel, bits + offset, 4);
+    m_edgePixels.push_back({offset, pixel, p.coverage});
   }
+  kept.endRun = static_cast<uint32_t>(m_solidRuns.size());
+  kept.endEdge = static_cast<uint32_t>(m_edgePixels.size());
 }
 
-void KeyboardCtrl::RedrawOutline(Canvas& cache, const KEY_INFO& key, const CRect& r, ARGB colour) {
+void KeyboardCtrl::RedrawOutline(Canvas& cache, const KEY_INFO& key, COLORREF colour) {
   uint8_t* bits = cache.Bits();
-  const int stride = cache.Stride();
-  UseOutlineScale(cache.Scale());
-  const int width = cache.PixelWidth();
-  const int height = cache.PixelHeight();
-  const int left = static_cast<int>(std::lround(r.left * cache.Scale()));
-  const int top = static_cast<int>(std::lround(r.top * cache.Scale()));
-  const uint32_t alpha = colour >> 24;
-  const uint32_t rgb = colour & 0x00FFFFFF;
-  size_t at = m_underStart[static_cast<size_t>(key.index)];
-  for (const RingPixel& p : OutlineFor(r.Width(), r.Height())) {
-    const int x = left + p.dx;
-    const int y = top + p.dy;
-    uint32_t pixel = m_under[at++];
-    if (x < 0 || y < 0 || x >= width || y >= height) continue;
-    // As Outline over the kept pixel: no colour where the coverage is 0.
-    const uint32_t a = (p.coverage * alpha + 127) / 255;
-    if (a) pixel = Blend(pixel, rgb, a);
-    std::memcpy(bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, &pixel, 4);
+  const uint32_t rgb = ArgbFromColorRef(colour) & 0x00FFFFFF;
+  const uint32_t solid = 0xFF000000u | rgb;
+  const KeyRing& kept = m_rings[static_cast<size_t>(key.index)];
+  for (uint32_t i = kept.firstRun; i < kept.endRun; ++i) {
+    const SolidRun& run = m_solidRuns[i];
+    auto* at = reinterpret_cast<uint32_t*>(bits + run.offset);
+    std::fill_n(at, run.length, solid);
+  }
+  // As Outline over the kept pixel, the colour being opaque: the coverage
+  // is the blend's alpha.
+  for (uint32_t i = kept.firstEdge; i < kept.endEdge; ++i) {
+    const EdgePixel& p = m_edgePixels[i];
+    const uint32_t pixel = Blend(p.under, rgb, p.coverage);
+    std::memcpy(bits + p.offset, &pixel, 4);
   }
   cache.MarkDirty();
 }
@@ -381,7 +400,8 @@ void KeyboardCtrl::SetKeyColor(DWORD keyCode, DWORD colour) {
 void KeyboardCtrl::ShowChangedKeys() {
   if (!m_visible) return;
   Canvas* cache = GetMemDC();
-  if (!OwnColours() || !GetUpdate() || !cache || m_drawnColours.size() != m_keys.size()) {
+  if (!OwnColours() || !GetUpdate() || !cache || m_drawnColours.size() != m_keys.size() ||
+      cache->Bits() != m_underBits || cache->Stride() != m_underStride) {
     m_keysLastShown = -1;
     UpdateControl(1);
     return;
@@ -395,7 +415,7 @@ void KeyboardCtrl::ShowChangedKeys() {
     if (drawn == key->colour) continue;
     CRect r = key->rect;
     r.OffsetRect(m_xOffset, m_yOffset);
-    RedrawOutline(*cache, *key, r, ArgbFromColorRef(key->colour));
+    RedrawOutline(*cache, *key, key->colour);
     drawn = key->colour;
     CRect onScreen = r;
     onScreen.OffsetRect(m_rect.left, m_rect.top);
@@ -659,7 +679,9 @@ void KeyboardCtrl::DrawControl(Canvas& dc, CRect clip) {
 void KeyboardCtrl::DrawKeys(Canvas& cache) {
   // Whatever this draws, the cache no longer holds the keys drawn before.
   m_drawnColours.clear();
-  m_under.clear();
+  m_solidRuns.clear();
+  m_edgePixels.clear();
+  m_underBits = nullptr;
   const auto layoutRect = [&](const KEY_INFO& key) {
     CRect r = key.rect;
     r.OffsetRect(m_xOffset, m_yOffset);
@@ -682,7 +704,7 @@ void KeyboardCtrl::DrawKeys(Canvas& cache) {
   const size_t keyCount = m_keys.size();
   if (OwnColours()) {
     m_drawnColours.resize(keyCount);
-    m_underStart.assign(keyCount, 0);
+    m_rings.assign(keyCount, KeyRing{});
   }
   for (const auto& key : m_keys) {
     const CRect r = layoutRect(*key);

@@ -194,7 +194,7 @@ class KeyboardCtrl : public MPanel {
   void SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r);
   // Draws the outline again in `colour` over the kept pixels, in one pass
   // (a live picture does this for most keys on every frame).
-  void RedrawOutline(Canvas& cache, const KEY_INFO& key, const CRect& r, ARGB colour);
+  void RedrawOutline(Canvas& cache, const KEY_INFO& key, COLORREF colour);
   struct RingPixel {
     int16_t dx;
     int16_t dy;
@@ -241,11 +241,32 @@ class KeyboardCtrl : public MPanel {
   std::map<std::pair<int, int>, std::vector<RingPixel>> m_outlines;
   std::map<std::pair<int, int>, int> m_outlineDepths;
   // What the cache shows for each key (by index) in the own-colour modes,
-  // and the picture under each key's outline: m_under[m_underStart[i]...].
-  // Empty while the cache does not hold such a picture.
+  // and each key's outline in the cache: the runs of pixels it covers
+  // wholly and the pixels it covers partly, with the picture under them.
+  // Offsets are bytes into the cache as it was when they were kept
+  // (m_underBits, m_underStride).  Empty while the cache does not hold
+  // such a picture.
+  struct SolidRun {
+    uint32_t offset;
+    uint32_t length;
+  };
+  struct EdgePixel {
+    uint32_t offset;
+    uint32_t under;
+    uint32_t coverage;
+  };
+  struct KeyRing {
+    uint32_t firstRun = 0;
+    uint32_t endRun = 0;
+    uint32_t firstEdge = 0;
+    uint32_t endEdge = 0;
+  };
   std::vector<COLORREF> m_drawnColours;
-  std::vector<uint32_t> m_under;
-  std::vector<size_t> m_underStart;
+  std::vector<SolidRun> m_solidRuns;
+  std::vector<EdgePixel> m_edgePixels;
+  std::vector<KeyRing> m_rings;
+  const uint8_t* m_underBits = nullptr;
+  int m_underStride = 0;
   std::vector<CRect> m_changedParts;  // kept to spare an allocation a frame
   // The parts the next key's strips may join (indices into m_changedParts).
   int m_topPart = -1;

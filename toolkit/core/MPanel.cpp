@@ -142,9 +142,15 @@ bool MPanel::OnControlPixels(std::span<const CRect> parts, MControl* source, MCo
   // shows nothing, and its next showing repaints everything anyway.
   if (!m_visible) return true;
   if (!m_initialised || (m_enableScroll && ContentOverflows())) return false;
+  // A live picture sends a hundred parts a frame past every sibling drawn
+  // after it: only a sibling that meets the parts' bounds is looked at part
+  // by part.
+  CRect bounds;
+  for (const CRect& part : parts) bounds.UnionRect(bounds, part);
   bool passed = false;
   for (MControl* sibling : m_children.Walk()) {
-    if (passed && sibling->IsVisible()) {
+    CRect near;
+    if (passed && sibling->IsVisible() && near.IntersectRect(sibling->GetRect(), bounds)) {
       for (const CRect& part : parts) {
         CRect overlap;
         if (overlap.IntersectRect(sibling->GetRect(), part)) return false;

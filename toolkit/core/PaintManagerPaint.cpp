@@ -173,12 +173,15 @@ bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* 
   const double scale = m_image.Scale();
   const int factor = static_cast<int>(scale);
   if (cache->Scale() != scale || factor != scale) return false;
-  // Anything drawn after `child` over a part would be lost.
+  // Anything drawn after `child` over a part would be lost.  Only a
+  // control that meets the parts' bounds is looked at part by part.
+  CRect bounds;
+  for (const CRect& part : parts) bounds.UnionRect(bounds, part);
   bool passed = false;
   bool covered = false;
   const auto walk = [&](const ControlList& list) {
     for (MControl* c : list) {
-      if (passed && c->IsVisible()) {
+      if (passed && c->IsVisible() && Intersects(c->GetRect(), bounds)) {
         for (const CRect& part : parts) {
           if (Intersects(c->GetRect(), part)) covered = true;
         }
