@@ -52,15 +52,22 @@ class FileDialogTest : public DisplayTest {
     dialog->ShowWindow(platform::SW_SHOW);
     ASSERT_TRUE(PumpUntil([&] { return dialog->GetPaintManager().GetPaintImage().IsValid(); }));
     // The picture is painted before the window is mapped: keys typed before
-    // it is on the screen would go elsewhere.
+    // it is on the screen would go elsewhere.  Run modally, the dialog takes
+    // the keyboard as it maps; shown this way it is given it, so typed keys
+    // do not depend on where another test left the pointer.
     ASSERT_TRUE(PumpUntil([&] { return platform::IsOnScreen(dialog->GetSafeHwnd()); }));
+    dialog->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return platform::HasKeyboardFocus(dialog->GetSafeHwnd()); }));
     browser = dialog->Browser();
     ASSERT_NE(browser, nullptr);
   }
   void Key(int vk) {
+    // After the round trip the key's events are queued; the loop then runs
+    // until nothing is left to do, so the key has been handled.
     platform::SynthesizeKey(vk, true);
     platform::SynthesizeKey(vk, false);
-    PumpFor(40);
+    platform::SyncWithServer();
+    PumpUntilIdle();
   }
   void Type(const std::string& text) {
     for (char c : text) {
@@ -70,13 +77,16 @@ class FileDialogTest : public DisplayTest {
   }
   void Click(CRect r, bool twice = false) {
     const CPoint p = dialog->ClientToScreen(Centre(r));
-    platform::SynthesizeMouseMove(p.x, p.y);
-    PumpFor(30);
-    for (int i = 0; i < (twice ? 2 : 1); ++i) {
-      platform::SynthesizeButton(1, true);
-      platform::SynthesizeButton(1, false);
+    ASSERT_TRUE(MovePointer(p.x, p.y));
+    ASSERT_TRUE(PressButton(1, true));
+    ASSERT_TRUE(PressButton(1, false));
+    if (twice) {
+      // The second click at once, inside the double-click time (the
+      // spacing PressButton keeps is there to avoid exactly this).
+      ASSERT_TRUE(SendAndWait([] { return platform::SynthesizeButton(1, true); }));
+      ASSERT_TRUE(SendAndWait([] { return platform::SynthesizeButton(1, false); }));
     }
-    PumpFor(60);
+    PumpUntilIdle();
   }
   std::wstring Selected() const {
     const FileListing& listing = browser->Listing();
