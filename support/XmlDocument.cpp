@@ -19,6 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/TextConvert.h"
 #include "support/XmlEncoding.h"
 #include "support/XmlEntities.h"
@@ -122,43 +126,130 @@ void AppendChar(std::string& out, wchar_t wc) {
   for (int k = more - 1; k >= 0; --k) out.push_back(static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F)));
 }
 
+// Whether the eight characters from `p` are all ASCII.
+inline bool EightAscii(const wchar_t* p) {
+  std::uint32_t any = 0;
+  for (int k = 0; k < 8; ++k) any |= static_cast<std::uint32_t>(p[k]);
+  return any < 0x80;
+}
+
+// Bytes AppendChar writes for the text.
+std::size_t HeldLength(std::wstring_view text) {
+  const wchar_t* p = text.data();
+  const wchar_t* const end = p + text.size();
+  std::size_t length = text.size();
+  while (p < end) {
+    if (end - p >= 8 && EightAscii(p)) {
+      p += 8;
+      continue;
+    }
+    const auto c = static_cast<std::uint32_t>(*p++);
+    if (c >= 0x80) length += c < 0x800 ? 1 : c < 0x10000 ? 2 : c < 0x200000 ? 3 : c < 0x4000000 ? 4 : c < 0x80000000u ? 5 : 6;
+  }
+  return length;
+}
+
+// Sized once, then written by pointer: the text of a whole document goes
+// through here, and markup is mostly ASCII.
 std::string Internal(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (wchar_t c : text) AppendChar(out, c);
+  std::string out(HeldLength(text), '\0');
+  char* d = out.data();
+  const wchar_t* p = text.data();
+  const wchar_t* const end = p + text.size();
+  while (p < end) {
+#if defined(__SSE2__)
+    if (end - p >= 8 && EightAscii(p)) {
+      // Eight characters below 0x80 narrow to eight bytes without saturating.
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+      const __m128i words = _mm_packs_epi32(a, b);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(words, words));
+      p += 8;
+      d += 8;
+      continue;
+    }
+#else
+    if (end - p >= 8 && EightAscii(p)) {
+      for (int k = 0; k < 8; ++k) d[k] = static_cast<char>(p[k]);
+      p += 8;
+      d += 8;
+      continue;
+    }
+#endif
+    const wchar_t wc = *p++;
+    if (static_cast<std::uint32_t>(wc) < 0x80) {
+      *d++ = static_cast<char>(wc);
+    } else {
+      std::string one;
+      AppendChar(one, wc);
+      std::memcpy(d, one.data(), one.size());
+      d += one.size();
+    }
+  }
   return out;
 }
 
 // The reverse of AppendChar; a sequence cut short by the end of the view
-// gives what its bytes hold.
+// gives what its bytes hold.  Runs of ASCII go eight bytes at a time.
 void AppendWide(std::wstring& out, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
+  const std::size_t used = out.size();
+  // No byte gives more than one character.
+  out.resize(used + n);
+  wchar_t* d = out.data() + used;
   std::size_t i = 0;
   while (i < n) {
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4, "the widening below makes 32-bit characters");
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(chunk) != 0) break;
+      const __m128i low = _mm_unpacklo_epi8(chunk, zero);
+      const __m128i high = _mm_unpackhi_epi8(chunk, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(low, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(low, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpacklo_epi16(high, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), _mm_unpackhi_epi16(high, zero));
+      d += 16;
+      i += 16;
+    }
+#endif
+    if (i >= n) break;
     const unsigned char lead = p[i++];
     if (lead < 0x80) {
-      out.push_back(static_cast<wchar_t>(lead));
+      *d++ = static_cast<wchar_t>(lead);
       continue;
     }
     int more = 0;
     for (unsigned char bit = 0x40; (lead & bit) != 0 && more < 6; bit >>= 1) ++more;
     std::uint32_t c = more < 6 ? lead & (0x3Fu >> more) : 0;
     for (; more > 0 && i < n && (p[i] & 0xC0) == 0x80; --more) c = (c << 6) | (p[i++] & 0x3F);
-    out.push_back(static_cast<wchar_t>(c));
+    *d++ = static_cast<wchar_t>(c);
   }
+  out.resize(static_cast<std::size_t>(d - out.data()));
 }
 
 std::wstring Wide(std::string_view bytes) {
   std::wstring out;
-  out.reserve(bytes.size());
   AppendWide(out, bytes);
   return out;
 }
 
+// Characters in the held text: every byte but the continuation bytes
+// (10xxxxxx), counted eight at a time.
 std::size_t CountChars(std::string_view bytes) {
-  std::size_t count = 0;
-  for (char b : bytes) count += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t count = n;
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    count -= static_cast<std::size_t>(__builtin_popcountll(word & ~(word << 1) & 0x8080808080808080ull));
+  }
+  for (; i < n; ++i) count -= (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80;
   return count;
 }
 
@@ -1022,7 +1113,9 @@ std::wstring XmlDocument::GetAttribute(const std::wstring& name) const {
   if (s.current == 0) return {};
   const auto a = xml::FindAttribute(s.AttributeRegion(s.current), Internal(name));
   if (!a.found) return {};
-  return DecodeValue(Wide(a.value));
+  std::wstring value = Wide(a.value);
+  if (a.value.find('&') == std::string_view::npos) return value;
+  return DecodeValue(value);
 }
 
 bool XmlDocument::AddElement(const std::wstring& name) {
