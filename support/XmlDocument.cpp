@@ -833,7 +833,10 @@ void DocumentData::Parse() {
   textOrder.clear();
   textOrdered = false;
   TextChanged();
-  elements.reserve(text.size() / 64 + 8);
+  // Room for an element every 32 bytes, more than exchange files hold (one
+  // in about 60): a large block only takes memory where it is written, while
+  // growing past a short guess would copy the whole index at its peak.
+  elements.reserve(text.size() / 32 + 8);
   elements.emplace_back();
   elements[0].length = static_cast<int>(std::min(text.size(), kMaxTextLength));
   parent = 0;
