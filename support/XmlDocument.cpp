@@ -1123,8 +1123,9 @@ std::wstring XmlDocument::GetAttribute(const std::wstring& name) const {
 
 bool XmlDocument::AddElement(const std::wstring& name) {
   State& s = *m_state;
-  if (!IsValidName(name) || s.text.size() + 2 * name.size() + 64 > kMaxTextLength) return false;
+  if (!IsValidName(name)) return false;
   const std::string held = Internal(name);
+  if (s.text.size() + 2 * held.size() + 64 > kMaxTextLength) return false;
   const Element par = s.elements[s.parent];
   const std::size_t n = s.text.size();
   std::string piece;
