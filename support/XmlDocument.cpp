@@ -19,6 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/TextConvert.h"
 #include "support/XmlEncoding.h"
 #include "support/XmlEntities.h"
@@ -37,8 +41,9 @@ constexpr unsigned kKindUtf8Mark = 1u << 0;
 constexpr unsigned kKindUtf16Le = 1u << 1;
 constexpr unsigned kKindUtf16Be = 1u << 2;
 
-// Offsets are plain ints; a text beyond this is refused rather than indexed
-// with offsets that could overflow while it is edited.
+// Offsets are plain ints (bytes of the held text); a text beyond this is
+// refused rather than indexed with offsets that could overflow while it is
+// edited.
 constexpr std::size_t kMaxTextLength = INT_MAX / 2;
 constexpr std::size_t kDiagnosticsLimit = 1000;
 // One entry may quote a tag name; a huge one must not blow the log up.
@@ -65,12 +70,188 @@ struct Element {
 
 struct DiagnosticValue {
   DiagnosticValue(const wchar_t* n, std::wstring_view t) : name(n), text(t) {}
+  // A piece of the held text, converted only when it is written.
+  DiagnosticValue(const wchar_t* n, std::string_view b) : name(n), bytes(b), isBytes(true) {}
   DiagnosticValue(const wchar_t* n, long long v) : name(n), number(v), isNumber(true) {}
   const wchar_t* name;
   std::wstring_view text;
+  std::string_view bytes;
   long long number = 0;
   bool isNumber = false;
+  bool isBytes = false;
+  bool isOffset = false;  // `number` is a byte offset, written as a character offset
 };
+
+// A position in the held text, reported to the reader in characters.
+DiagnosticValue Offset(const wchar_t* name, std::size_t byteOffset) {
+  DiagnosticValue v(name, static_cast<long long>(byteOffset));
+  v.isOffset = true;
+  return v;
+}
+
+// The text is held as UTF-8, a quarter of the room of wide characters for
+// the markup that files hold.  Any wchar_t value is kept, even one that is
+// no character (a lone surrogate, a value beyond U+10FFFF, which the longer
+// lead bytes 0xF8, 0xFC and 0xFE carry), so that the text read back is the
+// text given.  Every byte of such a sequence is 0x80 or above: the markup's
+// ASCII delimiters are never found inside a character.
+void AppendChar(std::string& out, wchar_t wc) {
+  const auto c = static_cast<std::uint32_t>(wc);
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+    return;
+  }
+  int more;
+  unsigned char lead;
+  if (c < 0x800) {
+    more = 1;
+    lead = 0xC0;
+  } else if (c < 0x10000) {
+    more = 2;
+    lead = 0xE0;
+  } else if (c < 0x200000) {
+    more = 3;
+    lead = 0xF0;
+  } else if (c < 0x4000000) {
+    more = 4;
+    lead = 0xF8;
+  } else if (c < 0x80000000u) {
+    more = 5;
+    lead = 0xFC;
+  } else {
+    more = 6;
+    lead = 0xFE;
+  }
+  out.push_back(static_cast<char>(lead | (more < 6 ? c >> (6 * more) : 0)));
+  for (int k = more - 1; k >= 0; --k) out.push_back(static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F)));
+}
+
+// Whether the eight characters from `p` are all ASCII.
+inline bool EightAscii(const wchar_t* p) {
+  std::uint32_t any = 0;
+  for (int k = 0; k < 8; ++k) any |= static_cast<std::uint32_t>(p[k]);
+  return any < 0x80;
+}
+
+// Bytes AppendChar writes for the text.
+std::size_t HeldLength(std::wstring_view text) {
+  const wchar_t* p = text.data();
+  const wchar_t* const end = p + text.size();
+  std::size_t length = text.size();
+  while (p < end) {
+    if (end - p >= 8 && EightAscii(p)) {
+      p += 8;
+      continue;
+    }
+    const auto c = static_cast<std::uint32_t>(*p++);
+    if (c >= 0x80) length += c < 0x800 ? 1 : c < 0x10000 ? 2 : c < 0x200000 ? 3 : c < 0x4000000 ? 4 : c < 0x80000000u ? 5 : 6;
+  }
+  return length;
+}
+
+// Sized once, then written by pointer: the text of a whole document goes
+// through here, and markup is mostly ASCII.
+std::string Internal(std::wstring_view text) {
+  std::string out(HeldLength(text), '\0');
+  char* d = out.data();
+  const wchar_t* p = text.data();
+  const wchar_t* const end = p + text.size();
+  while (p < end) {
+#if defined(__SSE2__)
+    if (end - p >= 8 && EightAscii(p)) {
+      // Eight characters below 0x80 narrow to eight bytes without saturating.
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+      const __m128i words = _mm_packs_epi32(a, b);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(words, words));
+      p += 8;
+      d += 8;
+      continue;
+    }
+#else
+    if (end - p >= 8 && EightAscii(p)) {
+      for (int k = 0; k < 8; ++k) d[k] = static_cast<char>(p[k]);
+      p += 8;
+      d += 8;
+      continue;
+    }
+#endif
+    const wchar_t wc = *p++;
+    if (static_cast<std::uint32_t>(wc) < 0x80) {
+      *d++ = static_cast<char>(wc);
+    } else {
+      std::string one;
+      AppendChar(one, wc);
+      std::memcpy(d, one.data(), one.size());
+      d += one.size();
+    }
+  }
+  return out;
+}
+
+// The reverse of AppendChar; a sequence cut short by the end of the view
+// gives what its bytes hold.  Runs of ASCII go eight bytes at a time.
+void AppendWide(std::wstring& out, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  const std::size_t used = out.size();
+  // No byte gives more than one character.
+  out.resize(used + n);
+  wchar_t* d = out.data() + used;
+  std::size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4, "the widening below makes 32-bit characters");
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(chunk) != 0) break;
+      const __m128i low = _mm_unpacklo_epi8(chunk, zero);
+      const __m128i high = _mm_unpackhi_epi8(chunk, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(low, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(low, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpacklo_epi16(high, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), _mm_unpackhi_epi16(high, zero));
+      d += 16;
+      i += 16;
+    }
+#endif
+    if (i >= n) break;
+    const unsigned char lead = p[i++];
+    if (lead < 0x80) {
+      *d++ = static_cast<wchar_t>(lead);
+      continue;
+    }
+    int more = 0;
+    for (unsigned char bit = 0x40; (lead & bit) != 0 && more < 6; bit >>= 1) ++more;
+    std::uint32_t c = more < 6 ? lead & (0x3Fu >> more) : 0;
+    for (; more > 0 && i < n && (p[i] & 0xC0) == 0x80; --more) c = (c << 6) | (p[i++] & 0x3F);
+    *d++ = static_cast<wchar_t>(c);
+  }
+  out.resize(static_cast<std::size_t>(d - out.data()));
+}
+
+std::wstring Wide(std::string_view bytes) {
+  std::wstring out;
+  AppendWide(out, bytes);
+  return out;
+}
+
+// Characters in the held text: every byte but the continuation bytes
+// (10xxxxxx), counted eight at a time.
+std::size_t CountChars(std::string_view bytes) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::size_t count = n;
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    count -= static_cast<std::size_t>(__builtin_popcountll(word & ~(word << 1) & 0x8080808080808080ull));
+  }
+  for (; i < n; ++i) count -= (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80;
+  return count;
+}
 
 // Opens a file for reading only when it is a regular file: a named pipe, a
 // device or a folder is refused at once (the open does not block on a pipe
@@ -125,6 +306,20 @@ void AppendEscaped(std::wstring& out, std::wstring_view value) {
       case L'\'': out += L"&apos;"; break;
       case L'"': out += L"&quot;"; break;
       default: out.push_back(c);
+    }
+  }
+}
+
+// Escapes a value into the held text.
+void AppendEscapedInternal(std::string& out, std::wstring_view value) {
+  for (wchar_t c : value) {
+    switch (c) {
+      case L'<': out += "&lt;"; break;
+      case L'&': out += "&amp;"; break;
+      case L'>': out += "&gt;"; break;
+      case L'\'': out += "&apos;"; break;
+      case L'"': out += "&quot;"; break;
+      default: AppendChar(out, c);
     }
   }
 }
@@ -206,8 +401,16 @@ bool IsValidName(std::wstring_view name) {
 
 // Everything a document holds; the parser below works on it directly.
 struct DocumentData {
-  std::wstring text;
+  std::string text;
   std::wstring diagnostics;
+  // The text as wide characters, made only when asked for.
+  mutable std::wstring wide;
+  mutable bool wideValid = false;
+  // How far byte offsets were last counted into characters: reports come
+  // mostly in text order, so a damaged text is not counted from its start
+  // for every entry.
+  std::size_t countedBytes = 0;
+  std::size_t countedChars = 0;
   std::vector<Element> elements;
   std::vector<int> textOrder;  // element records by start offset, once edited
   bool textOrdered = false;
@@ -226,14 +429,50 @@ struct DocumentData {
       diagnostics += L' ';
       diagnostics += v.name;
       diagnostics += L"=\"";
-      if (v.isNumber) {
+      if (v.isOffset) {
+        diagnostics += std::to_wstring(CharsBefore(static_cast<std::size_t>(v.number)));
+      } else if (v.isNumber) {
         diagnostics += std::to_wstring(v.number);
+      } else if (v.isBytes) {
+        // No character takes more than 7 bytes: the cut keeps the first
+        // characters whole.
+        const std::wstring value = Wide(v.bytes.substr(0, 7 * kDiagnosticValueLimit));
+        diagnostics += EscapeValue(std::wstring_view(value).substr(0, kDiagnosticValueLimit));
       } else {
         diagnostics += EscapeValue(v.text.substr(0, kDiagnosticValueLimit));
       }
       diagnostics += L'"';
     }
     diagnostics += L"/>";
+  }
+
+  std::size_t CharsBefore(std::size_t byteOffset) {
+    byteOffset = std::min(byteOffset, text.size());
+    if (byteOffset < countedBytes) {
+      countedBytes = 0;
+      countedChars = 0;
+    }
+    countedChars += CountChars(std::string_view(text).substr(countedBytes, byteOffset - countedBytes));
+    countedBytes = byteOffset;
+    return countedChars;
+  }
+
+  // Every change of the text goes through here.
+  void TextChanged() {
+    wideValid = false;
+    wide.clear();
+    wide.shrink_to_fit();
+    countedBytes = 0;
+    countedChars = 0;
+  }
+
+  const std::wstring& WideText() const {
+    if (!wideValid) {
+      wide.clear();
+      AppendWide(wide, text);
+      wideValid = true;
+    }
+    return wide;
   }
 
   void LogFileError(int error) {
@@ -250,22 +489,22 @@ struct DocumentData {
     Log(event, values);
   }
 
-  std::wstring_view NameOf(int record) const {
+  std::string_view NameOf(int record) const {
     const Element& e = elements[record];
-    return std::wstring_view(text).substr(e.start + 1, e.nameLength);
+    return std::string_view(text).substr(e.start + 1, e.nameLength);
   }
 
   void Parse();
 
   // The attribute part of an element's start tag: after the name, before
   // the closing "/>" or ">".
-  std::wstring_view AttributeRegion(int record) const {
+  std::string_view AttributeRegion(int record) const {
     const Element& e = elements[record];
     const std::size_t begin = static_cast<std::size_t>(e.start) + 1 + e.nameLength;
     std::size_t end = static_cast<std::size_t>(e.start) + e.startTagLength;
     end -= (e.flags & kFlagSelfClosing) ? 2 : 1;
-    if (end > text.size() || begin > end) return std::wstring_view(text).substr(std::min(begin, text.size()), 0);
-    return std::wstring_view(text).substr(begin, end - begin);
+    if (end > text.size() || begin > end) return std::string_view(text).substr(std::min(begin, text.size()), 0);
+    return std::string_view(text).substr(begin, end - begin);
   }
 
   // Replaces `removed` characters at `pos` and moves the index with the
@@ -273,10 +512,11 @@ struct DocumentData {
   // around it (`innermost` and its ancestors) grow or shrink.  The elements
   // are kept in text order so that only those after the change are touched:
   // a writer appending item after item stays linear.
-  void Splice(std::size_t pos, std::size_t removed, std::wstring_view piece, int innermost) {
+  void Splice(std::size_t pos, std::size_t removed, std::string_view piece, int innermost) {
     const std::size_t needed = text.size() - removed + piece.size();
     if (text.capacity() < needed) text.reserve(needed + needed / 2 + 128);
     text.replace(pos, removed, piece);
+    TextChanged();
     const int at = static_cast<int>(pos);
     const int after = static_cast<int>(pos + removed);
     const int delta = static_cast<int>(piece.size()) - static_cast<int>(removed);
@@ -341,24 +581,24 @@ class Parser {
   void Run() {
     std::size_t i = 0;
     while (i < m_n) {
-      const wchar_t* lt = xml::FindChar(m_p + i, m_p + m_n, L'<');
+      const char* lt = xml::FindChar(m_p + i, m_p + m_n, '<');
       if (!lt) break;
       i = static_cast<std::size_t>(lt - m_p);
       if (i + 1 >= m_n) {
         Unterminated(L"tag", i);
         break;
       }
-      const wchar_t c = m_p[i + 1];
+      const char c = m_p[i + 1];
       if (xml::IsNameStart(c)) {
         i = StartTag(i);
-      } else if (c == L'/') {
+      } else if (c == '/') {
         i = EndTag(i);
-      } else if (c == L'?') {
-        i = SkipTo(i, i + 2, L"?>", L"processing_instruction");
-      } else if (c == L'!') {
+      } else if (c == '?') {
+        i = SkipTo(i, i + 2, "?>", L"processing_instruction");
+      } else if (c == '!') {
         i = Exclamation(i);
       } else {
-        m_state.Fault(L"first_tag_syntax", {{L"offset", static_cast<long long>(i)}});
+        m_state.Fault(L"first_tag_syntax", {Offset(L"offset", i)});
         i += 1;
       }
     }
@@ -366,13 +606,13 @@ class Parser {
   }
 
  private:
-  using OpenByName = std::unordered_map<std::wstring_view, std::vector<std::size_t>>;
+  using OpenByName = std::unordered_map<std::string_view, std::vector<std::size_t>>;
 
   void Unterminated(const wchar_t* type, std::size_t offset) {
-    m_state.Fault(L"unterminated_tag_syntax", {{L"type", type}, {L"offset", static_cast<long long>(offset)}});
+    m_state.Fault(L"unterminated_tag_syntax", {{L"type", type}, Offset(L"offset", offset)});
   }
 
-  std::size_t SkipTo(std::size_t offset, std::size_t from, std::wstring_view terminator, const wchar_t* type) {
+  std::size_t SkipTo(std::size_t offset, std::size_t from, std::string_view terminator, const wchar_t* type) {
     const std::size_t end = xml::FindSequence(m_p, m_n, from, terminator);
     if (end == std::wstring_view::npos) {
       Unterminated(type, offset);
@@ -389,7 +629,7 @@ class Parser {
     }
     const int parent = m_open.empty() ? 0 : m_open.back();
     if (parent == 0 && m_state.elements[0].firstChild != 0) {
-      m_state.Fault(L"root_has_sibling", {{L"offset", static_cast<long long>(i)}});
+      m_state.Fault(L"root_has_sibling", {Offset(L"offset", i)});
     }
     Element e;
     e.start = static_cast<int>(i);
@@ -406,7 +646,7 @@ class Parser {
   }
 
   std::size_t EndTag(std::size_t i) {
-    const wchar_t* gt = xml::FindChar(m_p + i + 2, m_p + m_n, L'>');
+    const char* gt = xml::FindChar(m_p + i + 2, m_p + m_n, '>');
     if (!gt) {
       Unterminated(L"end_tag", i);
       return m_n;
@@ -414,7 +654,7 @@ class Parser {
     const std::size_t end = static_cast<std::size_t>(gt - m_p) + 1;
     std::size_t nameEnd = i + 2;
     while (nameEnd < end - 1 && !xml::IsSpace(m_p[nameEnd])) ++nameEnd;
-    const std::wstring_view name(m_p + i + 2, nameEnd - i - 2);
+    const std::string_view name(m_p + i + 2, nameEnd - i - 2);
     if (!m_open.empty() && m_state.NameOf(m_open.back()) == name) {
       Close(m_open.back(), i, end);
       Pop();
@@ -422,7 +662,7 @@ class Parser {
     }
     const std::size_t k = FindOpen(name);
     if (k == kNotOpen) {
-      m_state.Fault(L"lone_end_tag", {{L"tagname", name}, {L"offset", static_cast<long long>(i)}});
+      m_state.Fault(L"lone_end_tag", {{L"tagname", name}, Offset(L"offset", i)});
       return end;
     }
     while (m_open.size() > k + 1) {
@@ -439,31 +679,31 @@ class Parser {
       Unterminated(L"tag", i);
       return m_n;
     }
-    const wchar_t c = m_p[i + 2];
-    if (c == L'-') {
+    const char c = m_p[i + 2];
+    if (c == '-') {
       if (i + 3 >= m_n) {
         Unterminated(L"comment", i);
         return m_n;
       }
-      if (m_p[i + 3] != L'-') {
-        m_state.Fault(L"comment_tag_syntax", {{L"offset", static_cast<long long>(i)}});
+      if (m_p[i + 3] != '-') {
+        m_state.Fault(L"comment_tag_syntax", {Offset(L"offset", i)});
         return i + 1;
       }
-      return SkipTo(i, i + 4, L"-->", L"comment");
+      return SkipTo(i, i + 4, "-->", L"comment");
     }
-    if (c == L'[') {
+    if (c == '[') {
       if (i + 3 >= m_n) {
         Unterminated(L"cdata_section", i);
         return m_n;
       }
-      if (m_p[i + 3] != L'C') {
-        m_state.Fault(L"cdata_section_syntax", {{L"offset", static_cast<long long>(i)}});
+      if (m_p[i + 3] != 'C') {
+        m_state.Fault(L"cdata_section_syntax", {Offset(L"offset", i)});
         return i + 1;
       }
-      return SkipTo(i, i + 3, L"]]>", L"cdata_section");
+      return SkipTo(i, i + 3, "]]>", L"cdata_section");
     }
-    if (c == L'D') return DocumentType(i);
-    m_state.Fault(L"exclamation_tag_syntax", {{L"offset", static_cast<long long>(i)}});
+    if (c == 'D') return DocumentType(i);
+    m_state.Fault(L"exclamation_tag_syntax", {Offset(L"offset", i)});
     return i + 1;
   }
 
@@ -472,36 +712,36 @@ class Parser {
   std::size_t DocumentType(std::size_t i) {
     std::size_t j = i + 3;
     while (j < m_n) {
-      const wchar_t c = m_p[j];
-      if (c == L'>') return j + 1;
-      if (c == L'"' || c == L'\'') {
-        const wchar_t* q = std::wmemchr(m_p + j + 1, c, m_n - j - 1);
+      const char c = m_p[j];
+      if (c == '>') return j + 1;
+      if (c == '"' || c == '\'') {
+        const char* q = xml::FindChar(m_p + j + 1, m_p + m_n, c);
         if (!q) break;
         j = static_cast<std::size_t>(q - m_p) + 1;
         continue;
       }
-      if (c == L'<' && j + 1 < m_n && m_p[j + 1] == L'?') {
-        const std::size_t end = xml::FindSequence(m_p, m_n, j + 2, L"?>");
+      if (c == '<' && j + 1 < m_n && m_p[j + 1] == '?') {
+        const std::size_t end = xml::FindSequence(m_p, m_n, j + 2, "?>");
         if (end == std::wstring_view::npos) break;
         j = end + 2;
         continue;
       }
-      if (c == L'<' && j + 1 < m_n && m_p[j + 1] == L'!') {
-        const wchar_t d = j + 2 < m_n ? m_p[j + 2] : L'\0';
-        if (d == L'-' && j + 3 < m_n && m_p[j + 3] == L'-') {
-          const std::size_t end = xml::FindSequence(m_p, m_n, j + 4, L"-->");
+      if (c == '<' && j + 1 < m_n && m_p[j + 1] == '!') {
+        const char d = j + 2 < m_n ? m_p[j + 2] : '\0';
+        if (d == '-' && j + 3 < m_n && m_p[j + 3] == '-') {
+          const std::size_t end = xml::FindSequence(m_p, m_n, j + 4, "-->");
           if (end == std::wstring_view::npos) break;
           j = end + 3;
           continue;
         }
-        if (d == L'E' || d == L'A' || d == L'N') {
+        if (d == 'E' || d == 'A' || d == 'N') {
           const std::size_t end = SkipDeclaration(j + 3);
           if (end == m_n) break;
           j = end;
           continue;
         }
         if (j + 2 >= m_n) break;
-        m_state.Fault(L"doctype_tag_syntax", {{L"offset", static_cast<long long>(j)}});
+        m_state.Fault(L"doctype_tag_syntax", {Offset(L"offset", j)});
         j += 2;
         continue;
       }
@@ -515,10 +755,10 @@ class Parser {
   // returns the position after its '>', or the text length when it never ends.
   std::size_t SkipDeclaration(std::size_t j) {
     while (j < m_n) {
-      const wchar_t c = m_p[j];
-      if (c == L'>') return j + 1;
-      if (c == L'"' || c == L'\'') {
-        const wchar_t* q = std::wmemchr(m_p + j + 1, c, m_n - j - 1);
+      const char c = m_p[j];
+      if (c == '>') return j + 1;
+      if (c == '"' || c == '\'') {
+        const char* q = xml::FindChar(m_p + j + 1, m_p + m_n, c);
         if (!q) return m_n;
         j = static_cast<std::size_t>(q - m_p) + 1;
         continue;
@@ -541,8 +781,8 @@ class Parser {
     e.length = static_cast<int>(at) - e.start;
     e.flags |= kFlagUnended;
     m_state.Fault(L"unended_start_tag", {{L"tagname", m_state.NameOf(record)},
-                                         {L"offset", static_cast<long long>(e.start)},
-                                         {L"offset2", static_cast<long long>(at)}});
+                                         Offset(L"offset", static_cast<std::size_t>(e.start)),
+                                         Offset(L"offset2", at)});
   }
 
   void Push(int record) {
@@ -559,7 +799,7 @@ class Parser {
   // the innermost element, so the name map is only built at the first
   // mismatch; it keeps damaged texts (thousands of stray end tags under
   // thousands of open elements) linear.
-  std::size_t FindOpen(std::wstring_view name) {
+  std::size_t FindOpen(std::string_view name) {
     if (!m_byName) {
       m_byName = std::make_unique<OpenByName>();
       for (std::size_t k = 0; k < m_open.size(); ++k) (*m_byName)[m_state.NameOf(m_open[k])].push_back(k);
@@ -582,7 +822,7 @@ class Parser {
   static constexpr std::size_t kNotOpen = static_cast<std::size_t>(-1);
 
   DocumentData& m_state;
-  const wchar_t* m_p;
+  const char* m_p;
   std::size_t m_n;
   std::vector<int> m_open;
   std::unique_ptr<OpenByName> m_byName;
@@ -592,7 +832,11 @@ void DocumentData::Parse() {
   elements.clear();
   textOrder.clear();
   textOrdered = false;
-  elements.reserve(text.size() / 64 + 8);
+  TextChanged();
+  // Room for an element every 32 bytes, more than exchange files hold (one
+  // in about 60): a large block only takes memory where it is written, while
+  // growing past a short guess would copy the whole index at its peak.
+  elements.reserve(text.size() / 32 + 8);
   elements.emplace_back();
   elements[0].length = static_cast<int>(std::min(text.size(), kMaxTextLength));
   parent = 0;
@@ -616,7 +860,7 @@ bool XmlDocument::SetText(const std::wstring& text) {
   State& s = *m_state;
   s.diagnostics.clear();
   s.fileKind = 0;
-  s.text = text;
+  s.text = Internal(text);
   s.Parse();
   return WellFormed();
 }
@@ -724,32 +968,58 @@ bool XmlDocument::LoadFile(const std::wstring& path) {
     }
     if (nulls > 0) s.Log(L"nulls_removed", {{L"count", nulls}});
     if (big) s.Log(L"endian_swap");
-    s.text = platform::FromUtf16(units);
+    // The file's bytes go before the wider copies are made.
+    std::string().swap(bytes);
+    std::wstring decoded = platform::FromUtf16(units);
+    std::u16string().swap(units);
     // A dangling last byte cannot be a character; keep a mark of it.
-    if ((size - offset) % 2 != 0) s.text.push_back(0xFFFD);
+    if ((size - offset) % 2 != 0) decoded.push_back(0xFFFD);
+    s.text = Internal(decoded);
   } else {
-    // A view past the mark rather than moving megabytes to drop it.
-    std::string_view body = std::string_view(bytes).substr(offset);
+    const std::size_t before = size - offset;
     s.Log(L"read", {{L"encoding", encoding ? std::wstring_view(encoding->name) : std::wstring_view()},
-                    {L"length", static_cast<long long>(body.size())}});
-    const std::size_t before = body.size();
-    std::string withoutNulls;
-    if (std::memchr(body.data(), '\0', body.size()) != nullptr) {
-      withoutNulls.reserve(body.size());
-      std::remove_copy(body.begin(), body.end(), std::back_inserter(withoutNulls), '\0');
-      body = withoutNulls;
+                    {L"length", static_cast<long long>(before)}});
+    // Nulls go in place: the file's bytes are the only copy of the text
+    // when they are UTF-8 already.
+    if (std::memchr(bytes.data() + offset, '\0', before) != nullptr) {
+      bytes.erase(std::remove(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.end(), '\0'), bytes.end());
     }
+    const std::string_view body = std::string_view(bytes).substr(offset);
     if (body.size() != before) s.Log(L"nulls_removed", {{L"count", static_cast<long long>(before - body.size())}});
+    std::optional<bool> validUtf8;
     if (!encoding) {
-      encoding = xml::IsValidUtf8(body) ? xml::Utf8Encoding() : xml::AnsiEncoding();
+      validUtf8 = xml::IsValidUtf8(body);
+      encoding = *validUtf8 ? xml::Utf8Encoding() : xml::AnsiEncoding();
       s.Log(L"utf8_detection", {{L"encoding", encoding->name}});
     }
-    s.text = xml::DecodeBytes(*encoding, body);
+    if (encoding->codePage == xml::kCodePageUtf8 && (validUtf8 ? *validUtf8 : xml::IsValidUtf8(body))) {
+      // Well-formed UTF-8 is the held form already: the bytes become the
+      // text without a copy.
+      bytes.erase(0, offset);
+      s.text = std::move(bytes);
+    } else {
+      s.text = Internal(xml::DecodeBytes(*encoding, body));
+    }
   }
-  s.Log(L"converted_to", {{L"encoding", encoding->name}, {L"length", static_cast<long long>(s.text.size())}});
+  s.Log(L"converted_to", {{L"encoding", encoding->name}, {L"length", static_cast<long long>(CountChars(s.text))}});
   s.Parse();
   return WellFormed();
 }
+
+namespace {
+
+// What decides the declared encoding of a text: its xml declaration when it
+// starts with one (converted alone, not the whole text), else all of it.
+std::wstring DeclarationText(const DocumentData& s) {
+  const std::string_view t = s.text;
+  if (t.substr(0, 5) == "<?xml" && (t.size() == 5 || xml::IsSpace(t[5]) || t[5] == '?')) {
+    const std::size_t end = t.find("?>", 5);
+    if (end != std::string_view::npos) return Wide(t.substr(0, end + 2));
+  }
+  return s.WideText();
+}
+
+}  // namespace
 
 bool XmlDocument::SaveFile(const std::wstring& path) {
   State& s = *m_state;
@@ -771,15 +1041,24 @@ bool XmlDocument::SaveFile(const std::wstring& path) {
     // The mark promises UTF-8, whatever the declaration says.
     encoding = xml::Utf8Encoding();
     mark = "\xEF\xBB\xBF";
-  } else if (const auto declared = xml::DeclaredEncoding(s.text)) {
+  } else if (const auto declared = xml::DeclaredEncoding(DeclarationText(s))) {
     const auto named = xml::EncodingFromName(*declared);
     encoding = named ? *named : xml::AnsiEncoding();
   } else {
     encoding = xml::Utf8Encoding();
   }
   bool lossy = false;
-  const std::string bytes = xml::EncodeText(encoding, s.text, &lossy);
-  s.Log(L"converted_from", {{L"encoding", encoding.name}, {L"length", static_cast<long long>(s.text.size())}});
+  // Text that is well-formed UTF-8 is written as it is held; anything else
+  // (another encoding, values that are no characters) is converted.
+  std::string converted;
+  std::string_view bytes;
+  if (encoding.codePage == xml::kCodePageUtf8 && xml::IsValidUtf8(s.text)) {
+    bytes = s.text;
+  } else {
+    converted = xml::EncodeText(encoding, s.WideText(), &lossy);
+    bytes = converted;
+  }
+  s.Log(L"converted_from", {{L"encoding", encoding.name}, {L"length", static_cast<long long>(CountChars(s.text))}});
   if (lossy) s.Log(L"conversion_loss", {{L"encoding", encoding.name}});
   bool ok = std::fwrite(mark.data(), 1, mark.size(), file.Get()) == mark.size() &&
             std::fwrite(bytes.data(), 1, bytes.size(), file.Get()) == bytes.size();
@@ -795,9 +1074,10 @@ bool XmlDocument::SaveFile(const std::wstring& path) {
 
 bool XmlDocument::FindElement(const std::wstring& name) {
   State& s = *m_state;
+  const std::string key = Internal(name);
   int r = s.current != 0 ? s.elements[s.current].nextSibling : s.elements[s.parent].firstChild;
   for (; r != 0; r = s.elements[r].nextSibling) {
-    if (name.empty() || s.NameOf(r) == name) {
+    if (key.empty() || s.NameOf(r) == key) {
       s.current = r;
       s.child = 0;
       return true;
@@ -834,35 +1114,39 @@ bool XmlDocument::LeaveElement() {
 std::wstring XmlDocument::GetAttribute(const std::wstring& name) const {
   const State& s = *m_state;
   if (s.current == 0) return {};
-  const xml::AttributeScan a = xml::FindAttribute(s.AttributeRegion(s.current), name);
+  const auto a = xml::FindAttribute(s.AttributeRegion(s.current), Internal(name));
   if (!a.found) return {};
-  return DecodeValue(a.value);
+  std::wstring value = Wide(a.value);
+  if (a.value.find('&') == std::string_view::npos) return value;
+  return DecodeValue(value);
 }
 
 bool XmlDocument::AddElement(const std::wstring& name) {
   State& s = *m_state;
-  if (!IsValidName(name) || s.text.size() + 2 * name.size() + 64 > kMaxTextLength) return false;
+  if (!IsValidName(name)) return false;
+  const std::string held = Internal(name);
+  if (s.text.size() + 2 * held.size() + 64 > kMaxTextLength) return false;
   const Element par = s.elements[s.parent];
   const std::size_t n = s.text.size();
-  std::wstring piece;
+  std::string piece;
   std::size_t pos;
   std::size_t removed = 0;
   std::size_t elementOffset = 0;
   bool reopened = false;
   const std::size_t parentEnd = static_cast<std::size_t>(par.start) + par.length;
   if (s.parent != 0 && s.current == 0 && (par.flags & kFlagSelfClosing) && parentEnd >= 2 && parentEnd <= n &&
-      s.text[parentEnd - 2] == L'/') {
+      s.text[parentEnd - 2] == '/') {
     // <parent .../> becomes <parent ...> CR LF <name/> CR LF </parent>.
     // Slashes just before the closing one go too: left in place, "<p//>"
     // would still read as an empty element.
     pos = parentEnd - 2;
     removed = 1;
     const std::size_t nameEnd = static_cast<std::size_t>(par.start) + 1 + par.nameLength;
-    while (pos > nameEnd && s.text[pos - 1] == L'/') {
+    while (pos > nameEnd && s.text[pos - 1] == '/') {
       --pos;
       ++removed;
     }
-    piece = L">\r\n<" + name + L"/>\r\n</";
+    piece = ">\r\n<" + held + "/>\r\n</";
     piece += s.NameOf(s.parent);
     elementOffset = 3;
     reopened = true;
@@ -878,12 +1162,12 @@ bool XmlDocument::AddElement(const std::wstring& name) {
     pos = std::min(pos, n);
     std::size_t q = pos;
     while (q < n && xml::IsSpace(s.text[q])) ++q;
-    if (q == n || s.text[q] == L'<') pos = q;
+    if (q == n || s.text[q] == '<') pos = q;
     if (s.current == 0 && s.parent != 0 && par.endTagLength > 0 && par.length == par.startTagLength + par.endTagLength) {
-      piece = L"\r\n";
+      piece = "\r\n";
       elementOffset = 2;
     }
-    piece += L"<" + name + L"/>\r\n";
+    piece += "<" + held + "/>\r\n";
   }
   s.Splice(pos, removed, piece, s.parent);
   if (reopened) {
@@ -894,9 +1178,9 @@ bool XmlDocument::AddElement(const std::wstring& name) {
   }
   Element e;
   e.start = static_cast<int>(pos + elementOffset);
-  e.length = static_cast<int>(name.size()) + 3;
+  e.length = static_cast<int>(held.size()) + 3;
   e.startTagLength = e.length;
-  e.nameLength = static_cast<int>(name.size());
+  e.nameLength = static_cast<int>(held.size());
   e.level = s.parent == 0 ? 0 : par.level + 1;
   e.flags = kFlagSelfClosing;
   const int record = static_cast<int>(s.elements.size());
@@ -911,12 +1195,14 @@ bool XmlDocument::AddElement(const std::wstring& name) {
 bool XmlDocument::SetAttribute(const std::wstring& name, const std::wstring& value) {
   State& s = *m_state;
   if (s.current == 0 || !IsValidName(name)) return false;
-  if (s.text.size() + 6 * value.size() + name.size() + 8 > kMaxTextLength) return false;
-  const std::wstring_view region = s.AttributeRegion(s.current);
-  const xml::AttributeScan a = xml::FindAttribute(region, name);
+  // Seven bytes hold any value of a wide character; an escape takes six.
+  if (s.text.size() + 7 * value.size() + 7 * name.size() + 8 > kMaxTextLength) return false;
+  const std::string held = Internal(name);
+  const std::string_view region = s.AttributeRegion(s.current);
+  const auto a = xml::FindAttribute(region, held);
   const std::size_t base = static_cast<std::size_t>(region.data() - s.text.data());
-  std::wstring piece;
-  piece.reserve(name.size() + value.size() + 8);
+  std::string piece;
+  piece.reserve(held.size() + value.size() + 8);
   std::size_t pos;
   std::size_t removed = 0;
   if (a.found && a.hasValue) {
@@ -924,18 +1210,18 @@ bool XmlDocument::SetAttribute(const std::wstring& name, const std::wstring& val
     removed = a.valueTokenEnd - a.valueTokenBegin;
   } else if (a.found) {
     pos = base + a.nameEnd;
-    piece += L'=';
+    piece += '=';
   } else {
     pos = base + a.lastEnd;
     // After a bare "b=" the new attribute would read as b's value; an
     // explicit empty value keeps them apart.
-    piece += a.lastValueBareEmpty ? L"\"\" " : L" ";
-    piece += name;
-    piece += L'=';
+    piece += a.lastValueBareEmpty ? "\"\" " : " ";
+    piece += held;
+    piece += '=';
   }
-  piece += L'"';
-  AppendEscaped(piece, value);
-  piece += L'"';
+  piece += '"';
+  AppendEscapedInternal(piece, value);
+  piece += '"';
   const std::size_t before = s.text.size();
   s.Splice(pos, removed, piece, s.current);
   s.elements[s.current].startTagLength += static_cast<int>(s.text.size()) - static_cast<int>(before);
@@ -955,6 +1241,6 @@ bool XmlDocument::WellFormed() const {
   return document.firstChild != 0 && s.elements[document.firstChild].nextSibling == 0;
 }
 
-const std::wstring& XmlDocument::GetText() const { return m_state->text; }
+const std::wstring& XmlDocument::GetText() const { return m_state->WideText(); }
 
 const std::wstring& XmlDocument::Diagnostics() const { return m_state->diagnostics; }

@@ -1,9 +1,10 @@
 #pragma once
-// The program's own XML reader and writer: the whole markup is one wide
-// string, a flat index of element records points into it, and a cursor
-// (parent, current, remembered child) moves through the index.  Reading moves
-// the cursor and fetches attributes; writing splices elements and attributes
-// into the text at the cursor; saving writes the text as it stands.
+// The program's own XML reader and writer: the whole markup is one UTF-8
+// string (a loaded UTF-8 file's own bytes), a flat index of element records
+// points into it, and a cursor (parent, current, remembered child) moves
+// through the index.  Reading moves the cursor and fetches attributes, made
+// wide one value at a time; writing splices elements and attributes into the
+// text at the cursor; saving writes the text as it stands.
 //
 // One object per reading or writing operation; not shared between threads.
 #include <memory>
@@ -39,6 +40,8 @@ class XmlDocument {
   bool SetAttribute(const std::wstring& name, int value);
 
   bool WellFormed() const;
+  // The whole text as wide characters, made when first asked for after a
+  // change (a copy four times the size of a file's text).
   const std::wstring& GetText() const;
   const std::wstring& Diagnostics() const;
 

@@ -1,5 +1,8 @@
 #include "support/XmlEncoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -215,6 +218,14 @@ bool IsValidUtf8(std::string_view bytes) {
   const std::size_t n = bytes.size();
   std::size_t i = 0;
   while (i < n) {
+    // Markup is mostly ASCII: eight bytes at a time while it lasts.
+    while (n - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i >= n) break;
     const unsigned char c = p[i];
     if (c < 0x80) {
       ++i;

@@ -28,11 +28,23 @@ constexpr std::array<unsigned char, 128> MakeClasses() {
 
 constexpr std::array<unsigned char, 128> kClasses = MakeClasses();
 
-inline bool Is(wchar_t c, unsigned char cls) {
-  return static_cast<std::uint32_t>(c) < 128 && (kClasses[static_cast<std::uint32_t>(c)] & cls) != 0;
+// A character's code; a byte of UTF-8 counts as unsigned, so that the bytes
+// of characters beyond ASCII fall outside the tables as those characters do.
+inline std::uint32_t Code(wchar_t c) { return static_cast<std::uint32_t>(c); }
+inline std::uint32_t Code(char c) { return static_cast<unsigned char>(c); }
+
+template <typename C>
+inline bool Is(C c, unsigned char cls) {
+  return Code(c) < 128 && (kClasses[Code(c)] & cls) != 0;
 }
 
-inline bool IsNameEnd(wchar_t c) { return Is(c, kTagNameStop); }
+template <typename C>
+inline bool IsNameEnd(C c) { return Is(c, kTagNameStop); }
+
+inline const wchar_t* FindIn(const wchar_t* p, wchar_t c, std::size_t n) { return std::wmemchr(p, c, n); }
+inline const char* FindIn(const char* p, char c, std::size_t n) { return static_cast<const char*>(std::memchr(p, c, n)); }
+inline int CompareIn(const wchar_t* a, const wchar_t* b, std::size_t n) { return std::wmemcmp(a, b, n); }
+inline int CompareIn(const char* a, const char* b, std::size_t n) { return std::memcmp(a, b, n); }
 
 // What a character does inside a start tag, for the tag scanner's dispatch.
 enum class TagClass : unsigned char { kOther, kSpace, kClose, kSlash, kEquals, kQuote };
@@ -50,8 +62,9 @@ constexpr std::array<TagClass, 128> MakeTagClasses() {
 
 constexpr std::array<TagClass, 128> kTagClasses = MakeTagClasses();
 
-inline TagClass TagClassOf(wchar_t c) {
-  return static_cast<std::uint32_t>(c) < 128 ? kTagClasses[static_cast<std::uint32_t>(c)] : TagClass::kOther;
+template <typename C>
+inline TagClass TagClassOf(C c) {
+  return Code(c) < 128 ? kTagClasses[Code(c)] : TagClass::kOther;
 }
 
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
@@ -140,24 +153,24 @@ std::optional<std::wstring> HtmlMetaCharset(std::wstring_view t) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::size_t FindSequence(const wchar_t* text, std::size_t length, std::size_t from, std::wstring_view sequence) {
+template <typename C>
+std::size_t FindSequenceIn(const C* text, std::size_t length, std::size_t from, std::basic_string_view<C> sequence) {
   const std::size_t m = sequence.size();
   std::size_t i = from;
   while (i <= length && length - i >= m) {
-    const wchar_t* f = std::wmemchr(text + i, sequence[0], length - i - m + 1);
+    const C* f = FindIn(text + i, sequence[0], length - i - m + 1);
     if (!f) return std::wstring_view::npos;
     i = static_cast<std::size_t>(f - text);
-    if (std::wmemcmp(text + i, sequence.data(), m) == 0) return i;
+    if (CompareIn(text + i, sequence.data(), m) == 0) return i;
     ++i;
   }
   return std::wstring_view::npos;
 }
 
-TagScan ScanStartTag(const wchar_t* p, std::size_t n, std::size_t start) {
-  const wchar_t* const end = p + n;
-  const wchar_t* s = p + start + 1;
+template <typename C>
+TagScan ScanStartTagIn(const C* p, std::size_t n, std::size_t start) {
+  const C* const end = p + n;
+  const C* s = p + start + 1;
   while (s < end && !IsNameEnd(*s)) ++s;
   TagScan r;
   r.nameEnd = static_cast<std::size_t>(s - p);
@@ -168,7 +181,7 @@ TagScan ScanStartTag(const wchar_t* p, std::size_t n, std::size_t start) {
   // of the tag reads.  The usual run (space, name, '=', quoted value) is
   // tested first, in that order, so that its branches stay predictable.
   while (s < end) {
-    wchar_t c = *s;
+    C c = *s;
     if (Is(c, kSpace)) {
       ++s;
       continue;
@@ -178,14 +191,14 @@ TagScan ScanStartTag(const wchar_t* p, std::size_t n, std::size_t start) {
       do {
         ++s;
       } while (s < end && !Is(*s, kTokenStop));
-      if (s == end || *s != L'=') continue;
-      c = L'=';
+      if (s == end || *s != C('=')) continue;
+      c = C('=');
     } else if (cls == TagClass::kClose) {
       r.end = static_cast<std::size_t>(s - p) + 1;
       r.complete = true;
       return r;
     } else if (cls == TagClass::kSlash) {
-      if (s + 1 < end && s[1] == L'>') {
+      if (s + 1 < end && s[1] == C('>')) {
         r.end = static_cast<std::size_t>(s - p) + 2;
         r.empty = true;
         r.complete = true;
@@ -194,37 +207,38 @@ TagScan ScanStartTag(const wchar_t* p, std::size_t n, std::size_t start) {
       ++s;
       continue;
     }
-    if (c == L'=') {
+    if (c == C('=')) {
       ++s;
       while (s < end && Is(*s, kSpace)) ++s;
       if (s == end) break;
-      if (*s != L'"' && *s != L'\'') {
+      if (*s != C('"') && *s != C('\'')) {
         // A bare value keeps a '/' as its own.
         while (s < end && !Is(*s, kBareValueStop)) ++s;
         continue;
       }
     }
     // An opening quote: a value's, or a literal standing alone.
-    const wchar_t* q = FindChar(s + 1, end, *s);
+    const C* q = FindChar(s + 1, end, *s);
     if (!q) return r;
     s = q + 1;
   }
   return r;
 }
 
-AttributeScan FindAttribute(std::wstring_view region, std::wstring_view name) {
-  AttributeScan r;
-  const wchar_t* p = region.data();
+template <typename C>
+BasicAttributeScan<C> FindAttributeIn(std::basic_string_view<C> region, std::basic_string_view<C> name) {
+  BasicAttributeScan<C> r;
+  const C* p = region.data();
   const std::size_t n = region.size();
   std::size_t j = 0;
   while (true) {
     while (j < n && Is(p[j], kSpace)) ++j;
     if (j >= n) break;
-    const wchar_t c = p[j];
-    if (c == L'/' || c == L'>' || c == L'?') break;
-    if (c == L'"' || c == L'\'') {
+    const C c = p[j];
+    if (c == C('/') || c == C('>') || c == C('?')) break;
+    if (c == C('"') || c == C('\'')) {
       // A quoted literal with no name in front of it: step over it whole.
-      const wchar_t* q = FindChar(p + j + 1, p + n, c);
+      const C* q = FindChar(p + j + 1, p + n, c);
       j = q ? static_cast<std::size_t>(q - p) + 1 : n;
       r.lastEnd = j;
       r.lastValueBareEmpty = false;
@@ -240,13 +254,13 @@ AttributeScan FindAttribute(std::wstring_view region, std::wstring_view name) {
     std::size_t valueEnd = 0;
     std::size_t tokenBegin = 0;
     std::size_t tokenEnd = 0;
-    if (k < n && p[k] == L'=') {
+    if (k < n && p[k] == C('=')) {
       ++k;
       while (k < n && Is(p[k], kSpace)) ++k;
       hasValue = true;
       tokenBegin = k;
-      if (k < n && (p[k] == L'"' || p[k] == L'\'')) {
-        const wchar_t* q = FindChar(p + k + 1, p + n, p[k]);
+      if (k < n && (p[k] == C('"') || p[k] == C('\''))) {
+        const C* q = FindChar(p + k + 1, p + n, p[k]);
         valueBegin = k + 1;
         valueEnd = q ? static_cast<std::size_t>(q - p) : n;
         tokenEnd = q ? valueEnd + 1 : n;
@@ -259,7 +273,7 @@ AttributeScan FindAttribute(std::wstring_view region, std::wstring_view name) {
       j = tokenEnd;
     }
     if (nameEnd - nameBegin == name.size() && nameEnd > nameBegin &&
-        std::wmemcmp(p + nameBegin, name.data(), name.size()) == 0) {
+        CompareIn(p + nameBegin, name.data(), name.size()) == 0) {
       r.found = true;
       r.hasValue = hasValue;
       r.nameEnd = nameEnd;
@@ -274,6 +288,25 @@ AttributeScan FindAttribute(std::wstring_view region, std::wstring_view name) {
     r.lastValueBareEmpty = hasValue && tokenBegin == tokenEnd;
   }
   return r;
+}
+
+}  // namespace
+
+std::size_t FindSequence(const wchar_t* text, std::size_t length, std::size_t from, std::wstring_view sequence) {
+  return FindSequenceIn(text, length, from, sequence);
+}
+std::size_t FindSequence(const char* text, std::size_t length, std::size_t from, std::string_view sequence) {
+  return FindSequenceIn(text, length, from, sequence);
+}
+TagScan ScanStartTag(const wchar_t* text, std::size_t length, std::size_t start) {
+  return ScanStartTagIn(text, length, start);
+}
+TagScan ScanStartTag(const char* text, std::size_t length, std::size_t start) {
+  return ScanStartTagIn(text, length, start);
+}
+AttributeScan FindAttribute(std::wstring_view region, std::wstring_view name) { return FindAttributeIn(region, name); }
+BasicAttributeScan<char> FindAttribute(std::string_view region, std::string_view name) {
+  return FindAttributeIn(region, name);
 }
 
 std::optional<std::wstring> DeclaredEncoding(std::wstring_view text) {

@@ -98,6 +98,16 @@ TEST_F(XmlDocumentFile, EncodingsAreDetectedAndConverted) {
       {"declaration only", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", false, L"", L"<no_root_element"},
       {"two roots", "<a v=\"1\"/><b/>", false, L"1", L"<root_has_sibling offset=\"10\"/>"},
       {"stray end tag", "<a v=\"1\"></x></a>", false, L"1", L"<lone_end_tag tagname=\"x\""},
+      {"lengths count characters", "<a v=\"\xF0\x9F\x98\x80\"/>", true, L"\U0001F600",
+       L"<converted_to encoding=\"UTF-8\" length=\"10\"/>"},
+      {"cut after a character beyond ascii", "<a v=\"\xC3\x9C\"><b", false, L"\u00DC",
+       L"<unterminated_tag_syntax type=\"start_tag\" offset=\"9\"/>"},
+      {"cut after a mark", "\xEF\xBB\xBF<a v=\"\xE2\x82\xAC\"/><", false, L"\u20AC",
+       L"<unterminated_tag_syntax type=\"tag\" offset=\"10\"/>"},
+      {"cut inside a character", "<a v=\"\xC3\x9C\"/>\xE2\x82", true, L"\u00C3\u0153",
+       L"<utf8_detection encoding=\"WINDOWS-1252\"/>"},
+      {"declared utf-8 cut inside a character", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a v=\"\xC3\x9C\xE2\x82\"/>",
+       true, L"\u00DC\uFFFD\uFFFD", L""},
   };
   for (const auto& c : cases) {
     XmlDocument doc;
@@ -163,6 +173,7 @@ TEST_F(XmlDocumentFile, SaveKeepsTheLoadedFormByteForByte) {
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<a v=\"\xDC\xE9\"/>\r\n",
       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a v=\"\x93\xFA\x96\x7B\"/>",
       "<a v=\"\xC3\x9C\"/>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<\xC3\xA9 v=\"\xF0\x9F\x98\x80&amp;\xC3\x9C\"><![CDATA[\xE2\x82\xAC<]]></\xC3\xA9>\r\n",
   };
   for (const auto& bytes : forms) {
     XmlDocument doc;

@@ -59,6 +59,80 @@ TEST(XmlDocumentParse, WellFormednessAndFaults) {
   }
 }
 
+// Text beyond ASCII, and wide values that are no characters at all, must
+// read, report and edit as they were given: names and values are found by
+// what they say, positions in reports count characters, and the text
+// comes back as it went in.
+struct WideTextCase {
+  std::wstring text;
+  bool wellFormed;
+  std::wstring element;     // a child of the root to find (empty: the root itself)
+  std::wstring attribute;   // read from that element
+  std::wstring value;
+  std::wstring diagnostic;  // an entry the diagnostics must hold; empty for none
+};
+
+TEST(XmlDocumentParse, TextBeyondAsciiReadsAsGiven) {
+  const std::wstring odd{wchar_t(0xD800), wchar_t(0x110000), wchar_t(0x7FFFFFFF), static_cast<wchar_t>(-1)};
+  const WideTextCase cases[] = {
+      {L"<\u00E4><\u00F6 \u00FC=\"\u20AC &amp; \U0001F600\" x=\"\u00E9\"/></\u00E4>", true, L"\u00F6", L"\u00FC",
+       L"\u20AC & \U0001F600", L""},
+      {L"<a><b v=\"&#x20AC;&#233;\u00E9\"/></a>", true, L"b", L"v", L"\u20AC\u00E9\u00E9", L""},
+      {L"<a><![CDATA[\u00E9<b>\u20AC]]><b v=\"1\"/>\U0001F600</a>", true, L"b", L"v", L"1", L""},
+      {L"<a><b v=\"" + odd + L"\" " + odd + L"=\"2\"/></a>", true, L"b", L"v", odd, L""},
+      {L"<a><b v=\"1\" " + odd + L"=\"2\"/></a>", true, L"b", odd, L"2", L""},
+      {L"<a v=\"\u00DC\u20AC\U0001F600\"/><b/>", false, L"", L"v", L"\u00DC\u20AC\U0001F600",
+       L"<root_has_sibling offset=\"12\"/>"},
+      {L"<\u00E9t\u00E9><b></\u00E9t\u00E9>", false, L"", L"", L"", L"<unended_start_tag tagname=\"b\" offset=\"5\" offset2=\"8\"/>"},
+      {L"<a v=\"\U0001F600\"></\u00E9\u20AC></a>", false, L"", L"v", L"\U0001F600",
+       L"<lone_end_tag tagname=\"\u00E9\u20AC\" offset=\"9\"/>"},
+      {L"<a v=\"\u00E9\"><\u20AC b=\"", false, L"", L"v", L"\u00E9",
+       L"<unterminated_tag_syntax type=\"start_tag\" offset=\"9\"/>"},
+      {L"<a v=\"" + odd + L"\"/><", false, L"", L"v", odd, L"<unterminated_tag_syntax type=\"tag\" offset=\"13\"/>"},
+  };
+  for (const auto& c : cases) {
+    XmlDocument doc;
+    EXPECT_EQ(doc.SetText(c.text), c.wellFormed) << c.text;
+    EXPECT_EQ(doc.GetText(), c.text);
+    if (c.diagnostic.empty()) {
+      EXPECT_EQ(doc.Diagnostics(), L"") << c.text;
+    } else {
+      EXPECT_NE(doc.Diagnostics().find(c.diagnostic), std::wstring::npos) << c.text << "\n" << doc.Diagnostics();
+    }
+    ASSERT_TRUE(doc.FindElement(L"")) << c.text;
+    if (!c.element.empty()) {
+      ASSERT_TRUE(doc.EnterElement() && doc.FindElement(c.element)) << c.text;
+    }
+    EXPECT_EQ(doc.GetAttribute(c.attribute), c.value) << c.text;
+  }
+}
+
+// Edits beside text beyond ASCII (values of another length than the ones
+// they replace, names beyond ASCII) keep every element where it is.
+TEST(XmlDocumentAttributes, EditsBesideTextBeyondAsciiKeepTheIndex) {
+  const std::wstring odd{wchar_t(0xDFFF), wchar_t(0x10FFFF + 1)};
+  XmlDocument doc;
+  ASSERT_TRUE(doc.SetText(L"<r \u00E9=\"\u20AC\"><\u00E4 k=\"\U0001F600\"/><b k=\"\u00FC\"/></r>"));
+  ASSERT_TRUE(doc.FindElement(L"r"));
+  ASSERT_TRUE(doc.SetAttribute(L"\u00E9", L"a"));
+  ASSERT_TRUE(doc.SetAttribute(L"\u00DF", L"\U0001F600\u00E9<" + odd));
+  ASSERT_TRUE(doc.EnterElement());
+  ASSERT_TRUE(doc.FindElement(L"\u00E4"));
+  ASSERT_TRUE(doc.SetAttribute(L"k", L"\u00E9\u00E9"));
+  ASSERT_TRUE(doc.AddElement(L"\u20AC"));
+  ASSERT_TRUE(doc.SetAttribute(L"n", odd));
+  ASSERT_TRUE(doc.FindElement(L"b"));
+  EXPECT_EQ(doc.GetAttribute(L"k"), L"\u00FC");
+  ASSERT_TRUE(doc.LeaveElement());
+  EXPECT_EQ(doc.GetAttribute(L"\u00DF"), L"\U0001F600\u00E9<" + odd);
+  EXPECT_EQ(doc.GetText(), L"<r \u00E9=\"a\" \u00DF=\"\U0001F600\u00E9&lt;" + odd + L"\"><\u00E4 k=\"\u00E9\u00E9\"/><\u20AC n=\"" +
+                               odd + L"\"/>\r\n<b k=\"\u00FC\"/></r>");
+  XmlDocument reparsed;
+  ASSERT_TRUE(reparsed.SetText(doc.GetText()));
+  ASSERT_TRUE(reparsed.FindElement(L"r") && reparsed.EnterElement() && reparsed.FindElement(L"\u20AC"));
+  EXPECT_EQ(reparsed.GetAttribute(L"n"), odd);
+}
+
 TEST(XmlDocumentParse, DiagnosticsStopGrowingAtTheirLimit) {
   std::wstring text = L"<a>";
   for (int i = 0; i < 500; ++i) text += L"</" + std::wstring(300, L'x') + L">";
