@@ -23,6 +23,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/AsciiWiden.h"
 #include "platform/TextConvert.h"
 #include "support/XmlEncoding.h"
 #include "support/XmlEntities.h"
@@ -190,7 +191,7 @@ std::string Internal(std::wstring_view text) {
 }
 
 // The reverse of AppendChar; a sequence cut short by the end of the view
-// gives what its bytes hold.  Runs of ASCII go eight bytes at a time.
+// gives what its bytes hold.  Runs of ASCII go many bytes at a time.
 void AppendWide(std::wstring& out, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
@@ -200,22 +201,7 @@ void AppendWide(std::wstring& out, std::string_view bytes) {
   wchar_t* d = out.data() + used;
   std::size_t i = 0;
   while (i < n) {
-#if defined(__SSE2__)
-    static_assert(sizeof(wchar_t) == 4, "the widening below makes 32-bit characters");
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= n) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      if (_mm_movemask_epi8(chunk) != 0) break;
-      const __m128i low = _mm_unpacklo_epi8(chunk, zero);
-      const __m128i high = _mm_unpackhi_epi8(chunk, zero);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(low, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4), _mm_unpackhi_epi16(low, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpacklo_epi16(high, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), _mm_unpackhi_epi16(high, zero));
-      d += 16;
-      i += 16;
-    }
-#endif
+    platform::WidenAsciiRun(p, i, n, d);
     if (i >= n) break;
     const unsigned char lead = p[i++];
     if (lead < 0x80) {
