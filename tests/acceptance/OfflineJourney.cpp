@@ -36,7 +36,8 @@ TEST_F(OfflineJourney, ChangesMadeBeforeTheKeyboardIsPluggedInReachItWhenItArriv
   Click(kSettingsTabWithoutKeyboard);
   ASSERT_TRUE(WaitUntil([&] { return CountBright({110, 150, 290, 188}) > 20; }, kWaitMs)) << "no language box";
   Click(kLanguageBox);
-  Sleep(200);
+  // The list is painted before it is mapped: once shown it takes the click.
+  ASSERT_TRUE(WaitUntil([] { return !ShownWindows("ComboWnd").empty(); }, kWaitMs));
   Click(kSecondLanguage);
   ASSERT_TRUE(WaitUntil(
       [&] {

@@ -187,8 +187,8 @@ TEST_F(ScaleChoiceJourney, ChosenScaleIsStoredAndWinsOverTheEnvironmentAtTheNext
   // 125 %, 150 % and 200 % in rows of 30 pixels.
   constexpr ClientBox kScaleBox{100, 260, 300, 298};
   Click({200, (kScaleBox.top + kScaleBox.bottom) / 2});
+  // The list is painted before it is mapped: once shown it takes the click.
   ASSERT_TRUE(WaitUntil([] { return !ShownWindows("ComboWnd").empty(); }, kWaitMs));
-  Sleep(150);
   Click({200, kScaleBox.bottom + 2 + 6 + 30 * 3 + 15});
   ASSERT_TRUE(WaitUntil([&] { return StoredSettings().find("scale=150") != std::string::npos; }, kWaitMs))
       << StoredSettings();
