@@ -50,8 +50,9 @@ TEST_F(OfflineJourney, ChangesMadeBeforeTheKeyboardIsPluggedInReachItWhenItArriv
   // Keys: A becomes F7 in the current profile, stored at once.
   Click(kKeysTab);
   ASSERT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow)) << "the key page shows no profiles";
+  // The window takes the two clicks in order: the key is chosen before
+  // the function list sees its click.
   Click(kKeyA);
-  Sleep(100);
   Click(kFunctionF7);
   ASSERT_TRUE(WaitUntil(
       [&] {

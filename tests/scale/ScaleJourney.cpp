@@ -136,8 +136,9 @@ TEST_P(ScaleJourney, WindowSizeClicksDropDownTextAndPicturesFollowTheScale) {
 
   // A key of the picture and an entry of the function list, clicked where
   // they show: the keyboard gets the new function.
+  // The window takes the two clicks in order: the key is chosen before
+  // the function list sees its click.
   Click(kKeyA);
-  Sleep(100);
   Click(kFunctionF7);
   ASSERT_TRUE(WaitForState([](const nlohmann::json& state) {
     return state.contains("key_map") && state["key_map"].contains("56") &&
