@@ -19,6 +19,7 @@ run=(
   libcairo2-dev libpango1.0-dev libpng-dev libgif-dev libfontconfig-dev libglib2.0-dev
   fonts-open-sans fonts-noto-cjk
   nlohmann-json3-dev xdg-utils libdbus-1-dev
+  python3
 )
 test=(
   libgtest-dev libgmock-dev

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""The layering of the source tree, checked on every build.
+
+Each rule names the files it covers (path prefixes, relative to the source
+folder) and the includes they must not make (prefixes of the quoted or
+angled include path).  A rule may list exceptions: files it does not cover.
+The build runs this script before compiling and stops on the first broken
+rule, naming the file, the line and the reason.
+
+With --diagram it prints instead which area of the tree includes which
+(a Mermaid graph), the diagram docs/architecture.md shows.
+
+Usage: check-includes.py SOURCE_DIR [STAMP_FILE]
+       check-includes.py --diagram SOURCE_DIR
+       check-includes.py --check-diagram SOURCE_DIR DOCUMENT
+         (exit 1 when the document's diagram is not what the code says)
+"""
+import os
+import re
+import sys
+
+CORE = ("model/", "device/", "store/", "lighting/", "macros/", "support/")
+WINDOW_SYSTEM = ("X11/", "cairo", "pango", "toolkit/", "platform/linux/ui/")
+APPCORE = ("app/AppContext.", "app/Language.", "app/Registry.", "app/StartupChoices.")
+
+# (covered files, forbidden includes, exceptions, why)
+RULES = [
+    (CORE, WINDOW_SYSTEM + ("app/",), (),
+     "the keyboard logic knows no toolkit, window system or application: "
+     "kestrelctl and the tests use it without a display"),
+    (APPCORE, WINDOW_SYSTEM + ("app/pages/",), (),
+     "the application core is linked into kestrelctl, which runs without a display"),
+    (("tools/kestrelctl/",), WINDOW_SYSTEM, (),
+     "kestrelctl runs on machines without a desktop"),
+    (("platform/linux/",), ("toolkit/", "app/") + CORE, ("platform/linux/ui/",),
+     "the platform layer serves the program and knows nothing of it"),
+    (("platform/linux/ui/",), ("app/",) + CORE, (),
+     "the window-system half of the platform layer serves the toolkit, not the program"),
+    (("toolkit/",), ("app/",) + CORE, (),
+     "TaviUI is a toolkit of its own: it knows no keyboard and no application"),
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
+SKIPPED_FOLDERS = {".git", "build", "tests", "bench", "fuzz"}
+
+
+def sources(root):
+    for folder, dirs, files in os.walk(root):
+        relative = os.path.relpath(folder, root)
+        if relative == ".":
+            dirs[:] = [d for d in dirs if d not in SKIPPED_FOLDERS and not d.startswith("build")]
+        for name in files:
+            if name.endswith(SOURCE_SUFFIXES):
+                yield os.path.normpath(os.path.join(relative, name)).replace(os.sep, "/")
+
+
+def broken_rules(root):
+    for path in sorted(sources(root)):
+        rules = [r for r in RULES
+                 if path.startswith(r[0]) and not path.startswith(r[2] or ("\0",))]
+        if not rules:
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
+            for number, line in enumerate(text, 1):
+                found = INCLUDE.match(line)
+                if not found:
+                    continue
+                included = found.group(1)
+                for covered, forbidden, _, why in rules:
+                    if included.startswith(forbidden):
+                        yield f"{path}:{number}: includes {included}: {why}"
+
+
+# The areas the diagram shows, most specific first: a file belongs to the
+# first area its path starts with.
+AREAS = ("app/pages/", "app/", "tools/kestrelctl/", "model/", "device/", "store/",
+         "lighting/", "macros/", "support/", "toolkit/core/", "toolkit/controls/",
+         "platform/linux/ui/", "platform/linux/", "platform/")
+
+
+def area_of(path):
+    for area in AREAS:
+        if path.startswith(area):
+            return area.rstrip("/")
+    return None
+
+
+def diagram(root):
+    edges = set()
+    for path in sources(root):
+        source_area = area_of(path)
+        if source_area is None:
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
+            for line in text:
+                found = INCLUDE.match(line)
+                target_area = area_of(found.group(1)) if found else None
+                if target_area and target_area != source_area:
+                    edges.add((source_area, target_area))
+    ident = lambda area: area.replace("/", "_")
+    areas = sorted({a for edge in edges for a in edge})
+    lines = ["graph TD"] + [f'  {ident(a)}["{a}"]' for a in areas]
+    lines += [f"  {ident(a)} --> {ident(b)}" for a, b in sorted(edges)]
+    return "\n".join(lines) + "\n"
+
+
+DIAGRAM_START = "```mermaid\n"
+DIAGRAM_END = "```\n"
+
+
+def diagram_in(document):
+    """The diagram block of a Markdown document (the first mermaid block)."""
+    with open(document, encoding="utf-8") as text:
+        content = text.read()
+    start = content.find(DIAGRAM_START)
+    if start < 0:
+        return None
+    start += len(DIAGRAM_START)
+    return content[start:content.find(DIAGRAM_END, start)]
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--diagram":
+        sys.stdout.write(diagram(sys.argv[2]))
+        return 0
+    if len(sys.argv) == 4 and sys.argv[1] == "--check-diagram":
+        wanted, shown = diagram(sys.argv[2]), diagram_in(sys.argv[3])
+        if wanted == shown:
+            return 0
+        print(f"{sys.argv[3]}: the diagram differs from the includes; replace it with the output of\n"
+              f"  scripts/check-includes.py --diagram .\n\n{wanted}", file=sys.stderr)
+        return 1
+    if len(sys.argv) < 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    problems = list(broken_rules(sys.argv[1]))
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    if problems:
+        return 1
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], "w", encoding="utf-8") as stamp:
+            stamp.write("layering checked\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
