@@ -74,6 +74,8 @@ bool AcceptsCode(unsigned id, unsigned code) {
   }
 }
 
+bool IsWireless(int mode) { return mode == 1 || mode == 2; }
+
 std::optional<platform::DeviceMonitorSource> MonitorFromEnvironment() {
   const char* value = std::getenv("KESTREL_DEVICE_MONITOR");
   if (!value) return std::nullopt;
@@ -116,8 +118,7 @@ bool IsBackground(const MControl* control, CPoint point) {
 
 KeyboardDlg::KeyboardDlg(Options options)
     : m_options(std::move(options)),
-      m_frame(*this),
-      m_protocol(SettingsStore::Instance(), m_transport, m_pacer) {
+      m_frame(*this) {
   m_folder = m_options.programFolder.empty() ? platform::ModuleFolder() : m_options.programFolder;
   if (!m_folder.empty() && m_folder.back() != L'/') m_folder += L'/';
   if (!m_options.monitorSource) m_options.monitorSource = MonitorFromEnvironment();
@@ -142,20 +143,19 @@ KeyboardDlg::KeyboardDlg(Options options)
     CloseAndDestroy();
   };
   m_firmwareUpdate = std::make_unique<FirmwareUpdate>(std::move(firmwareHost));
-  m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this),
-                                                static_cast<DeviceIndicator&>(*this));
+  m_worker = std::make_unique<DeviceWorker>(static_cast<DeviceWorker::UiSide&>(*this), SettingsStore::Instance(),
+                                            m_layout, *m_firmwareUpdate, static_cast<DeviceIndicator&>(*this));
 }
 
 KeyboardDlg::~KeyboardDlg() {
   RemoveTrayIcon();
   // A download would hold the worker, and Stop waits for it.
   m_firmwareUpdate->Cancel();
-  Stop();
+  m_worker->Stop();
   if (m_visualizer) m_visualizer->Stop();
   if (m_screenLight) m_screenLight->Stop();
   if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
-  m_presence.reset();
-  m_link.CloseAll();
+  m_worker.reset();
   SettingsStore::Instance().Close();
 }
 
@@ -201,7 +201,8 @@ int KeyboardDlg::OnInitDialog() {
   m_liveColours = std::make_unique<LiveColourMailbox>(GetNativeWindow(), AppMessage::LiveColours);
   m_visualizer->Start();
   m_screenLight->Start(m_layout.GridColumns(), m_layout.GridRows());
-  Start(CThreadBasic::kDefaultPeriodMs);
+  m_worker->SetLiveSources(m_liveStep.get(), m_liveColours.get());
+  m_worker->Start(CThreadBasic::kDefaultPeriodMs);
   QueueTask(TaskCode(DeviceTask::DetectDevice));
   if (m_options.handOver) {
     m_options.handOver->SetTarget(
@@ -262,7 +263,7 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       m_settings->ShowDownloadFailure();
       return 0;
     case platform::kDeviceChangeMessage:
-      if (m_presence) m_presence->HandlePendingNotifications();
+      if (DevicePresence* presence = m_worker->Presence()) presence->HandlePendingNotifications();
       return 0;
     case AppMessage::SoftwareAction:
       m_lastSoftwareAction = static_cast<int>(wParam);
@@ -328,13 +329,8 @@ int KeyboardDlg::OnTimer(unsigned id) {
 }
 
 void KeyboardDlg::ShowProfileOnly(int profile) {
-  m_currentProfile = profile;
+  m_worker->SetCurrentProfile(profile);
   ShowAssignments(profile);
-}
-
-void KeyboardDlg::MarkKeyChanged(int keyCode) {
-  const int before = m_changedKey.load();
-  m_changedKey.store(before == 0 || before == keyCode ? keyCode : -1);
 }
 
 void KeyboardDlg::PostToUi(std::function<void()> work) {
@@ -363,7 +359,7 @@ void KeyboardDlg::HandleRequest(const platform::InstanceRequest& request) {
     case platform::InstanceRequest::Kind::Reload:
       // kestrelctl writes the keyboard itself before it asks for this, so
       // what the worker remembers of the keyboard may no longer be true.
-      m_protocol.State().WrittenElsewhere = true;
+      m_worker->Protocol().State().WrittenElsewhere = true;
       ReloadFromStore();
       break;
   }
@@ -379,7 +375,7 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
       if (!m_home->IsEntryConnected(static_cast<int>(wParam))) return 0;
       m_frame.ShowTabStrip(true);
       m_frame.ShowCaptionStrip(true);
-      if (m_deviceType < 300) SelectTabIndex(1);
+      if (GetDeviceType() < 300) SelectTabIndex(1);
       return 0;
     case FrameId::Close:
       OnCloseButton();
@@ -433,10 +429,10 @@ void KeyboardDlg::CloseAndDestroy() {
   m_trayTip.reset();
   RemoveTrayIcon();
   m_firmwareUpdate->Cancel();
-  Stop();
+  m_worker->Stop();
   if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
   // No notification may arrive for a window that is going.
-  m_presence.reset();
+  m_worker->StopNotifications();
   DestroyWindow();
 }
 
@@ -454,8 +450,6 @@ void KeyboardDlg::ShowLiveLight(int capabilities) {
   UpdateLiveLight();
 }
 
-bool KeyboardDlg::LiveLightRunning() const { return (m_liveCapabilities.load() & LightCapability::HostDriven) != 0; }
-
 bool KeyboardDlg::LightPageShown() const {
   return m_frame.IsBuilt() && m_frame.GetSelectedItemId() == TabItem::Light && IsWindowVisible() && !IsIconic();
 }
@@ -465,30 +459,25 @@ void KeyboardDlg::UpdateLiveLight() {
   // The stream needs the cable: the wireless link is too slow for it, and
   // the keyboard keeps its own stored mode meanwhile.
   const bool wired = state.deviceFound && state.modelPresent && state.connectionMode <= 0;
-  const bool run = m_liveModeCapabilities != 0 && wired && m_deviceType < 200 && !m_closing;
+  const bool run = m_liveModeCapabilities != 0 && wired && GetDeviceType() < 200 && !m_closing;
   const int capabilities = run ? m_liveModeCapabilities : 0;
-  m_livePreview = run && LightPageShown();
+  m_worker->SetLivePreview(run && LightPageShown());
   if (m_light) m_light->UpdateEffectPreview();
-  if (m_liveCapabilities.exchange(capabilities) == capabilities) return;
-  if (m_liveStep) m_liveStep->ShowSources(capabilities, run);
-  // A sleeping worker starts streaming now.
-  Wake();
+  m_worker->SetLiveCapabilities(capabilities, run);
 }
 
 void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) {
   const PresenceState state = GetPresence();
   if (state.deviceFound && state.modelPresent) {
-    lighting.ShowColourScheme(scheme, m_protocol, Inputs(), m_layout);
+    lighting.ShowColourScheme(scheme, m_worker->Protocol(), m_worker->Inputs(), m_layout);
     return;
   }
   // Later light writes of the families that carry the scheme still say it.
-  m_protocol.State().ColourScheme = scheme;
+  m_worker->Protocol().State().ColourScheme = scheme;
   lighting.ShowSchemeColours(scheme);
 }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }
-
-PresenceState KeyboardDlg::GetPresence() const { return m_presence ? m_presence->GetState() : PresenceState{}; }
 
 std::wstring KeyboardDlg::Text(int id) const { return GetLanguageString(kLanguageSection, id); }
 
@@ -502,8 +491,7 @@ void KeyboardDlg::AddDeviceEntry(int vid, int pid, const std::wstring& productNa
                                  const std::wstring& interfacePattern) {
   const auto v = static_cast<uint32_t>(vid);
   const auto p = static_cast<uint32_t>(pid);
-  m_link.AddDeviceEntry(v, p, productName, deviceType, mode, interfacePattern);
-  m_presence->AddConnectionEntry(DeviceEntry{v, p, productName, deviceType, mode, interfacePattern});
+  m_worker->AddDeviceEntry(DeviceEntry{v, p, productName, deviceType, mode, interfacePattern});
 }
 
 void KeyboardDlg::SetVersionText(const std::wstring& text) { m_home->SetVersionText(text); }
@@ -512,14 +500,14 @@ void KeyboardDlg::SetCopyrightText(const std::wstring& text) { m_home->SetNotice
 void KeyboardDlg::DescribeDeviceType(int deviceType) {
   const DescriptionLoad load =
       LoadDeviceDescription(m_folder, deviceType, m_configuration.keyboards, m_features, m_layout);
-  m_deviceType = m_features.current_device_type;
+  m_worker->SetDeviceType(m_features.current_device_type);
   ApplyDeviceDescription(load, m_features, m_layout, *this);
 }
 
 void KeyboardDlg::RegisterDeviceNotifications() {
   platform::DeviceMonitorOptions options;
   options.source = m_options.monitorSource;
-  m_presence->RegisterDeviceArrival(GetNativeWindow(), options);
+  if (DevicePresence* presence = m_worker->Presence()) presence->RegisterDeviceArrival(GetNativeWindow(), options);
 }
 
 void KeyboardDlg::OpenSettingsStore(const std::wstring& keyboardName) {
@@ -529,7 +517,7 @@ void KeyboardDlg::OpenSettingsStore(const std::wstring& keyboardName) {
 void KeyboardDlg::ShowFirmwareButton(bool show) { m_settings->ShowFirmwareButton(show); }
 
 void KeyboardDlg::ShowPages(int pageFlags) {
-  m_featureMask = pageFlags;
+  m_worker->SetFeatureMask(pageFlags);
   m_frame.SetTabVisible(1, pageFlags & kFeatureKeys);
   m_frame.SetTabVisible(2, pageFlags & kFeatureMacros);
   m_frame.SetTabVisible(3, pageFlags & kFeatureLighting);
@@ -561,7 +549,93 @@ void KeyboardDlg::ApplyLanguage() {
 }
 
 void KeyboardDlg::ReloadFromStore() {
-  if (m_featureMask.load() & kFeatureMacros) m_macro->LoadFromStore();
-  if (m_featureMask.load() & kFeatureKeys) LoadProfileList();
-  if (m_featureMask.load() & kFeatureLighting) m_light->LoadFromStore();
+  if (GetFeatureMask() & kFeatureMacros) m_macro->LoadFromStore();
+  if (GetFeatureMask() & kFeatureKeys) LoadProfileList();
+  if (GetFeatureMask() & kFeatureLighting) m_light->LoadFromStore();
+}
+
+void KeyboardDlg::LoadMacros() { m_macro->LoadFromStore(); }
+
+void KeyboardDlg::LoadLighting() { m_light->LoadFromStore(); }
+
+// What the worker found, and the wait for its writes.
+
+void KeyboardDlg::CloseWaitDialog() {
+  if (m_waitDlg) m_waitDlg->DoOK();
+}
+
+void KeyboardDlg::ClosePopUps() {
+  for (const wchar_t* title : {L"CloseWindowTipDlg", L"CustomKeyDlg", L"WaitDlg", L"Menu Window"}) {
+    platform::CloseWindowsByTitle(title);
+  }
+  for (const platform::WindowHandle box : platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle)) {
+    platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
+  }
+  for (const wchar_t* title : {L"KeyboardTip Window", L"ComboWnd"}) {
+    for (const platform::WindowHandle handle : platform::FindWindowsByTitle(title)) {
+      if (platform::Window* window = platform::WindowFromHandle(handle)) window->Show(platform::SW_HIDE);
+    }
+  }
+}
+
+void KeyboardDlg::HideDeviceControls() {
+  SelectTabIndex(0);
+  m_frame.ShowDeviceIcons(false);
+  m_frame.ClearPageHeading();
+  // The pages that work on the store alone stay in reach: their changes
+  // are stored and the held writes take them to the keyboard once it is
+  // found.  The light page shows and streams what only a keyboard can
+  // show, so it waits for one.
+  const int mask = GetFeatureMask();
+  m_frame.SetTabVisible(1, (mask & kFeatureKeys) != 0);
+  m_frame.SetTabVisible(2, (mask & kFeatureMacros) != 0);
+  m_frame.SetTabVisible(3, false);
+  m_frame.ShowTabStrip(true);
+  // Without a keyboard no LoadDeviceData fills them: the first time they
+  // show the store here; later they still show it.
+  if (!m_pagesLoaded) {
+    m_pagesLoaded = true;
+    if (mask & kFeatureMacros) m_macro->LoadFromStore();
+    if (mask & kFeatureKeys) LoadProfileList();
+  }
+}
+
+void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
+  ClosePopUps();
+  // The tip follows once the pages say what was found.
+  PostToUi([this] { UpdateTrayTip(); });
+  // The keyboard came, went or changed its link: the live light follows.
+  UpdateLiveLight();
+  if (!state.deviceFound) {
+    m_home->ShowStatus(state.status);
+    HideDeviceControls();
+    return;
+  }
+  m_home->ShowStatus(DeviceStatus::Present);
+  const bool wireless = IsWireless(state.connectionMode);
+  if (GetDeviceType() <= 299) {
+    for (int index = 1; index <= 4; ++index) m_frame.SetTabVisible(index, true);
+    SelectTabIndex(GetDeviceType() > 200 && wireless ? 0 : 1);
+  }
+  if (wireless && !state.modelPresent) {
+    m_home->ShowStatus(DeviceStatus::Absent);
+    HideDeviceControls();
+    m_frame.ShowCaptionStrip(false);
+    return;
+  }
+  m_pagesLoaded = true;
+  m_frame.ShowTabStrip(true);
+  m_frame.ShowConnectionMode(state.connectionMode);
+  m_frame.ShowDeviceIcons(true);
+  m_frame.ShowPageHeading(TabItem::CustomKey);
+  if (!(wireless && GetDeviceType() >= 300)) SelectTabIndex(1);
+}
+
+void KeyboardDlg::ShowWaitDialog() {
+  // A new write replaces the dialog of the previous one.
+  if (m_waitDlg) m_waitDlg->DoOK();
+  WaitDlg dialog;
+  m_waitDlg = &dialog;
+  dialog.ShowOver(*this);
+  if (m_waitDlg == &dialog) m_waitDlg = nullptr;
 }

@@ -2,34 +2,25 @@
 // The main window and the program's one controller.  It builds the frame
 // and the pages (each page is a class of app/pages/ and handles its own id
 // range), routes window messages and control notifications, keeps the
-// current profile and tab, and owns the worker that does every exchange
-// with the keyboard, one queued task at a time.
+// current profile and tab, and owns the worker (DeviceWorker) that does
+// every exchange with the keyboard, one queued task at a time.
 //
-// Threads: everything runs on the UI thread except RunStep (the worker)
-// and the operations marked "any thread".  The worker never touches a
-// control: what it changes on screen it posts (PostToUi) and the UI thread
-// runs it, in the order posted.
+// Threads: everything runs on the UI thread except the operations marked
+// "any thread".  The worker never touches a control: what it changes on
+// screen it posts (PostToUi) and the UI thread runs it, in the order posted.
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/CThreadBasic.h"
-#include "app/CheckedTransport.h"
+#include "app/DeviceWorker.h"
 #include "app/MainFrame.h"
-#include "app/TaskQueue.h"
 #include "device/DeviceIndicator.h"
-#include "device/DeviceLink.h"
-#include "device/DeviceLinkTransport.h"
-#include "device/DevicePresence.h"
 #include "device/MacroEncoding.h"
-#include "device/ProtocolPacer.h"
-#include "device/ReportProtocol.h"
 #include "device/TaskSink.h"
 #include "model/Configuration.h"
 #include "model/ConfigurationSink.h"
@@ -60,17 +51,16 @@ class SoftwareActions;
 class WaitDlg;
 
 class KeyboardDlg : public MDialog,
-                    public CThreadBasic,
-                    private TaskSink,
+                    private DeviceWorker::UiSide,
                     private DeviceIndicator,
                     private ConfigurationSink {
  public:
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 720;
   // Feature mask bits: which pages the keyboard offers.
-  static constexpr int kFeatureKeys = 0x01;
-  static constexpr int kFeatureMacros = 0x02;
-  static constexpr int kFeatureLighting = 0x04;
+  static constexpr int kFeatureKeys = DeviceWorker::kFeatureKeys;
+  static constexpr int kFeatureMacros = DeviceWorker::kFeatureMacros;
+  static constexpr int kFeatureLighting = DeviceWorker::kFeatureLighting;
 
   struct Options {
     // Where config.xml, layouts/ and language/ are; empty: the program's folder.
@@ -128,16 +118,16 @@ class KeyboardDlg : public MDialog,
   void ExitProgram();
 
   // Any thread.
-  void QueueTask(int task) override;
-  bool IsTaskQueueEmpty() const { return m_tasks.Empty(); }
-  bool IsTaskWaiting(int task) const { return m_tasks.IsWaiting(task); }
-  void PostToUi(std::function<void()> work);
-  PresenceState GetPresence() const;
+  void QueueTask(int task) { m_worker->QueueTask(task); }
+  bool IsTaskQueueEmpty() const { return m_worker->IsTaskQueueEmpty(); }
+  bool IsTaskWaiting(int task) const { return m_worker->IsTaskWaiting(task); }
+  void PostToUi(std::function<void()> work) override;
+  PresenceState GetPresence() const { return m_worker->GetPresence(); }
 
   // What the pages call.
   void ShowWaitDialog();
   WaitDlg* CurrentWaitDialog() const { return m_waitDlg; }
-  void LoadProfileList();
+  void LoadProfileList() override;
   void ShowAssignments(int profile);
   bool IsBlockedName(const std::wstring& text) const;
   std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wstring>& itemTexts) const;
@@ -145,21 +135,21 @@ class KeyboardDlg : public MDialog,
   void OnProfileRenamed(size_t index, int profileId, const std::wstring& text);
   void ApplyLanguage();
   // The store was changed by another program: show what it holds now.
-  void ReloadFromStore();
+  void ReloadFromStore() override;
   void SelectTabIndex(int index);
 
   SettingsStore& Store();
   ProfileRules Profiles();
-  int GetCurrentProfile() const { return m_currentProfile.load(); }
+  int GetCurrentProfile() const { return m_worker->CurrentProfile(); }
   int GetCurrentTab() const { return m_frame.GetSelectedTab(); }
-  int GetFeatureMask() const { return m_featureMask.load(); }
-  int GetDeviceType() const { return m_deviceType; }
+  int GetFeatureMask() const { return m_worker->FeatureMask(); }
+  int GetDeviceType() const { return m_worker->DeviceType(); }
   const Configuration& Config() const { return m_configuration; }
   const KeyboardLayout& Layout() const { return m_layout; }
   // What the keyboard's device description offers (light modes, defaults).
   const DeviceFeatures& Features() const { return m_features; }
   // The protocol state the lighting model shares with the worker.
-  ProtocolState& LightProtocolState() { return m_protocol.State(); }
+  ProtocolState& LightProtocolState() { return m_worker->Protocol().State(); }
   MainFrame& Frame() { return m_frame; }
   HomePage& Home() { return *m_home; }
   CustomKeyPage& CustomKey() { return *m_customKey; }
@@ -173,8 +163,8 @@ class KeyboardDlg : public MDialog,
   // Whether the live colours are running now, and whether the light page's
   // picture shows them (the page is current and the window shown); with
   // no picture to show them on, no frame wakes the UI thread.
-  bool LiveLightRunning() const;
-  bool LivePreviewShown() const { return m_livePreview.load(); }
+  bool LiveLightRunning() const { return m_worker->LiveLightRunning(); }
+  bool LivePreviewShown() const { return m_worker->LivePreviewShown(); }
   // The light page is current in a window that is shown (not minimised, not
   // in the tray).
   bool LightPageShown() const;
@@ -184,7 +174,7 @@ class KeyboardDlg : public MDialog,
   // colours.  While the keyboard is away only the picture changes.
   void SelectColourScheme(LightingModel& lighting, int scheme);
   // The light mode whose row the light writes send (the light page's current one).
-  void SetCurrentLightMode(int mode) { m_currentLightMode.store(mode); }
+  void SetCurrentLightMode(int mode) { m_worker->SetCurrentLightMode(mode); }
   // Where the worker leaves the live colours for the light page's picture.
   LiveColourMailbox* LiveColours() { return m_liveColours.get(); }
   Visualizer* MusicVisualizer() { return m_visualizer.get(); }
@@ -210,13 +200,7 @@ class KeyboardDlg : public MDialog,
   // that key alone (protocols that can).  Two different keys before the
   // write, or a write the keyboard missed, make it send the whole profile.
   // UI thread.
-  void MarkKeyChanged(int keyCode);
-
- protected:
-  void RunStep() override;
-  // Worker thread: queued tasks, or a shown music or screen mode whose idle
-  // steps stream the live colours.
-  bool HasWork() override;
+  void MarkKeyChanged(int keyCode) { m_worker->MarkKeyChanged(keyCode); }
 
  private:
   // ConfigurationSink
@@ -253,17 +237,14 @@ class KeyboardDlg : public MDialog,
   void ResetAllState() override;
   void SetDeviceState(int deviceType, int state) override;
 
-  // Worker side (KeyboardDlgWorker.cpp).
-  void RunTask(int task);
-  void RunWriteTask(int task);
-  void RunLoadDeviceData();
-  ProtocolInputs Inputs() const;
-  void ResendHeldChanges();
-  // UI side of a detection's result.
-  void DetectionFollowUp(const PresenceState& state);
+  // DeviceWorker::UiSide: the worker's results, on the UI thread.
+  void DetectionFollowUp(const PresenceState& state) override;
+  void CloseWaitDialog() override;
+  void EnableInput(bool enable) override { EnableWindow(enable ? 1 : 0); }
+  void LoadMacros() override;
+  void LoadLighting() override;
   void ClosePopUps();
   void HideDeviceControls();
-  void CloseWaitDialog();
 
   void HandleRequest(const platform::InstanceRequest& request);
   // The description of an assigned key's tip.
@@ -309,24 +290,10 @@ class KeyboardDlg : public MDialog,
   Configuration m_configuration;
   DeviceFeatures m_features;
   KeyboardLayout m_layout;
-  int m_deviceType = 0;
   int m_macroSizeLimit = 0;
   std::vector<std::wstring> m_blockedWords;
 
-  DeviceLink m_link;
-  DeviceLinkTransport m_linkTransport{m_link};
-  CheckedTransport m_transport{m_linkTransport};
-  SleepingPacer m_pacer;
-  ReportProtocol m_protocol;
-  std::unique_ptr<DevicePresence> m_presence;
-
-  TaskQueue m_tasks;
-  std::atomic<int> m_featureMask{0x7F};
-  std::atomic<int> m_currentProfile{0};
-  // Write tasks (6, 7, 8) and resets (10) the keyboard has not received
-  // yet: dropped while it was absent, or sent with transfers it did not
-  // take.  Worker only.
-  std::set<int> m_heldWrites;
+  std::unique_ptr<DeviceWorker> m_worker;
 
   std::mutex m_postedLock;
   std::vector<std::function<void()>> m_posted;
@@ -347,29 +314,17 @@ class KeyboardDlg : public MDialog,
   // Whether the pages have shown the store once (after a detection).
   bool m_pagesLoaded = false;
 
-  // The live light: sources, the worker's step and the hand-over of its
-  // colours to the UI thread.  Made with the window; the worker is stopped
-  // before they go.
-  void RunLiveStep();
   // The one rule for the live light, applied whenever one of its inputs
   // changes: the mode, the page, the window's state, the keyboard's
   // presence and connection, quitting.  UI thread.
   void UpdateLiveLight();
+  // The live light: sources, the worker's step and the hand-over of its
+  // colours to the UI thread.  Made with the window; the worker is stopped
+  // before they go.
   std::unique_ptr<Visualizer> m_visualizer;
   std::unique_ptr<ScreenLight> m_screenLight;
   std::unique_ptr<LiveLightStep> m_liveStep;
   std::unique_ptr<LiveColourMailbox> m_liveColours;
-  // Worker thread: the live colours being made; its storage goes round
-  // through the mailbox, so a frame costs no allocation.
-  std::vector<KeyColour> m_liveFrame;
-  // The capabilities of the mode the worker runs live (0: none) and
-  // whether its frames go to the light page's picture.
-  std::atomic<int> m_liveCapabilities{0};
-  std::atomic<bool> m_livePreview{false};
   // UI thread: the current mode's capabilities as the light page says.
   int m_liveModeCapabilities = 0;
-  std::atomic<int> m_currentLightMode{0};
-  // The key whose change the next key-assignment write sends alone; 0 none,
-  // -1 the whole profile.  Set by the UI thread, taken by the worker.
-  std::atomic<int> m_changedKey{0};
 };

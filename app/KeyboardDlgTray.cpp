@@ -79,7 +79,7 @@ std::wstring KeyboardDlg::TrayTipText() {
   const std::wstring keyboard = m_home->ConnectedName();
   if (m_home->GetStatus() == DeviceStatus::Present && !keyboard.empty()) {
     std::wstring profile;
-    Store().DbGetProfileName(m_currentProfile.load(), profile);
+    Store().DbGetProfileName(GetCurrentProfile(), profile);
     state = Text(TextId::TrayTipConnected);
     for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"%1", keyboard}, {L"%2", profile}}) {
       if (const size_t at = state.find(mark); at != std::wstring::npos) state.replace(at, mark.size(), value);
