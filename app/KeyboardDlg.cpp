@@ -39,18 +39,13 @@
 #include "platform/UiLoop.h"
 #include "store/SettingsStore.h"
 #include "toolkit/controls/MTabCtrl.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/core/ToolTipWindow.h"
 
 namespace {
 
-// Notification codes the controller looks at.
-constexpr unsigned kCodePress = 1;
-constexpr unsigned kCodeClicked = 2;
-constexpr unsigned kCodeKeyToggle = 7;
-constexpr unsigned kCodeColourChosen = 27;
-constexpr unsigned kCodeEditFinished = 29;
 constexpr unsigned kAnimationPeriodMs = 10;
 // The window timer that finishes a typed text (the clipboard comes back).
 constexpr unsigned kActionTimer = 23001;
@@ -62,15 +57,15 @@ bool AcceptsCode(unsigned id, unsigned code) {
     case 66: case 67: case 69: case 71: case 72: case 105: case 106: case 107: case 141: case 147:
       return true;
     case 157: case 162: case 176:
-      return code == kCodeEditFinished;
+      return code == CN_EDITEND;
     case 98:
-      return code == kCodeColourChosen;
+      return code == CN_COLOR;
     case HomeId::DeviceIndicator:
-      return code == kCodePress;
+      return code == CN_PRESS;
     case SettingsPage::kStartAtLogin:
-      return code == kCodeClicked || code == kCodeKeyToggle;
+      return code == CN_CLICK || code == CN_TOGGLE;
     default:
-      return code == kCodeClicked;
+      return code == CN_CLICK;
   }
 }
 

@@ -18,14 +18,10 @@
 #include "toolkit/controls/KeyFuncControl.h"
 #include "toolkit/controls/KeyboardCtrl.h"
 #include "toolkit/controls/MenuWnd.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
-
-// Notification codes.
-constexpr unsigned kClicked = 2;
-constexpr unsigned kRightClicked = 5;
-constexpr unsigned kEditFinished = 29;
 
 constexpr int kKeyboardTitle = 304;
 constexpr int kRestoreText = 201;
@@ -126,11 +122,11 @@ void CustomKeyPage::FillKeyboard() {
 long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   switch (id) {
     case CustomKeyId::ProfileList:
-      if (code == kClicked) {
+      if (code == CN_CLICK) {
         const int index = static_cast<int>(wParam);
         m_selected = index >= 0 && static_cast<size_t>(index) < m_profiles.size() ? index : -1;
         m_owner.OnProfileClicked(m_selected >= 0 ? m_profiles[static_cast<size_t>(m_selected)].id : 0);
-      } else if (code == kEditFinished) {
+      } else if (code == CN_EDITEND) {
         // The list reports the renamed row in lParam and already shows the new text.
         const auto index = static_cast<size_t>(lParam);
         if (index >= m_profiles.size()) return 0;
@@ -140,8 +136,8 @@ long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
       }
       return 0;
     case CustomKeyId::Keyboard:
-      if (code == kClicked) OnKeySelected(static_cast<int>(lParam));
-      if (code == kRightClicked) OnKeyContextMenu(static_cast<int>(lParam));
+      if (code == CN_CLICK) OnKeySelected(static_cast<int>(lParam));
+      if (code == CN_RCLICK) OnKeyContextMenu(static_cast<int>(lParam));
       return 0;
     case CustomKeyId::FunctionList: {
       // The list reports the press; what follows may open a message box or
@@ -159,7 +155,7 @@ long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
     default:
       break;
   }
-  if (code != kClicked) return 0;
+  if (code != CN_CLICK) return 0;
   switch (id) {
     case CustomKeyId::Add: AddProfile(); break;
     case CustomKeyId::Delete: DeleteProfile(); break;

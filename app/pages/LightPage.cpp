@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr unsigned kItemClicked = 2;
 // "Needs the cable": the tip of a mode the wireless link cannot carry.
 constexpr int kNeedsCable = 123;
 constexpr DWORD kBlack = 0x000000;
@@ -674,7 +673,7 @@ long LightPage::HandleMessage(unsigned id, unsigned code, unsigned wParam, long 
     OnPartText(id);
     return 0;
   }
-  if (code != kItemClicked) return 0;
+  if (code != CN_CLICK) return 0;
   if (id == kModeList) {
     DListBox* list = ModeList();
     if (!list || static_cast<int>(wParam) < 0) return 0;

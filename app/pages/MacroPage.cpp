@@ -26,17 +26,10 @@
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MenuWnd.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
-
-// Notification codes.
-constexpr unsigned kPress = 1;
-constexpr unsigned kActivate = 2;
-constexpr unsigned kRightRelease = 5;
-constexpr unsigned kEditChanged = 26;
-constexpr unsigned kEditFinished = 29;
-constexpr unsigned kEditOpened = 30;
 
 constexpr unsigned kPasteItem = 610;
 constexpr int kPasteText = 32;
@@ -276,7 +269,7 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
   (void)lParam;
   switch (id) {
     case MacroId::List:
-      if (code == kPress) {
+      if (code == CN_PRESS) {
         DListBox* list = MacroList();
         const int index = static_cast<int>(wParam);
         if (!list || index < 0 || index >= list->GetItemCount()) {
@@ -286,29 +279,29 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
           EnableMacroEditing(true);
           ShowMacro(static_cast<int>(list->GetItemData(index)));
         }
-      } else if (code == kRightRelease) {
+      } else if (code == CN_RCLICK) {
         OnListRightRelease();
-      } else if (code == kEditFinished) {
+      } else if (code == CN_EDITEND) {
         RenameMacroDone(static_cast<int>(lParam));
       }
       return 0;
     case MacroId::KindKey:
     case MacroId::KindMouse:
     case MacroId::KindDelay:
-      if (code == kActivate) ShowKindControls(id);
+      if (code == CN_CLICK) ShowKindControls(id);
       return 0;
     case MacroId::KeyField:
-      if (code == kEditOpened && Recording() && Recording()->BeginKeyCapture()) SetKeyFieldText(L"");
+      if (code == CN_EDITSHOW && Recording() && Recording()->BeginKeyCapture()) SetKeyFieldText(L"");
       // Typing changes nothing: the field keeps the last key's name.
-      if (code == kEditChanged) SetKeyFieldText(m_recording ? m_recording->CapturedKey().name : std::wstring());
-      if (code == kEditFinished && m_recording) m_recording->EndKeyCapture();
+      if (code == CN_EDITCHANGE) SetKeyFieldText(m_recording ? m_recording->CapturedKey().name : std::wstring());
+      if (code == CN_EDITEND && m_recording) m_recording->EndKeyCapture();
       return 0;
     case MacroId::PlayTimes:
     case MacroId::FixedDelay:
-      if (code == kEditFinished) SavePlayOptions();
+      if (code == CN_EDITEND) SavePlayOptions();
       return 0;
     case MacroId::Events:
-      if (code == kEditFinished) {
+      if (code == CN_EDITEND) {
         CRecordList* events = EventList();
         if (!events || events->GetCurSel() < 0) return 0;
         SaveEvents();
@@ -317,7 +310,7 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     default:
       break;
   }
-  if (code != kActivate) return 0;
+  if (code != CN_CLICK) return 0;
   switch (id) {
     case MacroId::New: NewMacro(); break;
     case MacroId::Delete: DeleteMacro(); break;

@@ -17,12 +17,11 @@
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MText.h"
 #include "toolkit/controls/UpgradeButton.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
 
-constexpr unsigned kClicked = 2;
-constexpr unsigned kToggled = 7;
 constexpr int kResultNo = 2;
 constexpr ARGB kLabelColour = 0xFFD8D8D8;
 constexpr ARGB kStatusColour = 0xFFE0B050;
@@ -150,7 +149,7 @@ void SettingsPage::ApplyLanguage() {
 long SettingsPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   (void)wParam;
   (void)lParam;
-  if (code != kClicked && !(id == kStartAtLogin && code == kToggled)) return 0;
+  if (code != CN_CLICK && !(id == kStartAtLogin && code == CN_TOGGLE)) return 0;
   switch (id) {
     case kLanguage:
       OnLanguageChosen();
