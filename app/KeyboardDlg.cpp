@@ -9,6 +9,7 @@
 #include "app/AppContext.h"
 #include "app/AppMessages.h"
 #include "app/CUIMessageBox.h"
+#include "app/CloseWindowTipDlg.h"
 #include "app/ControlAccess.h"
 #include "app/FirmwareUpdate.h"
 #include "app/HandOver.h"
@@ -68,6 +69,9 @@ bool AcceptsCode(unsigned id, unsigned code) {
       return code == CN_CLICK;
   }
 }
+
+constexpr int kExitModeHide = 1;
+constexpr int kExitModeExit = 2;
 
 bool IsWireless(int mode) { return mode == 1 || mode == 2; }
 
@@ -138,12 +142,21 @@ KeyboardDlg::KeyboardDlg(Options options)
     CloseAndDestroy();
   };
   m_firmwareUpdate = std::make_unique<FirmwareUpdate>(std::move(firmwareHost));
+  TrayController::Host trayHost;
+  trayHost.stateText = [this] { return TrayStateText(); };
+  trayHost.askCloseBehaviour = [this] {
+    ClosePopUps();
+    AskCloseBehaviour();
+  };
+  trayHost.exitProgram = [this] { ExitProgram(); };
+  trayHost.closing = [this] { return m_closing; };
+  m_tray = std::make_unique<TrayController>(*this, std::move(trayHost));
   m_worker = std::make_unique<DeviceWorker>(static_cast<DeviceWorker::UiSide&>(*this), SettingsStore::Instance(),
                                             m_layout, *m_firmwareUpdate, static_cast<DeviceIndicator&>(*this));
 }
 
 KeyboardDlg::~KeyboardDlg() {
-  RemoveTrayIcon();
+  m_tray->Remove();
   // A download would hold the worker, and Stop waits for it.
   m_firmwareUpdate->Cancel();
   m_worker->Stop();
@@ -183,7 +196,7 @@ int KeyboardDlg::RunModal() {
 int KeyboardDlg::OnInitDialog() {
   MDialog::OnInitDialog();
   SetIcon(107);
-  AddTrayIcon();
+  m_tray->Add();
   m_configuration = ReadConfiguration(m_folder);
   ApplyConfiguration(m_configuration, *this);
   m_frame.ShowWebsiteButton(IsReachableWebAddress(m_configuration.software.website_address));
@@ -243,15 +256,6 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       // handled once that key is up, as a click's entry once the button is.
       if (m_customKey->HasPendingChoice()) PostToUi([this] { m_customKey->RunPendingChoice(); });
       break;
-    case AppMessage::RunPostedWork: {
-      std::vector<std::function<void()>> work;
-      {
-        std::scoped_lock lock(m_postedLock);
-        work.swap(m_posted);
-      }
-      for (auto& item : work) item();
-      return 0;
-    }
     case AppMessage::DownloadFailed:
       // Its box is modal: it opens here rather than inside posted work, so
       // that the work posted behind it is not held until the box closes.
@@ -268,10 +272,10 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       if (wParam == AppMessage::kShutdownValue) ExitProgram();
       return 0;
     case AppMessage::TrayCallback:
-      OnTrayCallback(lParam);
+      m_tray->OnCallback(lParam);
       return 0;
     case AppMessage::TrayMenuCommand:
-      OnTrayMenuCommand(static_cast<unsigned>(lParam));
+      m_tray->OnMenuCommand(static_cast<unsigned>(lParam));
       return 0;
     case AppMessage::ApplyLanguage:
       ApplyLanguage();
@@ -326,20 +330,6 @@ int KeyboardDlg::OnTimer(unsigned id) {
 void KeyboardDlg::ShowProfileOnly(int profile) {
   m_worker->SetCurrentProfile(profile);
   ShowAssignments(profile);
-}
-
-void KeyboardDlg::PostToUi(std::function<void()> work) {
-  bool first = false;
-  {
-    std::scoped_lock lock(m_postedLock);
-    first = m_posted.empty();
-    m_posted.push_back(std::move(work));
-  }
-  // One message runs everything waiting; work posted while it runs (a
-  // step that posts its follow-up) gets a message of its own.  One message
-  // per item would pile up messages that find nothing to do, ahead of the
-  // window's own input.
-  if (first) PostMessageW(AppMessage::RunPostedWork, 0, 0);
 }
 
 void KeyboardDlg::HandleRequest(const platform::InstanceRequest& request) {
@@ -421,8 +411,8 @@ void KeyboardDlg::CloseAndDestroy() {
   if (m_closing) return;
   m_closing = true;
   UpdateLiveLight();
-  m_trayTip.reset();
-  RemoveTrayIcon();
+  m_tray->DropTip();
+  m_tray->Remove();
   m_firmwareUpdate->Cancel();
   m_worker->Stop();
   if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
@@ -633,4 +623,64 @@ void KeyboardDlg::ShowWaitDialog() {
   m_waitDlg = &dialog;
   dialog.ShowOver(*this);
   if (m_waitDlg == &dialog) m_waitDlg = nullptr;
+}
+
+// The close button, and the keyboard's state for the tray's tip.
+
+std::wstring KeyboardDlg::TrayStateText() {
+  std::wstring state;
+  const std::wstring keyboard = m_home->ConnectedName();
+  if (m_home->GetStatus() == DeviceStatus::Present && !keyboard.empty()) {
+    std::wstring profile;
+    Store().DbGetProfileName(GetCurrentProfile(), profile);
+    state = Text(TextId::TrayTipConnected);
+    for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"%1", keyboard}, {L"%2", profile}}) {
+      if (const size_t at = state.find(mark); at != std::wstring::npos) state.replace(at, mark.size(), value);
+    }
+    return state;
+  }
+  return Text(m_home->GetStatus() == DeviceStatus::PresentNotAccessible ? TextId::StatusNotAccessible
+                                                                         : TextId::StatusNotConnected);
+}
+
+int KeyboardDlg::AskCloseBehaviour() {
+  using HideTarget = CloseWindowTipDlg::HideTarget;
+  const HideTarget target = m_tray->IsShown() ? HideTarget::Tray
+                            : platform::HasWindowManager() ? HideTarget::TaskBar
+                                                           : HideTarget::Withdrawn;
+  const int chosen = ::AskCloseBehaviour(this, target);
+  m_frame.ShowExitMode(chosen ? chosen : ReadRegistryInt(L"exit_mode"));
+  return chosen;
+}
+
+void KeyboardDlg::OnCloseButton() {
+  int mode = ReadRegistryInt(L"exit_mode");
+  if (mode != kExitModeHide && mode != kExitModeExit) {
+    // Left without an answer, the question changes nothing: the window
+    // stays as it is.
+    mode = AskCloseBehaviour();
+    if (mode == 0) return;
+  }
+  if (mode == kExitModeHide) {
+    HideToTray();
+    return;
+  }
+  ExitProgram();
+}
+
+void KeyboardDlg::HideToTray() {
+  if (m_tray->IsShown()) {
+    ShowWindow(platform::SW_HIDE);
+  } else {
+    // Without a window manager the minimised window is withdrawn.
+    OnMinimize();
+  }
+}
+
+void KeyboardDlg::ExitProgram() {
+  m_exitCode = 0;
+  // A question or menu left open would keep its modal loop, and with it
+  // the program, running.
+  ClosePopUps();
+  CloseAndDestroy();
 }

@@ -12,13 +12,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/DeviceWorker.h"
 #include "app/MainFrame.h"
+#include "app/TrayController.h"
 #include "device/DeviceIndicator.h"
 #include "device/MacroEncoding.h"
 #include "device/TaskSink.h"
@@ -29,6 +29,7 @@
 #include "platform/DeviceMonitor.h"
 #include "platform/InstanceLock.h"
 #include "platform/TrayIcon.h"
+#include "platform/UiLoop.h"
 #include "store/ProfileRules.h"
 #include "toolkit/core/MDialog.h"
 
@@ -41,7 +42,6 @@ class ScreenLight;
 class Visualizer;
 class HandOver;
 class HomePage;
-class ToolTipWindow;
 class LightPage;
 class MacroPage;
 class Page;
@@ -98,17 +98,11 @@ class KeyboardDlg : public MDialog,
   virtual void CloseAndDestroy();
   int GetExitCode() const { return m_exitCode; }
 
-  // The tray and the close button (KeyboardDlgTray.cpp).
   // The light page's likeness of a built-in effect: 30 frames a second.
   static constexpr unsigned kEffectPreviewTimer = 23003;
   static constexpr unsigned kEffectPreviewPeriodMs = 34;
-  // Shows the icon with the first tray that takes it; while none does (the
-  // panel starts after us at login, or it was restarted) it tries again
-  // when the tray host watch says a host came.
-  void AddTrayIcon();
-  void RemoveTrayIcon();
-  // Null while there is no icon.
-  const platform::TrayIcon* Tray() const { return m_tray.get(); }
+  // The tray icon; null while there is none.
+  const platform::TrayIcon* Tray() const { return m_tray->Icon(); }
   // Asks what the close button does; the confirmed choice (1 hide, 2 exit)
   // or 0.  The close button's tip follows the choice.
   int AskCloseBehaviour();
@@ -121,7 +115,7 @@ class KeyboardDlg : public MDialog,
   void QueueTask(int task) { m_worker->QueueTask(task); }
   bool IsTaskQueueEmpty() const { return m_worker->IsTaskQueueEmpty(); }
   bool IsTaskWaiting(int task) const { return m_worker->IsTaskWaiting(task); }
-  void PostToUi(std::function<void()> work) override;
+  void PostToUi(std::function<void()> work) override { platform::PostToUi(GetSafeHwnd(), std::move(work)); }
   PresenceState GetPresence() const { return m_worker->GetPresence(); }
 
   // What the pages call.
@@ -249,11 +243,6 @@ class KeyboardDlg : public MDialog,
   void HandleRequest(const platform::InstanceRequest& request);
   // The description of an assigned key's tip.
   std::wstring TipDescription(const KeyAssignment& assignment);
-  void OnTrayCallback(intptr_t what);
-  void OnTrayMenuCommand(unsigned item);
-  void ShowTrayMenu();
-  // Back from the tray (or from the task bar): shown, on top, focused.
-  void ShowFromTray();
   // The close button's "hide": to the tray where an icon is shown,
   // otherwise minimised, or withdrawn where nothing can minimise it; the
   // next start (hand-over) and kestrelctl show bring it back.
@@ -261,16 +250,9 @@ class KeyboardDlg : public MDialog,
   // A press on the window's background starts moving the window; false
   // when the press lies on a control.
   bool StartMoveFromBackground(CPoint point);
-  void RetryTrayIcon();
-  // "Kestrel: K87 connected, Profile 2": the keyboard's state for the tray.
-  std::wstring TrayTipText();
-  // Below (or above) the icon, where the tray says it is.
-  void ShowTrayTip();
-  // Gives the tray the keyboard's state as the icon's tip.
-  void UpdateTrayTip();
-  void HideTrayTip();
-  // The icon's owner, messages, name, tip and picture (Kestrel.ico).
-  platform::TrayIconOptions TrayOptions();
+  // "K87 connected, Profile 2": the keyboard's state for the tray's tip.
+  std::wstring TrayStateText();
+  void UpdateTrayTip() { m_tray->UpdateTip(); }
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
   void OnTabChange(int index);
   std::wstring Text(int id) const;
@@ -295,9 +277,6 @@ class KeyboardDlg : public MDialog,
 
   std::unique_ptr<DeviceWorker> m_worker;
 
-  std::mutex m_postedLock;
-  std::vector<std::function<void()>> m_posted;
-
   WaitDlg* m_waitDlg = nullptr;
   std::map<unsigned, int> m_musicChoices;
   int m_lastSoftwareAction = 0;
@@ -305,11 +284,7 @@ class KeyboardDlg : public MDialog,
   int m_exitCode = 1;
   // How RunModal shows the window.
   int m_startShow = platform::SW_SHOW;
-  std::unique_ptr<platform::TrayIcon> m_tray;
-  std::unique_ptr<platform::TrayHostWatch> m_trayWatch;
-  platform::TrayIconOptions m_trayOptions;
-  // The tip shown while the pointer rests on an XEmbed tray icon.
-  std::unique_ptr<ToolTipWindow> m_trayTip;
+  std::unique_ptr<TrayController> m_tray;
   bool m_firstFramePainted = false;
   // Whether the pages have shown the store once (after a detection).
   bool m_pagesLoaded = false;
