@@ -12,7 +12,7 @@
 #include "app/CloseWindowTipDlg.h"
 #include "app/ControlAccess.h"
 #include "app/FirmwareUpdate.h"
-#include "app/HandOver.h"
+#include "app/InstanceRequests.h"
 #include "app/Language.h"
 #include "app/Registry.h"
 #include "app/SoftwareActions.h"
@@ -151,6 +151,22 @@ KeyboardDlg::KeyboardDlg(Options options)
   trayHost.exitProgram = [this] { ExitProgram(); };
   trayHost.closing = [this] { return m_closing; };
   m_tray = std::make_unique<TrayController>(*this, std::move(trayHost));
+  InstanceRequests::Host requestHost;
+  requestHost.postToUi = [this](std::function<void()> work) { PostToUi(std::move(work)); };
+  requestHost.showWindow = [this] {
+    ShowWindow(IsIconic() ? platform::SW_RESTORE : platform::SW_SHOW);
+    BringToTop();
+  };
+  requestHost.message = [this](uint32_t message, uintptr_t wParam) {
+    OnWindowMessage(message, static_cast<unsigned>(wParam), 0);
+  };
+  requestHost.reload = [this] {
+    // kestrelctl writes the keyboard itself before it asks for this, so
+    // what the worker remembers of the keyboard may no longer be true.
+    m_worker->Protocol().State().WrittenElsewhere = true;
+    ReloadFromStore();
+  };
+  m_requests = std::make_unique<InstanceRequests>(m_options.handOver, std::move(requestHost));
   m_worker = std::make_unique<DeviceWorker>(static_cast<DeviceWorker::UiSide&>(*this), SettingsStore::Instance(),
                                             m_layout, *m_firmwareUpdate, static_cast<DeviceIndicator&>(*this));
 }
@@ -162,7 +178,7 @@ KeyboardDlg::~KeyboardDlg() {
   m_worker->Stop();
   if (m_visualizer) m_visualizer->Stop();
   if (m_screenLight) m_screenLight->Stop();
-  if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
+  m_requests->Stop();
   m_worker.reset();
   SettingsStore::Instance().Close();
 }
@@ -212,10 +228,7 @@ int KeyboardDlg::OnInitDialog() {
   m_worker->SetLiveSources(m_liveStep.get(), m_liveColours.get());
   m_worker->Start(CThreadBasic::kDefaultPeriodMs);
   QueueTask(TaskCode(DeviceTask::DetectDevice));
-  if (m_options.handOver) {
-    m_options.handOver->SetTarget(
-        [this](const platform::InstanceRequest& request) { PostToUi([this, request] { HandleRequest(request); }); });
-  }
+  m_requests->Start();
   return 1;
 }
 
@@ -332,24 +345,6 @@ void KeyboardDlg::ShowProfileOnly(int profile) {
   ShowAssignments(profile);
 }
 
-void KeyboardDlg::HandleRequest(const platform::InstanceRequest& request) {
-  switch (request.kind) {
-    case platform::InstanceRequest::Kind::ShowWindow:
-      ShowWindow(IsIconic() ? platform::SW_RESTORE : platform::SW_SHOW);
-      BringToTop();
-      break;
-    case platform::InstanceRequest::Kind::Message:
-      OnWindowMessage(request.message, static_cast<unsigned>(request.wParam), 0);
-      break;
-    case platform::InstanceRequest::Kind::Reload:
-      // kestrelctl writes the keyboard itself before it asks for this, so
-      // what the worker remembers of the keyboard may no longer be true.
-      m_worker->Protocol().State().WrittenElsewhere = true;
-      ReloadFromStore();
-      break;
-  }
-}
-
 long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   if (!AcceptsCode(id, code)) return 0;
   switch (id) {
@@ -415,7 +410,7 @@ void KeyboardDlg::CloseAndDestroy() {
   m_tray->Remove();
   m_firmwareUpdate->Cancel();
   m_worker->Stop();
-  if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
+  m_requests->Stop();
   // No notification may arrive for a window that is going.
   m_worker->StopNotifications();
   DestroyWindow();

@@ -41,6 +41,7 @@ class LiveLightStep;
 class ScreenLight;
 class Visualizer;
 class HandOver;
+class InstanceRequests;
 class HomePage;
 class LightPage;
 class MacroPage;
@@ -240,7 +241,6 @@ class KeyboardDlg : public MDialog,
   void ClosePopUps();
   void HideDeviceControls();
 
-  void HandleRequest(const platform::InstanceRequest& request);
   // The description of an assigned key's tip.
   std::wstring TipDescription(const KeyAssignment& assignment);
   // The close button's "hide": to the tray where an icon is shown,
@@ -285,6 +285,7 @@ class KeyboardDlg : public MDialog,
   // How RunModal shows the window.
   int m_startShow = platform::SW_SHOW;
   std::unique_ptr<TrayController> m_tray;
+  std::unique_ptr<InstanceRequests> m_requests;
   bool m_firstFramePainted = false;
   // Whether the pages have shown the store once (after a detection).
   bool m_pagesLoaded = false;
