@@ -51,25 +51,6 @@ constexpr unsigned kAnimationPeriodMs = 10;
 // The window timer that finishes a typed text (the clipboard comes back).
 constexpr unsigned kActionTimer = 23001;
 
-// Ids that see every notification code; the others see only the codes
-// named in AcceptsCode.
-bool AcceptsCode(unsigned id, unsigned code) {
-  switch (id) {
-    case 66: case 67: case 69: case 71: case 72: case 105: case 106: case 107: case 141: case 147:
-      return true;
-    case 157: case 162: case 176:
-      return code == CN_EDITEND;
-    case 98:
-      return code == CN_COLOR;
-    case HomeId::DeviceIndicator:
-      return code == CN_PRESS;
-    case SettingsPage::kStartAtLogin:
-      return code == CN_CLICK || code == CN_TOGGLE;
-    default:
-      return code == CN_CLICK;
-  }
-}
-
 constexpr int kExitModeHide = 1;
 constexpr int kExitModeExit = 2;
 
@@ -121,11 +102,12 @@ KeyboardDlg::KeyboardDlg(Options options)
   m_folder = m_options.programFolder.empty() ? platform::ModuleFolder() : m_options.programFolder;
   if (!m_folder.empty() && m_folder.back() != L'/') m_folder += L'/';
   if (!m_options.monitorSource) m_options.monitorSource = MonitorFromEnvironment();
-  m_home = std::make_unique<HomePage>(*this, *this);
-  m_customKey = std::make_unique<CustomKeyPage>(*this);
-  m_macro = std::make_unique<MacroPage>(*this);
-  m_light = std::make_unique<LightPage>(*this);
-  m_settings = std::make_unique<SettingsPage>(*this);
+  PageHost& host = *this;
+  m_home = std::make_unique<HomePage>(host, *this);
+  m_customKey = std::make_unique<CustomKeyPage>(host);
+  m_macro = std::make_unique<MacroPage>(host);
+  m_light = std::make_unique<LightPage>(host);
+  m_settings = std::make_unique<SettingsPage>(host);
   m_pages = {m_home.get(), m_customKey.get(), m_macro.get(), m_light.get(), m_settings.get()};
   SoftwareActions::Host actionHost;
   actionHost.store = [this]() -> SettingsStore& { return Store(); };
@@ -371,6 +353,14 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
     default:
       return RouteToPage(id, code, wParam, lParam);
   }
+}
+
+// A page's controls see the codes the page names; the window's own see clicks.
+bool KeyboardDlg::AcceptsCode(unsigned id, unsigned code) const {
+  for (const Page* page : m_pages) {
+    if (page->Owns(id)) return page->AcceptsCode(id, code);
+  }
+  return code == CN_CLICK;
 }
 
 long KeyboardDlg::RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam) {
@@ -679,3 +669,7 @@ void KeyboardDlg::ExitProgram() {
   ClosePopUps();
   CloseAndDestroy();
 }
+
+void KeyboardDlg::ShowFirstColourScheme() { m_light->SelectFirstScheme(); }
+
+void KeyboardDlg::ReportDownloadFailure() { PostMessageW(AppMessage::DownloadFailed, 0, 0); }

@@ -19,6 +19,8 @@
 #include "app/DeviceWorker.h"
 #include "app/MainFrame.h"
 #include "app/TrayController.h"
+#include "app/pages/MacroPage.h"
+#include "app/pages/PageHost.h"
 #include "device/DeviceIndicator.h"
 #include "device/MacroEncoding.h"
 #include "device/TaskSink.h"
@@ -52,6 +54,7 @@ class SoftwareActions;
 class WaitDlg;
 
 class KeyboardDlg : public MDialog,
+                    private PageHost,
                     private DeviceWorker::UiSide,
                     private DeviceIndicator,
                     private ConfigurationSink {
@@ -113,71 +116,77 @@ class KeyboardDlg : public MDialog,
   void ExitProgram();
 
   // Any thread.
-  void QueueTask(int task) { m_worker->QueueTask(task); }
+  void QueueTask(int task) override { m_worker->QueueTask(task); }
   bool IsTaskQueueEmpty() const { return m_worker->IsTaskQueueEmpty(); }
-  bool IsTaskWaiting(int task) const { return m_worker->IsTaskWaiting(task); }
+  bool IsTaskWaiting(int task) const override { return m_worker->IsTaskWaiting(task); }
   void PostToUi(std::function<void()> work) override { platform::PostToUi(GetSafeHwnd(), std::move(work)); }
-  PresenceState GetPresence() const { return m_worker->GetPresence(); }
+  PresenceState GetPresence() const override { return m_worker->GetPresence(); }
 
-  // What the pages call.
-  void ShowWaitDialog();
+  // What the pages call (PageHost).
+  MDialog& Window() override { return *this; }
+  void ShowWaitDialog() override;
   WaitDlg* CurrentWaitDialog() const { return m_waitDlg; }
   void LoadProfileList() override;
-  void ShowAssignments(int profile);
+  void ShowAssignments(int profile) override;
   bool IsBlockedName(const std::wstring& text) const;
   std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wstring>& itemTexts) const;
-  void OnProfileClicked(int profileId);
-  void OnProfileRenamed(size_t index, int profileId, const std::wstring& text);
-  void ApplyLanguage();
+  void OnProfileClicked(int profileId) override;
+  void OnProfileRenamed(size_t index, int profileId, const std::wstring& text) override;
+  void ApplyLanguage() override;
   // The store was changed by another program: show what it holds now.
   void ReloadFromStore() override;
+  void StartEffectPreviewTimer() override { SetTimer(kEffectPreviewTimer, kEffectPreviewPeriodMs); }
+  void StopEffectPreviewTimer() override { KillTimer(kEffectPreviewTimer); }
+  void ShowFirstColourScheme() override;
+  void LockTabs(bool locked) override { m_frame.EnableTabStrip(!locked); }
+  void ReportDownloadFailure() override;
   void SelectTabIndex(int index);
 
-  SettingsStore& Store();
-  ProfileRules Profiles();
-  int GetCurrentProfile() const { return m_worker->CurrentProfile(); }
+  SettingsStore& Store() override;
+  ProfileRules Profiles() override;
+  int GetCurrentProfile() const override { return m_worker->CurrentProfile(); }
   int GetCurrentTab() const { return m_frame.GetSelectedTab(); }
   int GetFeatureMask() const { return m_worker->FeatureMask(); }
-  int GetDeviceType() const { return m_worker->DeviceType(); }
-  const Configuration& Config() const { return m_configuration; }
-  const KeyboardLayout& Layout() const { return m_layout; }
+  int GetDeviceType() const override { return m_worker->DeviceType(); }
+  const Configuration& Config() const override { return m_configuration; }
+  const KeyboardLayout& Layout() const override { return m_layout; }
   // What the keyboard's device description offers (light modes, defaults).
-  const DeviceFeatures& Features() const { return m_features; }
+  const DeviceFeatures& Features() const override { return m_features; }
   // The protocol state the lighting model shares with the worker.
-  ProtocolState& LightProtocolState() { return m_worker->Protocol().State(); }
+  ProtocolState& LightProtocolState() override { return m_worker->Protocol().State(); }
   MainFrame& Frame() { return m_frame; }
   HomePage& Home() { return *m_home; }
   CustomKeyPage& CustomKey() { return *m_customKey; }
-  MacroPage& Macros() { return *m_macro; }
+  MacroPage& Macros() override { return *m_macro; }
   LightPage& Light() { return *m_light; }
   // The keyboard's current light mode has `capabilities` (0 for a mode
   // the keyboard runs by itself).  A music or screen mode runs while the
   // keyboard is on the cable, whatever page is shown and whether the
   // window is shown, minimised or in the tray.  UI thread.
-  void ShowLiveLight(int capabilities);
+  void ShowLiveLight(int capabilities) override;
   // Whether the live colours are running now, and whether the light page's
   // picture shows them (the page is current and the window shown); with
   // no picture to show them on, no frame wakes the UI thread.
   bool LiveLightRunning() const { return m_worker->LiveLightRunning(); }
-  bool LivePreviewShown() const { return m_worker->LivePreviewShown(); }
+  bool LivePreviewShown() const override { return m_worker->LivePreviewShown(); }
   // The light page is current in a window that is shown (not minimised, not
   // in the tray).
-  bool LightPageShown() const;
+  bool LightPageShown() const override;
   // The colour scheme list's choice: sent at once from the UI thread (the
   // one transfer that does not wait for the worker; the device link keeps
   // it apart from the worker's), then the picture shows the scheme's
   // colours.  While the keyboard is away only the picture changes.
-  void SelectColourScheme(LightingModel& lighting, int scheme);
+  void SelectColourScheme(LightingModel& lighting, int scheme) override;
   // The light mode whose row the light writes send (the light page's current one).
-  void SetCurrentLightMode(int mode) { m_worker->SetCurrentLightMode(mode); }
+  void SetCurrentLightMode(int mode) override { m_worker->SetCurrentLightMode(mode); }
   // Where the worker leaves the live colours for the light page's picture.
-  LiveColourMailbox* LiveColours() { return m_liveColours.get(); }
-  Visualizer* MusicVisualizer() { return m_visualizer.get(); }
-  ScreenLight* ScreenColours() { return m_screenLight.get(); }
+  LiveColourMailbox* LiveColours() override { return m_liveColours.get(); }
+  Visualizer* MusicVisualizer() override { return m_visualizer.get(); }
+  ScreenLight* ScreenColours() override { return m_screenLight.get(); }
   // The music settings of device types 200-299 (the light page's effect,
   // sensitivity, smoothing and colour, by control id): kept here only,
   // nothing reads them further.  -1 for one never chosen.
-  void KeepMusicChoice(unsigned id, int value) { m_musicChoices[id] = value; }
+  void KeepMusicChoice(unsigned id, int value) override { m_musicChoices[id] = value; }
   int MusicChoice(unsigned id) const {
     const auto found = m_musicChoices.find(id);
     return found == m_musicChoices.end() ? -1 : found->second;
@@ -187,15 +196,15 @@ class KeyboardDlg : public MDialog,
   SoftwareActions& Actions() { return *m_actions; }
   SettingsPage& Settings() { return *m_settings; }
   // The firmware tool's download, which the worker runs as task 15.
-  FirmwareUpdate& FirmwareDownload() { return *m_firmwareUpdate; }
+  FirmwareUpdate& FirmwareDownload() override { return *m_firmwareUpdate; }
   // Shows `profile`'s keys as the current profile without storing it as
   // the current one or writing anything to the keyboard.
-  void ShowProfileOnly(int profile);
+  void ShowProfileOnly(int profile) override;
   // One key's assignment was stored: the next key-assignment write may send
   // that key alone (protocols that can).  Two different keys before the
   // write, or a write the keyboard missed, make it send the whole profile.
   // UI thread.
-  void MarkKeyChanged(int keyCode) { m_worker->MarkKeyChanged(keyCode); }
+  void MarkKeyChanged(int keyCode) override { m_worker->MarkKeyChanged(keyCode); }
 
  private:
   // ConfigurationSink
@@ -253,6 +262,7 @@ class KeyboardDlg : public MDialog,
   // "K87 connected, Profile 2": the keyboard's state for the tray's tip.
   std::wstring TrayStateText();
   void UpdateTrayTip() { m_tray->UpdateTip(); }
+  bool AcceptsCode(unsigned id, unsigned code) const;
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
   void OnTabChange(int index);
   std::wstring Text(int id) const;

@@ -6,7 +6,8 @@
 #include "app/ControlAccess.h"
 #include "app/CustomKeyDlg.h"
 #include "app/KeyFunctionItems.h"
-#include "app/KeyboardDlg.h"
+#include "app/pages/PageHost.h"
+#include "toolkit/core/MDialog.h"
 #include "app/LayoutPicture.h"
 #include "app/AppMessages.h"
 #include "device/DeviceTask.h"
@@ -216,7 +217,7 @@ void CustomKeyPage::EnableKeyboard(bool enabled) {
 int CustomKeyPage::EditedProfile() const { return m_owner.GetCurrentProfile(); }
 
 void CustomKeyPage::ShowMessage(int textId, int titleId) {
-  ShowMessageBox(&m_owner, Text(textId), Text(titleId), CUIMessageBox::kStyleOk);
+  ShowMessageBox(&m_owner.Window(), Text(textId), Text(titleId), CUIMessageBox::kStyleOk);
 }
 
 void CustomKeyPage::ShowRule(const RuleResult& result) {
@@ -256,9 +257,9 @@ void CustomKeyPage::OnKeyContextMenu(int keyCode) {
   if (!SelectKey(keyCode)) return;
   platform::Point at = platform::GetCursorPos();
   // Asked for with the keyboard, the menu opens under the marked key.
-  if (CPoint below; m_owner.GetPaintManager().GetKeyboardMenuPoint(below)) at = {below.x, below.y};
-  MenuWnd* menu = MenuWnd::New(&m_owner);
-  menu->Create(m_owner.GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::KeyMenuCommand, L"", 30, 200,
+  if (CPoint below; m_owner.Window().GetPaintManager().GetKeyboardMenuPoint(below)) at = {below.x, below.y};
+  MenuWnd* menu = MenuWnd::New(&m_owner.Window());
+  menu->Create(m_owner.Window().GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::KeyMenuCommand, L"", 30, 200,
                BACK_MODE_FRAME);
   menu->AddMenu(Text(kRestoreText), KeyMenuItem::Restore);
   menu->AddMenu(Text(kMacroText), KeyMenuItem::Macro);
@@ -304,7 +305,7 @@ long CustomKeyPage::OnMenuCommand(unsigned item) {
       }
       CustomKeyDlg dialog(m_owner.Store(), keyName, m_selectedKey, EditedProfile(),
                           item == KeyMenuItem::Macro ? CustomKeyDlg::kTypeMacro : CustomKeyDlg::kTypeFunction);
-      if (dialog.ShowOver(m_owner) == 1) AfterKeyStored(false);
+      if (dialog.ShowOver(m_owner.Window()) == 1) AfterKeyStored(false);
       break;
     }
     default:
@@ -372,4 +373,14 @@ void CustomKeyPage::AfterKeyStored(bool restored) {
 void CustomKeyPage::WriteKeys() {
   m_owner.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
   m_owner.ShowWaitDialog();
+}
+
+// The lists and the keyboard report every kind of press and edit.
+bool CustomKeyPage::AcceptsCode(unsigned id, unsigned code) const {
+  switch (id) {
+    case CustomKeyId::ProfileList: case CustomKeyId::Keyboard: case CustomKeyId::FunctionList:
+      return true;
+    default:
+      return code == CN_CLICK;
+  }
 }

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "app/ControlAccess.h"
-#include "app/KeyboardDlg.h"
+#include "app/pages/PageHost.h"
+#include "toolkit/core/MDialog.h"
 #include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
 #include "device/DeviceTask.h"
@@ -60,7 +61,7 @@ T* As(MControl* control) {
 
 }  // namespace
 
-LightPage::LightPage(KeyboardDlg& owner) : Page(owner, PageRange::Light) {}
+LightPage::LightPage(PageHost& owner) : Page(owner, PageRange::Light) {}
 
 LightPage::~LightPage() = default;
 
@@ -607,7 +608,7 @@ void LightPage::UpdateEffectPreview() {
   LightSetting row;
   const bool shown = builtIn && m_owner.LightPageShown() && m_model->CurrentSetting(row);
   if (!shown) {
-    if (m_effectRunning) m_owner.KillTimer(KeyboardDlg::kEffectPreviewTimer);
+    if (m_effectRunning) m_owner.StopEffectPreviewTimer();
     m_effectRunning = false;
     return;
   }
@@ -621,14 +622,14 @@ void LightPage::UpdateEffectPreview() {
   ShowEffectFrame();
   // A still effect (static, off) is drawn once and needs no clock.
   const bool animated = m_effect->Animated();
-  if (animated && !m_effectRunning) m_owner.SetTimer(KeyboardDlg::kEffectPreviewTimer, KeyboardDlg::kEffectPreviewPeriodMs);
-  if (!animated && m_effectRunning) m_owner.KillTimer(KeyboardDlg::kEffectPreviewTimer);
+  if (animated && !m_effectRunning) m_owner.StartEffectPreviewTimer();
+  if (!animated && m_effectRunning) m_owner.StopEffectPreviewTimer();
   m_effectRunning = animated;
 }
 
 void LightPage::OnEffectPreviewTimer() {
   if (!m_effectRunning) {
-    m_owner.KillTimer(KeyboardDlg::kEffectPreviewTimer);
+    m_owner.StopEffectPreviewTimer();
     return;
   }
   ShowEffectFrame();
@@ -731,4 +732,18 @@ void LightPage::SetPictureColours(const std::vector<KeyColour>& colours) {
   if (!keyboard) return;
   for (const KeyColour& c : colours) keyboard->SetKeyColor(c.code, c.rgb);
   keyboard->UpdateControl(1);
+}
+
+// The mode list, the keyboard and the colour's parts report every kind of
+// press and edit; the wheel only a chosen colour.
+bool LightPage::AcceptsCode(unsigned id, unsigned code) const {
+  if (id == kModeList || id == kKeyboard || (id >= kFirstPartText && id < kFirstPartText + 3)) return true;
+  if (id == kWheel) return code == CN_COLOR;
+  return code == CN_CLICK;
+}
+
+void LightPage::SelectFirstScheme() {
+  if (auto* box = As<MComboBox>(Control(kSchemeList))) {
+    if (box->GetItemCount() > 0) box->SetCurSel(0);
+  }
 }

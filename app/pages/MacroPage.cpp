@@ -8,7 +8,8 @@
 #include "app/CUIMessageBox.h"
 #include "app/ControlAccess.h"
 #include "app/FileChooser.h"
-#include "app/KeyboardDlg.h"
+#include "app/pages/PageHost.h"
+#include "toolkit/core/MDialog.h"
 #include "app/MacroRecording.h"
 #include "app/TextIds.h"
 #include "device/DeviceTask.h"
@@ -138,7 +139,7 @@ class RecordListSink : public RecordedEventSink {
 
 }  // namespace
 
-MacroPage::MacroPage(KeyboardDlg& owner)
+MacroPage::MacroPage(PageHost& owner)
     : Page(owner, PageRange::Macro), m_sink(std::make_unique<RecordListSink>(*this)) {}
 
 MacroPage::~MacroPage() = default;
@@ -351,7 +352,7 @@ MacroRules MacroPage::Rules() const {
 }
 
 void MacroPage::ShowMessage(int textId, int titleId) {
-  ShowMessageBox(&m_owner, Text(textId), Text(titleId), CUIMessageBox::kStyleOk);
+  ShowMessageBox(&m_owner.Window(), Text(textId), Text(titleId), CUIMessageBox::kStyleOk);
 }
 
 void MacroPage::ShowRule(const RuleResult& result) {
@@ -501,7 +502,7 @@ bool MacroPage::ConfirmDelete(int macroId) {
   const std::wstring question = DeleteQuestion(macroId);
   if (question.empty()) return true;
   // Deleting frees keys: a bare Enter answers no.
-  return ShowMessageBox(&m_owner, question, Text(kDeleteUsedTitle), CUIMessageBox::kStyleYesNo,
+  return ShowMessageBox(&m_owner.Window(), question, Text(kDeleteUsedTitle), CUIMessageBox::kStyleYesNo,
                         CUIMessageBox::DefaultButton::No) == kAnswerYes;
 }
 
@@ -570,9 +571,9 @@ void MacroPage::PasteMacro() {
 void MacroPage::OnListRightRelease() {
   if (m_copySource <= 0) return;
   platform::Point at = platform::GetCursorPos();
-  if (CPoint below; m_owner.GetPaintManager().GetKeyboardMenuPoint(below)) at = {below.x, below.y};
-  MenuWnd* menu = MenuWnd::New(&m_owner);
-  menu->Create(m_owner.GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::MacroMenuCommand, L"", 30, 200,
+  if (CPoint below; m_owner.Window().GetPaintManager().GetKeyboardMenuPoint(below)) at = {below.x, below.y};
+  MenuWnd* menu = MenuWnd::New(&m_owner.Window());
+  menu->Create(m_owner.Window().GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::MacroMenuCommand, L"", 30, 200,
                BACK_MODE_FRAME);
   menu->AddMenu(Text(kPasteText), kPasteItem);
   menu->ShowModal(1);
@@ -679,7 +680,7 @@ void MacroPage::ImportMacro() {
   question.title = Text(kImportTitle);
   question.filterName = L"Macros (*.xml)";
   std::wstring path;
-  if (!AskForFile(&m_owner, question, path)) return;
+  if (!AskForFile(&m_owner.Window(), question, path)) return;
   ImportMacroFile(path);
 }
 
@@ -693,7 +694,7 @@ void MacroPage::ExportMacro() {
   Macro macro;
   if (m_owner.Store().DbGetMacro(macroId, macro)) question.name = Rules().DisplayName(macro) + L".xml";
   std::wstring path;
-  if (!AskForFile(&m_owner, question, path)) return;
+  if (!AskForFile(&m_owner.Window(), question, path)) return;
   ExportMacroFile(path);
 }
 
@@ -728,7 +729,7 @@ void MacroPage::SetKeyFieldText(const std::wstring& text) {
 MacroRecording* MacroPage::Recording() {
   if (m_recording) return m_recording.get();
   if (!m_names) m_names = platform::CreateKeyNameSource();
-  platform::Window* window = m_owner.GetNativeWindow();
+  platform::Window* window = m_owner.Window().GetNativeWindow();
   if (!m_names || !window) return nullptr;
   m_recording = std::make_unique<MacroRecording>(*window, AppMessage::KeyHookEvent, window->GetHandle(), *m_names);
   return m_recording.get();
@@ -741,7 +742,7 @@ void MacroPage::SetRecordingLook(bool recording) {
   ui::Show(Control(MacroId::StopRecording), recording);
   ui::Show(m_indicator, recording);
   for (unsigned id : kRecordingLocked) ui::Enable(Control(id), !recording);
-  m_owner.Frame().EnableTabStrip(!recording);
+  m_owner.LockTabs(recording);
 }
 
 void MacroPage::StartRecording() {
@@ -789,4 +790,17 @@ long MacroPage::OnRecorderMessage(uintptr_t wParam, intptr_t lParam) {
 
 void MacroPage::OnWindowDeactivated() {
   if (IsRecording()) StopRecording();
+}
+
+// The list and the key field report every kind of press and edit; the
+// number fields only a finished edit.
+bool MacroPage::AcceptsCode(unsigned id, unsigned code) const {
+  switch (id) {
+    case MacroId::List: case MacroId::KeyField:
+      return true;
+    case MacroId::PlayTimes: case MacroId::FixedDelay: case MacroId::Events:
+      return code == CN_EDITEND;
+    default:
+      return code == CN_CLICK;
+  }
 }
