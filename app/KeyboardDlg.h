@@ -219,23 +219,6 @@ class KeyboardDlg : public MDialog,
   void SetMacroSizeLimit(int limit) override { m_macroSizeLimit = limit; }
   void ShowPages(int pageFlags) override;
   void ShowFirmwareButton(bool show) override;
-  void SetLightRanges(int brightnessMax, int speedMax) override {
-    (void)brightnessMax;
-    (void)speedMax;
-  }
-  void ClearKeyboards(int views) override { (void)views; }
-  void SetKeyboardPicture(int views, const KeyRect& area, const std::wstring& image, int width,
-                          int height) override {
-    (void)views;
-    (void)area;
-    (void)image;
-    (void)width;
-    (void)height;
-  }
-  void AddKeyItem(int views, const KeyItem& key) override {
-    (void)views;
-    (void)key;
-  }
 
   // DeviceIndicator (called by detection on the worker).
   void ResetAllState() override;
