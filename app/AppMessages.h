@@ -14,9 +14,7 @@ constexpr uint32_t KeyMenuCommand2 = 1826;
 constexpr uint32_t MacroMenuCommand = 1827;  // macro list context menu
 constexpr uint32_t ApplyLanguage = 2022;     // re-text everything in the current language
 
-// Our own: work posted by other threads to the UI thread (the worker's
-// effects, the hand-over's requests), run in the order it was posted.
-constexpr uint32_t RunPostedWork = 1950;
+// Our own.
 // The worker left new live-light colours for the light page's picture.
 constexpr uint32_t LiveColours = 1951;
 // The tray menu's choice (lParam: the item, TrayMenuItem).

@@ -7,6 +7,7 @@
 #include "app/TextIds.h"
 #include "model/VirtualKeys.h"
 #include "toolkit/controls/MText.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
@@ -74,7 +75,7 @@ void CUIMessageBox::InitUI(CRect client) {
 long CUIMessageBox::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   (void)wParam;
   (void)lParam;
-  if (code != 2) return 0;
+  if (code != CN_CLICK) return 0;
   if (id == kFirstButton) DoOK();
   if (id == kNoButton) DoCancel();
   return 0;

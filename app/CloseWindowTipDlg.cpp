@@ -6,6 +6,7 @@
 #include "model/VirtualKeys.h"
 #include "toolkit/controls/CRadioButton.h"
 #include "toolkit/controls/MText.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
@@ -23,7 +24,6 @@ constexpr int kWithdrawnText = 178;
 constexpr ARGB kNoteColour = 0xFFFFC857;
 constexpr int kNoteFontSize = 12;
 constexpr ARGB kWhite = 0xFFFFFFFF;
-constexpr unsigned kCodeClicked = 2;
 
 std::wstring Text(int id) { return GetLanguageString(kLanguageSection, id); }
 
@@ -97,7 +97,7 @@ void CloseWindowTipDlg::Confirm() {
 long CloseWindowTipDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   (void)wParam;
   (void)lParam;
-  if (code != kCodeClicked) return 0;
+  if (code != CN_CLICK) return 0;
   if (id == kConfirm) Confirm();
   return 1;
 }

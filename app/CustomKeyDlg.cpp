@@ -13,6 +13,7 @@
 #include "store/SettingsStore.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/core/CArea.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
@@ -169,7 +170,7 @@ bool CustomKeyDlg::StoreChoice() {
 long CustomKeyDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   (void)wParam;
   (void)lParam;
-  if (code != 2) return 0;
+  if (code != CN_CLICK) return 0;
   if (id == kStore) StoreChoice();
   if (id == kClose) DoCancel();
   return 0;

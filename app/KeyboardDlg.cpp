@@ -9,9 +9,10 @@
 #include "app/AppContext.h"
 #include "app/AppMessages.h"
 #include "app/CUIMessageBox.h"
+#include "app/CloseWindowTipDlg.h"
 #include "app/ControlAccess.h"
 #include "app/FirmwareUpdate.h"
-#include "app/HandOver.h"
+#include "app/InstanceRequests.h"
 #include "app/Language.h"
 #include "app/Registry.h"
 #include "app/SoftwareActions.h"
@@ -39,40 +40,21 @@
 #include "platform/UiLoop.h"
 #include "store/SettingsStore.h"
 #include "toolkit/controls/MTabCtrl.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/core/ToolTipWindow.h"
 
 namespace {
 
-// Notification codes the controller looks at.
-constexpr unsigned kCodePress = 1;
-constexpr unsigned kCodeClicked = 2;
-constexpr unsigned kCodeKeyToggle = 7;
-constexpr unsigned kCodeColourChosen = 27;
-constexpr unsigned kCodeEditFinished = 29;
 constexpr unsigned kAnimationPeriodMs = 10;
 // The window timer that finishes a typed text (the clipboard comes back).
 constexpr unsigned kActionTimer = 23001;
 
-// Ids that see every notification code; the others see only the codes
-// named in AcceptsCode.
-bool AcceptsCode(unsigned id, unsigned code) {
-  switch (id) {
-    case 66: case 67: case 69: case 71: case 72: case 105: case 106: case 107: case 141: case 147:
-      return true;
-    case 157: case 162: case 176:
-      return code == kCodeEditFinished;
-    case 98:
-      return code == kCodeColourChosen;
-    case HomeId::DeviceIndicator:
-      return code == kCodePress;
-    case SettingsPage::kStartAtLogin:
-      return code == kCodeClicked || code == kCodeKeyToggle;
-    default:
-      return code == kCodeClicked;
-  }
-}
+constexpr int kExitModeHide = 1;
+constexpr int kExitModeExit = 2;
+
+bool IsWireless(int mode) { return mode == 1 || mode == 2; }
 
 std::optional<platform::DeviceMonitorSource> MonitorFromEnvironment() {
   const char* value = std::getenv("KESTREL_DEVICE_MONITOR");
@@ -116,16 +98,16 @@ bool IsBackground(const MControl* control, CPoint point) {
 
 KeyboardDlg::KeyboardDlg(Options options)
     : m_options(std::move(options)),
-      m_frame(*this),
-      m_protocol(SettingsStore::Instance(), m_transport, m_pacer) {
+      m_frame(*this) {
   m_folder = m_options.programFolder.empty() ? platform::ModuleFolder() : m_options.programFolder;
   if (!m_folder.empty() && m_folder.back() != L'/') m_folder += L'/';
   if (!m_options.monitorSource) m_options.monitorSource = MonitorFromEnvironment();
-  m_home = std::make_unique<HomePage>(*this, *this);
-  m_customKey = std::make_unique<CustomKeyPage>(*this);
-  m_macro = std::make_unique<MacroPage>(*this);
-  m_light = std::make_unique<LightPage>(*this);
-  m_settings = std::make_unique<SettingsPage>(*this);
+  PageHost& host = *this;
+  m_home = std::make_unique<HomePage>(host, *this);
+  m_customKey = std::make_unique<CustomKeyPage>(host);
+  m_macro = std::make_unique<MacroPage>(host);
+  m_light = std::make_unique<LightPage>(host);
+  m_settings = std::make_unique<SettingsPage>(host);
   m_pages = {m_home.get(), m_customKey.get(), m_macro.get(), m_light.get(), m_settings.get()};
   SoftwareActions::Host actionHost;
   actionHost.store = [this]() -> SettingsStore& { return Store(); };
@@ -142,20 +124,44 @@ KeyboardDlg::KeyboardDlg(Options options)
     CloseAndDestroy();
   };
   m_firmwareUpdate = std::make_unique<FirmwareUpdate>(std::move(firmwareHost));
-  m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this),
-                                                static_cast<DeviceIndicator&>(*this));
+  TrayController::Host trayHost;
+  trayHost.stateText = [this] { return TrayStateText(); };
+  trayHost.askCloseBehaviour = [this] {
+    ClosePopUps();
+    AskCloseBehaviour();
+  };
+  trayHost.exitProgram = [this] { ExitProgram(); };
+  trayHost.closing = [this] { return m_closing; };
+  m_tray = std::make_unique<TrayController>(*this, std::move(trayHost));
+  InstanceRequests::Host requestHost;
+  requestHost.postToUi = [this](std::function<void()> work) { PostToUi(std::move(work)); };
+  requestHost.showWindow = [this] {
+    ShowWindow(IsIconic() ? platform::SW_RESTORE : platform::SW_SHOW);
+    BringToTop();
+  };
+  requestHost.message = [this](uint32_t message, uintptr_t wParam) {
+    OnWindowMessage(message, static_cast<unsigned>(wParam), 0);
+  };
+  requestHost.reload = [this] {
+    // kestrelctl writes the keyboard itself before it asks for this, so
+    // what the worker remembers of the keyboard may no longer be true.
+    m_worker->Protocol().State().WrittenElsewhere = true;
+    ReloadFromStore();
+  };
+  m_requests = std::make_unique<InstanceRequests>(m_options.handOver, std::move(requestHost));
+  m_worker = std::make_unique<DeviceWorker>(static_cast<DeviceWorker::UiSide&>(*this), SettingsStore::Instance(),
+                                            m_layout, *m_firmwareUpdate, static_cast<DeviceIndicator&>(*this));
 }
 
 KeyboardDlg::~KeyboardDlg() {
-  RemoveTrayIcon();
+  m_tray->Remove();
   // A download would hold the worker, and Stop waits for it.
   m_firmwareUpdate->Cancel();
-  Stop();
+  m_worker->Stop();
   if (m_visualizer) m_visualizer->Stop();
   if (m_screenLight) m_screenLight->Stop();
-  if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
-  m_presence.reset();
-  m_link.CloseAll();
+  m_requests->Stop();
+  m_worker.reset();
   SettingsStore::Instance().Close();
 }
 
@@ -188,7 +194,7 @@ int KeyboardDlg::RunModal() {
 int KeyboardDlg::OnInitDialog() {
   MDialog::OnInitDialog();
   SetIcon(107);
-  AddTrayIcon();
+  m_tray->Add();
   m_configuration = ReadConfiguration(m_folder);
   ApplyConfiguration(m_configuration, *this);
   m_frame.ShowWebsiteButton(IsReachableWebAddress(m_configuration.software.website_address));
@@ -201,12 +207,10 @@ int KeyboardDlg::OnInitDialog() {
   m_liveColours = std::make_unique<LiveColourMailbox>(GetNativeWindow(), AppMessage::LiveColours);
   m_visualizer->Start();
   m_screenLight->Start(m_layout.GridColumns(), m_layout.GridRows());
-  Start(CThreadBasic::kDefaultPeriodMs);
+  m_worker->SetLiveSources(m_liveStep.get(), m_liveColours.get());
+  m_worker->Start(CThreadBasic::kDefaultPeriodMs);
   QueueTask(TaskCode(DeviceTask::DetectDevice));
-  if (m_options.handOver) {
-    m_options.handOver->SetTarget(
-        [this](const platform::InstanceRequest& request) { PostToUi([this, request] { HandleRequest(request); }); });
-  }
+  m_requests->Start();
   return 1;
 }
 
@@ -247,22 +251,13 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       // handled once that key is up, as a click's entry once the button is.
       if (m_customKey->HasPendingChoice()) PostToUi([this] { m_customKey->RunPendingChoice(); });
       break;
-    case AppMessage::RunPostedWork: {
-      std::vector<std::function<void()>> work;
-      {
-        std::scoped_lock lock(m_postedLock);
-        work.swap(m_posted);
-      }
-      for (auto& item : work) item();
-      return 0;
-    }
     case AppMessage::DownloadFailed:
       // Its box is modal: it opens here rather than inside posted work, so
       // that the work posted behind it is not held until the box closes.
       m_settings->ShowDownloadFailure();
       return 0;
     case platform::kDeviceChangeMessage:
-      if (m_presence) m_presence->HandlePendingNotifications();
+      if (DevicePresence* presence = m_worker->Presence()) presence->HandlePendingNotifications();
       return 0;
     case AppMessage::SoftwareAction:
       m_lastSoftwareAction = static_cast<int>(wParam);
@@ -272,10 +267,10 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       if (wParam == AppMessage::kShutdownValue) ExitProgram();
       return 0;
     case AppMessage::TrayCallback:
-      OnTrayCallback(lParam);
+      m_tray->OnCallback(lParam);
       return 0;
     case AppMessage::TrayMenuCommand:
-      OnTrayMenuCommand(static_cast<unsigned>(lParam));
+      m_tray->OnMenuCommand(static_cast<unsigned>(lParam));
       return 0;
     case AppMessage::ApplyLanguage:
       ApplyLanguage();
@@ -328,45 +323,8 @@ int KeyboardDlg::OnTimer(unsigned id) {
 }
 
 void KeyboardDlg::ShowProfileOnly(int profile) {
-  m_currentProfile = profile;
+  m_worker->SetCurrentProfile(profile);
   ShowAssignments(profile);
-}
-
-void KeyboardDlg::MarkKeyChanged(int keyCode) {
-  const int before = m_changedKey.load();
-  m_changedKey.store(before == 0 || before == keyCode ? keyCode : -1);
-}
-
-void KeyboardDlg::PostToUi(std::function<void()> work) {
-  bool first = false;
-  {
-    std::scoped_lock lock(m_postedLock);
-    first = m_posted.empty();
-    m_posted.push_back(std::move(work));
-  }
-  // One message runs everything waiting; work posted while it runs (a
-  // step that posts its follow-up) gets a message of its own.  One message
-  // per item would pile up messages that find nothing to do, ahead of the
-  // window's own input.
-  if (first) PostMessageW(AppMessage::RunPostedWork, 0, 0);
-}
-
-void KeyboardDlg::HandleRequest(const platform::InstanceRequest& request) {
-  switch (request.kind) {
-    case platform::InstanceRequest::Kind::ShowWindow:
-      ShowWindow(IsIconic() ? platform::SW_RESTORE : platform::SW_SHOW);
-      BringToTop();
-      break;
-    case platform::InstanceRequest::Kind::Message:
-      OnWindowMessage(request.message, static_cast<unsigned>(request.wParam), 0);
-      break;
-    case platform::InstanceRequest::Kind::Reload:
-      // kestrelctl writes the keyboard itself before it asks for this, so
-      // what the worker remembers of the keyboard may no longer be true.
-      m_protocol.State().WrittenElsewhere = true;
-      ReloadFromStore();
-      break;
-  }
 }
 
 long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
@@ -379,7 +337,7 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
       if (!m_home->IsEntryConnected(static_cast<int>(wParam))) return 0;
       m_frame.ShowTabStrip(true);
       m_frame.ShowCaptionStrip(true);
-      if (m_deviceType < 300) SelectTabIndex(1);
+      if (GetDeviceType() < 300) SelectTabIndex(1);
       return 0;
     case FrameId::Close:
       OnCloseButton();
@@ -395,6 +353,14 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
     default:
       return RouteToPage(id, code, wParam, lParam);
   }
+}
+
+// A page's controls see the codes the page names; the window's own see clicks.
+bool KeyboardDlg::AcceptsCode(unsigned id, unsigned code) const {
+  for (const Page* page : m_pages) {
+    if (page->Owns(id)) return page->AcceptsCode(id, code);
+  }
+  return code == CN_CLICK;
 }
 
 long KeyboardDlg::RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam) {
@@ -430,13 +396,13 @@ void KeyboardDlg::CloseAndDestroy() {
   if (m_closing) return;
   m_closing = true;
   UpdateLiveLight();
-  m_trayTip.reset();
-  RemoveTrayIcon();
+  m_tray->DropTip();
+  m_tray->Remove();
   m_firmwareUpdate->Cancel();
-  Stop();
-  if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
+  m_worker->Stop();
+  m_requests->Stop();
   // No notification may arrive for a window that is going.
-  m_presence.reset();
+  m_worker->StopNotifications();
   DestroyWindow();
 }
 
@@ -454,8 +420,6 @@ void KeyboardDlg::ShowLiveLight(int capabilities) {
   UpdateLiveLight();
 }
 
-bool KeyboardDlg::LiveLightRunning() const { return (m_liveCapabilities.load() & LightCapability::HostDriven) != 0; }
-
 bool KeyboardDlg::LightPageShown() const {
   return m_frame.IsBuilt() && m_frame.GetSelectedItemId() == TabItem::Light && IsWindowVisible() && !IsIconic();
 }
@@ -465,30 +429,25 @@ void KeyboardDlg::UpdateLiveLight() {
   // The stream needs the cable: the wireless link is too slow for it, and
   // the keyboard keeps its own stored mode meanwhile.
   const bool wired = state.deviceFound && state.modelPresent && state.connectionMode <= 0;
-  const bool run = m_liveModeCapabilities != 0 && wired && m_deviceType < 200 && !m_closing;
+  const bool run = m_liveModeCapabilities != 0 && wired && GetDeviceType() < 200 && !m_closing;
   const int capabilities = run ? m_liveModeCapabilities : 0;
-  m_livePreview = run && LightPageShown();
+  m_worker->SetLivePreview(run && LightPageShown());
   if (m_light) m_light->UpdateEffectPreview();
-  if (m_liveCapabilities.exchange(capabilities) == capabilities) return;
-  if (m_liveStep) m_liveStep->ShowSources(capabilities, run);
-  // A sleeping worker starts streaming now.
-  Wake();
+  m_worker->SetLiveCapabilities(capabilities, run);
 }
 
 void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) {
   const PresenceState state = GetPresence();
   if (state.deviceFound && state.modelPresent) {
-    lighting.ShowColourScheme(scheme, m_protocol, Inputs(), m_layout);
+    lighting.ShowColourScheme(scheme, m_worker->Protocol(), m_worker->Inputs(), m_layout);
     return;
   }
   // Later light writes of the families that carry the scheme still say it.
-  m_protocol.State().ColourScheme = scheme;
+  m_worker->Protocol().State().ColourScheme = scheme;
   lighting.ShowSchemeColours(scheme);
 }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }
-
-PresenceState KeyboardDlg::GetPresence() const { return m_presence ? m_presence->GetState() : PresenceState{}; }
 
 std::wstring KeyboardDlg::Text(int id) const { return GetLanguageString(kLanguageSection, id); }
 
@@ -502,8 +461,7 @@ void KeyboardDlg::AddDeviceEntry(int vid, int pid, const std::wstring& productNa
                                  const std::wstring& interfacePattern) {
   const auto v = static_cast<uint32_t>(vid);
   const auto p = static_cast<uint32_t>(pid);
-  m_link.AddDeviceEntry(v, p, productName, deviceType, mode, interfacePattern);
-  m_presence->AddConnectionEntry(DeviceEntry{v, p, productName, deviceType, mode, interfacePattern});
+  m_worker->AddDeviceEntry(DeviceEntry{v, p, productName, deviceType, mode, interfacePattern});
 }
 
 void KeyboardDlg::SetVersionText(const std::wstring& text) { m_home->SetVersionText(text); }
@@ -512,14 +470,14 @@ void KeyboardDlg::SetCopyrightText(const std::wstring& text) { m_home->SetNotice
 void KeyboardDlg::DescribeDeviceType(int deviceType) {
   const DescriptionLoad load =
       LoadDeviceDescription(m_folder, deviceType, m_configuration.keyboards, m_features, m_layout);
-  m_deviceType = m_features.current_device_type;
+  m_worker->SetDeviceType(m_features.current_device_type);
   ApplyDeviceDescription(load, m_features, m_layout, *this);
 }
 
 void KeyboardDlg::RegisterDeviceNotifications() {
   platform::DeviceMonitorOptions options;
   options.source = m_options.monitorSource;
-  m_presence->RegisterDeviceArrival(GetNativeWindow(), options);
+  if (DevicePresence* presence = m_worker->Presence()) presence->RegisterDeviceArrival(GetNativeWindow(), options);
 }
 
 void KeyboardDlg::OpenSettingsStore(const std::wstring& keyboardName) {
@@ -529,7 +487,7 @@ void KeyboardDlg::OpenSettingsStore(const std::wstring& keyboardName) {
 void KeyboardDlg::ShowFirmwareButton(bool show) { m_settings->ShowFirmwareButton(show); }
 
 void KeyboardDlg::ShowPages(int pageFlags) {
-  m_featureMask = pageFlags;
+  m_worker->SetFeatureMask(pageFlags);
   m_frame.SetTabVisible(1, pageFlags & kFeatureKeys);
   m_frame.SetTabVisible(2, pageFlags & kFeatureMacros);
   m_frame.SetTabVisible(3, pageFlags & kFeatureLighting);
@@ -561,7 +519,157 @@ void KeyboardDlg::ApplyLanguage() {
 }
 
 void KeyboardDlg::ReloadFromStore() {
-  if (m_featureMask.load() & kFeatureMacros) m_macro->LoadFromStore();
-  if (m_featureMask.load() & kFeatureKeys) LoadProfileList();
-  if (m_featureMask.load() & kFeatureLighting) m_light->LoadFromStore();
+  if (GetFeatureMask() & kFeatureMacros) m_macro->LoadFromStore();
+  if (GetFeatureMask() & kFeatureKeys) LoadProfileList();
+  if (GetFeatureMask() & kFeatureLighting) m_light->LoadFromStore();
 }
+
+void KeyboardDlg::LoadMacros() { m_macro->LoadFromStore(); }
+
+void KeyboardDlg::LoadLighting() { m_light->LoadFromStore(); }
+
+// What the worker found, and the wait for its writes.
+
+void KeyboardDlg::CloseWaitDialog() {
+  if (m_waitDlg) m_waitDlg->DoOK();
+}
+
+void KeyboardDlg::ClosePopUps() {
+  for (const wchar_t* title : {L"CloseWindowTipDlg", L"CustomKeyDlg", L"WaitDlg", L"Menu Window"}) {
+    platform::CloseWindowsByTitle(title);
+  }
+  for (const platform::WindowHandle box : platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle)) {
+    platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
+  }
+  for (const wchar_t* title : {L"KeyboardTip Window", L"ComboWnd"}) {
+    for (const platform::WindowHandle handle : platform::FindWindowsByTitle(title)) {
+      if (platform::Window* window = platform::WindowFromHandle(handle)) window->Show(platform::SW_HIDE);
+    }
+  }
+}
+
+void KeyboardDlg::HideDeviceControls() {
+  SelectTabIndex(0);
+  m_frame.ShowDeviceIcons(false);
+  m_frame.ClearPageHeading();
+  // The pages that work on the store alone stay in reach: their changes
+  // are stored and the held writes take them to the keyboard once it is
+  // found.  The light page shows and streams what only a keyboard can
+  // show, so it waits for one.
+  const int mask = GetFeatureMask();
+  m_frame.SetTabVisible(1, (mask & kFeatureKeys) != 0);
+  m_frame.SetTabVisible(2, (mask & kFeatureMacros) != 0);
+  m_frame.SetTabVisible(3, false);
+  m_frame.ShowTabStrip(true);
+  // Without a keyboard no LoadDeviceData fills them: the first time they
+  // show the store here; later they still show it.
+  if (!m_pagesLoaded) {
+    m_pagesLoaded = true;
+    if (mask & kFeatureMacros) m_macro->LoadFromStore();
+    if (mask & kFeatureKeys) LoadProfileList();
+  }
+}
+
+void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
+  ClosePopUps();
+  // The tip follows once the pages say what was found.
+  PostToUi([this] { UpdateTrayTip(); });
+  // The keyboard came, went or changed its link: the live light follows.
+  UpdateLiveLight();
+  if (!state.deviceFound) {
+    m_home->ShowStatus(state.status);
+    HideDeviceControls();
+    return;
+  }
+  m_home->ShowStatus(DeviceStatus::Present);
+  const bool wireless = IsWireless(state.connectionMode);
+  if (GetDeviceType() <= 299) {
+    for (int index = 1; index <= 4; ++index) m_frame.SetTabVisible(index, true);
+    SelectTabIndex(GetDeviceType() > 200 && wireless ? 0 : 1);
+  }
+  if (wireless && !state.modelPresent) {
+    m_home->ShowStatus(DeviceStatus::Absent);
+    HideDeviceControls();
+    m_frame.ShowCaptionStrip(false);
+    return;
+  }
+  m_pagesLoaded = true;
+  m_frame.ShowTabStrip(true);
+  m_frame.ShowConnectionMode(state.connectionMode);
+  m_frame.ShowDeviceIcons(true);
+  m_frame.ShowPageHeading(TabItem::CustomKey);
+  if (!(wireless && GetDeviceType() >= 300)) SelectTabIndex(1);
+}
+
+void KeyboardDlg::ShowWaitDialog() {
+  // A new write replaces the dialog of the previous one.
+  if (m_waitDlg) m_waitDlg->DoOK();
+  WaitDlg dialog;
+  m_waitDlg = &dialog;
+  dialog.ShowOver(*this);
+  if (m_waitDlg == &dialog) m_waitDlg = nullptr;
+}
+
+// The close button, and the keyboard's state for the tray's tip.
+
+std::wstring KeyboardDlg::TrayStateText() {
+  std::wstring state;
+  const std::wstring keyboard = m_home->ConnectedName();
+  if (m_home->GetStatus() == DeviceStatus::Present && !keyboard.empty()) {
+    std::wstring profile;
+    Store().DbGetProfileName(GetCurrentProfile(), profile);
+    state = Text(TextId::TrayTipConnected);
+    for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"%1", keyboard}, {L"%2", profile}}) {
+      if (const size_t at = state.find(mark); at != std::wstring::npos) state.replace(at, mark.size(), value);
+    }
+    return state;
+  }
+  return Text(m_home->GetStatus() == DeviceStatus::PresentNotAccessible ? TextId::StatusNotAccessible
+                                                                         : TextId::StatusNotConnected);
+}
+
+int KeyboardDlg::AskCloseBehaviour() {
+  using HideTarget = CloseWindowTipDlg::HideTarget;
+  const HideTarget target = m_tray->IsShown() ? HideTarget::Tray
+                            : platform::HasWindowManager() ? HideTarget::TaskBar
+                                                           : HideTarget::Withdrawn;
+  const int chosen = ::AskCloseBehaviour(this, target);
+  m_frame.ShowExitMode(chosen ? chosen : ReadRegistryInt(L"exit_mode"));
+  return chosen;
+}
+
+void KeyboardDlg::OnCloseButton() {
+  int mode = ReadRegistryInt(L"exit_mode");
+  if (mode != kExitModeHide && mode != kExitModeExit) {
+    // Left without an answer, the question changes nothing: the window
+    // stays as it is.
+    mode = AskCloseBehaviour();
+    if (mode == 0) return;
+  }
+  if (mode == kExitModeHide) {
+    HideToTray();
+    return;
+  }
+  ExitProgram();
+}
+
+void KeyboardDlg::HideToTray() {
+  if (m_tray->IsShown()) {
+    ShowWindow(platform::SW_HIDE);
+  } else {
+    // Without a window manager the minimised window is withdrawn.
+    OnMinimize();
+  }
+}
+
+void KeyboardDlg::ExitProgram() {
+  m_exitCode = 0;
+  // A question or menu left open would keep its modal loop, and with it
+  // the program, running.
+  ClosePopUps();
+  CloseAndDestroy();
+}
+
+void KeyboardDlg::ShowFirstColourScheme() { m_light->SelectFirstScheme(); }
+
+void KeyboardDlg::ReportDownloadFailure() { PostMessageW(AppMessage::DownloadFailed, 0, 0); }

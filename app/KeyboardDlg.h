@@ -2,34 +2,27 @@
 // The main window and the program's one controller.  It builds the frame
 // and the pages (each page is a class of app/pages/ and handles its own id
 // range), routes window messages and control notifications, keeps the
-// current profile and tab, and owns the worker that does every exchange
-// with the keyboard, one queued task at a time.
+// current profile and tab, and owns the worker (DeviceWorker) that does
+// every exchange with the keyboard, one queued task at a time.
 //
-// Threads: everything runs on the UI thread except RunStep (the worker)
-// and the operations marked "any thread".  The worker never touches a
-// control: what it changes on screen it posts (PostToUi) and the UI thread
-// runs it, in the order posted.
+// Threads: everything runs on the UI thread except the operations marked
+// "any thread".  The worker never touches a control: what it changes on
+// screen it posts (PostToUi) and the UI thread runs it, in the order posted.
 #include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "app/CThreadBasic.h"
-#include "app/CheckedTransport.h"
+#include "app/DeviceWorker.h"
 #include "app/MainFrame.h"
-#include "app/TaskQueue.h"
+#include "app/TrayController.h"
+#include "app/pages/MacroPage.h"
+#include "app/pages/PageHost.h"
 #include "device/DeviceIndicator.h"
-#include "device/DeviceLink.h"
-#include "device/DeviceLinkTransport.h"
-#include "device/DevicePresence.h"
 #include "device/MacroEncoding.h"
-#include "device/ProtocolPacer.h"
-#include "device/ReportProtocol.h"
 #include "device/TaskSink.h"
 #include "model/Configuration.h"
 #include "model/ConfigurationSink.h"
@@ -38,6 +31,7 @@
 #include "platform/DeviceMonitor.h"
 #include "platform/InstanceLock.h"
 #include "platform/TrayIcon.h"
+#include "platform/UiLoop.h"
 #include "store/ProfileRules.h"
 #include "toolkit/core/MDialog.h"
 
@@ -49,8 +43,8 @@ class LiveLightStep;
 class ScreenLight;
 class Visualizer;
 class HandOver;
+class InstanceRequests;
 class HomePage;
-class ToolTipWindow;
 class LightPage;
 class MacroPage;
 class Page;
@@ -60,17 +54,17 @@ class SoftwareActions;
 class WaitDlg;
 
 class KeyboardDlg : public MDialog,
-                    public CThreadBasic,
-                    private TaskSink,
+                    private PageHost,
+                    private DeviceWorker::UiSide,
                     private DeviceIndicator,
                     private ConfigurationSink {
  public:
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 720;
   // Feature mask bits: which pages the keyboard offers.
-  static constexpr int kFeatureKeys = 0x01;
-  static constexpr int kFeatureMacros = 0x02;
-  static constexpr int kFeatureLighting = 0x04;
+  static constexpr int kFeatureKeys = DeviceWorker::kFeatureKeys;
+  static constexpr int kFeatureMacros = DeviceWorker::kFeatureMacros;
+  static constexpr int kFeatureLighting = DeviceWorker::kFeatureLighting;
 
   struct Options {
     // Where config.xml, layouts/ and language/ are; empty: the program's folder.
@@ -108,17 +102,11 @@ class KeyboardDlg : public MDialog,
   virtual void CloseAndDestroy();
   int GetExitCode() const { return m_exitCode; }
 
-  // The tray and the close button (KeyboardDlgTray.cpp).
   // The light page's likeness of a built-in effect: 30 frames a second.
   static constexpr unsigned kEffectPreviewTimer = 23003;
   static constexpr unsigned kEffectPreviewPeriodMs = 34;
-  // Shows the icon with the first tray that takes it; while none does (the
-  // panel starts after us at login, or it was restarted) it tries again
-  // when the tray host watch says a host came.
-  void AddTrayIcon();
-  void RemoveTrayIcon();
-  // Null while there is no icon.
-  const platform::TrayIcon* Tray() const { return m_tray.get(); }
+  // The tray icon; null while there is none.
+  const platform::TrayIcon* Tray() const { return m_tray->Icon(); }
   // Asks what the close button does; the confirmed choice (1 hide, 2 exit)
   // or 0.  The close button's tip follows the choice.
   int AskCloseBehaviour();
@@ -128,71 +116,77 @@ class KeyboardDlg : public MDialog,
   void ExitProgram();
 
   // Any thread.
-  void QueueTask(int task) override;
-  bool IsTaskQueueEmpty() const { return m_tasks.Empty(); }
-  bool IsTaskWaiting(int task) const { return m_tasks.IsWaiting(task); }
-  void PostToUi(std::function<void()> work);
-  PresenceState GetPresence() const;
+  void QueueTask(int task) override { m_worker->QueueTask(task); }
+  bool IsTaskQueueEmpty() const { return m_worker->IsTaskQueueEmpty(); }
+  bool IsTaskWaiting(int task) const override { return m_worker->IsTaskWaiting(task); }
+  void PostToUi(std::function<void()> work) override { platform::PostToUi(GetSafeHwnd(), std::move(work)); }
+  PresenceState GetPresence() const override { return m_worker->GetPresence(); }
 
-  // What the pages call.
-  void ShowWaitDialog();
+  // What the pages call (PageHost).
+  MDialog& Window() override { return *this; }
+  void ShowWaitDialog() override;
   WaitDlg* CurrentWaitDialog() const { return m_waitDlg; }
-  void LoadProfileList();
-  void ShowAssignments(int profile);
+  void LoadProfileList() override;
+  void ShowAssignments(int profile) override;
   bool IsBlockedName(const std::wstring& text) const;
   std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wstring>& itemTexts) const;
-  void OnProfileClicked(int profileId);
-  void OnProfileRenamed(size_t index, int profileId, const std::wstring& text);
-  void ApplyLanguage();
+  void OnProfileClicked(int profileId) override;
+  void OnProfileRenamed(size_t index, int profileId, const std::wstring& text) override;
+  void ApplyLanguage() override;
   // The store was changed by another program: show what it holds now.
-  void ReloadFromStore();
+  void ReloadFromStore() override;
+  void StartEffectPreviewTimer() override { SetTimer(kEffectPreviewTimer, kEffectPreviewPeriodMs); }
+  void StopEffectPreviewTimer() override { KillTimer(kEffectPreviewTimer); }
+  void ShowFirstColourScheme() override;
+  void LockTabs(bool locked) override { m_frame.EnableTabStrip(!locked); }
+  void ReportDownloadFailure() override;
   void SelectTabIndex(int index);
 
-  SettingsStore& Store();
-  ProfileRules Profiles();
-  int GetCurrentProfile() const { return m_currentProfile.load(); }
+  SettingsStore& Store() override;
+  ProfileRules Profiles() override;
+  int GetCurrentProfile() const override { return m_worker->CurrentProfile(); }
   int GetCurrentTab() const { return m_frame.GetSelectedTab(); }
-  int GetFeatureMask() const { return m_featureMask.load(); }
-  int GetDeviceType() const { return m_deviceType; }
-  const Configuration& Config() const { return m_configuration; }
-  const KeyboardLayout& Layout() const { return m_layout; }
+  int GetFeatureMask() const { return m_worker->FeatureMask(); }
+  int GetDeviceType() const override { return m_worker->DeviceType(); }
+  const Configuration& Config() const override { return m_configuration; }
+  const KeyboardLayout& Layout() const override { return m_layout; }
   // What the keyboard's device description offers (light modes, defaults).
-  const DeviceFeatures& Features() const { return m_features; }
+  const DeviceFeatures& Features() const override { return m_features; }
   // The protocol state the lighting model shares with the worker.
-  ProtocolState& LightProtocolState() { return m_protocol.State(); }
+  ProtocolState& LightProtocolState() override { return m_worker->Protocol().State(); }
   MainFrame& Frame() { return m_frame; }
   HomePage& Home() { return *m_home; }
   CustomKeyPage& CustomKey() { return *m_customKey; }
-  MacroPage& Macros() { return *m_macro; }
+  MacroPage& Macros() override { return *m_macro; }
   LightPage& Light() { return *m_light; }
   // The keyboard's current light mode has `capabilities` (0 for a mode
   // the keyboard runs by itself).  A music or screen mode runs while the
   // keyboard is on the cable, whatever page is shown and whether the
   // window is shown, minimised or in the tray.  UI thread.
-  void ShowLiveLight(int capabilities);
+  void ShowLiveLight(int capabilities) override;
   // Whether the live colours are running now, and whether the light page's
   // picture shows them (the page is current and the window shown); with
   // no picture to show them on, no frame wakes the UI thread.
-  bool LiveLightRunning() const;
-  bool LivePreviewShown() const { return m_livePreview.load(); }
+  bool LiveLightRunning() const { return m_worker->LiveLightRunning(); }
+  bool LivePreviewShown() const override { return m_worker->LivePreviewShown(); }
   // The light page is current in a window that is shown (not minimised, not
   // in the tray).
-  bool LightPageShown() const;
+  bool LightPageShown() const override;
   // The colour scheme list's choice: sent at once from the UI thread (the
   // one transfer that does not wait for the worker; the device link keeps
   // it apart from the worker's), then the picture shows the scheme's
   // colours.  While the keyboard is away only the picture changes.
-  void SelectColourScheme(LightingModel& lighting, int scheme);
+  void SelectColourScheme(LightingModel& lighting, int scheme) override;
   // The light mode whose row the light writes send (the light page's current one).
-  void SetCurrentLightMode(int mode) { m_currentLightMode.store(mode); }
+  void SetCurrentLightMode(int mode) override { m_worker->SetCurrentLightMode(mode); }
   // Where the worker leaves the live colours for the light page's picture.
-  LiveColourMailbox* LiveColours() { return m_liveColours.get(); }
-  Visualizer* MusicVisualizer() { return m_visualizer.get(); }
-  ScreenLight* ScreenColours() { return m_screenLight.get(); }
+  LiveColourMailbox* LiveColours() override { return m_liveColours.get(); }
+  Visualizer* MusicVisualizer() override { return m_visualizer.get(); }
+  ScreenLight* ScreenColours() override { return m_screenLight.get(); }
   // The music settings of device types 200-299 (the light page's effect,
   // sensitivity, smoothing and colour, by control id): kept here only,
   // nothing reads them further.  -1 for one never chosen.
-  void KeepMusicChoice(unsigned id, int value) { m_musicChoices[id] = value; }
+  void KeepMusicChoice(unsigned id, int value) override { m_musicChoices[id] = value; }
   int MusicChoice(unsigned id) const {
     const auto found = m_musicChoices.find(id);
     return found == m_musicChoices.end() ? -1 : found->second;
@@ -202,21 +196,15 @@ class KeyboardDlg : public MDialog,
   SoftwareActions& Actions() { return *m_actions; }
   SettingsPage& Settings() { return *m_settings; }
   // The firmware tool's download, which the worker runs as task 15.
-  FirmwareUpdate& FirmwareDownload() { return *m_firmwareUpdate; }
+  FirmwareUpdate& FirmwareDownload() override { return *m_firmwareUpdate; }
   // Shows `profile`'s keys as the current profile without storing it as
   // the current one or writing anything to the keyboard.
-  void ShowProfileOnly(int profile);
+  void ShowProfileOnly(int profile) override;
   // One key's assignment was stored: the next key-assignment write may send
   // that key alone (protocols that can).  Two different keys before the
   // write, or a write the keyboard missed, make it send the whole profile.
   // UI thread.
-  void MarkKeyChanged(int keyCode);
-
- protected:
-  void RunStep() override;
-  // Worker thread: queued tasks, or a shown music or screen mode whose idle
-  // steps stream the live colours.
-  bool HasWork() override;
+  void MarkKeyChanged(int keyCode) override { m_worker->MarkKeyChanged(keyCode); }
 
  private:
   // ConfigurationSink
@@ -231,48 +219,22 @@ class KeyboardDlg : public MDialog,
   void SetMacroSizeLimit(int limit) override { m_macroSizeLimit = limit; }
   void ShowPages(int pageFlags) override;
   void ShowFirmwareButton(bool show) override;
-  void SetLightRanges(int brightnessMax, int speedMax) override {
-    (void)brightnessMax;
-    (void)speedMax;
-  }
-  void ClearKeyboards(int views) override { (void)views; }
-  void SetKeyboardPicture(int views, const KeyRect& area, const std::wstring& image, int width,
-                          int height) override {
-    (void)views;
-    (void)area;
-    (void)image;
-    (void)width;
-    (void)height;
-  }
-  void AddKeyItem(int views, const KeyItem& key) override {
-    (void)views;
-    (void)key;
-  }
 
   // DeviceIndicator (called by detection on the worker).
   void ResetAllState() override;
   void SetDeviceState(int deviceType, int state) override;
 
-  // Worker side (KeyboardDlgWorker.cpp).
-  void RunTask(int task);
-  void RunWriteTask(int task);
-  void RunLoadDeviceData();
-  ProtocolInputs Inputs() const;
-  void ResendHeldChanges();
-  // UI side of a detection's result.
-  void DetectionFollowUp(const PresenceState& state);
+  // DeviceWorker::UiSide: the worker's results, on the UI thread.
+  void DetectionFollowUp(const PresenceState& state) override;
+  void CloseWaitDialog() override;
+  void EnableInput(bool enable) override { EnableWindow(enable ? 1 : 0); }
+  void LoadMacros() override;
+  void LoadLighting() override;
   void ClosePopUps();
   void HideDeviceControls();
-  void CloseWaitDialog();
 
-  void HandleRequest(const platform::InstanceRequest& request);
   // The description of an assigned key's tip.
   std::wstring TipDescription(const KeyAssignment& assignment);
-  void OnTrayCallback(intptr_t what);
-  void OnTrayMenuCommand(unsigned item);
-  void ShowTrayMenu();
-  // Back from the tray (or from the task bar): shown, on top, focused.
-  void ShowFromTray();
   // The close button's "hide": to the tray where an icon is shown,
   // otherwise minimised, or withdrawn where nothing can minimise it; the
   // next start (hand-over) and kestrelctl show bring it back.
@@ -280,16 +242,10 @@ class KeyboardDlg : public MDialog,
   // A press on the window's background starts moving the window; false
   // when the press lies on a control.
   bool StartMoveFromBackground(CPoint point);
-  void RetryTrayIcon();
-  // "Kestrel: K87 connected, Profile 2": the keyboard's state for the tray.
-  std::wstring TrayTipText();
-  // Below (or above) the icon, where the tray says it is.
-  void ShowTrayTip();
-  // Gives the tray the keyboard's state as the icon's tip.
-  void UpdateTrayTip();
-  void HideTrayTip();
-  // The icon's owner, messages, name, tip and picture (Kestrel.ico).
-  platform::TrayIconOptions TrayOptions();
+  // "K87 connected, Profile 2": the keyboard's state for the tray's tip.
+  std::wstring TrayStateText();
+  void UpdateTrayTip() { m_tray->UpdateTip(); }
+  bool AcceptsCode(unsigned id, unsigned code) const;
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
   void OnTabChange(int index);
   std::wstring Text(int id) const;
@@ -309,27 +265,10 @@ class KeyboardDlg : public MDialog,
   Configuration m_configuration;
   DeviceFeatures m_features;
   KeyboardLayout m_layout;
-  int m_deviceType = 0;
   int m_macroSizeLimit = 0;
   std::vector<std::wstring> m_blockedWords;
 
-  DeviceLink m_link;
-  DeviceLinkTransport m_linkTransport{m_link};
-  CheckedTransport m_transport{m_linkTransport};
-  SleepingPacer m_pacer;
-  ReportProtocol m_protocol;
-  std::unique_ptr<DevicePresence> m_presence;
-
-  TaskQueue m_tasks;
-  std::atomic<int> m_featureMask{0x7F};
-  std::atomic<int> m_currentProfile{0};
-  // Write tasks (6, 7, 8) and resets (10) the keyboard has not received
-  // yet: dropped while it was absent, or sent with transfers it did not
-  // take.  Worker only.
-  std::set<int> m_heldWrites;
-
-  std::mutex m_postedLock;
-  std::vector<std::function<void()>> m_posted;
+  std::unique_ptr<DeviceWorker> m_worker;
 
   WaitDlg* m_waitDlg = nullptr;
   std::map<unsigned, int> m_musicChoices;
@@ -338,38 +277,23 @@ class KeyboardDlg : public MDialog,
   int m_exitCode = 1;
   // How RunModal shows the window.
   int m_startShow = platform::SW_SHOW;
-  std::unique_ptr<platform::TrayIcon> m_tray;
-  std::unique_ptr<platform::TrayHostWatch> m_trayWatch;
-  platform::TrayIconOptions m_trayOptions;
-  // The tip shown while the pointer rests on an XEmbed tray icon.
-  std::unique_ptr<ToolTipWindow> m_trayTip;
+  std::unique_ptr<TrayController> m_tray;
+  std::unique_ptr<InstanceRequests> m_requests;
   bool m_firstFramePainted = false;
   // Whether the pages have shown the store once (after a detection).
   bool m_pagesLoaded = false;
 
-  // The live light: sources, the worker's step and the hand-over of its
-  // colours to the UI thread.  Made with the window; the worker is stopped
-  // before they go.
-  void RunLiveStep();
   // The one rule for the live light, applied whenever one of its inputs
   // changes: the mode, the page, the window's state, the keyboard's
   // presence and connection, quitting.  UI thread.
   void UpdateLiveLight();
+  // The live light: sources, the worker's step and the hand-over of its
+  // colours to the UI thread.  Made with the window; the worker is stopped
+  // before they go.
   std::unique_ptr<Visualizer> m_visualizer;
   std::unique_ptr<ScreenLight> m_screenLight;
   std::unique_ptr<LiveLightStep> m_liveStep;
   std::unique_ptr<LiveColourMailbox> m_liveColours;
-  // Worker thread: the live colours being made; its storage goes round
-  // through the mailbox, so a frame costs no allocation.
-  std::vector<KeyColour> m_liveFrame;
-  // The capabilities of the mode the worker runs live (0: none) and
-  // whether its frames go to the light page's picture.
-  std::atomic<int> m_liveCapabilities{0};
-  std::atomic<bool> m_livePreview{false};
   // UI thread: the current mode's capabilities as the light page says.
   int m_liveModeCapabilities = 0;
-  std::atomic<int> m_currentLightMode{0};
-  // The key whose change the next key-assignment write sends alone; 0 none,
-  // -1 the whole profile.  Set by the UI thread, taken by the worker.
-  std::atomic<int> m_changedKey{0};
 };

@@ -66,7 +66,7 @@ void KeyboardDlg::LoadProfileList() {
     if (items[i].id == current) selected = static_cast<int>(i);
   }
   m_customKey->ShowProfiles(std::move(items), selected);
-  m_currentProfile = current;
+  m_worker->SetCurrentProfile(current);
   ShowAssignments(current);
   UpdateTrayTip();
 }
@@ -122,7 +122,7 @@ void KeyboardDlg::OnProfileClicked(int profileId) {
     return;
   }
   m_customKey->EnableKeyboard(true);
-  m_currentProfile = profileId;
+  m_worker->SetCurrentProfile(profileId);
   Store().DbSetCurrentProfile(profileId);
   ShowAssignments(profileId);
   UpdateTrayTip();

@@ -29,9 +29,23 @@ class ConfigurationSink {
   virtual void SetMacroSizeLimit(int limit) = 0;
   virtual void ShowPages(int pageFlags) = 0;
   virtual void ShowFirmwareButton(bool show) = 0;
-  virtual void SetLightRanges(int brightnessMax, int speedMax) = 0;
-  virtual void ClearKeyboards(int views) = 0;
-  virtual void SetKeyboardPicture(int views, const KeyRect& area, const std::wstring& image, int width,
-                                  int height) = 0;
-  virtual void AddKeyItem(int views, const KeyItem& key) = 0;
+  // The ranges and the keyboard pictures are for a controller that draws
+  // its keyboards from these records; one that takes them from the layout
+  // (KeyboardLayout) leaves them alone.
+  virtual void SetLightRanges(int brightnessMax, int speedMax) {
+    (void)brightnessMax;
+    (void)speedMax;
+  }
+  virtual void ClearKeyboards(int views) { (void)views; }
+  virtual void SetKeyboardPicture(int views, const KeyRect& area, const std::wstring& image, int width, int height) {
+    (void)views;
+    (void)area;
+    (void)image;
+    (void)width;
+    (void)height;
+  }
+  virtual void AddKeyItem(int views, const KeyItem& key) {
+    (void)views;
+    (void)key;
+  }
 };

@@ -2,7 +2,8 @@
 // The UI thread's side of the window system: the display connection, the
 // message loop, and messages to windows by handle.  Everything here belongs
 // to the UI thread (the first thread that opens the display) except
-// PostMessage and PostQuitMessage, which are safe from any thread.
+// PostMessage, PostToUi and PostQuitMessage, which are safe from any thread.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, in
 // False only when the message cannot be queued; a message for a window that
 // is gone by the time it is handled is dropped.
 bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Hands `work` to the UI thread: it runs there when the loop (the main one
+// or a modal one) handles the window's messages, after the work posted
+// before it.  Work for a window that is gone by then is dropped.
+void PostToUi(WindowHandle window, std::function<void()> work);
 
 Window* WindowFromHandle(WindowHandle window);
 // The toolkit's windows with exactly this title.

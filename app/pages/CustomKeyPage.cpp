@@ -6,7 +6,8 @@
 #include "app/ControlAccess.h"
 #include "app/CustomKeyDlg.h"
 #include "app/KeyFunctionItems.h"
-#include "app/KeyboardDlg.h"
+#include "app/pages/PageHost.h"
+#include "toolkit/core/MDialog.h"
 #include "app/LayoutPicture.h"
 #include "app/AppMessages.h"
 #include "device/DeviceTask.h"
@@ -18,14 +19,10 @@
 #include "toolkit/controls/KeyFuncControl.h"
 #include "toolkit/controls/KeyboardCtrl.h"
 #include "toolkit/controls/MenuWnd.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
-
-// Notification codes.
-constexpr unsigned kClicked = 2;
-constexpr unsigned kRightClicked = 5;
-constexpr unsigned kEditFinished = 29;
 
 constexpr int kKeyboardTitle = 304;
 constexpr int kRestoreText = 201;
@@ -126,11 +123,11 @@ void CustomKeyPage::FillKeyboard() {
 long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   switch (id) {
     case CustomKeyId::ProfileList:
-      if (code == kClicked) {
+      if (code == CN_CLICK) {
         const int index = static_cast<int>(wParam);
         m_selected = index >= 0 && static_cast<size_t>(index) < m_profiles.size() ? index : -1;
         m_owner.OnProfileClicked(m_selected >= 0 ? m_profiles[static_cast<size_t>(m_selected)].id : 0);
-      } else if (code == kEditFinished) {
+      } else if (code == CN_EDITEND) {
         // The list reports the renamed row in lParam and already shows the new text.
         const auto index = static_cast<size_t>(lParam);
         if (index >= m_profiles.size()) return 0;
@@ -140,8 +137,8 @@ long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
       }
       return 0;
     case CustomKeyId::Keyboard:
-      if (code == kClicked) OnKeySelected(static_cast<int>(lParam));
-      if (code == kRightClicked) OnKeyContextMenu(static_cast<int>(lParam));
+      if (code == CN_CLICK) OnKeySelected(static_cast<int>(lParam));
+      if (code == CN_RCLICK) OnKeyContextMenu(static_cast<int>(lParam));
       return 0;
     case CustomKeyId::FunctionList: {
       // The list reports the press; what follows may open a message box or
@@ -159,7 +156,7 @@ long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
     default:
       break;
   }
-  if (code != kClicked) return 0;
+  if (code != CN_CLICK) return 0;
   switch (id) {
     case CustomKeyId::Add: AddProfile(); break;
     case CustomKeyId::Delete: DeleteProfile(); break;
@@ -220,7 +217,7 @@ void CustomKeyPage::EnableKeyboard(bool enabled) {
 int CustomKeyPage::EditedProfile() const { return m_owner.GetCurrentProfile(); }
 
 void CustomKeyPage::ShowMessage(int textId, int titleId) {
-  ShowMessageBox(&m_owner, Text(textId), Text(titleId), CUIMessageBox::kStyleOk);
+  ShowMessageBox(&m_owner.Window(), Text(textId), Text(titleId), CUIMessageBox::kStyleOk);
 }
 
 void CustomKeyPage::ShowRule(const RuleResult& result) {
@@ -260,9 +257,9 @@ void CustomKeyPage::OnKeyContextMenu(int keyCode) {
   if (!SelectKey(keyCode)) return;
   platform::Point at = platform::GetCursorPos();
   // Asked for with the keyboard, the menu opens under the marked key.
-  if (CPoint below; m_owner.GetPaintManager().GetKeyboardMenuPoint(below)) at = {below.x, below.y};
-  MenuWnd* menu = MenuWnd::New(&m_owner);
-  menu->Create(m_owner.GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::KeyMenuCommand, L"", 30, 200,
+  if (CPoint below; m_owner.Window().GetPaintManager().GetKeyboardMenuPoint(below)) at = {below.x, below.y};
+  MenuWnd* menu = MenuWnd::New(&m_owner.Window());
+  menu->Create(m_owner.Window().GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::KeyMenuCommand, L"", 30, 200,
                BACK_MODE_FRAME);
   menu->AddMenu(Text(kRestoreText), KeyMenuItem::Restore);
   menu->AddMenu(Text(kMacroText), KeyMenuItem::Macro);
@@ -308,7 +305,7 @@ long CustomKeyPage::OnMenuCommand(unsigned item) {
       }
       CustomKeyDlg dialog(m_owner.Store(), keyName, m_selectedKey, EditedProfile(),
                           item == KeyMenuItem::Macro ? CustomKeyDlg::kTypeMacro : CustomKeyDlg::kTypeFunction);
-      if (dialog.ShowOver(m_owner) == 1) AfterKeyStored(false);
+      if (dialog.ShowOver(m_owner.Window()) == 1) AfterKeyStored(false);
       break;
     }
     default:
@@ -376,4 +373,14 @@ void CustomKeyPage::AfterKeyStored(bool restored) {
 void CustomKeyPage::WriteKeys() {
   m_owner.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
   m_owner.ShowWaitDialog();
+}
+
+// The lists and the keyboard report every kind of press and edit.
+bool CustomKeyPage::AcceptsCode(unsigned id, unsigned code) const {
+  switch (id) {
+    case CustomKeyId::ProfileList: case CustomKeyId::Keyboard: case CustomKeyId::FunctionList:
+      return true;
+    default:
+      return code == CN_CLICK;
+  }
 }

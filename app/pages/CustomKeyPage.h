@@ -63,11 +63,12 @@ class CustomKeyPage final : public Page {
     std::wstring description;
   };
 
-  explicit CustomKeyPage(KeyboardDlg& owner) : Page(owner, PageRange::CustomKey) {}
+  explicit CustomKeyPage(PageHost& owner) : Page(owner, PageRange::CustomKey) {}
 
   void Build(MControl* container) override;
   void Layout(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+  bool AcceptsCode(unsigned id, unsigned code) const override;
   void ApplyLanguage() override;
 
   void ShowProfiles(std::vector<ProfileItem> items, int selected);

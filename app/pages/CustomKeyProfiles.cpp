@@ -4,9 +4,9 @@
 // store/ProfileFile's.  UI thread.
 #include "app/CUIMessageBox.h"
 #include "app/FileChooser.h"
-#include "app/KeyboardDlg.h"
+#include "app/pages/PageHost.h"
+#include "toolkit/core/MDialog.h"
 #include "app/pages/CustomKeyPage.h"
-#include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
 #include "macros/MacroRules.h"
 #include "model/NameRules.h"
@@ -56,7 +56,7 @@ void CustomKeyPage::AddProfile() {
 
 void CustomKeyPage::DeleteProfile() {
   if (m_profiles.size() <= 1 || m_selected < 0 || static_cast<size_t>(m_selected) >= m_profiles.size()) return;
-  if (ShowMessageBox(&m_owner, Text(kDeleteQuestion), Text(kDeleteTitle), CUIMessageBox::kStyleYesNo,
+  if (ShowMessageBox(&m_owner.Window(), Text(kDeleteQuestion), Text(kDeleteTitle), CUIMessageBox::kStyleYesNo,
                      CUIMessageBox::DefaultButton::No) != 1) {
     return;
   }
@@ -83,7 +83,7 @@ void CustomKeyPage::ImportProfileFile() {
   question.title = Text(kImportTitle);
   question.filterName = L"Custom Key (*.xml)";
   std::wstring path;
-  if (!AskForFile(&m_owner, question, path)) return;
+  if (!AskForFile(&m_owner.Window(), question, path)) return;
   ImportProfileFrom(path);
 }
 
@@ -118,7 +118,7 @@ void CustomKeyPage::ExportProfileFile() {
   question.filterName = L"Profile (*.xml)";
   question.name = m_profiles[static_cast<size_t>(m_selected)].name + L".xml";
   std::wstring path;
-  if (!AskForFile(&m_owner, question, path)) return;
+  if (!AskForFile(&m_owner.Window(), question, path)) return;
   ExportProfileTo(path);
 }
 

@@ -4,6 +4,7 @@
 #include "app/TextIds.h"
 #include "toolkit/controls/CDeviceCtrl.h"
 #include "toolkit/controls/MText.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 #include "toolkit/core/MDialog.h"
 
@@ -14,7 +15,7 @@ constexpr ARGB kDimColour = 0xFFADADAD;
 
 }  // namespace
 
-HomePage::HomePage(KeyboardDlg& owner, MDialog& window) : Page(owner, IdRange{55, 58}), m_window(window) {}
+HomePage::HomePage(PageHost& owner, MDialog& window) : Page(owner, IdRange{55, 58}), m_window(window) {}
 
 void HomePage::Build(MControl* container) {
   m_container = container;
@@ -139,4 +140,9 @@ int HomePage::GetDeviceState(int deviceType) const {
 bool HomePage::IsEntryConnected(int index) const {
   const CDeviceCtrl* indicator = Indicator();
   return indicator && index >= 0 && indicator->GetItem(static_cast<size_t>(index)).state == 1;
+}
+
+// The keyboard's entry answers the press itself, not the click after it.
+bool HomePage::AcceptsCode(unsigned id, unsigned code) const {
+  return id == HomeId::DeviceIndicator ? code == CN_PRESS : code == CN_CLICK;
 }

@@ -15,10 +15,11 @@ class MDialog;
 
 class HomePage final : public Page {
  public:
-  HomePage(KeyboardDlg& owner, MDialog& window);
+  HomePage(PageHost& owner, MDialog& window);
 
   void Build(MControl* container) override;
   void Layout(CRect client) override;
+  bool AcceptsCode(unsigned id, unsigned code) const override;
   void ApplyLanguage() override;
 
   void SetVersionText(const std::wstring& text);

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "app/ControlAccess.h"
-#include "app/KeyboardDlg.h"
+#include "app/pages/PageHost.h"
+#include "toolkit/core/MDialog.h"
 #include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
 #include "device/DeviceTask.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr unsigned kItemClicked = 2;
 // "Needs the cable": the tip of a mode the wireless link cannot carry.
 constexpr int kNeedsCable = 123;
 constexpr DWORD kBlack = 0x000000;
@@ -61,7 +61,7 @@ T* As(MControl* control) {
 
 }  // namespace
 
-LightPage::LightPage(KeyboardDlg& owner) : Page(owner, PageRange::Light) {}
+LightPage::LightPage(PageHost& owner) : Page(owner, PageRange::Light) {}
 
 LightPage::~LightPage() = default;
 
@@ -608,7 +608,7 @@ void LightPage::UpdateEffectPreview() {
   LightSetting row;
   const bool shown = builtIn && m_owner.LightPageShown() && m_model->CurrentSetting(row);
   if (!shown) {
-    if (m_effectRunning) m_owner.KillTimer(KeyboardDlg::kEffectPreviewTimer);
+    if (m_effectRunning) m_owner.StopEffectPreviewTimer();
     m_effectRunning = false;
     return;
   }
@@ -622,14 +622,14 @@ void LightPage::UpdateEffectPreview() {
   ShowEffectFrame();
   // A still effect (static, off) is drawn once and needs no clock.
   const bool animated = m_effect->Animated();
-  if (animated && !m_effectRunning) m_owner.SetTimer(KeyboardDlg::kEffectPreviewTimer, KeyboardDlg::kEffectPreviewPeriodMs);
-  if (!animated && m_effectRunning) m_owner.KillTimer(KeyboardDlg::kEffectPreviewTimer);
+  if (animated && !m_effectRunning) m_owner.StartEffectPreviewTimer();
+  if (!animated && m_effectRunning) m_owner.StopEffectPreviewTimer();
   m_effectRunning = animated;
 }
 
 void LightPage::OnEffectPreviewTimer() {
   if (!m_effectRunning) {
-    m_owner.KillTimer(KeyboardDlg::kEffectPreviewTimer);
+    m_owner.StopEffectPreviewTimer();
     return;
   }
   ShowEffectFrame();
@@ -674,7 +674,7 @@ long LightPage::HandleMessage(unsigned id, unsigned code, unsigned wParam, long 
     OnPartText(id);
     return 0;
   }
-  if (code != kItemClicked) return 0;
+  if (code != CN_CLICK) return 0;
   if (id == kModeList) {
     DListBox* list = ModeList();
     if (!list || static_cast<int>(wParam) < 0) return 0;
@@ -732,4 +732,18 @@ void LightPage::SetPictureColours(const std::vector<KeyColour>& colours) {
   if (!keyboard) return;
   for (const KeyColour& c : colours) keyboard->SetKeyColor(c.code, c.rgb);
   keyboard->UpdateControl(1);
+}
+
+// The mode list, the keyboard and the colour's parts report every kind of
+// press and edit; the wheel only a chosen colour.
+bool LightPage::AcceptsCode(unsigned id, unsigned code) const {
+  if (id == kModeList || id == kKeyboard || (id >= kFirstPartText && id < kFirstPartText + 3)) return true;
+  if (id == kWheel) return code == CN_COLOR;
+  return code == CN_CLICK;
+}
+
+void LightPage::SelectFirstScheme() {
+  if (auto* box = As<MComboBox>(Control(kSchemeList))) {
+    if (box->GetItemCount() > 0) box->SetCurSel(0);
+  }
 }

@@ -71,14 +71,17 @@ class LightPage final : public Page, private LightingHost {
   static constexpr unsigned kFirstMusicColour = 132;  // 132-138 red ... white
   static constexpr unsigned kLastMusicColour = 138;
 
-  explicit LightPage(KeyboardDlg& owner);
+  explicit LightPage(PageHost& owner);
   ~LightPage() override;
 
   void Build(MControl* container) override;
   void Layout(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+  bool AcceptsCode(unsigned id, unsigned code) const override;
   void ApplyLanguage() override;
   void LoadFromStore() override;
+  // The defaults came back: the scheme list shows the first scheme.
+  void SelectFirstScheme();
 
   // The mode shown, with what its capability bits offer.
   int ShownMode() const { return m_shownMode; }

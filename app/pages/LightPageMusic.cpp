@@ -5,7 +5,8 @@
 #include <string>
 
 #include "app/ControlAccess.h"
-#include "app/KeyboardDlg.h"
+#include "app/pages/PageHost.h"
+#include "toolkit/core/MDialog.h"
 #include "app/pages/LightPage.h"
 #include "lighting/LightCapability.h"
 #include "lighting/MusicLightSettings.h"

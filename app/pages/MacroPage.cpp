@@ -8,7 +8,8 @@
 #include "app/CUIMessageBox.h"
 #include "app/ControlAccess.h"
 #include "app/FileChooser.h"
-#include "app/KeyboardDlg.h"
+#include "app/pages/PageHost.h"
+#include "toolkit/core/MDialog.h"
 #include "app/MacroRecording.h"
 #include "app/TextIds.h"
 #include "device/DeviceTask.h"
@@ -26,17 +27,10 @@
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MenuWnd.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
-
-// Notification codes.
-constexpr unsigned kPress = 1;
-constexpr unsigned kActivate = 2;
-constexpr unsigned kRightRelease = 5;
-constexpr unsigned kEditChanged = 26;
-constexpr unsigned kEditFinished = 29;
-constexpr unsigned kEditOpened = 30;
 
 constexpr unsigned kPasteItem = 610;
 constexpr int kPasteText = 32;
@@ -145,7 +139,7 @@ class RecordListSink : public RecordedEventSink {
 
 }  // namespace
 
-MacroPage::MacroPage(KeyboardDlg& owner)
+MacroPage::MacroPage(PageHost& owner)
     : Page(owner, PageRange::Macro), m_sink(std::make_unique<RecordListSink>(*this)) {}
 
 MacroPage::~MacroPage() = default;
@@ -276,7 +270,7 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
   (void)lParam;
   switch (id) {
     case MacroId::List:
-      if (code == kPress) {
+      if (code == CN_PRESS) {
         DListBox* list = MacroList();
         const int index = static_cast<int>(wParam);
         if (!list || index < 0 || index >= list->GetItemCount()) {
@@ -286,29 +280,29 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
           EnableMacroEditing(true);
           ShowMacro(static_cast<int>(list->GetItemData(index)));
         }
-      } else if (code == kRightRelease) {
+      } else if (code == CN_RCLICK) {
         OnListRightRelease();
-      } else if (code == kEditFinished) {
+      } else if (code == CN_EDITEND) {
         RenameMacroDone(static_cast<int>(lParam));
       }
       return 0;
     case MacroId::KindKey:
     case MacroId::KindMouse:
     case MacroId::KindDelay:
-      if (code == kActivate) ShowKindControls(id);
+      if (code == CN_CLICK) ShowKindControls(id);
       return 0;
     case MacroId::KeyField:
-      if (code == kEditOpened && Recording() && Recording()->BeginKeyCapture()) SetKeyFieldText(L"");
+      if (code == CN_EDITSHOW && Recording() && Recording()->BeginKeyCapture()) SetKeyFieldText(L"");
       // Typing changes nothing: the field keeps the last key's name.
-      if (code == kEditChanged) SetKeyFieldText(m_recording ? m_recording->CapturedKey().name : std::wstring());
-      if (code == kEditFinished && m_recording) m_recording->EndKeyCapture();
+      if (code == CN_EDITCHANGE) SetKeyFieldText(m_recording ? m_recording->CapturedKey().name : std::wstring());
+      if (code == CN_EDITEND && m_recording) m_recording->EndKeyCapture();
       return 0;
     case MacroId::PlayTimes:
     case MacroId::FixedDelay:
-      if (code == kEditFinished) SavePlayOptions();
+      if (code == CN_EDITEND) SavePlayOptions();
       return 0;
     case MacroId::Events:
-      if (code == kEditFinished) {
+      if (code == CN_EDITEND) {
         CRecordList* events = EventList();
         if (!events || events->GetCurSel() < 0) return 0;
         SaveEvents();
@@ -317,7 +311,7 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     default:
       break;
   }
-  if (code != kActivate) return 0;
+  if (code != CN_CLICK) return 0;
   switch (id) {
     case MacroId::New: NewMacro(); break;
     case MacroId::Delete: DeleteMacro(); break;
@@ -358,7 +352,7 @@ MacroRules MacroPage::Rules() const {
 }
 
 void MacroPage::ShowMessage(int textId, int titleId) {
-  ShowMessageBox(&m_owner, Text(textId), Text(titleId), CUIMessageBox::kStyleOk);
+  ShowMessageBox(&m_owner.Window(), Text(textId), Text(titleId), CUIMessageBox::kStyleOk);
 }
 
 void MacroPage::ShowRule(const RuleResult& result) {
@@ -508,7 +502,7 @@ bool MacroPage::ConfirmDelete(int macroId) {
   const std::wstring question = DeleteQuestion(macroId);
   if (question.empty()) return true;
   // Deleting frees keys: a bare Enter answers no.
-  return ShowMessageBox(&m_owner, question, Text(kDeleteUsedTitle), CUIMessageBox::kStyleYesNo,
+  return ShowMessageBox(&m_owner.Window(), question, Text(kDeleteUsedTitle), CUIMessageBox::kStyleYesNo,
                         CUIMessageBox::DefaultButton::No) == kAnswerYes;
 }
 
@@ -577,9 +571,9 @@ void MacroPage::PasteMacro() {
 void MacroPage::OnListRightRelease() {
   if (m_copySource <= 0) return;
   platform::Point at = platform::GetCursorPos();
-  if (CPoint below; m_owner.GetPaintManager().GetKeyboardMenuPoint(below)) at = {below.x, below.y};
-  MenuWnd* menu = MenuWnd::New(&m_owner);
-  menu->Create(m_owner.GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::MacroMenuCommand, L"", 30, 200,
+  if (CPoint below; m_owner.Window().GetPaintManager().GetKeyboardMenuPoint(below)) at = {below.x, below.y};
+  MenuWnd* menu = MenuWnd::New(&m_owner.Window());
+  menu->Create(m_owner.Window().GetSafeHwnd(), CPoint(at.x, at.y), AppMessage::MacroMenuCommand, L"", 30, 200,
                BACK_MODE_FRAME);
   menu->AddMenu(Text(kPasteText), kPasteItem);
   menu->ShowModal(1);
@@ -686,7 +680,7 @@ void MacroPage::ImportMacro() {
   question.title = Text(kImportTitle);
   question.filterName = L"Macros (*.xml)";
   std::wstring path;
-  if (!AskForFile(&m_owner, question, path)) return;
+  if (!AskForFile(&m_owner.Window(), question, path)) return;
   ImportMacroFile(path);
 }
 
@@ -700,7 +694,7 @@ void MacroPage::ExportMacro() {
   Macro macro;
   if (m_owner.Store().DbGetMacro(macroId, macro)) question.name = Rules().DisplayName(macro) + L".xml";
   std::wstring path;
-  if (!AskForFile(&m_owner, question, path)) return;
+  if (!AskForFile(&m_owner.Window(), question, path)) return;
   ExportMacroFile(path);
 }
 
@@ -735,7 +729,7 @@ void MacroPage::SetKeyFieldText(const std::wstring& text) {
 MacroRecording* MacroPage::Recording() {
   if (m_recording) return m_recording.get();
   if (!m_names) m_names = platform::CreateKeyNameSource();
-  platform::Window* window = m_owner.GetNativeWindow();
+  platform::Window* window = m_owner.Window().GetNativeWindow();
   if (!m_names || !window) return nullptr;
   m_recording = std::make_unique<MacroRecording>(*window, AppMessage::KeyHookEvent, window->GetHandle(), *m_names);
   return m_recording.get();
@@ -748,7 +742,7 @@ void MacroPage::SetRecordingLook(bool recording) {
   ui::Show(Control(MacroId::StopRecording), recording);
   ui::Show(m_indicator, recording);
   for (unsigned id : kRecordingLocked) ui::Enable(Control(id), !recording);
-  m_owner.Frame().EnableTabStrip(!recording);
+  m_owner.LockTabs(recording);
 }
 
 void MacroPage::StartRecording() {
@@ -796,4 +790,17 @@ long MacroPage::OnRecorderMessage(uintptr_t wParam, intptr_t lParam) {
 
 void MacroPage::OnWindowDeactivated() {
   if (IsRecording()) StopRecording();
+}
+
+// The list and the key field report every kind of press and edit; the
+// number fields only a finished edit.
+bool MacroPage::AcceptsCode(unsigned id, unsigned code) const {
+  switch (id) {
+    case MacroId::List: case MacroId::KeyField:
+      return true;
+    case MacroId::PlayTimes: case MacroId::FixedDelay: case MacroId::Events:
+      return code == CN_EDITEND;
+    default:
+      return code == CN_CLICK;
+  }
 }

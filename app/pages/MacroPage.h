@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/pages/Page.h"
+#include "app/pages/PageHost.h"
 #include "store/RuleResult.h"
 
 class CRecordList;
@@ -70,19 +71,20 @@ constexpr unsigned Events = 176;
 constexpr unsigned SaveEvents = 177;
 }  // namespace MacroId
 
-class MacroPage final : public Page {
+class MacroPage final : public Page, public PageHost::MacroList {
  public:
-  explicit MacroPage(KeyboardDlg& owner);
+  explicit MacroPage(PageHost& owner);
   ~MacroPage() override;
 
   void Build(MControl* container) override;
   void Layout(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+  bool AcceptsCode(unsigned id, unsigned code) const override;
   void ApplyLanguage() override;
   void LoadFromStore() override { LoadMacroList(); }
 
   // The macro operations.
-  void LoadMacroList();
+  void LoadMacroList() override;
   void ShowMacro(int macroId);
   void NewMacro();
   void DeleteMacro();
@@ -127,7 +129,7 @@ class MacroPage final : public Page {
   CRecordList* EventList() const;
   // The macro rules in the current language (the profile import names the
   // macros it adds with them).
-  MacroRules Rules() const;
+  MacroRules Rules() const override;
 
  private:
   void ShowMessage(int textId, int titleId);

@@ -4,11 +4,11 @@
 #include "app/AppMessages.h"
 #include "app/CUIMessageBox.h"
 #include "app/ControlAccess.h"
-#include "app/KeyboardDlg.h"
+#include "app/pages/PageHost.h"
+#include "toolkit/core/MDialog.h"
 #include "app/Language.h"
 #include "app/Registry.h"
 #include "app/Startup.h"
-#include "app/pages/LightPage.h"
 #include "device/DeviceTask.h"
 #include "platform/Autostart.h"
 #include "platform/TextConvert.h"
@@ -17,12 +17,11 @@
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MText.h"
 #include "toolkit/controls/UpgradeButton.h"
+#include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
 
-constexpr unsigned kClicked = 2;
-constexpr unsigned kToggled = 7;
 constexpr int kResultNo = 2;
 constexpr ARGB kLabelColour = 0xFFD8D8D8;
 constexpr ARGB kStatusColour = 0xFFE0B050;
@@ -78,7 +77,7 @@ const std::vector<SettingsPage::LanguageEntry>& SettingsPage::KnownLanguages() {
   return languages;
 }
 
-SettingsPage::SettingsPage(KeyboardDlg& owner) : Page(owner, PageRange::Settings) {}
+SettingsPage::SettingsPage(PageHost& owner) : Page(owner, PageRange::Settings) {}
 
 void SettingsPage::Build(MControl* container) {
   m_container = container;
@@ -150,7 +149,7 @@ void SettingsPage::ApplyLanguage() {
 long SettingsPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   (void)wParam;
   (void)lParam;
-  if (code != kClicked && !(id == kStartAtLogin && code == kToggled)) return 0;
+  if (code != CN_CLICK && !(id == kStartAtLogin && code == CN_TOGGLE)) return 0;
   switch (id) {
     case kLanguage:
       OnLanguageChosen();
@@ -168,7 +167,7 @@ long SettingsPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long l
       OnRestoreDefaults();
       break;
     case kSoftwareUpdate:
-      ShowMessageBox(&m_owner, SoftwareUpdateText(), Page::Text(SettingsText::SoftwareUpdate),
+      ShowMessageBox(&m_owner.Window(), SoftwareUpdateText(), Page::Text(SettingsText::SoftwareUpdate),
                      CUIMessageBox::kStyleOk);
       break;
     case kFirmwareUpdate:
@@ -264,13 +263,11 @@ void SettingsPage::SetStartAtLogin(bool on) {
 }
 
 void SettingsPage::SelectFirstScheme() {
-  if (auto* box = As<MComboBox>(m_owner.GetControl(LightPage::kSchemeList))) {
-    if (box->GetItemCount() > 0) box->SetCurSel(0);
-  }
+  m_owner.ShowFirstColourScheme();
 }
 
 void SettingsPage::OnResetKeys() {
-  if (ShowMessageBox(&m_owner, Page::Text(SettingsText::ResetKeysQuestion), Page::Text(SettingsText::ResetKeysTitle),
+  if (ShowMessageBox(&m_owner.Window(), Page::Text(SettingsText::ResetKeysQuestion), Page::Text(SettingsText::ResetKeysTitle),
                      CUIMessageBox::kStyleYesNo, CUIMessageBox::DefaultButton::No) == kResultNo) {
     return;
   }
@@ -284,7 +281,7 @@ void SettingsPage::OnResetKeys() {
 }
 
 void SettingsPage::OnRestoreDefaults() {
-  if (ShowMessageBox(&m_owner, Page::Text(SettingsText::RestoreQuestion), Page::Text(SettingsText::RestoreTitle),
+  if (ShowMessageBox(&m_owner.Window(), Page::Text(SettingsText::RestoreQuestion), Page::Text(SettingsText::RestoreTitle),
                      CUIMessageBox::kStyleYesNo, CUIMessageBox::DefaultButton::No) == kResultNo) {
     return;
   }
@@ -316,7 +313,7 @@ void SettingsPage::OnFirmwareUpdate() {
   auto* button = As<UpgradeButton>(m_firmwareUpdate);
   const int question = button && button->GetUpgradeStatus() != 0 ? SettingsText::NewFirmwareQuestion : SettingsText::FirmwareQuestion;
   // Flashing firmware is no step to take by a stray Enter either.
-  if (ShowMessageBox(&m_owner, Page::Text(question), Page::Text(SettingsText::FirmwareUpdate), CUIMessageBox::kStyleYesNo,
+  if (ShowMessageBox(&m_owner.Window(), Page::Text(question), Page::Text(SettingsText::FirmwareUpdate), CUIMessageBox::kStyleYesNo,
                      CUIMessageBox::DefaultButton::No) == kResultNo) {
     return;
   }
@@ -335,7 +332,7 @@ void SettingsPage::LockForDownload(bool locked) {
   // for: a write would wait behind the download with its wait dialog over
   // the cancel button.  So the other pages are out of reach too.
   for (MControl* control : {m_resetKeys, m_restoreDefaults, m_firmwareUpdate}) ui::Enable(control, !locked);
-  m_owner.Frame().EnableTabStrip(!locked);
+  m_owner.LockTabs(locked);
   ui::Show(m_cancel, locked);
   if (!locked) {
     if (auto* button = As<DownloadButton>(m_firmwareUpdate)) button->SetDownloadProgress(-1);
@@ -381,12 +378,18 @@ void SettingsPage::ShowDownloadOutcome(const FirmwareUpdate::Outcome& outcome) {
   m_failureTextId = FailureTextOf(outcome.result);
   ShowStatus(m_failureTextId);
   // The box waits for a message of its own (see ShowDownloadFailure).
-  m_owner.PostMessageW(AppMessage::DownloadFailed, 0, 0);
+  m_owner.ReportDownloadFailure();
 }
 
 void SettingsPage::ShowDownloadFailure() {
   const int failure = m_failureTextId;
   m_failureTextId = 0;
   if (failure == 0) return;
-  ShowMessageBox(&m_owner, Page::Text(failure), Page::Text(SettingsText::FirmwareUpdate), CUIMessageBox::kStyleOk);
+  ShowMessageBox(&m_owner.Window(), Page::Text(failure), Page::Text(SettingsText::FirmwareUpdate), CUIMessageBox::kStyleOk);
+}
+
+// The start-at-login box is also toggled with the keyboard.
+bool SettingsPage::AcceptsCode(unsigned id, unsigned code) const {
+  if (id == kStartAtLogin) return code == CN_CLICK || code == CN_TOGGLE;
+  return code == CN_CLICK;
 }

@@ -34,11 +34,12 @@ class SettingsPage final : public Page {
   // with a language file are shown.
   static const std::vector<LanguageEntry>& KnownLanguages();
 
-  explicit SettingsPage(KeyboardDlg& owner);
+  explicit SettingsPage(PageHost& owner);
 
   void Build(MControl* container) override;
   void Layout(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
+  bool AcceptsCode(unsigned id, unsigned code) const override;
   void ApplyLanguage() override;
 
   // Whether the keyboard's description names a firmware tool.

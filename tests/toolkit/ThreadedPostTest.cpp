@@ -1,6 +1,8 @@
-// Messages posted from other threads reach the UI thread's loop, in order,
-// and wake it; also through the MessageTarget interface core code holds.
+// Messages and work posted from other threads reach the UI thread's loop, in
+// order, and wake it; also through the MessageTarget interface core code
+// holds.
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "platform/MessageTarget.h"
@@ -106,4 +108,66 @@ TEST_F(ThreadedPostTest, InvalidationsFromAnotherThreadBecomePaints) {
   ASSERT_TRUE(PumpUntil([&] { return done && last.right == 40; }));
   EXPECT_EQ(last.bottom, 40);
   EXPECT_GE(handler.Count(WM_PAINT), 1u);
+}
+
+// Work handed to the UI thread with PostToUi runs there, each poster's in the
+// order it posted, also work posted while earlier work runs.
+TEST_F(ThreadedPostTest, PostedWorkRunsOnTheUiThreadInOrder) {
+  RecordingHandler handler;
+  Window window(&handler);
+  WindowCreateParams params;
+  params.style = WS_POPUP;
+  params.rect = {0, 0, 20, 20};
+  ASSERT_TRUE(window.Create(params));
+  const WindowHandle handle = window.GetHandle();
+  const std::thread::id uiThread = std::this_thread::get_id();
+  constexpr int kPerThread = 200;
+  std::vector<int> ran[2];
+  bool offThread = false;
+  bool followUpRan = false;
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 2; ++t) {
+    posters.emplace_back([&, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        PostToUi(handle, [&, t, i] {
+          offThread = offThread || std::this_thread::get_id() != uiThread;
+          ran[t].push_back(i);
+          // A step that posts its follow-up while the queue is being run.
+          if (t == 0 && i == kPerThread - 1) PostToUi(handle, [&] { followUpRan = true; });
+        });
+      }
+    });
+  }
+  for (auto& poster : posters) poster.join();
+  ASSERT_TRUE(PumpUntil([&] { return followUpRan && ran[1].size() == kPerThread; }));
+  EXPECT_FALSE(offThread);
+  for (const std::vector<int>& sequence : ran) {
+    ASSERT_EQ(sequence.size(), static_cast<size_t>(kPerThread));
+    for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(sequence[i], i);
+  }
+}
+
+// Work for a window that goes before it runs is dropped with the window:
+// it never runs, and what it holds is let go at once.
+TEST_F(ThreadedPostTest, PostedWorkForAWindowThatIsGoneIsDropped) {
+  RecordingHandler handler;
+  auto window = std::make_unique<Window>(&handler);
+  Window other(&handler);
+  WindowCreateParams params;
+  params.style = WS_POPUP;
+  params.rect = {0, 0, 20, 20};
+  ASSERT_TRUE(window->Create(params));
+  ASSERT_TRUE(other.Create(params));
+  auto held = std::make_shared<int>(7);
+  bool droppedRan = false;
+  std::thread poster([&, handle = window->GetHandle()] {
+    PostToUi(handle, [&droppedRan, held] { droppedRan = *held == 7; });
+  });
+  poster.join();
+  window.reset();
+  EXPECT_EQ(held.use_count(), 1);
+  bool markerRan = false;
+  PostToUi(other.GetHandle(), [&] { markerRan = true; });
+  ASSERT_TRUE(PumpUntil([&] { return markerRan; }));
+  EXPECT_FALSE(droppedRan);
 }

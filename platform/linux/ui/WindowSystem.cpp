@@ -176,8 +176,14 @@ void WindowSystem::Register(Window::State* state) {
 }
 
 void WindowSystem::Unregister(Window::State* state) {
-  std::scoped_lock lock(m_registryMutex);
-  m_windows.erase(state->handle);
+  {
+    std::scoped_lock lock(m_registryMutex);
+    m_windows.erase(state->handle);
+  }
+  // What was posted for the window dies with it: it may point into the
+  // window's owner.
+  std::scoped_lock lock(m_workMutex);
+  m_work.erase(state->handle);
 }
 
 Window* WindowSystem::Find(WindowHandle handle) {
@@ -207,6 +213,36 @@ bool WindowSystem::Post(const Message& message) {
   }
   Wake();
   return true;
+}
+
+// Carries the work posted with PostToUi to the window it was posted for;
+// below the application's range, and no window handles it itself.
+constexpr uint32_t WM_TOOLKIT_RUNWORK = 0x0441;
+
+void WindowSystem::PostWork(WindowHandle window, std::function<void()> work) {
+  bool first = false;
+  {
+    std::scoped_lock lock(m_workMutex);
+    std::vector<std::function<void()>>& waiting = m_work[window];
+    first = waiting.empty();
+    waiting.push_back(std::move(work));
+  }
+  // One message runs everything waiting; work posted while it runs (a
+  // step that posts its follow-up) gets a message of its own.  One message
+  // per item would pile up messages that find nothing to do, ahead of the
+  // window's own input.
+  if (first) Post(Message{window, WM_TOOLKIT_RUNWORK, 0, 0, 0, 0, true});
+}
+
+void WindowSystem::RunWork(WindowHandle window) {
+  std::vector<std::function<void()>> work;
+  {
+    std::scoped_lock lock(m_workMutex);
+    const auto found = m_work.find(window);
+    if (found == m_work.end()) return;
+    work.swap(found->second);
+  }
+  for (auto& item : work) item();
 }
 
 void WindowSystem::Wake() {
@@ -623,6 +659,10 @@ bool WindowSystem::GetMessage(Message& out, int timeoutMs) {
 intptr_t WindowSystem::Dispatch(const Message& message) {
   Window* window = Find(message.window);
   if (!window) return 0;
+  if (message.message == WM_TOOLKIT_RUNWORK) {
+    RunWork(message.window);
+    return 0;
+  }
   Window::State* s = window->GetState();
   if (!s->enabled && IsInputMessage(message.message)) return 0;
   if (s->handler) return s->handler->OnWindowMessage(*window, message);
@@ -738,6 +778,10 @@ intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, in
 
 bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
   return WindowSystem::Get().Post(Message{window, message, wParam, lParam, 0, 0, true});
+}
+
+void PostToUi(WindowHandle window, std::function<void()> work) {
+  WindowSystem::Get().PostWork(window, std::move(work));
 }
 
 Window* WindowFromHandle(WindowHandle window) { return WindowSystem::Get().Find(window); }

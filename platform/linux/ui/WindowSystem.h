@@ -115,6 +115,7 @@ class WindowSystem {
 
   // Any thread.
   bool Post(const Message& message);
+  void PostWork(WindowHandle window, std::function<void()> work);
   void Wake();
 
   // The loop.
@@ -155,6 +156,8 @@ class WindowSystem {
  private:
   WindowSystem();
   void DrainPosted();
+  // UI thread: the work posted for the window, in the order posted.
+  void RunWork(WindowHandle window);
   void DrainX();
   void Translate(XEvent& event);
   void QueueInput(Window::State* s, uint32_t msg, uintptr_t w, intptr_t l, Time time, int sidedKey = 0);
@@ -177,6 +180,8 @@ class WindowSystem {
   std::map<WindowHandle, Window::State*> m_windows;
   std::mutex m_postMutex;
   std::deque<Message> m_posted;
+  std::mutex m_workMutex;
+  std::map<WindowHandle, std::vector<std::function<void()>>> m_work;
   std::deque<Message> m_ready;  // UI thread only
   // Keys held as of the message being handled, and as of the last X event
   // read (which is ahead of it: events are read in batches).

@@ -1,21 +1,16 @@
-// The worker's side of KeyboardDlg: the run step, the tasks and the
-// detection follow-up.  Everything that changes the screen is posted to the
-// UI thread with PostToUi, in the order the effects must appear.
+// The worker's run step and tasks.  Everything that changes the screen is
+// posted to the UI thread with PostToUi, in the order the effects must
+// appear.
+#include "app/DeviceWorker.h"
+
 #include <chrono>
 #include <thread>
 
-#include "app/CUIMessageBox.h"
 #include "app/FirmwareUpdate.h"
-#include "app/KeyboardDlg.h"
-#include "app/WaitDlg.h"
-#include "app/pages/HomePage.h"
-#include "app/pages/LightPage.h"
-#include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
-#include "platform/UiLoop.h"
 
 namespace {
 
@@ -37,22 +32,54 @@ bool IsHeldKind(int task) {
 
 bool ShowsWaitDialog(int task) { return IsHeldKind(task); }
 
-bool IsWireless(int mode) { return mode == 1 || mode == 2; }
-
 }  // namespace
 
-void KeyboardDlg::QueueTask(int task) {
+DeviceWorker::DeviceWorker(UiSide& ui, SettingsStore& store, const KeyboardLayout& layout, FirmwareUpdate& firmware,
+                           DeviceIndicator& indicator)
+    : m_ui(ui), m_layout(layout), m_firmwareUpdate(&firmware), m_protocol(store, m_transport, m_pacer) {
+  m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this), indicator);
+}
+
+DeviceWorker::~DeviceWorker() {
+  Stop();
+  m_presence.reset();
+  m_link.CloseAll();
+}
+
+void DeviceWorker::AddDeviceEntry(const DeviceEntry& entry) {
+  m_link.AddDeviceEntry(entry.vid, entry.pid, entry.productName, entry.deviceType, entry.mode,
+                        entry.hidInterface);
+  if (m_presence) m_presence->AddConnectionEntry(entry);
+}
+
+PresenceState DeviceWorker::GetPresence() const { return m_presence ? m_presence->GetState() : PresenceState{}; }
+
+void DeviceWorker::MarkKeyChanged(int keyCode) {
+  const int before = m_changedKey.load();
+  m_changedKey.store(before == 0 || before == keyCode ? keyCode : -1);
+}
+
+bool DeviceWorker::LiveLightRunning() const { return (m_liveCapabilities.load() & LightCapability::HostDriven) != 0; }
+
+void DeviceWorker::SetLiveCapabilities(int capabilities, bool run) {
+  if (m_liveCapabilities.exchange(capabilities) == capabilities) return;
+  if (m_liveStep) m_liveStep->ShowSources(capabilities, run);
+  // A sleeping worker starts streaming now.
+  Wake();
+}
+
+void DeviceWorker::QueueTask(int task) {
   m_tasks.Push(task);
   Wake();
 }
 
 // A shown music or screen mode streams a frame on every idle step, so the
 // worker keeps its schedule while one is shown.
-bool KeyboardDlg::HasWork() {
+bool DeviceWorker::HasWork() {
   return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0;
 }
 
-void KeyboardDlg::RunStep() {
+void DeviceWorker::RunStep() {
   const std::optional<int> front = m_tasks.Front();
   if (!front) {
     RunLiveStep();
@@ -100,7 +127,7 @@ void KeyboardDlg::RunStep() {
   m_tasks.PopFront();
 }
 
-void KeyboardDlg::RunTask(int task) {
+void DeviceWorker::RunTask(int task) {
   switch (static_cast<DeviceTask>(task)) {
     case DeviceTask::LoadDeviceData:
       RunLoadDeviceData();
@@ -116,7 +143,7 @@ void KeyboardDlg::RunTask(int task) {
   }
 }
 
-void KeyboardDlg::RunWriteTask(int task) {
+void DeviceWorker::RunWriteTask(int task) {
   ProtocolInputs inputs = Inputs();
   m_transport.TakeFailures();
   switch (static_cast<DeviceTask>(task)) {
@@ -149,7 +176,7 @@ void KeyboardDlg::RunWriteTask(int task) {
   }
 }
 
-void KeyboardDlg::ResendHeldChanges() {
+void DeviceWorker::ResendHeldChanges() {
   // After LoadDeviceData, which the detection has just queued.  A held
   // reset goes first: the writes held with it carry what was changed
   // after the defaults came back, and a later reset would undo them.
@@ -161,21 +188,21 @@ void KeyboardDlg::ResendHeldChanges() {
   m_heldWrites.clear();
 }
 
-void KeyboardDlg::RunLoadDeviceData() {
+void DeviceWorker::RunLoadDeviceData() {
   const int mask = m_featureMask.load();
-  if (mask & kFeatureMacros) PostToUi([this] { m_macro->LoadFromStore(); });
+  if (mask & kFeatureMacros) PostToUi([this] { m_ui.LoadMacros(); });
   if (mask & kFeatureKeys) {
     if (m_deviceType > 200 && m_deviceType < 300) m_protocol.SyncKeySlots(Inputs(), m_layout);
     PostToUi([this] { LoadProfileList(); });
   }
-  if (mask & kFeatureLighting) PostToUi([this] { m_light->LoadFromStore(); });
+  if (mask & kFeatureLighting) PostToUi([this] { m_ui.LoadLighting(); });
 }
 
 // With nothing queued and a music or screen mode current, the keyboard
 // (over the cable) shows the live colours, and so does the light page's
 // picture while it is shown.  The command protocol streams them; other
 // families have no stream.
-void KeyboardDlg::RunLiveStep() {
+void DeviceWorker::RunLiveStep() {
   const int capabilities = m_liveCapabilities.load();
   if (!(capabilities & LightCapability::HostDriven) || !m_liveStep || m_deviceType >= 200) return;
   if (!GetPresence().deviceFound) return;
@@ -184,7 +211,7 @@ void KeyboardDlg::RunLiveStep() {
   if (!m_liveFrame.empty() && m_livePreview.load()) m_liveColours->DeliverReusing(m_liveFrame);
 }
 
-ProtocolInputs KeyboardDlg::Inputs() const {
+ProtocolInputs DeviceWorker::Inputs() const {
   ProtocolInputs inputs;
   const int profile = m_currentProfile.load();
   inputs.profile = profile > 0 ? profile : 1;
@@ -194,86 +221,4 @@ ProtocolInputs KeyboardDlg::Inputs() const {
   inputs.connectionMode = mode < 0 ? 0 : mode;
   inputs.lightMode = m_currentLightMode.load();
   return inputs;
-}
-
-// UI thread from here on.
-
-void KeyboardDlg::CloseWaitDialog() {
-  if (m_waitDlg) m_waitDlg->DoOK();
-}
-
-void KeyboardDlg::ClosePopUps() {
-  for (const wchar_t* title : {L"CloseWindowTipDlg", L"CustomKeyDlg", L"WaitDlg", L"Menu Window"}) {
-    platform::CloseWindowsByTitle(title);
-  }
-  for (const platform::WindowHandle box : platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle)) {
-    platform::PostMessage(box, platform::WM_CLOSE, 2, 0);
-  }
-  for (const wchar_t* title : {L"KeyboardTip Window", L"ComboWnd"}) {
-    for (const platform::WindowHandle handle : platform::FindWindowsByTitle(title)) {
-      if (platform::Window* window = platform::WindowFromHandle(handle)) window->Show(platform::SW_HIDE);
-    }
-  }
-}
-
-void KeyboardDlg::HideDeviceControls() {
-  SelectTabIndex(0);
-  m_frame.ShowDeviceIcons(false);
-  m_frame.ClearPageHeading();
-  // The pages that work on the store alone stay in reach: their changes
-  // are stored and the held writes take them to the keyboard once it is
-  // found.  The light page shows and streams what only a keyboard can
-  // show, so it waits for one.
-  const int mask = m_featureMask.load();
-  m_frame.SetTabVisible(1, (mask & kFeatureKeys) != 0);
-  m_frame.SetTabVisible(2, (mask & kFeatureMacros) != 0);
-  m_frame.SetTabVisible(3, false);
-  m_frame.ShowTabStrip(true);
-  // Without a keyboard no LoadDeviceData fills them: the first time they
-  // show the store here; later they still show it.
-  if (!m_pagesLoaded) {
-    m_pagesLoaded = true;
-    if (mask & kFeatureMacros) m_macro->LoadFromStore();
-    if (mask & kFeatureKeys) LoadProfileList();
-  }
-}
-
-void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
-  ClosePopUps();
-  // The tip follows once the pages say what was found.
-  PostToUi([this] { UpdateTrayTip(); });
-  // The keyboard came, went or changed its link: the live light follows.
-  UpdateLiveLight();
-  if (!state.deviceFound) {
-    m_home->ShowStatus(state.status);
-    HideDeviceControls();
-    return;
-  }
-  m_home->ShowStatus(DeviceStatus::Present);
-  const bool wireless = IsWireless(state.connectionMode);
-  if (m_deviceType <= 299) {
-    for (int index = 1; index <= 4; ++index) m_frame.SetTabVisible(index, true);
-    SelectTabIndex(m_deviceType > 200 && wireless ? 0 : 1);
-  }
-  if (wireless && !state.modelPresent) {
-    m_home->ShowStatus(DeviceStatus::Absent);
-    HideDeviceControls();
-    m_frame.ShowCaptionStrip(false);
-    return;
-  }
-  m_pagesLoaded = true;
-  m_frame.ShowTabStrip(true);
-  m_frame.ShowConnectionMode(state.connectionMode);
-  m_frame.ShowDeviceIcons(true);
-  m_frame.ShowPageHeading(TabItem::CustomKey);
-  if (!(wireless && m_deviceType >= 300)) SelectTabIndex(1);
-}
-
-void KeyboardDlg::ShowWaitDialog() {
-  // A new write replaces the dialog of the previous one.
-  if (m_waitDlg) m_waitDlg->DoOK();
-  WaitDlg dialog;
-  m_waitDlg = &dialog;
-  dialog.ShowOver(*this);
-  if (m_waitDlg == &dialog) m_waitDlg = nullptr;
 }

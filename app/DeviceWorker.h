@@ -1,0 +1,165 @@
+#pragma once
+// The one thread that talks to the keyboard: it runs the queued tasks one at
+// a time (detection, loads, writes, the firmware tool's download), keeps the
+// writes the keyboard has not received (held writes) until it is back, and
+// with nothing queued streams the live colours of a music or screen mode.
+//
+// Threads: RunStep and everything it calls run on the worker thread; the
+// operations marked "any thread" may be called from anywhere; the rest
+// belong to the UI thread.  The worker never touches a control: what it
+// changes on screen goes through its UiSide, and every call to it is
+// posted with PostToUi, in the order the effects must appear.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "app/CThreadBasic.h"
+#include "app/CheckedTransport.h"
+#include "app/TaskQueue.h"
+#include "device/DeviceIndicator.h"
+#include "device/DeviceLink.h"
+#include "device/DeviceLinkTransport.h"
+#include "device/DevicePresence.h"
+#include "device/ProtocolPacer.h"
+#include "device/ReportProtocol.h"
+#include "device/TaskSink.h"
+#include "model/KeyboardLayout.h"
+
+class FirmwareUpdate;
+class LiveColourMailbox;
+class LiveLightStep;
+class SettingsStore;
+
+class DeviceWorker : public CThreadBasic, public TaskSink {
+ public:
+  // Feature mask bits: which pages the keyboard offers.
+  static constexpr int kFeatureKeys = 0x01;
+  static constexpr int kFeatureMacros = 0x02;
+  static constexpr int kFeatureLighting = 0x04;
+
+  // What the worker's results change on the UI thread.  PostToUi is called
+  // from any thread; the others only run on the UI thread, from posted work.
+  class UiSide {
+   public:
+    virtual ~UiSide() = default;
+    virtual void PostToUi(std::function<void()> work) = 0;
+    // A detection ended with `state`.
+    virtual void DetectionFollowUp(const PresenceState& state) = 0;
+    virtual void CloseWaitDialog() = 0;
+    // Input is refused while a task talks to the keyboard.
+    virtual void EnableInput(bool enable) = 0;
+    // The keyboard's defaults came back (a reset): show what the store holds.
+    virtual void ReloadFromStore() = 0;
+    // A load from the keyboard: each page it offers shows the store.
+    virtual void LoadMacros() = 0;
+    virtual void LoadProfileList() = 0;
+    virtual void LoadLighting() = 0;
+  };
+
+  // `layout` and `firmware` outlive the worker; `indicator` hears of each
+  // detection's findings on the worker thread.
+  DeviceWorker(UiSide& ui, SettingsStore& store, const KeyboardLayout& layout, FirmwareUpdate& firmware,
+               DeviceIndicator& indicator);
+  ~DeviceWorker() override;
+
+  // Any thread.
+  void QueueTask(int task) override;
+  bool IsTaskQueueEmpty() const { return m_tasks.Empty(); }
+  bool IsTaskWaiting(int task) const { return m_tasks.IsWaiting(task); }
+  PresenceState GetPresence() const;
+  int FeatureMask() const { return m_featureMask.load(); }
+  void SetFeatureMask(int mask) { m_featureMask = mask; }
+  int CurrentProfile() const { return m_currentProfile.load(); }
+  void SetCurrentProfile(int profile) { m_currentProfile = profile; }
+  // The light mode whose row the light writes send (the light page's current one).
+  void SetCurrentLightMode(int mode) { m_currentLightMode.store(mode); }
+  // One key's assignment was stored: the next key-assignment write may send
+  // that key alone (protocols that can).  Two different keys before the
+  // write, or a write the keyboard missed, make it send the whole profile.
+  void MarkKeyChanged(int keyCode);
+
+  // UI thread, before Start: the keyboard's type as its description says.
+  void SetDeviceType(int deviceType) { m_deviceType = deviceType; }
+  int DeviceType() const { return m_deviceType; }
+  // UI thread, from the configuration: one USB identity the keyboard may have.
+  void AddDeviceEntry(const DeviceEntry& entry);
+  // Null once the notifications have stopped.
+  DevicePresence* Presence() { return m_presence.get(); }
+  // Stops the device notifications (the window that hears them is going).
+  void StopNotifications() { m_presence.reset(); }
+  // The protocol the worker writes with; the colour scheme list sends its
+  // choice through it from the UI thread (the device link keeps that
+  // transfer apart from the worker's).
+  ReportProtocol& Protocol() { return m_protocol; }
+  ProtocolInputs Inputs() const;
+
+  // The live light.  `step` and `colours` outlive the worker's run (it is
+  // stopped before they go).
+  void SetLiveSources(LiveLightStep* step, LiveColourMailbox* colours) {
+    m_liveStep = step;
+    m_liveColours = colours;
+  }
+  // Whether the light page's picture shows the live colours.
+  void SetLivePreview(bool shown) { m_livePreview = shown; }
+  bool LivePreviewShown() const { return m_livePreview.load(); }
+  // The capabilities of the mode to run live (0: none); `run` says whether
+  // its sources should run.  A sleeping worker starts streaming at once.
+  void SetLiveCapabilities(int capabilities, bool run);
+  bool LiveLightRunning() const;
+
+ protected:
+  void RunStep() override;
+  // Worker thread: queued tasks, or a shown music or screen mode whose idle
+  // steps stream the live colours.
+  bool HasWork() override;
+
+ private:
+  void RunTask(int task);
+  void RunWriteTask(int task);
+  void RunLoadDeviceData();
+  void ResendHeldChanges();
+  void RunLiveStep();
+  // The UI side, as the task code names it; each is called from posted work.
+  void PostToUi(std::function<void()> work) { m_ui.PostToUi(std::move(work)); }
+  void DetectionFollowUp(const PresenceState& state) { m_ui.DetectionFollowUp(state); }
+  void CloseWaitDialog() { m_ui.CloseWaitDialog(); }
+  void EnableWindow(int enable) { m_ui.EnableInput(enable != 0); }
+  void ReloadFromStore() { m_ui.ReloadFromStore(); }
+  void LoadProfileList() { m_ui.LoadProfileList(); }
+
+  UiSide& m_ui;
+  const KeyboardLayout& m_layout;
+  FirmwareUpdate* m_firmwareUpdate;
+  int m_deviceType = 0;
+
+  DeviceLink m_link;
+  DeviceLinkTransport m_linkTransport{m_link};
+  CheckedTransport m_transport{m_linkTransport};
+  SleepingPacer m_pacer;
+  ReportProtocol m_protocol;
+  std::unique_ptr<DevicePresence> m_presence;
+
+  TaskQueue m_tasks;
+  std::atomic<int> m_featureMask{0x7F};
+  std::atomic<int> m_currentProfile{0};
+  // Write tasks (6, 7, 8) and resets (10) the keyboard has not received
+  // yet: dropped while it was absent, or sent with transfers it did not
+  // take.  Worker only.
+  std::set<int> m_heldWrites;
+
+  LiveLightStep* m_liveStep = nullptr;
+  LiveColourMailbox* m_liveColours = nullptr;
+  // Worker thread: the live colours being made; its storage goes round
+  // through the mailbox, so a frame costs no allocation.
+  std::vector<KeyColour> m_liveFrame;
+  // The capabilities of the mode the worker runs live (0: none) and
+  // whether its frames go to the light page's picture.
+  std::atomic<int> m_liveCapabilities{0};
+  std::atomic<bool> m_livePreview{false};
+  std::atomic<int> m_currentLightMode{0};
+  // The key whose change the next key-assignment write sends alone; 0 none,
+  // -1 the whole profile.  Set by the UI thread, taken by the worker.
+  std::atomic<int> m_changedKey{0};
+};

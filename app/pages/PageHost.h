@@ -1,0 +1,101 @@
+#pragma once
+// What the pages of the main window may ask of the window that holds them.
+// A page knows no other page: what one page's change means for another
+// goes through here, and the host passes it on.  UI thread, except where
+// marked.
+#include <string>
+#include <vector>
+
+#include "device/DeviceStatus.h"
+#include "device/ReportProtocol.h"
+#include "model/Configuration.h"
+#include "model/DeviceInfo.h"
+#include "model/KeyboardLayout.h"
+#include "macros/MacroRules.h"
+#include "store/ProfileRules.h"
+
+class FirmwareUpdate;
+class LightingModel;
+class LiveColourMailbox;
+class MDialog;
+class ScreenLight;
+class SettingsStore;
+class Visualizer;
+struct PresenceState;
+
+class PageHost {
+ public:
+  // The macro list as the other pages see it (the custom key page's import
+  // adds macros and has the list show them).
+  class MacroList {
+   public:
+    virtual ~MacroList() = default;
+    virtual MacroRules Rules() const = 0;
+    virtual void LoadMacroList() = 0;
+  };
+
+  virtual ~PageHost() = default;
+
+  // The window the pages' questions, menus and timers belong to.
+  virtual MDialog& Window() = 0;
+
+  // The store and its rules.
+  virtual SettingsStore& Store() = 0;
+  virtual ProfileRules Profiles() = 0;
+  virtual MacroList& Macros() = 0;
+
+  // The keyboard.
+  virtual int GetDeviceType() const = 0;
+  virtual const DeviceFeatures& Features() const = 0;
+  virtual const KeyboardLayout& Layout() const = 0;
+  virtual const Configuration& Config() const = 0;
+  virtual PresenceState GetPresence() const = 0;
+
+  // Work for the keyboard, and the wait for it.  Any thread.
+  virtual void QueueTask(int task) = 0;
+  virtual bool IsTaskWaiting(int task) const = 0;
+  virtual void ShowWaitDialog() = 0;
+  // The firmware tool's download, which the worker runs.
+  virtual FirmwareUpdate& FirmwareDownload() = 0;
+
+  // Profiles and keys.
+  virtual int GetCurrentProfile() const = 0;
+  virtual void LoadProfileList() = 0;
+  virtual void ShowAssignments(int profile) = 0;
+  // Shows `profile`'s keys as the current profile without storing it as
+  // the current one or writing anything to the keyboard.
+  virtual void ShowProfileOnly(int profile) = 0;
+  virtual void OnProfileClicked(int profileId) = 0;
+  virtual void OnProfileRenamed(size_t index, int profileId, const std::wstring& text) = 0;
+  // One key's assignment was stored: the next key-assignment write may send
+  // that key alone.
+  virtual void MarkKeyChanged(int keyCode) = 0;
+
+  // The light.
+  virtual ProtocolState& LightProtocolState() = 0;
+  virtual void SetCurrentLightMode(int mode) = 0;
+  virtual void ShowLiveLight(int capabilities) = 0;
+  virtual bool LivePreviewShown() const = 0;
+  virtual bool LightPageShown() const = 0;
+  virtual void SelectColourScheme(LightingModel& lighting, int scheme) = 0;
+  virtual LiveColourMailbox* LiveColours() = 0;
+  virtual Visualizer* MusicVisualizer() = 0;
+  virtual ScreenLight* ScreenColours() = 0;
+  virtual void KeepMusicChoice(unsigned id, int value) = 0;
+  // The light page's likeness of a built-in effect runs on this timer.
+  virtual void StartEffectPreviewTimer() = 0;
+  virtual void StopEffectPreviewTimer() = 0;
+
+  // The whole window.
+  virtual void ApplyLanguage() = 0;
+  // The store was changed behind the pages' back: show what it holds now.
+  virtual void ReloadFromStore() = 0;
+  // The defaults came back: the colour scheme list shows the first scheme.
+  virtual void ShowFirstColourScheme() = 0;
+  // While a page holds the window to itself (a recording, a download) the
+  // other pages cannot be chosen.
+  virtual void LockTabs(bool locked) = 0;
+  // The firmware download failed; its box opens from the window's own
+  // message, not inside the worker's posted work.
+  virtual void ReportDownloadFailure() = 0;
+};

@@ -1,0 +1,4 @@
+// A page that reaches into another page.
+#include "app/pages/SettingsPage.h"
+
+#include "app/pages/LightPage.h"
