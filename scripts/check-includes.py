@@ -40,6 +40,20 @@ RULES = [
      "TaviUI is a toolkit of its own: it knows no keyboard and no application"),
 ]
 
+# A page of the main window knows no other page: what one page's change
+# means for another goes through the page host.  A file of app/pages/ may
+# include a page's header (app/pages/<Name>Page.h) only when the file
+# belongs to that page (its name starts with <Name>).
+PAGE_HEADER = re.compile(r"app/pages/([A-Za-z0-9]+)Page\.h$")
+
+
+def crosses_pages(path, included):
+    if not path.startswith("app/pages/"):
+        return False
+    page = PAGE_HEADER.match(included)
+    return bool(page) and not os.path.basename(path).startswith(page.group(1))
+
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 SKIPPED_FOLDERS = {".git", "build", "tests", "bench", "fuzz"}
@@ -59,7 +73,7 @@ def broken_rules(root):
     for path in sorted(sources(root)):
         rules = [r for r in RULES
                  if path.startswith(r[0]) and not path.startswith(r[2] or ("\0",))]
-        if not rules:
+        if not rules and not path.startswith("app/pages/"):
             continue
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
             for number, line in enumerate(text, 1):
@@ -70,6 +84,9 @@ def broken_rules(root):
                 for covered, forbidden, _, why in rules:
                     if included.startswith(forbidden):
                         yield f"{path}:{number}: includes {included}: {why}"
+                if crosses_pages(path, included):
+                    yield (f"{path}:{number}: includes {included}: a page includes no other page; "
+                           "pages talk through PageHost")
 
 
 # The areas the diagram shows, most specific first: a file belongs to the

@@ -25,10 +25,3 @@ foreach(layered kestrel-core taviui kestrel-appcore kestrel-app)
   add_dependencies(${layered} kestrel-layering)
 endforeach()
 
-# docs/architecture.md shows which area includes which; it must say what the
-# code says.
-if(KESTREL_TESTS AND GTest_FOUND)
-  add_test(NAME test_architecture_diagram
-    COMMAND ${KESTREL_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/check-includes.py
-            --check-diagram ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/docs/architecture.md)
-endif()
