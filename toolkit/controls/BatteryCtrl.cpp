@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/SkinFolder.h"
 
@@ -88,3 +89,13 @@ void BatteryCtrl::DrawControl(Canvas& dc, CRect clip) {
   }
   dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"BatteryCtrl",
+                                                .atTopLevel = true,
+                                                .inPanel = false,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<BatteryCtrl>});
+}  // namespace

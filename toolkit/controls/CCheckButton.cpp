@@ -2,6 +2,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlDrawing.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/PaintManager.h"
 
@@ -117,3 +118,13 @@ void CCheckButton::DrawControl(Canvas& dc, CRect clip) {
     cache.DrawText(m_title, text, GetDrawFont(), format, (i == 3 || i == 7) ? 0xFE808080 : m_textColour);
   });
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CCheckButton",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakeTitled<CCheckButton>});
+}  // namespace

@@ -6,6 +6,7 @@
 #include "platform/UiScale.h"
 #include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/core/CScrollVertical.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/core/PaintManager.h"
@@ -286,3 +287,13 @@ void CRecordList::HideEdit(int force) {
   SendMessageW(CN_EDITEND, 0, row);
   Redraw();
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CRecordList",
+                                                .atTopLevel = false,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = false,
+                                                .make = ControlFactory::MakeVisibleOnly<CRecordList>});
+}  // namespace

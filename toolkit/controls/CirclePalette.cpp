@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 
 CirclePalette::CirclePalette(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
@@ -148,3 +149,13 @@ void CirclePalette::DrawControl(Canvas& dc, CRect clip) {
   }
   dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CirclePalette",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<CirclePalette>});
+}  // namespace

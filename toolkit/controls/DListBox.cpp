@@ -4,6 +4,7 @@
 
 #include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/core/CScrollVertical.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/Manager.h"
@@ -342,3 +343,13 @@ void DListBox::HideEdit(int force) {
   }
   Redraw();
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"DListBox",
+                                                .atTopLevel = false,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = false,
+                                                .make = ControlFactory::MakeVisibleOnly<DListBox>});
+}  // namespace

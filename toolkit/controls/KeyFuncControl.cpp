@@ -2,6 +2,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/DirectionalMove.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
@@ -283,3 +284,13 @@ void KeyFuncControl::DrawControl(Canvas& dc, CRect clip) {
   }
   dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"KeyFuncControl",
+                                                .atTopLevel = false,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = false,
+                                                .make = ControlFactory::MakeVisibleOnly<KeyFuncControl>});
+}  // namespace

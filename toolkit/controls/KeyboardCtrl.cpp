@@ -9,6 +9,7 @@
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/CKeyboardTips.h"
 #include "toolkit/controls/DirectionalMove.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
@@ -774,3 +775,13 @@ void KeyboardCtrl::DrawBand(Canvas& dc) {
   }
   dc.PopClip();
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"KeyboardCtrl",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = false,
+                                                .make = ControlFactory::MakeVisibleOnly<KeyboardCtrl>});
+}  // namespace

@@ -3,6 +3,7 @@
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/controls/InPlaceEdit.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
@@ -279,3 +280,13 @@ void MEdit::DrawControl(Canvas& dc, CRect clip) {
                   0, m_iconWidth, m_iconHeight);
   }
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MEdit",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakeTitled<MEdit>});
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "platform/VirtualKeys.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/SkinFolder.h"
@@ -173,3 +174,13 @@ void MSlider::DrawControl(Canvas& dc, CRect clip) {
   }
   dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MSlider",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<MSlider>});
+}  // namespace

@@ -1,5 +1,6 @@
 #include "toolkit/controls/MText.h"
 
+#include "toolkit/core/ControlFactory.h"
 
 MText::MText(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible)
     : MControlFont(parent, id, rect, title, visible, 0, 1) {}
@@ -134,3 +135,17 @@ void MText::DrawControl(Canvas& dc, CRect clip) {
   }
   dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
 }
+
+namespace {
+// MText takes no enabled argument: it is never a pressed or wheel target.
+MControl* MakeText(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible, int) {
+  return new MText(parent, id, rect, title, visible);
+}
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MText",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = false,
+                                                .make = MakeText});
+}  // namespace
