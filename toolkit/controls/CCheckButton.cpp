@@ -1,7 +1,6 @@
 #include "toolkit/controls/CCheckButton.h"
 
 #include "platform/VirtualKeys.h"
-#include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/PaintManager.h"
@@ -104,7 +103,7 @@ int CCheckButton::SetImage(const wchar_t* file, int states) {
 
 void CCheckButton::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  DrawStateCache(*this, dc, 8, m_state, [this](Canvas& cache, const CRect& column, int i) {
+  DrawCached(dc, 8, m_state, [this](Canvas& cache, const CRect& column, int i) {
     int boxWidth = 0;
     if (m_image && m_sliceWidth > 0) {
       const int y = column.top + (column.Height() - m_imageHeight) / 2;

@@ -156,11 +156,8 @@ int CDeviceCtrl::OnControlLButtonDown(unsigned flags, CPoint point) {
 
 void CDeviceCtrl::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width(), h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
+  DrawCached(dc, [&](Canvas& cache) {
+    const int w = m_rect.Width();
     std::scoped_lock lock(m_itemsLock);
     // Drawn while any entry is shown: connected ones, or listed ones
     // waiting for their keyboard.
@@ -185,8 +182,7 @@ void CDeviceCtrl::DrawControl(Canvas& dc, CRect clip) {
         }
       }
     }
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  });
 }
 
 namespace {

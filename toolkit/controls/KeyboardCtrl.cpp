@@ -664,16 +664,8 @@ int KeyboardCtrl::OnControlRButtonUp(unsigned flags, CPoint point) {
 
 void KeyboardCtrl::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width();
-  const int h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    // The keys compose over whatever lies under the control.
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
-    DrawKeys(cache);
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  // The keys compose over whatever lies under the control.
+  DrawCached(dc, [this](Canvas& cache) { DrawKeys(cache); });
   DrawBand(dc);
 }
 

@@ -132,7 +132,7 @@ void MButton::DrawIcon(Canvas& cache, const CRect& column, int state) const {
 
 void MButton::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  DrawStateCache(*this, dc, 4, ShownState(), [this](Canvas& cache, const CRect& column, int i) { DrawState(cache, column, i); });
+  DrawCached(dc, 4, ShownState(), [this](Canvas& cache, const CRect& column, int i) { DrawState(cache, column, i); });
 }
 
 namespace {

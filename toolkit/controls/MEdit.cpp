@@ -255,7 +255,7 @@ void MEdit::DrawControl(Canvas& dc, CRect clip) {
   const CRect text = GetTextRect();
   const CRect textInControl(text.left - m_rect.left, text.top - m_rect.top, text.right - m_rect.left,
                             text.bottom - m_rect.top);
-  DrawStateCache(*this, dc, 3, m_state, [&](Canvas& cache, const CRect& column, int i) {
+  DrawCached(dc, 3, m_state, [&](Canvas& cache, const CRect& column, int i) {
     if (m_image && m_sliceWidth > 0) {
       MRender::DrawImageFrame(cache, m_image, column, i * m_sliceWidth, 0, m_sliceWidth, m_imageHeight,
                               m_frameMargin);
