@@ -11,3 +11,22 @@ foreach(file IN LISTS taviui_checked_files)
     message(FATAL_ERROR "${file} includes the keyboard model (${model_includes}); libtaviui must not")
   endif()
 endforeach()
+
+# The toolkit's core knows no control: the controls add themselves to the
+# core's class table from their own files (ControlFactory::Registration).
+# A core file that includes a control header stops the configure step.
+file(GLOB_RECURSE taviui_core_files CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/toolkit/core/*.h ${CMAKE_SOURCE_DIR}/toolkit/core/*.cpp)
+foreach(file IN LISTS taviui_core_files)
+  file(STRINGS ${file} control_includes REGEX "^#include \"toolkit/controls/")
+  if(control_includes)
+    message(FATAL_ERROR "${file} includes a control (${control_includes}); toolkit/core must not")
+  endif()
+endforeach()
+# The controls' registrations are objects nothing refers to by name.  A
+# shared library keeps every object file it is given; a static archive
+# would let the linker drop them, and the layout files would make nothing.
+get_target_property(taviui_type taviui TYPE)
+if(NOT taviui_type STREQUAL "SHARED_LIBRARY")
+  message(FATAL_ERROR "taviui is a ${taviui_type}: its controls register themselves and need a shared library")
+endif()

@@ -19,7 +19,8 @@
 #include "ScreenMap.h"
 #include "ScreenProbe.h"
 #include "VirtualKeyboardControl.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 
 class AcceptanceTest : public ::testing::Test {
  protected:

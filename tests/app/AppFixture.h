@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/AppContext.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 #include "toolkit/core/Manager.h"
 
 class AppFixture : public ::testing::Test {

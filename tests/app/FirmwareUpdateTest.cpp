@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "platform/TextConvert.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

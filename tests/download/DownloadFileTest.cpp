@@ -32,7 +32,7 @@ class DownloadFileTest : public ::testing::Test {
       ::unsetenv(name);
     }
     ASSERT_TRUE(server.Start());
-    target = folder.Path() + "download.bin";
+    target = folder.Folder() + "download.bin";
   }
 
   int Download(const std::string& path, DownloadOptions options = {}) {
@@ -140,7 +140,7 @@ TEST_F(DownloadFileTest, FailuresLeaveNoFileBehind) {
 TEST_F(DownloadFileTest, AFileThatCannotBeWrittenFailsTheDownload) {
   server.Serve("/file", TestResponse::Ok(NoiseBytes(50000, 19)));
   Downloader downloader;
-  EXPECT_EQ(downloader.DownloadFile(Wide(server.Url("/file")), Wide(folder.Path() + "no/such/folder/x.zip"), &window),
+  EXPECT_EQ(downloader.DownloadFile(Wide(server.Url("/file")), Wide(folder.Folder() + "no/such/folder/x.zip"), &window),
             -1);
 
   // A full disk, played by a file size limit in a child process.
@@ -326,7 +326,7 @@ class HttpsServer {
 };
 
 TEST_F(DownloadFileTest, HttpsCertificatesAreVerified) {
-  HttpsServer https(folder.Path());
+  HttpsServer https(folder.Folder());
   const std::string body = NoiseBytes(30000, 17);
   ASSERT_TRUE(https.Start("tool.zip", body));
 

@@ -41,13 +41,13 @@ class FirmwareToolDownloadTest : public ::testing::Test {
     ::unsetenv("HTTP_PROXY");
     ::unsetenv("ALL_PROXY");
     ASSERT_TRUE(server.Start());
-    temp = folder.Path() + "temp/";
+    temp = folder.Folder() + "temp/";
   }
 
   FirmwareToolResult Run(const std::string& firmwarePath, const std::wstring& version = L"") {
     FirmwareToolRequest request;
     request.firmwareUrl = platform::FromUtf8(server.Url(firmwarePath));
-    request.userDataFolder = folder.WidePath();
+    request.userDataFolder = folder.WideFolder();
     request.versionText = version;
     Downloader downloader;
     return DownloadFirmwareTool(request, downloader, &window, host);

@@ -9,19 +9,6 @@
 
 #include "platform/TextConvert.h"
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-download-XXXXXX").string();
-  if (::mkdtemp(pattern.data())) m_path = pattern + "/";
-}
-
-TempFolder::~TempFolder() {
-  if (m_path.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
-}
-
-std::wstring TempFolder::WidePath() const { return platform::FromUtf8(m_path); }
-
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,7 +1,7 @@
 #pragma once
-// Small helpers shared by the download tests: a temporary folder that is
-// removed afterwards, whole-file reads and writes, and a message target that
-// records what was posted.
+// Small helpers shared by the download tests: whole-file reads and writes
+// and a message target that records what was posted (the temporary folder
+// is the one every test uses).
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -9,20 +9,7 @@
 #include <vector>
 
 #include "platform/MessageTarget.h"
-
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  // Ends in '/'.
-  const std::string& Path() const { return m_path; }
-  std::wstring WidePath() const;
-
- private:
-  std::string m_path;
-};
+#include "tests/common/TempFolder.h"
 
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& data);

@@ -40,8 +40,8 @@ class ZipExtractTest : public ::testing::Test {
     // DOS times are local: a zone away from UTC shows a wrong conversion.
     ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     ::tzset();
-    archive = folder.Path() + "archive.zip";
-    target = folder.Path() + "out/";
+    archive = folder.Folder() + "archive.zip";
+    target = folder.Folder() + "out/";
   }
 
   bool Extract(const std::string& bytes, ExtractReport* report = nullptr, ExtractOptions options = {}) {
@@ -55,7 +55,7 @@ class ZipExtractTest : public ::testing::Test {
 };
 
 TEST_F(ZipExtractTest, ArchivesOfTheZipToolRoundTripWithTimesAndModes) {
-  const std::string source = folder.Path() + "source/";
+  const std::string source = folder.Folder() + "source/";
   std::filesystem::create_directories(source + "sub/deeper");
   std::filesystem::create_directories(source + "empty-folder");
   struct File {
@@ -105,7 +105,7 @@ TEST_F(ZipExtractTest, ArchivesOfTheZipToolRoundTripWithTimesAndModes) {
 TEST_F(ZipExtractTest, NothingLandsOutsideTheTarget) {
   // Absolute names point at a place of our own, so a fault would show
   // without touching anything that matters.
-  const std::string outside = folder.Path() + "outside-evil";
+  const std::string outside = folder.Folder() + "outside-evil";
   std::vector<FixtureEntry> entries;
   for (const std::string& name : {std::string("C:\\x\\evil"), std::string("..\\..\\evil"), outside,
                                  std::string("a/../../evil"), std::string("../outside-rel"),
@@ -118,7 +118,7 @@ TEST_F(ZipExtractTest, NothingLandsOutsideTheTarget) {
   FixtureEntry link;
   link.name = "link";
   link.method = 0;
-  link.data = folder.Path();  // a link to the folder above the target
+  link.data = folder.Folder();  // a link to the folder above the target
   link.externalAttributes = 0120777u << 16;
   entries.push_back(link);
   FixtureEntry through;
@@ -133,9 +133,9 @@ TEST_F(ZipExtractTest, NothingLandsOutsideTheTarget) {
   EXPECT_EQ(ReadWholeFile(target + "x/evil"), "payload of C:\\x\\evil");
   EXPECT_EQ(ReadWholeFile(target + "evil"), "payload of ..\\..\\evil");
   // Only the archive and the target are in the folder around it.
-  EXPECT_EQ(std::filesystem::directory_entry(folder.Path() + "through").exists(), false);
+  EXPECT_EQ(std::filesystem::directory_entry(folder.Folder() + "through").exists(), false);
   std::set<std::string> around;
-  for (const auto& item : std::filesystem::directory_iterator(folder.Path())) {
+  for (const auto& item : std::filesystem::directory_iterator(folder.Folder())) {
     around.insert(item.path().filename().string());
   }
   EXPECT_EQ(around, (std::set<std::string>{"archive.zip", "out"}));
@@ -143,11 +143,11 @@ TEST_F(ZipExtractTest, NothingLandsOutsideTheTarget) {
 }
 
 TEST_F(ZipExtractTest, ExistingLinksInTheTargetAreReplacedNotFollowed) {
-  const std::string victim = folder.Path() + "victim.txt";
+  const std::string victim = folder.Folder() + "victim.txt";
   ASSERT_TRUE(WriteWholeFile(victim, "original"));
   std::filesystem::create_directories(target);
   ASSERT_EQ(::symlink(victim.c_str(), (target + "tool.exe").c_str()), 0);
-  ASSERT_EQ(::symlink(folder.Path().c_str(), (target + "dir").c_str()), 0);
+  ASSERT_EQ(::symlink(folder.Folder().c_str(), (target + "dir").c_str()), 0);
   FixtureEntry tool;
   tool.name = "tool.exe";
   tool.data = "new tool";
@@ -351,7 +351,7 @@ TEST_F(ZipExtractTest, ArchivesThatCannotBeReadAreRefused) {
     EXPECT_FALSE(Extract(bytes));
     EXPECT_FALSE(PathExists(target + "a.txt"));
   }
-  EXPECT_FALSE(ExtractZip(Wide(folder.Path() + "missing.zip"), Wide(target)));
+  EXPECT_FALSE(ExtractZip(Wide(folder.Folder() + "missing.zip"), Wide(target)));
 }
 
 TEST_F(ZipExtractTest, ADirectoryThatBreaksOffKeepsTheEntriesBeforeIt) {

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "platform/DesktopFileChooser.h"
 
 namespace {
@@ -15,8 +15,8 @@ using platform::DesktopChoice;
 using platform::DesktopFileQuestion;
 
 void Script(const TempFolder& folder, const std::string& name, const std::string& body) {
-  folder.File(name, "#!/bin/sh\n" + body + "\n");
-  ::chmod((folder.Path() / name).c_str(), 0755);
+  folder.Write(name, "#!/bin/sh\n" + body + "\n");
+  ::chmod((folder.Root() / name).c_str(), 0755);
 }
 
 DesktopFileQuestion SaveQuestion() {
@@ -35,19 +35,19 @@ TEST(DesktopChooser, ZenityIsPreferredThenKdialogThenNone) {
   Script(both, "zenity", "exit 0");
   Script(both, "kdialog", "exit 0");
   Script(kdeOnly, "kdialog", "exit 0");
-  kdeOnly.File("zenity", "not executable");
-  const std::string path = none.Path().string() + ":" + kdeOnly.Path().string();
+  kdeOnly.Write("zenity", "not executable");
+  const std::string path = none.Root().string() + ":" + kdeOnly.Root().string();
 
-  const auto zenity = platform::ChooserCommand(SaveQuestion(), both.Path().string());
-  EXPECT_EQ(zenity, (std::vector<std::string>{(both.Path() / "zenity").string(), "--file-selection",
+  const auto zenity = platform::ChooserCommand(SaveQuestion(), both.Root().string());
+  EXPECT_EQ(zenity, (std::vector<std::string>{(both.Root() / "zenity").string(), "--file-selection",
                                               "--title=Export", "--filename=/home/user/Gaming.xml",
                                               "--file-filter=Profile (*.xml) | *.xml", "--save",
                                               "--confirm-overwrite"}));
   const auto kdialog = platform::ChooserCommand(SaveQuestion(), path);
-  EXPECT_EQ(kdialog, (std::vector<std::string>{(kdeOnly.Path() / "kdialog").string(), "--title", "Export",
+  EXPECT_EQ(kdialog, (std::vector<std::string>{(kdeOnly.Root() / "kdialog").string(), "--title", "Export",
                                                "--getsavefilename", "/home/user/Gaming.xml",
                                                "Profile (*.xml) (*.xml)"}));
-  EXPECT_TRUE(platform::ChooserCommand(SaveQuestion(), none.Path().string()).empty());
+  EXPECT_TRUE(platform::ChooserCommand(SaveQuestion(), none.Root().string()).empty());
   EXPECT_TRUE(platform::ChooserCommand(SaveQuestion(), "").empty());
 }
 
@@ -98,7 +98,7 @@ TEST(DesktopChooser, TheChoosersAnswerIsTakenAndTheLoopKeepsTurning) {
   };
   for (const auto& c : cases) {
     Script(bin, "zenity", c.body);
-    PathScope scope(bin.Path().string());
+    PathScope scope(bin.Root().string());
     int waits = 0;
     std::wstring path;
     EXPECT_EQ(platform::AskDesktopForFile(SaveQuestion(), path, [&] { ++waits; }), c.expected) << c.body;
@@ -108,7 +108,7 @@ TEST(DesktopChooser, TheChoosersAnswerIsTakenAndTheLoopKeepsTurning) {
     }
   }
   TempFolder empty;
-  PathScope scope(empty.Path().string());
+  PathScope scope(empty.Root().string());
   std::wstring path = L"unchanged";
   EXPECT_EQ(platform::AskDesktopForFile(SaveQuestion(), path, nullptr), DesktopChoice::Unavailable);
   EXPECT_EQ(path, L"unchanged");

@@ -8,7 +8,7 @@
 #include "MessagePump.h"
 #include "app/FileChooser.h"
 #include "app/Language.h"
-#include "TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "platform/LoopProgress.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
@@ -23,12 +23,12 @@ class FileDialogTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     if (IsSkipped()) return;
-    ASSERT_FALSE(temp.Path().empty());
-    for (const char* folder : {"Backups", "Games"}) temp.Folder(folder);
-    temp.File("Games/Racing.xml");
-    temp.File("Gaming.xml");
-    temp.File("Office.xml");
-    temp.File("readme.txt");
+    ASSERT_FALSE(temp.Root().empty());
+    for (const char* folder : {"Backups", "Games"}) temp.MakeFolder(folder);
+    temp.Write("Games/Racing.xml", "<profile/>");
+    temp.Write("Gaming.xml", "<profile/>");
+    temp.Write("Office.xml", "<profile/>");
+    temp.Write("readme.txt", "<profile/>");
   }
   void TearDown() override {
     if (dialog) dialog->DestroyWindow();
@@ -39,7 +39,7 @@ class FileDialogTest : public DisplayTest {
     FileDialogRequest request;
     request.mode = mode;
     request.pattern = L"*.xml";
-    request.folder = temp.Path().wstring();
+    request.folder = temp.Root().wstring();
     request.name = name;
     FileQuestion question;
     question.save = mode == CFileBrowser::Mode::Save;
@@ -103,7 +103,7 @@ class FileDialogTest : public DisplayTest {
 
 TEST_F(FileDialogTest, OpensInTheGivenFolderAndTypedNameSavesThere) {
   Open(CFileBrowser::Mode::Save);
-  EXPECT_EQ(browser->Listing().Folder(), temp.Path().wstring());
+  EXPECT_EQ(browser->Listing().Folder(), temp.Root().wstring());
   ASSERT_EQ(browser->Listing().Entries().size(), 4u) << "two folders and the two .xml files";
   Type("new.xml");
   EXPECT_EQ(browser->Listing().Name(), L"new.xml");
@@ -112,7 +112,7 @@ TEST_F(FileDialogTest, OpensInTheGivenFolderAndTypedNameSavesThere) {
   Key(VirtualKey::Return);
   ASSERT_TRUE(PumpUntil([&] { return dialog->Result() != 0; }));
   EXPECT_EQ(dialog->Result(), 1);
-  EXPECT_EQ(dialog->Chosen(), (temp.Path() / "new.xml").wstring());
+  EXPECT_EQ(dialog->Chosen(), (temp.Root() / "new.xml").wstring());
 }
 
 TEST_F(FileDialogTest, SavingOverAnExistingFileAsksFirst) {
@@ -137,7 +137,7 @@ TEST_F(FileDialogTest, SavingOverAnExistingFileAsksFirst) {
   Click(browser->AcceptButtonRect());
   ASSERT_TRUE(PumpUntil([&] { return dialog->Result() != 0; }));
   EXPECT_EQ(dialog->Result(), 1);
-  EXPECT_EQ(dialog->Chosen(), (temp.Path() / "Gaming.xml").wstring());
+  EXPECT_EQ(dialog->Chosen(), (temp.Root() / "Gaming.xml").wstring());
 }
 
 TEST_F(FileDialogTest, KeyboardWalksIntoAFolderBackOutAndOpensAFile) {
@@ -146,9 +146,9 @@ TEST_F(FileDialogTest, KeyboardWalksIntoAFolderBackOutAndOpensAFile) {
   Key(VirtualKey::Down);
   EXPECT_EQ(Selected(), L"Games");
   Key(VirtualKey::Return);
-  EXPECT_EQ(browser->Listing().Folder(), (temp.Path() / "Games").wstring());
+  EXPECT_EQ(browser->Listing().Folder(), (temp.Root() / "Games").wstring());
   Key(VirtualKey::Back);
-  EXPECT_EQ(browser->Listing().Folder(), temp.Path().wstring());
+  EXPECT_EQ(browser->Listing().Folder(), temp.Root().wstring());
   EXPECT_EQ(Selected(), L"Games") << "the folder we came from";
   Key(VirtualKey::End);
   EXPECT_EQ(Selected(), L"Office.xml");
@@ -157,7 +157,7 @@ TEST_F(FileDialogTest, KeyboardWalksIntoAFolderBackOutAndOpensAFile) {
   EXPECT_EQ(Selected(), L"Gaming.xml");
   Key(VirtualKey::Return);
   ASSERT_TRUE(PumpUntil([&] { return dialog->Result() != 0; }));
-  EXPECT_EQ(dialog->Chosen(), (temp.Path() / "Gaming.xml").wstring());
+  EXPECT_EQ(dialog->Chosen(), (temp.Root() / "Gaming.xml").wstring());
 }
 
 TEST_F(FileDialogTest, OpenRefusesAMissingFileAndThePointerNavigates) {
@@ -165,14 +165,14 @@ TEST_F(FileDialogTest, OpenRefusesAMissingFileAndThePointerNavigates) {
   Key(VirtualKey::Return);
   EXPECT_EQ(dialog->Result(), 0) << "a file that is not there is not opened";
   Click(browser->RowRect(1), true);  // double click on "Games"
-  EXPECT_EQ(browser->Listing().Folder(), (temp.Path() / "Games").wstring());
+  EXPECT_EQ(browser->Listing().Folder(), (temp.Root() / "Games").wstring());
   Click(browser->UpButtonRect());
-  EXPECT_EQ(browser->Listing().Folder(), temp.Path().wstring());
+  EXPECT_EQ(browser->Listing().Folder(), temp.Root().wstring());
   Click(browser->RowRect(3));
   EXPECT_EQ(browser->Listing().Name(), L"Office.xml");
   Click(browser->AcceptButtonRect());
   ASSERT_TRUE(PumpUntil([&] { return dialog->Result() != 0; }));
-  EXPECT_EQ(dialog->Chosen(), (temp.Path() / "Office.xml").wstring());
+  EXPECT_EQ(dialog->Chosen(), (temp.Root() / "Office.xml").wstring());
 }
 
 TEST_F(FileDialogTest, EscapeCancelAndCloseEndWithoutAPath) {
@@ -239,7 +239,7 @@ TEST_F(FileDialogTest, TabMarksEveryPartInOrderAndEnterPressesTheMarkedButton) {
 // Both languages' texts fit their places: looked at in the two pictures
 // of each language this writes beside the build's programs.
 TEST_F(FileDialogTest, Screenshots) {
-  for (int i = 0; i < 14; ++i) temp.File("Profile " + std::to_string(i) + ".xml");
+  for (int i = 0; i < 14; ++i) temp.Write("Profile " + std::to_string(i) + ".xml", "<profile/>");
   for (int language : {1033, 1055}) {
     Shoot(language);
     dialog->DestroyWindow();

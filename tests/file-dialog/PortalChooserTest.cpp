@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "TempFolder.h"
+#include "tests/common/TempFolder.h"
 #include "platform/DesktopFileChooser.h"
 
 extern char** environ;
@@ -192,7 +192,7 @@ class PortalChooser : public ::testing::Test {
     const char* old = std::getenv("PATH");
     m_oldPath = old ? old : "";
     if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon could not be started";
-    ::setenv("PATH", empty.Path().c_str(), 1);
+    ::setenv("PATH", empty.Root().c_str(), 1);
   }
   void TearDown() override { ::setenv("PATH", m_oldPath.c_str(), 1); }
 
@@ -244,9 +244,9 @@ TEST_F(PortalChooser, WithoutAPortalOnTheBusAChooserProgramIsAsked) {
   std::wstring path;
   EXPECT_EQ(platform::AskDesktopForFile(Question(true), path, nullptr), DesktopChoice::Unavailable);
   TempFolder bin;
-  bin.File("kdialog", "#!/bin/sh\necho /home/user/by-kdialog.xml\n");
-  ::chmod((bin.Path() / "kdialog").c_str(), 0755);
-  ::setenv("PATH", bin.Path().c_str(), 1);
+  bin.Write("kdialog", "#!/bin/sh\necho /home/user/by-kdialog.xml\n");
+  ::chmod((bin.Root() / "kdialog").c_str(), 0755);
+  ::setenv("PATH", bin.Root().c_str(), 1);
   EXPECT_EQ(platform::AskDesktopForFile(Question(true), path, nullptr), DesktopChoice::Chosen);
   EXPECT_EQ(path, L"/home/user/by-kdialog.xml");
 }

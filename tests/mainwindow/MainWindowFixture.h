@@ -19,7 +19,8 @@
 #include "platform/SyntheticInput.h"
 #include "platform/TextConvert.h"
 #include "platform/UiLoop.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 #include "toolkit/core/Manager.h"
 
 class MainWindowTest : public ::testing::Test {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ const char kTwoKeyboards[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST(ReadConfiguration, ReadsKeyboardsAndTheirConnectionsInFileOrder) {
   TempFolder folder;
   folder.Write("config.xml", kTwoKeyboards);
-  const Configuration configuration = ReadConfiguration(folder.Folder());
+  const Configuration configuration = ReadConfiguration(folder.WideFolder());
 
   ASSERT_EQ(configuration.keyboards.size(), 3u);
   EXPECT_EQ(configuration.keyboards[0].name, L"First");
@@ -82,7 +82,7 @@ TEST(ReadConfiguration, ReadsKeyboardsAndTheirConnectionsInFileOrder) {
   EXPECT_EQ(configuration.software.update_address, L"https://kestrel.example/upgrade");
   EXPECT_TRUE(configuration.copyright_found);
   EXPECT_EQ(configuration.copyright, L"(c) us");
-  EXPECT_EQ(ReadSoftwareName(folder.Folder()), L"Kestrel");
+  EXPECT_EQ(ReadSoftwareName(folder.WideFolder()), L"Kestrel");
 }
 
 TEST(ReadConfiguration, SoftwareBeforeDeviceInfoNamesTheProgramButShowsNothing) {
@@ -91,8 +91,8 @@ TEST(ReadConfiguration, SoftwareBeforeDeviceInfoNamesTheProgramButShowsNothing) 
   <software name="Early" version="1.0"><website url="https://kestrel.example/"/></software>
   <device.info><keyboard name="K" device_type="101" device_info="K87"/></device.info>
 </config>)");
-  EXPECT_EQ(ReadSoftwareName(folder.Folder()), L"Early");
-  const Configuration configuration = ReadConfiguration(folder.Folder());
+  EXPECT_EQ(ReadSoftwareName(folder.WideFolder()), L"Early");
+  const Configuration configuration = ReadConfiguration(folder.WideFolder());
   EXPECT_EQ(configuration.keyboards.size(), 1u);
   EXPECT_FALSE(configuration.software_found);
   EXPECT_EQ(configuration.software.version, L"");
@@ -104,7 +104,7 @@ TEST(ReadConfiguration, LinksAreSearchedForwardInsideSoftware) {
   // `store` after `upgrade` is not found once `upgrade` has been passed.
   folder.Write("config.xml", R"(<config><software name="S" version="2">
   <website url="w"/><upgrade url="u"/><store url="s"/></software></config>)");
-  const Configuration configuration = ReadConfiguration(folder.Folder());
+  const Configuration configuration = ReadConfiguration(folder.WideFolder());
   EXPECT_TRUE(configuration.software_found);
   EXPECT_EQ(configuration.software.website_address, L"w");
   EXPECT_EQ(configuration.software.store_address, L"s");
@@ -124,11 +124,11 @@ TEST(ReadConfiguration, MissingOrBrokenFilesGiveAnEmptyConfiguration) {
   for (const char* text : broken) {
     TempFolder folder;
     if (text) folder.Write("config.xml", text);
-    const Configuration configuration = ReadConfiguration(folder.Folder());
+    const Configuration configuration = ReadConfiguration(folder.WideFolder());
     EXPECT_TRUE(configuration.keyboards.empty()) << (text ? text : "(none)");
     EXPECT_TRUE(configuration.connections.empty());
     EXPECT_FALSE(configuration.software_found);
-    EXPECT_EQ(ReadSoftwareName(folder.Folder()), L"") << (text ? text : "(none)");
+    EXPECT_EQ(ReadSoftwareName(folder.WideFolder()), L"") << (text ? text : "(none)");
   }
 }
 

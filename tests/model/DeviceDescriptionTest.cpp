@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(LoadDeviceDescription, ReadsEveryElement) {
   DeviceFeatures features;
   KeyboardLayout layout;
   const DescriptionLoad load =
-      LoadDeviceDescription(folder.Folder(), 101, {Keyboard(L"Other", 5, L"no"), Keyboard(L"K87 board", 101, L"K87")},
+      LoadDeviceDescription(folder.WideFolder(), 101, {Keyboard(L"Other", 5, L"no"), Keyboard(L"K87 board", 101, L"K87")},
                             features, layout);
   EXPECT_TRUE(load.loaded);
   EXPECT_TRUE(load.menu_found && load.function_found && load.firmware_found && load.light_found);
@@ -98,8 +98,8 @@ TEST(LoadDeviceDescription, FirmwareWithoutMenuKeepsThePreviousPagesAndASecondLo
   const std::vector<DeviceInfo> keyboards{Keyboard(L"A board", 101, L"A"), Keyboard(L"B board", 201, L"B")};
   DeviceFeatures features;
   KeyboardLayout layout;
-  LoadDeviceDescription(folder.Folder(), 101, keyboards, features, layout);
-  const DescriptionLoad second = LoadDeviceDescription(folder.Folder(), 201, keyboards, features, layout);
+  LoadDeviceDescription(folder.WideFolder(), 101, keyboards, features, layout);
+  const DescriptionLoad second = LoadDeviceDescription(folder.WideFolder(), 201, keyboards, features, layout);
   EXPECT_TRUE(second.loaded);
   EXPECT_FALSE(second.menu_found);
   EXPECT_EQ(features.page_flags, 0x43) << "pages of the previous keyboard";
@@ -129,8 +129,8 @@ TEST(LoadDeviceDescription, AFileThatDoesNotLoadKeepsEverythingButTheFirmwareAdd
   for (int deviceType : {102, 103, 104, 999}) {
     DeviceFeatures features;
     KeyboardLayout layout;
-    LoadDeviceDescription(folder.Folder(), 101, keyboards, features, layout);
-    const DescriptionLoad load = LoadDeviceDescription(folder.Folder(), deviceType, keyboards, features, layout);
+    LoadDeviceDescription(folder.WideFolder(), 101, keyboards, features, layout);
+    const DescriptionLoad load = LoadDeviceDescription(folder.WideFolder(), deviceType, keyboards, features, layout);
     EXPECT_FALSE(load.loaded) << deviceType;
     EXPECT_EQ(features.current_device_type, deviceType);
     EXPECT_EQ(features.firmware_address, L"");
@@ -142,7 +142,7 @@ TEST(LoadDeviceDescription, AFileThatDoesNotLoadKeepsEverythingButTheFirmwareAdd
   }
   DeviceFeatures features;
   KeyboardLayout layout;
-  LoadDeviceDescription(folder.Folder(), 999, keyboards, features, layout);
+  LoadDeviceDescription(folder.WideFolder(), 999, keyboards, features, layout);
   EXPECT_EQ(features.keyboard_name, L"") << "no keyboard of that type";
 }
 

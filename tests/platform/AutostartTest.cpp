@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 #include "platform/TextConvert.h"
 
 namespace {

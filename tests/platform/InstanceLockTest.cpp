@@ -11,7 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

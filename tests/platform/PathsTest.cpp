@@ -6,7 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

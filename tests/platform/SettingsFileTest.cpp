@@ -6,7 +6,8 @@
 #include <random>
 #include <thread>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

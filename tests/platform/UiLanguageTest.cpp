@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

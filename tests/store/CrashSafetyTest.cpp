@@ -23,9 +23,9 @@ constexpr int kAppendedRounds = 20;
 // The child's work, in a loop until it is killed: replaces a macro's events,
 // the per-key colours and one key's assignment, and for its first rounds
 // appends a batch of events to a second macro.
-[[noreturn]] void WriteUntilKilled(const TempFolder& folder, int life) {
+[[noreturn]] void WriteUntilKilled(const StoreFolder& folder, int life) {
   SettingsStore store;
-  if (!store.Open(folder.Wide(), kKeyboard)) {
+  if (!store.Open(folder.WideFolder(), kKeyboard)) {
     _exit(2);
   }
   for (int round = 1;; ++round) {
@@ -51,10 +51,10 @@ constexpr int kAppendedRounds = 20;
 }
 
 TEST(StoreCrashSafety, BatchesSurviveSigkillWholeOrNotAtAll) {
-  TempFolder folder;
+  StoreFolder folder;
   {
     SettingsStore store;
-    ASSERT_TRUE(store.Open(folder.Wide(), kKeyboard));
+    ASSERT_TRUE(store.Open(folder.WideFolder(), kKeyboard));
     ASSERT_EQ(store.DbAddMacro(L"Replaced"), kReplacedMacro);
     ASSERT_EQ(store.DbAddMacro(L"Appended"), kAppendedMacro);
   }
@@ -80,7 +80,7 @@ TEST(StoreCrashSafety, BatchesSurviveSigkillWholeOrNotAtAll) {
     killedMidWork += WIFSIGNALED(status) ? 1 : 0;
 
     SettingsStore store;
-    ASSERT_TRUE(store.Open(folder.Wide(), kKeyboard));
+    ASSERT_TRUE(store.Open(folder.WideFolder(), kKeyboard));
     ASSERT_EQ(Scalar(store, "PRAGMA integrity_check"), "ok") << "after life " << life;
 
     std::vector<MacroEvent> events;

@@ -25,13 +25,13 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 class ExchangeFiles : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(m_store.Open(m_folder.Wide(), kKeyboard)); }
+  void SetUp() override { ASSERT_TRUE(m_store.Open(m_folder.WideFolder(), kKeyboard)); }
 
-  std::wstring File(const std::string& name) const { return platform::FromUtf8(m_folder.Path() + name); }
+  std::wstring File(const std::string& name) const { return platform::FromUtf8(m_folder.Folder() + name); }
 
   // Writes `bytes` to a file of that name in the test folder.
   std::wstring Given(const std::string& name, const std::string& bytes) const {
-    WriteBytes(m_folder.Path() + name, bytes);
+    WriteBytes(m_folder.Folder() + name, bytes);
     return File(name);
   }
 
@@ -58,26 +58,26 @@ class ExchangeFiles : public testing::Test {
     return profile;
   }
 
-  TempFolder m_folder;
+  StoreFolder m_folder;
   SettingsStore m_store;
 };
 
 TEST_F(ExchangeFiles, ProfileExportIsByteExact) {
   const int profile = MakeKnownProfile();
   ASSERT_EQ(ExportProfile(m_store, File("out.xml"), profile, L"Oyun \u015E"), ExportResult::Saved);
-  EXPECT_EQ(ReadBytes(m_folder.Path() + "out.xml"),
+  EXPECT_EQ(ReadBytes(m_folder.Folder() + "out.xml"),
             ReadBytes(KESTREL_SOURCE_DIR "/tests/store/golden/profile_export.xml"));
 }
 
 TEST_F(ExchangeFiles, EmptyListsAreWrittenSelfClosing) {
   const int profile = m_store.DbAddProfile({0, L"Empty", L"", 0, 0});
   ASSERT_EQ(ExportProfile(m_store, File("p.xml"), profile, L"Empty"), ExportResult::Saved);
-  EXPECT_EQ(ReadBytes(m_folder.Path() + "p.xml"),
+  EXPECT_EQ(ReadBytes(m_folder.Folder() + "p.xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"Empty\"/>\r\n"
             "<keyitems/>\r\n</profile>\r\n");
   const int macro = m_store.DbInsertMacro({0, L"Quiet \"one\"", 0, 1, 2, 0});
   ASSERT_EQ(ExportMacro(m_store, File("m.xml"), macro), ExportResult::Saved);
-  EXPECT_EQ(ReadBytes(m_folder.Path() + "m.xml"),
+  EXPECT_EQ(ReadBytes(m_folder.Folder() + "m.xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro>\r\n"
             "<macroinfo name=\"Quiet &quot;one&quot;\" times=\"1\" type=\"2\" delaytime=\"0\"/>\r\n"
             "<macroitems/>\r\n</macro>\r\n");
@@ -89,7 +89,7 @@ TEST_F(ExchangeFiles, ExportWithoutSelectionOrTargetSaysSo) {
   EXPECT_EQ(ExportMacro(m_store, File("m.xml"), -1), ExportResult::NothingSelected);
   EXPECT_EQ(ExportMacro(m_store, File("m.xml"), macro + 1), ExportResult::ReadFailed);
   EXPECT_EQ(ExportMacro(m_store, File("absent/m.xml"), macro), ExportResult::SaveFailed);
-  EXPECT_EQ(FilesIn(m_folder.Path()), std::vector<std::string>{"db"});
+  EXPECT_EQ(FilesIn(m_folder.Folder()), std::vector<std::string>{"db"});
 }
 
 TEST_F(ExchangeFiles, ProfileImportMapsMacrosAndKeepsTheFilesAssignments) {
@@ -178,12 +178,12 @@ TEST_F(ExchangeFiles, MacroPlayedByTwoKeysIsImportedOnce) {
   const int profile = MakeKnownProfile();
   m_store.DbSaveKeyAssignment({0, profile, 0, 0x3B, 59, L"F2", kMacroAssignmentType, 1, 0, 0, L"Burst"});
   ASSERT_EQ(ExportProfile(m_store, File("Two.xml"), profile, L"Two"), ExportResult::Saved);
-  ASSERT_NE(ReadBytes(m_folder.Path() + "Two.xml").find("</macroinfo>\r\n<macroinfo name=\"Burst\""),
+  ASSERT_NE(ReadBytes(m_folder.Folder() + "Two.xml").find("</macroinfo>\r\n<macroinfo name=\"Burst\""),
             std::string::npos);
 
-  TempFolder other;
+  StoreFolder other;
   SettingsStore target;
-  ASSERT_TRUE(target.Open(other.Wide(), kKeyboard));
+  ASSERT_TRUE(target.Open(other.WideFolder(), kKeyboard));
   target.DbAddMacro(L"Taken id");
   const ProfileImport result = ImportProfile(target, File("Two.xml"));
   ASSERT_TRUE(result.imported);
@@ -287,7 +287,7 @@ TEST_F(ExchangeFiles, MacroImportIsNamedAfterTheFile) {
   }
   // A macro exported and imported again comes back with the same content.
   ASSERT_EQ(ExportMacro(m_store, File("again.xml"), 1), ExportResult::Saved);
-  const std::string exported = ReadBytes(m_folder.Path() + "again.xml");
+  const std::string exported = ReadBytes(m_folder.Folder() + "again.xml");
   EXPECT_NE(exported.find("<macroinfo name=\"Fire\" times=\"3\" type=\"3\" delaytime=\"20\"/>\r\n<macroitems>\r\n"
                           "<item desc=\"Ctrl\" type=\"2\" value=\"17\" delay_time=\"7\"/>\r\n"),
             std::string::npos)

@@ -8,18 +8,18 @@ namespace {
 
 class AutoTransaction : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(m_store.Open(m_folder.Wide(), kKeyboard)); }
+  void SetUp() override { ASSERT_TRUE(m_store.Open(m_folder.WideFolder(), kKeyboard)); }
 
   // What another connection sees: only committed rows.
   std::string ProfilesSeenElsewhere() {
     SettingsStore other;
-    if (!other.Open(m_folder.Wide(), kKeyboard)) {
+    if (!other.Open(m_folder.WideFolder(), kKeyboard)) {
       return "cannot open";
     }
     return Scalar(other, "SELECT count(*) FROM t_profile_data");
   }
 
-  TempFolder m_folder;
+  StoreFolder m_folder;
   SettingsStore m_store;
 };
 

@@ -7,7 +7,7 @@ namespace {
 
 class SettingsStoreRecords : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(m_store.Open(m_folder.Wide(), kKeyboard)); }
+  void SetUp() override { ASSERT_TRUE(m_store.Open(m_folder.WideFolder(), kKeyboard)); }
 
   // Makes every insert into `table` whose `column` is `value` fail, the way
   // a full disk would fail it half-way through a batch.
@@ -22,7 +22,7 @@ class SettingsStoreRecords : public testing::Test {
     return {0, profile, layer, key, 7, L"layout", 1, value, value2, 9, L"desc"};
   }
 
-  TempFolder m_folder;
+  StoreFolder m_folder;
   SettingsStore m_store;
 };
 
@@ -227,7 +227,7 @@ TEST_F(SettingsStoreRecords, EmptyBatchEndsItsTransaction) {
   // A transaction left open would hold the write lock: a second connection
   // could then not write at all.
   SettingsStore other;
-  ASSERT_TRUE(other.Open(m_folder.Wide(), kKeyboard));
+  ASSERT_TRUE(other.Open(m_folder.WideFolder(), kKeyboard));
   EXPECT_GT(other.DbAddProfile({0, L"B", L"", 0, 0}), 0);
 }
 

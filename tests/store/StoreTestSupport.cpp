@@ -10,21 +10,6 @@
 #include "platform/TextConvert.h"
 #include "store/SettingsStore.h"
 
-TempFolder::TempFolder() {
-  char pattern[] = "/tmp/kestrel-store-test.XXXXXX";
-  const char* made = mkdtemp(pattern);
-  m_path = std::string(made != nullptr ? made : "/tmp") + "/";
-  ::mkdir((m_path + "db").c_str(), 0700);
-  m_wide = platform::FromUtf8(m_path);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(m_path, ignored);
-}
-
-std::string TempFolder::DatabaseFile() const { return m_path + "db/Kestrel K87_data_v1.db"; }
-
 std::vector<std::vector<std::string>> Rows(SettingsStore& store, const std::string& sql) {
   std::vector<std::vector<std::string>> rows;
   SQLiteStatement statement;

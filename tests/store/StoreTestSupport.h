@@ -4,24 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/TempFolder.h"
+
 class SettingsStore;
 
-class TempFolder {
+// A user data folder for one test: a temporary folder with the db folder
+// the store keeps its files in.
+class StoreFolder : public TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  // The folder, ending in '/', as wide text and as UTF-8.
-  const std::wstring& Wide() const { return m_wide; }
-  const std::string& Path() const { return m_path; }
+  StoreFolder() : TempFolder("kestrel-store-test") { MakeFolder("db"); }
   // The database file of keyboard "Kestrel K87" in this folder.
-  std::string DatabaseFile() const;
-
- private:
-  std::string m_path;
-  std::wstring m_wide;
+  std::string DatabaseFile() const { return Folder() + "db/Kestrel K87_data_v1.db"; }
 };
 
 inline const std::wstring kKeyboard = L"Kestrel K87";

@@ -24,9 +24,9 @@ std::vector<KeyLight> Colours(int rgb) {
 }
 
 TEST(StoreThreads, UiAndWorkerSeeOnlyWholeOperations) {
-  TempFolder folder;
+  StoreFolder folder;
   SettingsStore store;
-  ASSERT_TRUE(store.Open(folder.Wide(), kKeyboard));
+  ASSERT_TRUE(store.Open(folder.WideFolder(), kKeyboard));
   for (int key = 1; key <= kAssignedKeys; ++key) {
     ASSERT_GT(store.DbSaveKeyAssignment({0, 1, 0, key, 0, L"", 1, 1, 0, 0, L""}), 0);
   }
@@ -88,11 +88,11 @@ TEST(StoreThreads, UiAndWorkerSeeOnlyWholeOperations) {
 }
 
 TEST(StoreThreads, SecondConnectionWaitsForTheWriterInsteadOfFailing) {
-  TempFolder folder;
+  StoreFolder folder;
   SettingsStore first;
   SettingsStore second;
-  ASSERT_TRUE(first.Open(folder.Wide(), kKeyboard));
-  ASSERT_TRUE(second.Open(folder.Wide(), kKeyboard));
+  ASSERT_TRUE(first.Open(folder.WideFolder(), kKeyboard));
+  ASSERT_TRUE(second.Open(folder.WideFolder(), kKeyboard));
 
   std::atomic<bool> writing{false};
   std::thread writer([&] {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/SkinFolder.h"
 
@@ -54,11 +55,8 @@ void BatteryCtrl::SetChargingLevel(int level) {
 
 void BatteryCtrl::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width(), h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
+  DrawCached(dc, [&](Canvas& cache) {
+    const int h = m_rect.Height();
     const int backWidth = m_background ? m_background->GetWidth() : 0;
     if (m_background) {
       cache.DrawCanvas(m_background->GetFrame(0), 0, 0, backWidth, m_background->GetHeight(), 0, 0, backWidth,
@@ -85,6 +83,15 @@ void BatteryCtrl::DrawControl(Canvas& dc, CRect clip) {
       format.vertical = TextAlign::Center;
       cache.DrawText(m_title, CRect(0, 0, backWidth, h), GetDrawFont(), format, m_textColour);
     }
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  });
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"BatteryCtrl",
+                                                .atTopLevel = true,
+                                                .inPanel = false,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<BatteryCtrl>});
+}  // namespace

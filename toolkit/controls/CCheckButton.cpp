@@ -1,7 +1,7 @@
 #include "toolkit/controls/CCheckButton.h"
 
 #include "platform/VirtualKeys.h"
-#include "toolkit/controls/ControlDrawing.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/PaintManager.h"
 
@@ -103,7 +103,7 @@ int CCheckButton::SetImage(const wchar_t* file, int states) {
 
 void CCheckButton::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  DrawStateCache(*this, dc, 8, m_state, [this](Canvas& cache, const CRect& column, int i) {
+  DrawCached(dc, 8, m_state, [this](Canvas& cache, const CRect& column, int i) {
     int boxWidth = 0;
     if (m_image && m_sliceWidth > 0) {
       const int y = column.top + (column.Height() - m_imageHeight) / 2;
@@ -117,3 +117,13 @@ void CCheckButton::DrawControl(Canvas& dc, CRect clip) {
     cache.DrawText(m_title, text, GetDrawFont(), format, (i == 3 || i == 7) ? 0xFE808080 : m_textColour);
   });
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CCheckButton",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakeTitled<CCheckButton>});
+}  // namespace

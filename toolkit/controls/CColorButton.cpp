@@ -1,6 +1,7 @@
 #include "toolkit/controls/CColorButton.h"
 
 #include "toolkit/controls/ControlGroup.h"
+#include "toolkit/core/ControlFactory.h"
 
 CColorButton::CColorButton(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
     : MButton(parent, id, rect, L"", visible, enabled) {
@@ -84,3 +85,13 @@ void CColorButton::DrawState(Canvas& cache, const CRect& column, int i) {
   cache.ClearRect(CRect(outer.left, outer.top, outer.left + 2, outer.bottom), ring);
   cache.ClearRect(CRect(outer.right - 2, outer.top, outer.right, outer.bottom), ring);
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CColorButton",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<CColorButton>});
+}  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/core/CScrollVertical.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/Manager.h"
 
@@ -133,3 +134,13 @@ int CComboBoxList::OnControlScroll(int kind, unsigned down, CPoint point) {
   }
   return 1;
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CComboBoxList",
+                                                .atTopLevel = true,
+                                                .inPanel = false,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<CComboBoxList>});
+}  // namespace

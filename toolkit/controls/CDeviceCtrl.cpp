@@ -4,6 +4,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlDrawing.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 
@@ -155,11 +156,8 @@ int CDeviceCtrl::OnControlLButtonDown(unsigned flags, CPoint point) {
 
 void CDeviceCtrl::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width(), h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
+  DrawCached(dc, [&](Canvas& cache) {
+    const int w = m_rect.Width();
     std::scoped_lock lock(m_itemsLock);
     // Drawn while any entry is shown: connected ones, or listed ones
     // waiting for their keyboard.
@@ -184,6 +182,15 @@ void CDeviceCtrl::DrawControl(Canvas& dc, CRect clip) {
         }
       }
     }
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  });
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CDeviceCtrl",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<CDeviceCtrl>});
+}  // namespace

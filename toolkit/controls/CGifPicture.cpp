@@ -1,5 +1,7 @@
 #include "toolkit/controls/CGifPicture.h"
 
+#include "toolkit/core/ControlFactory.h"
+
 CGifPicture::CGifPicture(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
     : MControlFont(parent, id, rect, L"", visible, enabled, 1) {
   m_runTimer = 1;
@@ -52,15 +54,21 @@ int CGifPicture::OnControlMouseMove(unsigned flags, CPoint point) {
 
 void CGifPicture::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width(), h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
+  DrawCached(dc, [&](Canvas& cache) {
+    const int w = m_rect.Width(), h = m_rect.Height();
     if (m_image) {
       const Canvas& frame = m_image->GetFrame(static_cast<size_t>(m_frame));
       cache.DrawCanvas(frame, 0, 0, w, h, 0, 0, frame.Width(), frame.Height());
     }
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  });
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CGifPicture",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<CGifPicture>});
+}  // namespace

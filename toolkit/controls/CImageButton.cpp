@@ -1,5 +1,6 @@
 #include "toolkit/controls/CImageButton.h"
 
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/PaintManager.h"
 
 CImageButton::CImageButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible, int enabled)
@@ -28,3 +29,13 @@ void CImageButton::OnStateChanged(int before) {
     m_manager->ShowAirBladder(0, static_cast<int>(m_id));
   }
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CImageButton",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakeTitled<CImageButton>});
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlGroup.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/FocusChain.h"
 #include "toolkit/core/PaintManager.h"
 #include "toolkit/core/ControlNotify.h"
@@ -105,3 +106,13 @@ int CRadioButton::ResetGroupCheck() {
   }
   return 1;
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CRadioButton",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakeTitled<CRadioButton>});
+}  // namespace

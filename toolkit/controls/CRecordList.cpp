@@ -4,8 +4,8 @@
 #include <cwchar>
 
 #include "platform/UiScale.h"
-#include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/core/CScrollVertical.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/core/PaintManager.h"
@@ -35,12 +35,10 @@ int LeadingNumber(const std::wstring& text) {
 }  // namespace
 
 CRecordList::CRecordList(MObject* parent, unsigned id, CRect rect, int visible)
-    : RowListPanel(parent, id, rect, visible, 41, true),
+    : EditableRowList(parent, id, rect, visible, 41, true),
       m_hoverFrame(Manager::GetSelectColor()),
       m_selectFrame(Manager::GetSelectColor()) {
-  m_textColour = 0xFFFFFFFF;
   m_hAlign = 1;
-  m_tabStop = 1;
 }
 
 void CRecordList::OnRowChosenByKey(int row) {
@@ -50,17 +48,8 @@ void CRecordList::OnRowChosenByKey(int row) {
 
 CRecordList::~CRecordList() = default;
 
-void CRecordList::InitControl(PaintManager* manager) {
-  MPanel::InitControl(manager);
-  UpdateBar(false);
-}
-
 void CRecordList::InvalidateRows() {
   for (Row& row : m_rows) row.valid = false;
-}
-
-void CRecordList::CloseEditor() {
-  if (m_editRow >= 0) HideEdit(1);
 }
 
 void CRecordList::SetKindTexts(const CString& keyDown, const CString& keyUp) {
@@ -226,57 +215,22 @@ int CRecordList::OnControlRButtonUp(unsigned flags, CPoint point) {
   return 1;
 }
 
-int CRecordList::OnControlScroll(int kind, unsigned down, CPoint point) {
-  (void)kind;
-  (void)point;
-  if (!Overflows()) return 0;
-  const bool moved = ScrollByRows(down == 1 ? kWheelRows : -kWheelRows);
-  CloseEditor();
-  if (moved) {
-    m_hover = -1;
-    if (m_visible) UpdateControl(1);
-  }
-  return 1;
-}
-
 int CRecordList::SetControlFocus(int focus) {
   if (!m_enabled) return 0;
-  if (!focus && m_editRow >= 0) {
-    HideEdit(1);
-    Redraw();
-  }
-  MPanel::SetControlFocus(focus);
-  return 1;
+  return EditableRowList::SetControlFocus(focus);
 }
 
 void CRecordList::ShowEdit() {
   if (!m_editEnabled || !m_enabled || m_curSel < 0 || m_hover < 0) return;
-  if (!m_manager || !m_manager->GetPaintWnd()) return;
   const std::wstring text = std::to_wstring(m_rows[static_cast<size_t>(m_hover)].item->delay);
-  m_editRow = m_curSel;
-  if (!m_editor) {
-    m_editor = std::make_unique<InPlaceEdit>(m_manager->GetPaintWnd());
-    m_editor->SetLimitText(kDelayLimit);
-    m_editor->SetFont(GetDrawFont());
-    // Every way out of the editor commits what it holds (Escape has put the
-    // old text back by then).
-    m_editor->SetOnEnd([this](InPlaceEdit::EndReason) { HideEdit(1); });
-  }
-  if (!m_editor->Open(GetDelayEditRect(m_editRow), text)) {
-    m_editRow = -1;
-    return;
-  }
-  m_focused = 1;
+  OpenEditor(m_curSel, GetDelayEditRect(m_curSel), text, kDelayLimit);
 }
 
 void CRecordList::HideEdit(int force) {
   if (m_editRow == m_curSel && !force) return;
-  m_focused = 0;
-  const int row = m_editRow;
-  m_editRow = -1;
-  if (!m_editor || row < 0 || row >= GetItemCount()) return;
-  std::wstring text = m_editor->GetText();
-  m_editor->Close();
+  int row = -1;
+  std::wstring text;
+  if (!TakeEditText(row, text)) return;
   if (text.empty()) text = kDefaultDelay;
   const int delay = LeadingNumber(text);
   RecordItem& item = *m_rows[static_cast<size_t>(row)].item;
@@ -286,3 +240,13 @@ void CRecordList::HideEdit(int force) {
   SendMessageW(CN_EDITEND, 0, row);
   Redraw();
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CRecordList",
+                                                .atTopLevel = false,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = false,
+                                                .make = ControlFactory::MakeVisibleOnly<CRecordList>});
+}  // namespace

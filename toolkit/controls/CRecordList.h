@@ -20,10 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "toolkit/controls/RowListPanel.h"
-
-class InPlaceEdit;
-class MImageList;
+#include "toolkit/controls/EditableRowList.h"
 
 struct RecordItem {
   CString text;  // the key name (first column)
@@ -33,7 +30,7 @@ struct RecordItem {
   CRect rect;    // the row in the list's row picture, set while drawing
 };
 
-class CRecordList : public RowListPanel {
+class CRecordList : public EditableRowList {
  public:
   static constexpr int kKeyDown = 2;
   static constexpr int kKeyUp = 3;
@@ -57,9 +54,6 @@ class CRecordList : public RowListPanel {
   // selection keeps its index.
   int SwapItem(int a, int b);
   std::vector<RecordItem*> GetRecordItems() const;
-  void SetItemHeight(int height) { m_itemHeight = height > 0 ? height : m_itemHeight; }
-  // Kept for the application; rows carry no pictures.
-  void SetImageList(MImageList* list) { m_imageList = list; }
   void EnableEdit(int enable) { m_editEnabled = enable; }
   // The words of the kind column for key-down and key-up rows; the rows
   // are drawn again with them.
@@ -73,14 +67,10 @@ class CRecordList : public RowListPanel {
   // Ends an edit: the text (empty counts as 10) becomes the delay, and a
   // changed delay is reported with CN_EDITEND.  Without force it does
   // nothing while the edited row is still the selection.
-  void HideEdit(int force);
-  int GetEditRow() const { return m_editRow; }
-  // The delay editor once an edit has opened it (null before).
-  InPlaceEdit* GetEditor() const { return m_editor.get(); }
+  void HideEdit(int force) override;
   // Where the delay editor sits for a row (window coordinates).
   CRect GetDelayEditRect(int index) const;
 
-  void InitControl(PaintManager* manager) override;
   void DrawControl(Canvas& dc, CRect clip) override;
   int SetControlFocus(int focus) override;
   void SetControlEnabled(int enabled) override;
@@ -88,7 +78,6 @@ class CRecordList : public RowListPanel {
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlLButtonDblClk(unsigned flags, CPoint point) override;
   int OnControlRButtonUp(unsigned flags, CPoint point) override;
-  int OnControlScroll(int kind, unsigned down, CPoint point) override;
 
  protected:
   void OnRowChosenByKey(int row) override;
@@ -101,7 +90,6 @@ class CRecordList : public RowListPanel {
   int RowCount() const override { return GetItemCount(); }
   // Each row keeps its own picture (Row, below); this marks them all stale.
   void InvalidateRows() override;
-  void CloseEditor() override;
 
   // Each row keeps its own picture on a transparent background, so a wheel
   // step only draws a row that comes into view for the first time and
@@ -113,13 +101,10 @@ class CRecordList : public RowListPanel {
     int lit = 0;  // 0 plain, 1 hover frame, 2 selection frame, as drawn
   };
   std::vector<Row> m_rows;
-  int m_editRow = -1;
-  MImageList* m_imageList = nullptr;
   ARGB m_hoverFrame;
   ARGB m_selectFrame;
   ARGB m_highlightText = 0xFFFFFFFF;
   int m_editEnabled = 1;
   CString m_keyDownText = L"Key Down";
   CString m_keyUpText = L"Key Up";
-  std::unique_ptr<InPlaceEdit> m_editor;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 
 CirclePalette::CirclePalette(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
@@ -130,11 +131,8 @@ int CirclePalette::OnControlLButtonUp(unsigned flags, CPoint point) {
 
 void CirclePalette::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width(), h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
+  DrawCached(dc, [&](Canvas& cache) {
+    const int w = m_rect.Width(), h = m_rect.Height();
     if (m_image && m_sliceWidth > 0) {
       cache.DrawCanvas(m_image->GetFrame(0), 0, 0, w, h, 0, 0, m_sliceWidth, m_imageHeight);
     }
@@ -145,6 +143,15 @@ void CirclePalette::DrawControl(Canvas& dc, CRect clip) {
       circle.Close();
       cache.StrokePath(circle, ring == 0 ? 0xFEFFFFFF : 0xFE808080, 1);
     }
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  });
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"CirclePalette",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<CirclePalette>});
+}  // namespace

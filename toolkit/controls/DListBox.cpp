@@ -4,6 +4,7 @@
 
 #include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/core/CScrollVertical.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/Manager.h"
@@ -15,20 +16,13 @@ constexpr int kEditFrameMargin = 6;
 }  // namespace
 
 DListBox::DListBox(MObject* parent, unsigned id, CRect rect, int visible)
-    : RowListPanel(parent, id, rect, visible, 32, false),
+    : EditableRowList(parent, id, rect, visible, 32, false),
       m_hoverFill(Manager::GetSelectColor()),
       m_selectFill(Manager::GetSelectColor()) {
-  m_textColour = 0xFFFFFFFF;
   m_vAlign = 0;
-  m_tabStop = 1;
 }
 
 DListBox::~DListBox() = default;
-
-void DListBox::InitControl(PaintManager* manager) {
-  MPanel::InitControl(manager);
-  UpdateBar(false);
-}
 
 int DListBox::SetImage(const wchar_t* file, int states) {
   if (!file) return 0;
@@ -143,10 +137,6 @@ CRect DListBox::GetEditRect(int index) const {
   return CRect(row.left, top, row.right, top + height);
 }
 
-void DListBox::CloseEditor() {
-  if (m_editRow >= 0) HideEdit(1);
-}
-
 void DListBox::PaintRows(Canvas& picture, const RowScroll& s, int width) {
   const TextFont font = GetDrawFont();
   const TextFormat format = RowTextFormat();
@@ -252,28 +242,6 @@ int DListBox::OnControlRButtonUp(unsigned flags, CPoint point) {
   return 1;
 }
 
-int DListBox::OnControlScroll(int kind, unsigned down, CPoint point) {
-  (void)kind;
-  (void)point;
-  if (!Overflows()) return 0;
-  const bool moved = ScrollByRows(down == 1 ? kWheelRows : -kWheelRows);
-  if (moved) {
-    CloseEditor();
-    m_hover = -1;
-    Redraw();
-  }
-  return 1;
-}
-
-int DListBox::SetControlFocus(int focus) {
-  if (!focus && m_editRow >= 0) {
-    HideEdit(1);
-    Redraw();
-  }
-  MPanel::SetControlFocus(focus);
-  return 1;
-}
-
 void DListBox::SetRenameLimit(int characters, const CString& hint) {
   m_renameLimit = std::max(0, characters);
   m_limitHint = hint;
@@ -302,39 +270,28 @@ void DListBox::ShowLimitHint(bool show) {
 
 void DListBox::ShowEdit() {
   if (!m_renameEnabled || !m_enabled || m_curSel < 0) return;
-  if (!m_manager || !m_manager->GetPaintWnd()) return;
-  m_editRow = m_curSel;
-  if (!m_editor) {
-    m_editor = std::make_unique<InPlaceEdit>(m_manager->GetPaintWnd());
-    m_editor->SetLimitText(m_renameLimit);
-    m_editor->SetFont(GetDrawFont());
-    m_editor->SetColors(m_textColour, ArgbFromColorRef(m_editBack));
-    // Every way out of the editor commits what it holds (Escape has put the
-    // old text back by then, so nothing changes).
-    m_editor->SetOnEnd([this](InPlaceEdit::EndReason) { HideEdit(1); });
-    // The hint stays while the text is full and goes once there is room.
-    m_editor->SetOnLimit([this] { ShowLimitHint(true); });
-    m_editor->SetOnChange([this] {
-      if (m_limitHintShown && static_cast<int>(m_editor->GetText().size()) < m_renameLimit) ShowLimitHint(false);
-    });
-  }
-  if (!m_editor->Open(GetEditRect(m_editRow), m_rows[static_cast<size_t>(m_editRow)]->text)) {
-    m_editRow = -1;
-    return;
-  }
-  m_focused = 1;
-  Redraw();
+  const int row = m_curSel;
+  const bool opened = OpenEditor(row, GetEditRect(row), m_rows[static_cast<size_t>(row)]->text, m_renameLimit,
+                                 [this](InPlaceEdit& editor) {
+                                   editor.SetColors(m_textColour, ArgbFromColorRef(m_editBack));
+                                   // The hint stays while the text is full and goes once there is room.
+                                   editor.SetOnLimit([this] { ShowLimitHint(true); });
+                                   editor.SetOnChange([this] {
+                                     if (m_limitHintShown &&
+                                         static_cast<int>(m_editor->GetText().size()) < m_renameLimit) {
+                                       ShowLimitHint(false);
+                                     }
+                                   });
+                                 });
+  if (opened) Redraw();
 }
 
 void DListBox::HideEdit(int force) {
   if (!m_renameEnabled || (m_editRow == m_curSel && !force)) return;
-  m_focused = 0;
   ShowLimitHint(false);
-  const int row = m_editRow;
-  m_editRow = -1;
-  if (!m_editor || row < 0 || row >= GetItemCount()) return;
-  const std::wstring text = m_editor->GetText();
-  m_editor->Close();
+  int row = -1;
+  std::wstring text;
+  if (!TakeEditText(row, text)) return;
   ListBoxItem& item = *m_rows[static_cast<size_t>(row)];
   if (text != item.text) {
     item.text = text;
@@ -342,3 +299,13 @@ void DListBox::HideEdit(int force) {
   }
   Redraw();
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"DListBox",
+                                                .atTopLevel = false,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = false,
+                                                .make = ControlFactory::MakeVisibleOnly<DListBox>});
+}  // namespace

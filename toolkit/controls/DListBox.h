@@ -18,10 +18,7 @@
 #include <vector>
 
 #include "toolkit/core/Image.h"
-#include "toolkit/controls/RowListPanel.h"
-
-class InPlaceEdit;
-class MImageList;
+#include "toolkit/controls/EditableRowList.h"
 
 struct ListBoxItem {
   CString text;
@@ -34,7 +31,7 @@ struct ListBoxItem {
   CRect rect;     // the row in the list's row picture, set while drawing
 };
 
-class DListBox : public RowListPanel {
+class DListBox : public EditableRowList {
  public:
   DListBox(MObject* parent, unsigned id, CRect rect, int visible);
   ~DListBox() override;
@@ -66,8 +63,6 @@ class DListBox : public RowListPanel {
   int DeleteItem(int index);
   void DeleteAllItems();
   int SwapItem(int a, int b);
-  void SetImageList(MImageList* list) { m_imageList = list; }
-  void SetItemHeight(int height) { m_itemHeight = height > 0 ? height : m_itemHeight; }
   // Greys a row out (or back in); `tip` says why it cannot be chosen.
   // 0 for an invalid index.
   int SetItemDisabled(int index, bool disabled, const CString& tip);
@@ -84,28 +79,20 @@ class DListBox : public RowListPanel {
   // Ends a rename: a changed text replaces the row's and is reported with
   // CN_EDITEND.  Without force it does nothing while the renamed row is
   // still the selection.
-  void HideEdit(int force);
-  int GetEditRow() const { return m_editRow; }
-  // The rename editor once a rename has opened it (null before).
-  InPlaceEdit* GetEditor() const { return m_editor.get(); }
+  void HideEdit(int force) override;
   // Where the editor sits for a row (window coordinates).
   CRect GetEditRect(int index) const;
 
-  void InitControl(PaintManager* manager) override;
-  int SetControlFocus(int focus) override;
   int OnControlMouseMove(unsigned flags, CPoint point) override;
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlLButtonDblClk(unsigned flags, CPoint point) override;
   int OnControlRButtonUp(unsigned flags, CPoint point) override;
-  int OnControlScroll(int kind, unsigned down, CPoint point) override;
 
  protected:
   int RowCount() const override { return GetItemCount(); }
   void PaintRows(Canvas& picture, const RowScroll& s, int width) override;
-  void CloseEditor() override;
   void ShowLimitHint(bool show);
-
 
   std::vector<std::unique_ptr<ListBoxItem>> m_rows;
   int m_iconWidth = 50;
@@ -119,13 +106,10 @@ class DListBox : public RowListPanel {
   std::unique_ptr<Image> m_editFrame;
   int m_editFrameSlice = 0;
   int m_editFrameHeight = 0;
-  int m_editRow = -1;
   COLORREF m_editBack = 0x351806;
-  std::unique_ptr<InPlaceEdit> m_editor;
   int m_renameLimit = 10;
   CString m_limitHint;
   bool m_limitHintShown = false;
-  MImageList* m_imageList = nullptr;
   // The disabled row whose tip is shown (-1 none).
   int m_tipRow = -1;
 };

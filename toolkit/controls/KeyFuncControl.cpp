@@ -2,6 +2,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/DirectionalMove.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
@@ -252,10 +253,9 @@ void KeyFuncControl::DrawEntry(Canvas& canvas, size_t index, int state) {
 
 void KeyFuncControl::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width();
-  const int h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
+  DrawCached(dc, [&](Canvas& cache) {
+    const int w = m_rect.Width();
+    const int h = m_rect.Height();
     // Every entry in its normal state is drawn once into the base layer;
     // a repaint lays that over the background and draws again only the
     // few entries that are hovered, pressed or checked.
@@ -268,8 +268,6 @@ void KeyFuncControl::DrawControl(Canvas& dc, CRect clip) {
       m_baseKey = key;
       m_baseValid = true;
     }
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
     if (m_base.IsValid()) cache.DrawCanvas(m_base, 0, 0, w, h, 0, 0, w, h);
     const int count = static_cast<int>(m_items.size());
     for (int index : {m_hoverIndex, m_pressedIndex, m_checkedIndex}) {
@@ -280,6 +278,15 @@ void KeyFuncControl::DrawControl(Canvas& dc, CRect clip) {
       cache.CopyFrom(dc, r.left, r.top, r.Width(), r.Height(), m_rect.left + r.left, m_rect.top + r.top);
       DrawEntry(cache, static_cast<size_t>(index), state);
     }
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  });
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"KeyFuncControl",
+                                                .atTopLevel = false,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = false,
+                                                .make = ControlFactory::MakeVisibleOnly<KeyFuncControl>});
+}  // namespace

@@ -9,6 +9,7 @@
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/CKeyboardTips.h"
 #include "toolkit/controls/DirectionalMove.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
@@ -663,16 +664,8 @@ int KeyboardCtrl::OnControlRButtonUp(unsigned flags, CPoint point) {
 
 void KeyboardCtrl::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width();
-  const int h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    // The keys compose over whatever lies under the control.
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
-    DrawKeys(cache);
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  // The keys compose over whatever lies under the control.
+  DrawCached(dc, [this](Canvas& cache) { DrawKeys(cache); });
   DrawBand(dc);
 }
 
@@ -774,3 +767,13 @@ void KeyboardCtrl::DrawBand(Canvas& dc) {
   }
   dc.PopClip();
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"KeyboardCtrl",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = false,
+                                                .make = ControlFactory::MakeVisibleOnly<KeyboardCtrl>});
+}  // namespace

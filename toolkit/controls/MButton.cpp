@@ -2,6 +2,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlDrawing.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/SkinFolder.h"
@@ -131,5 +132,15 @@ void MButton::DrawIcon(Canvas& cache, const CRect& column, int state) const {
 
 void MButton::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  DrawStateCache(*this, dc, 4, ShownState(), [this](Canvas& cache, const CRect& column, int i) { DrawState(cache, column, i); });
+  DrawCached(dc, 4, ShownState(), [this](Canvas& cache, const CRect& column, int i) { DrawState(cache, column, i); });
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MButton",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakeTitled<MButton>});
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/CComboBoxList.h"
 #include "toolkit/controls/CComboBoxWnd.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
@@ -306,3 +307,13 @@ long MComboBox::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
 long MComboBox::OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   return OnMessage(id, code, wParam, lParam);
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MComboBox",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<MComboBox>});
+}  // namespace

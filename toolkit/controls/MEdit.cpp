@@ -3,6 +3,7 @@
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/controls/InPlaceEdit.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
@@ -254,7 +255,7 @@ void MEdit::DrawControl(Canvas& dc, CRect clip) {
   const CRect text = GetTextRect();
   const CRect textInControl(text.left - m_rect.left, text.top - m_rect.top, text.right - m_rect.left,
                             text.bottom - m_rect.top);
-  DrawStateCache(*this, dc, 3, m_state, [&](Canvas& cache, const CRect& column, int i) {
+  DrawCached(dc, 3, m_state, [&](Canvas& cache, const CRect& column, int i) {
     if (m_image && m_sliceWidth > 0) {
       MRender::DrawImageFrame(cache, m_image, column, i * m_sliceWidth, 0, m_sliceWidth, m_imageHeight,
                               m_frameMargin);
@@ -279,3 +280,13 @@ void MEdit::DrawControl(Canvas& dc, CRect clip) {
                   0, m_iconWidth, m_iconHeight);
   }
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MEdit",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakeTitled<MEdit>});
+}  // namespace

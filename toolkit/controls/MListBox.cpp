@@ -1,5 +1,6 @@
 #include "toolkit/controls/MListBox.h"
 
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 
 MListBox::MListBox(MObject* parent, unsigned id, CRect rect, int visible) : DListBox(parent, id, rect, visible) {
@@ -18,3 +19,13 @@ int MListBox::OnControlLButtonDblClk(unsigned flags, CPoint point) {
   }
   return 1;
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MListBox",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = false,
+                                                .make = ControlFactory::MakeVisibleOnly<MListBox>});
+}  // namespace

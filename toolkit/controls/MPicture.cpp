@@ -1,5 +1,6 @@
 #include "toolkit/controls/MPicture.h"
 
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/SkinFolder.h"
 
@@ -80,3 +81,13 @@ void MPicture::DrawControl(Canvas& dc, CRect clip) {
   }
   dc.PopClip();
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MPicture",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<MPicture>});
+}  // namespace

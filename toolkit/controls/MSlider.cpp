@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "platform/VirtualKeys.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/SkinFolder.h"
@@ -146,11 +147,8 @@ int MSlider::OnControlScroll(int kind, unsigned down, CPoint point) {
 
 void MSlider::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width(), h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
+  DrawCached(dc, [&](Canvas& cache) {
+    const int w = m_rect.Width(), h = m_rect.Height();
     const int offset = m_thumb.left - m_rect.left;
     if (m_image && m_imageHeight > 1) {
       const Canvas& track = m_image->GetFrame(0);
@@ -170,6 +168,15 @@ void MSlider::DrawControl(Canvas& dc, CRect clip) {
       format.vertical = TextAlign::Center;
       cache.DrawText(m_title + std::to_wstring(m_progress), CRect(0, 0, w, h), GetDrawFont(), format, m_textColour);
     }
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  });
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MSlider",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<MSlider>});
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "platform/UiScale.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/PaintManager.h"
 
@@ -399,3 +400,13 @@ void MTabCtrl::DrawControl(Canvas& dc, CRect clip) {
     dc.DrawCanvas(m_columns, item.rect.left, item.rect.top, w, h, sx, sy, w, h);
   }
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MTabCtrl",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakePlain<MTabCtrl>});
+}  // namespace

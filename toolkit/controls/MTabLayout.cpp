@@ -1,5 +1,7 @@
 #include "toolkit/controls/MTabLayout.h"
 
+#include "toolkit/core/ControlFactory.h"
+
 MTabLayout::MTabLayout(MObject* parent, unsigned id, CRect rect, int visible) : MPanel(parent, id, rect, visible) {
   m_states = 1;
   m_runTimer = 1;
@@ -17,3 +19,13 @@ int MTabLayout::OnControlScroll(int kind, unsigned down, CPoint point) {
   if (m_virtualHeight <= m_rect.Height()) return 0;
   return MPanel::OnControlScroll(kind, down, point);
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MTabLayout",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = false,
+                                                .takesEnabled = false,
+                                                .make = ControlFactory::MakeVisibleOnly<MTabLayout>});
+}  // namespace

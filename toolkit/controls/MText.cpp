@@ -1,5 +1,7 @@
 #include "toolkit/controls/MText.h"
 
+#include "toolkit/core/ControlFactory.h"
+
 
 MText::MText(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible)
     : MControlFont(parent, id, rect, title, visible, 0, 1) {}
@@ -101,15 +103,10 @@ void MText::DrawRuns(Canvas& dc, const CRect& rect, const TextFont& font) {
 
 void MText::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width(), h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    if (m_textBack) {
-      cache.ClearRect(CRect(0, 0, w, h), m_backColour);
-    } else {
-      cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
-    }
+  DrawCached(dc, [&](Canvas& cache) {
+    const int w = m_rect.Width(), h = m_rect.Height();
+    // A text with a background of its own covers what lies under it.
+    if (m_textBack) cache.ClearRect(CRect(0, 0, w, h), m_backColour);
     CRect textRect(0, 0, w, h);
     if (m_image && m_sliceWidth > 0) {
       const int y = (h - m_imageHeight) / 2;
@@ -131,6 +128,19 @@ void MText::DrawControl(Canvas& dc, CRect clip) {
       DrawTextShadowed(cache, m_title, textRect, font, GetDrawFormat(), m_textColour);
     }
     cache.PopClip();
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  });
 }
+
+namespace {
+// MText takes no enabled argument: it is never a pressed or wheel target.
+MControl* MakeText(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible, int) {
+  return new MText(parent, id, rect, title, visible);
+}
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MText",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = false,
+                                                .make = MakeText});
+}  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/UiScale.h"
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/Image.h"
 
@@ -145,3 +146,13 @@ void MenuItem::DrawControl(Canvas& dc, CRect clip) {
   dc.DrawCanvas(m_columns, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), column * m_rect.Width(), 0,
                 m_rect.Width(), m_rect.Height());
 }
+
+namespace {
+// The layout files and the dialogs make this control by name.
+const ControlFactory::Registration kRegistration({.name = L"MenuItem",
+                                                .atTopLevel = true,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakeTitled<MenuItem>});
+}  // namespace

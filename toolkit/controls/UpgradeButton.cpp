@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/MRender.h"
 
 UpgradeButton::UpgradeButton(MObject* parent, unsigned id, CRect rect, const wchar_t* title, int visible, int enabled)
@@ -67,3 +68,19 @@ void DownloadButton::DrawState(Canvas& cache, const CRect& column, int state) {
   const int filled = track.Width() * m_progress / 100;
   cache.FillRect(CRect(track.left, track.top, track.left + filled, track.bottom), 0xFF3CC85A);
 }
+
+namespace {
+// The layout files and the dialogs make these controls by name.
+const ControlFactory::Registration kUpgradeButtonRegistration({.name = L"UpgradeButton",
+                                                .atTopLevel = false,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakeTitled<UpgradeButton>});
+const ControlFactory::Registration kDownloadButtonRegistration({.name = L"DownloadButton",
+                                                .atTopLevel = false,
+                                                .inPanel = true,
+                                                .takesTitle = true,
+                                                .takesEnabled = true,
+                                                .make = ControlFactory::MakeTitled<DownloadButton>});
+}  // namespace

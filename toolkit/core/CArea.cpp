@@ -7,13 +7,9 @@ CArea::CArea(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
 
 void CArea::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
-  const int w = m_rect.Width();
-  const int h = m_rect.Height();
-  if (w <= 0 || h <= 0) return;
-  if (!GetUpdate() || !m_cache) {
-    Canvas& cache = UpdateMemDC(dc, w, h);
-    // The area composes over what was drawn before it.
-    cache.CopyFrom(dc, 0, 0, w, h, m_rect.left, m_rect.top);
+  DrawCached(dc, [&](Canvas& cache) {
+    const int w = m_rect.Width();
+    const int h = m_rect.Height();
     const CRect whole(0, 0, w, h);
     if (m_startTransparency != 0 || m_endTransparency != 0) {
       Canvas fill(w, h, cache.Scale());
@@ -29,8 +25,7 @@ void CArea::DrawControl(Canvas& dc, CRect clip) {
     } else {
       cache.ClearRect(whole, ArgbFromColorRef(m_fillColour));
     }
-  }
-  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, 0, 0);
+  });
 }
 
 void CArea::SetTransparent(int startPercent, int endPercent, DWORD colour) {

@@ -388,6 +388,30 @@ Canvas& MControl::UpdateMemDC(Canvas& dc, int cx, int cy) {
   return *m_cache;
 }
 
+void MControl::DrawCached(Canvas& dc, int states, int state, const CachedRender& render) {
+  const int w = m_rect.Width(), h = m_rect.Height();
+  if (w <= 0 || h <= 0 || states <= 0) return;
+  if (!m_cacheValid || !m_cache || m_cache->Width() != w * states || m_cache->Height() != h ||
+      m_cache->Scale() != dc.Scale()) {
+    Canvas& cache = UpdateMemDC(dc, w * states, h);
+    for (int i = 0; i < states; ++i) {
+      // Each column composes over whatever was drawn under the control.
+      cache.CopyFrom(dc, i * w, 0, w, h, m_rect.left, m_rect.top);
+      const CRect column(i * w, 0, (i + 1) * w, h);
+      // One column is the whole image: no clip needed to keep it in.
+      if (states > 1) cache.PushClip(column);
+      render(cache, column, i);
+      if (states > 1) cache.PopClip();
+    }
+  }
+  if (state < 0 || state >= states) state = 0;
+  dc.CopyFrom(*m_cache, m_rect.left, m_rect.top, w, h, state * w, 0);
+}
+
+void MControl::DrawCached(Canvas& dc, const std::function<void(Canvas& image)>& render) {
+  DrawCached(dc, 1, 0, [&render](Canvas& image, const CRect&, int) { render(image); });
+}
+
 Canvas& MControl::UpdateAnimateDC(Canvas& dc, int cx, int cy) {
   m_animationPending = 1;
   m_animationCache = std::make_unique<Canvas>(cx, cy, dc.Scale());

@@ -18,6 +18,7 @@
 // every manager record (periodic list, timers, hover, capture, focus,
 // tooltip) at once and is deleted when the dispatch ends.
 // Thread-safety: UI thread only.  Other threads post to the window.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -147,6 +148,18 @@ class MControl : public MObject {
   // The control's off-screen image, made current (valid) at cx x cy.
   Canvas& UpdateMemDC(Canvas& dc, int cx, int cy);
   Canvas& UpdateAnimateDC(Canvas& dc, int cx, int cy);
+  // How most controls draw: through their off-screen image.  When the
+  // image is stale (or no longer the control's size and resolution) it is
+  // made anew, `states` columns of the control's size side by side, each
+  // column first a copy of what lies under the control in dc and then
+  // painted by render(image, column, column's state).  Column `state` (0
+  // when out of range) is then copied to the control's place in dc, so a
+  // change of state alone only copies another column.  A control with no
+  // area draws nothing.
+  using CachedRender = std::function<void(Canvas& image, const CRect& column, int state)>;
+  void DrawCached(Canvas& dc, int states, int state, const CachedRender& render);
+  // The same with one column: render(image) paints the whole image.
+  void DrawCached(Canvas& dc, const std::function<void(Canvas& image)>& render);
   Canvas* GetMemDC() { return m_cache.get(); }
   Canvas* GetAnimateDC() { return m_animationCache.get(); }
   int IsAnimationPending() const { return m_animationPending; }
