@@ -32,12 +32,13 @@ RULES = [
      "the application core is linked into kestrelctl, which runs without a display"),
     (("tools/kestrelctl/",), WINDOW_SYSTEM, (),
      "kestrelctl runs on machines without a desktop"),
-    (("platform/linux/",), ("toolkit/", "app/") + CORE, ("platform/linux/ui/",),
-     "the platform layer serves the program and knows nothing of it"),
-    (("platform/linux/ui/",), ("app/",) + CORE, (),
-     "the window-system half of the platform layer serves the toolkit, not the program"),
+    (("platform/",), ("toolkit/", "app/") + CORE, (),
+     "the platform layer serves the toolkit and the program and knows neither"),
     (("toolkit/",), ("app/",) + CORE, (),
      "TaviUI is a toolkit of its own: it knows no keyboard and no application"),
+    (("toolkit/core/",), ("toolkit/controls/",), (),
+     "the toolkit's core knows no control: each control adds itself to the "
+     "class table from its own file (ControlFactory::Registration)"),
 ]
 
 # A page of the main window knows no other page: what one page's change
