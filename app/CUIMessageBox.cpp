@@ -1,6 +1,8 @@
 #include "app/CUIMessageBox.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "app/ControlAccess.h"
 #include "app/Language.h"
@@ -18,6 +20,26 @@ constexpr unsigned kFirstButton = 33;
 constexpr unsigned kNoButton = 34;
 constexpr int kWidth = 380;
 constexpr int kHeight = 200;
+// Above the message the title, below it the buttons.
+constexpr int kMessageMargin = 50;
+constexpr int kLineHeight = 22;
+// About the characters a line of the message holds at the box's width.
+constexpr std::size_t kLineCharacters = 38;
+
+// The box's height: the usual one, or more for a message of more lines
+// than it holds (counted from its line breaks and its length).
+int BoxHeight(const std::wstring& message) {
+  int lines = 0;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t end = message.find(L'\n', from);
+    const std::size_t length = (end == std::wstring::npos ? message.size() : end) - from;
+    lines += static_cast<int>(std::max<std::size_t>(1, (length + kLineCharacters - 1) / kLineCharacters));
+    if (end == std::wstring::npos) break;
+    from = end + 1;
+  }
+  return std::max(kHeight, 2 * kMessageMargin + lines * kLineHeight);
+}
 constexpr ARGB kWhite = 0xFFFFFFFF;
 
 std::wstring Text(int id) { return GetLanguageString(kLanguageSection, id); }
@@ -45,12 +67,14 @@ int CUIMessageBox::OnInitDialog() {
 
 void CUIMessageBox::InitUI(CRect client) {
   SetLayeredWindow(1);
-  const int height = client.Height() / 2;
   const int middle = client.Width() / 2;
   MControl* title = CreateControl(L"MText", kTitleText, CRect(20, 15, client.right - 20, 40), m_title.c_str(), 1, 0);
   ui::SetAlign(title, 1, 4);
   ui::SetTextColour(title, kWhite);
-  MControl* message = CreateControl(L"MText", kMessageText, CRect(20, height - 30, client.right - 20, height + 30),
+  // Everything between the title and the buttons: a short message sits in
+  // the middle as it always has, a long one (an import's report) has room.
+  MControl* message = CreateControl(L"MText", kMessageText, CRect(20, kMessageMargin, client.right - 20,
+                                                                  client.bottom - kMessageMargin),
                                     m_message.c_str(), 1, 0);
   ui::SetAlign(message, 1, 4);
   ui::SetTextColour(message, kWhite);
@@ -105,16 +129,32 @@ long CUIMessageBox::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) 
   return MDialog::OnWindowMessage(msg, wParam, lParam);
 }
 
+namespace {
+
+// The messages of the boxes on screen, the innermost last (UI thread).
+std::vector<std::wstring>& ShownMessages() {
+  static std::vector<std::wstring> messages;
+  return messages;
+}
+
+}  // namespace
+
+std::wstring CUIMessageBox::ShownMessage() {
+  return ShownMessages().empty() ? std::wstring() : ShownMessages().back();
+}
+
 int ShowMessageBox(MWindow* owner, const std::wstring& message, const std::wstring& title, int style,
                    CUIMessageBox::DefaultButton defaultButton) {
   CUIMessageBox box(title, message, style, defaultButton);
   const platform::WindowHandle parent = owner ? owner->GetSafeHwnd() : 0;
   if (!box.Create(parent, CUIMessageBox::kWindowTitle,
                   platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN,
-                  platform::WS_EX_TOOLWINDOW, CRect(0, 0, kWidth, kHeight))) {
+                  platform::WS_EX_TOOLWINDOW, CRect(0, 0, kWidth, BoxHeight(message)))) {
     return 2;
   }
   box.CenterWindow(nullptr);
+  ShownMessages().push_back(message);
   const int result = box.ShowModal(1);
+  ShownMessages().pop_back();
   return result == 1 ? 1 : 2;
 }

@@ -22,6 +22,9 @@ class CUIMessageBox : public MDialog {
   enum class DefaultButton { First, No };
 
   CUIMessageBox(std::wstring title, std::wstring message, int style, DefaultButton defaultButton = DefaultButton::First);
+  // The message of the innermost box ShowMessageBox has on screen; empty
+  // while none shows.  What a box says can be read without its pixels.
+  static std::wstring ShownMessage();
   ~CUIMessageBox() override;
 
   int OnInitDialog() override;

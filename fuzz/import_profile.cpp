@@ -1,6 +1,6 @@
 // Feeds arbitrary file bytes to the profile and macro imports on a real
 // store in a temporary folder.  Neither may crash, and an import either adds
-// exactly what it reports or leaves every table as it was.  A trigger makes
+// exactly what it reports or leaves every table as it was and says why.  A trigger makes
 // some values impossible to store, so that the fuzzer also reaches imports
 // that fail half-way.
 #include <stdlib.h>
@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ProfileImport profile = ImportProfile(fixture.store, path);
   const Fixture::Counts between = fixture.Take();
   if (!profile.imported) {
-    if (!(between == before)) {
-      abort();  // a failed import left rows behind
+    if (!(between == before) || profile.refusal.failure == ImportFailure::None) {
+      abort();  // a failed import left rows behind, or did not say why
     }
   } else if (between.profiles != before.profiles + 1 ||
              between.macros != before.macros + static_cast<int>(profile.macros.size()) ||
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const MacroImport macro = ImportMacro(fixture.store, path);
   const Fixture::Counts after = fixture.Take();
   if (!macro.imported) {
-    if (!(after == between)) {
+    if (!(after == between) || macro.refusal.failure == ImportFailure::None) {
       abort();
     }
   } else if (after.macros != between.macros + 1 || after.profiles != between.profiles ||

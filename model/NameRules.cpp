@@ -25,6 +25,17 @@ bool IsGeneratedName(const std::wstring& stored, const std::wstring& word) {
   return std::all_of(number.begin(), number.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
+// A character that steers how text is shown instead of being shown: the
+// C0 and C1 controls (line breaks, tabs, escapes that a terminal obeys),
+// the line and paragraph separators, and the marks, embeddings, overrides
+// and isolates that reorder the text around them (U+202E shows a name
+// backwards).
+bool IsLineControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; }
+
+bool IsDirectionControl(wchar_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -66,9 +77,16 @@ NameProblem CheckName(const std::wstring& name, const std::wstring& shown,
 }
 
 std::wstring FitName(const std::wstring& name) {
-  std::wstring fitted = name;
-  for (wchar_t& c : fitted) {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = L' ';
+  std::wstring fitted;
+  fitted.reserve(std::min(name.size(), static_cast<size_t>(kMaxNameLength) * 2));
+  for (wchar_t c : name) {
+    // A direction mark has no place of its own in the text, so it goes;
+    // a line break or a tab stood between words and becomes a space.
+    if (IsDirectionControl(c)) continue;
+    fitted.push_back(IsLineControl(c) ? L' ' : c);
+    // Names from files may be of any length; what is beyond the limit is
+    // cut below anyway.
+    if (fitted.size() > static_cast<size_t>(kMaxNameLength)) break;
   }
   return WithSuffix(fitted, L"");
 }
@@ -85,10 +103,7 @@ std::wstring UniqueName(const std::wstring& wanted, const std::vector<std::wstri
 }
 
 bool HasControlCharacter(const std::wstring& name) {
-  for (wchar_t c : name) {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
-  }
-  return false;
+  return std::any_of(name.begin(), name.end(), [](wchar_t c) { return IsLineControl(c) || IsDirectionControl(c); });
 }
 
 bool IsBlockedName(const std::wstring& text, const std::vector<std::wstring>& blockedWords) {

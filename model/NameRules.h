@@ -20,9 +20,9 @@ enum class NameProblem { None, Empty, ControlCharacter, Blocked, TooLong, Taken 
 NameProblem CheckName(const std::wstring& name, const std::wstring& shown,
                       const std::vector<std::wstring>& blockedWords, const std::vector<std::wstring>& taken);
 
-// A name made from outside text (a file name): control characters become
-// spaces, and it is cut to kMaxNameLength without trailing spaces.  Empty
-// stays empty.
+// A name made from outside text (a file name, a name in a file): control
+// characters become spaces, direction marks and overrides are removed, and
+// it is cut to kMaxNameLength without trailing spaces.  Empty stays empty.
 std::wstring FitName(const std::wstring& name);
 
 // `wanted` (fitted) when no entry of `taken` equals it, otherwise the first
@@ -40,7 +40,9 @@ std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wst
 bool IsBlockedName(const std::wstring& text, const std::vector<std::wstring>& blockedWords);
 
 // True when the name holds a control character (a line break, a tab, an
-// escape ...): such a name would break the lists and the exchange files.
+// escape ...) or a mark that changes the direction of the text around it
+// (U+202E and the like): such a name would break the lists, the exchange
+// files and the terminal, or show as other text than it is.
 bool HasControlCharacter(const std::wstring& name);
 
 // The words that profile and macro names may not contain: slurs and the

@@ -146,8 +146,8 @@ def main():
         wanted, shown = diagram(sys.argv[2]), diagram_in(sys.argv[3])
         if wanted == shown:
             return 0
-        print(f"{sys.argv[3]}: the diagram differs from the includes; replace it with the output of\n"
-              f"  scripts/check-includes.py --diagram .\n\n{wanted}", file=sys.stderr)
+        print(f"{sys.argv[3]}: the diagram differs from the includes; scripts/update-diagram.sh "
+              f"writes it anew:\n\n{wanted}", file=sys.stderr)
         return 1
     if len(sys.argv) < 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)

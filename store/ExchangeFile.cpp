@@ -1,6 +1,10 @@
 #include "store/ExchangeFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/TextConvert.h"
 
@@ -29,6 +33,14 @@ int ParseDecimal(const std::wstring& text) {
   return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
+FilePlayback ReadPlayback(const std::wstring& times, const std::wstring& delayType, const std::wstring& delayTime) {
+  FilePlayback playback;
+  if (!times.empty()) playback.times = ParseDecimal(times);
+  if (!delayType.empty()) playback.delayType = ParseDecimal(delayType);
+  if (!delayTime.empty()) playback.delayTime = ParseDecimal(delayTime);
+  return playback;
+}
+
 std::wstring NameFromFileName(const std::wstring& path) {
   const std::size_t slash = path.find_last_of(L'/');
   const std::wstring file = slash == std::wstring::npos ? path : path.substr(slash + 1);
@@ -40,6 +52,20 @@ bool FileLargerThan(const std::wstring& path, std::uintmax_t limit) {
   struct stat info {};
   if (::stat(platform::ToUtf8(path).c_str(), &info) != 0) return false;
   return static_cast<std::uintmax_t>(info.st_size) > limit;
+}
+
+ImportFailure CheckImportFile(const std::wstring& path, std::uintmax_t limit) {
+  // Non-blocking, so that a named pipe without a writer cannot hold the
+  // caller; a regular file does not care.
+  const int fd = ::open(platform::ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ImportFailure::Missing : ImportFailure::Unreadable;
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+  ::close(fd);
+  if (!known) return ImportFailure::Unreadable;
+  if (!S_ISREG(info.st_mode)) return ImportFailure::NotRegularFile;
+  if (static_cast<std::uintmax_t>(info.st_size) > limit) return ImportFailure::FileTooLarge;
+  return ImportFailure::None;
 }
 
 int ImportLimitText(ImportLimit limit, bool profileFile) {

@@ -40,6 +40,39 @@ enum class ImportLimit {
   TooManyProfiles,  // the store already holds the most profiles it may
 };
 
+// Why an import stored nothing, in the words the user is told (see
+// store/ImportReport.h).
+enum class ImportFailure {
+  None,
+  Missing,          // no file of that name
+  NotRegularFile,   // a pipe, a device or a folder: refused before reading
+  Unreadable,       // no permission, or reading failed
+  FileTooLarge,     // refused before it was read
+  NotExchangeFile,  // not well-formed XML, or another root element
+  BrokenRule,       // an item breaks a rule of the window; `ruleText` says which
+  TooManyProfiles,  // the store already holds the most profiles it may
+  StoreFailed,      // the store could not take it; nothing changed
+};
+
+// What the first item that broke a rule was and which rule it broke.
+struct ImportRefusal {
+  ImportFailure failure = ImportFailure::None;
+  int ruleText = 0;   // the rule's message (language text id)
+  int itemText = 0;   // kKeyItemText or kMacroItemText, 0 for none
+  std::wstring item;  // the key's label or the macro's name
+};
+
+// The language texts an import's messages are made of.
+inline constexpr int kKeyItemText = 1208;    // "key %s"
+inline constexpr int kMacroItemText = 1209;  // "macro %s"
+// A key of a profile file plays a macro the file does not hold.
+inline constexpr int kMissingMacroText = 1211;
+
+// Looks at `path` without reading it and without waiting on it (a FIFO is
+// opened non-blocking): None when it is a regular file of at most `limit`
+// bytes that may be read.
+ImportFailure CheckImportFile(const std::wstring& path, std::uintmax_t limit);
+
 // The language text (section KB.DIALOG) that tells the user why a limit
 // refused an import of a profile file or a macro file; 0 for None.
 int ImportLimitText(ImportLimit limit, bool profileFile);
@@ -52,6 +85,17 @@ bool FileLargerThan(const std::wstring& path, std::uintmax_t limit);
 // digits up to the first other character; empty or absent text is 0, and
 // values beyond the int range stop at its ends.
 int ParseDecimal(const std::wstring& text);
+
+// A macro's play options as a file gives them: an absent (or empty)
+// attribute takes what the macro page gives a new macro (played once, with
+// the recorded delays); a given one is read as it stands and checked by the
+// rules.
+struct FilePlayback {
+  int times = 1;
+  int delayType = 1;
+  int delayTime = 0;
+};
+FilePlayback ReadPlayback(const std::wstring& times, const std::wstring& delayType, const std::wstring& delayTime);
 
 // The name an imported profile or macro gets: the file's name without its
 // folder, cut before its first '.'; a name without any '.' is kept whole

@@ -48,6 +48,12 @@ RuleResult KeyAssignmentRules::Store(int profile, int keyCode, int type, int val
   assignment.macro_value2 = value2;
   assignment.macro_value3 = value3;
   assignment.macro_desc = description;
+  // A file's item keeps the layout fields it carries, so that a profile
+  // exported again gives the same file.
+  if (m_fileItem) {
+    assignment.layout_value = m_fileItem->layout_value;
+    assignment.layout_desc = m_fileItem->layout_desc;
+  }
   const int id = m_store.DbSaveKeyAssignment(assignment);
   // Nothing is added for an assignment without values: that is a restore.
   if (id > 0 || (value == 0 && value2 == 0)) return RuleResult::Done(id);
@@ -127,6 +133,44 @@ RuleResult KeyAssignmentRules::RestoreKey(int profile, int keyCode) {
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
   return Finish(transaction, Store(profile, keyCode, AssignmentType::None, 0, 0, 0, {}));
+}
+
+RuleResult KeyAssignmentRules::AssignFromFile(const KeyAssignment& item) {
+  m_fileItem = &item;
+  const RuleResult result = CheckedFileItem(item);
+  m_fileItem = nullptr;
+  return result;
+}
+
+RuleResult KeyAssignmentRules::CheckedFileItem(const KeyAssignment& item) {
+  constexpr int kLastKeyCode = 0xFF;
+  const int profile = item.profile;
+  const int key = item.key_code;
+  if (item.fn_layer != kFnLayer) return RuleResult::Refused(kOtherLayerText, kNoKeyTitle);
+  if (key <= 0 || key > kLastKeyCode) return RuleResult::Refused(kNoSuchKeyText, kNoKeyTitle);
+  if (key == kFnKeyCode) return RuleResult::Refused(kFnKeyText, kNoKeyTitle);
+  // An item without values assigns nothing (as the store takes it), of
+  // whatever type; it restores the key should the file name it twice.
+  if (item.macro_value == 0 && item.macro_value2 == 0) return Store(profile, key, AssignmentType::None, 0, 0, 0, {});
+  switch (item.macro_type) {
+    case AssignmentType::Disabled:
+      return Store(profile, key, AssignmentType::Disabled, 1, 0, 0, item.macro_desc);
+    case AssignmentType::Function:
+    case AssignmentType::HighFunction:
+      if (item.macro_value <= 0) break;
+      return CheckedFunction(profile, key, item.macro_value, item.macro_value2, item.macro_value3, item.macro_desc);
+    case AssignmentType::Macro:
+      return CheckedMacro(profile, key, item.macro_value, item.macro_desc);
+    case AssignmentType::Shortcut:
+      if (item.macro_value < 1 || item.macro_value > kShortcutCount) break;
+      if (CountAssignments(profile, AssignmentType::Macro, AssignmentType::Shortcut) >= kMaxMacroAssignments) {
+        return RuleResult::Refused(kMacroLimitText, kMacroLimitTitle);
+      }
+      return Store(profile, key, AssignmentType::Shortcut, item.macro_value, 0, 0, item.macro_desc);
+    default:
+      break;
+  }
+  return RuleResult::Refused(kUnknownFunctionText, kNoKeyTitle);
 }
 
 RuleResult KeyAssignmentRules::CheckMacroRoom(int profile) {

@@ -35,6 +35,13 @@ constexpr int kMaxFunctionAssignments = 12;
 constexpr int kMaxMacroAssignments = 12;
 constexpr int kShortcutCount = 15;
 
+// The messages of the refusals only a file can run into (the window and
+// the command line cannot even ask for these), as language text ids.
+constexpr int kOtherLayerText = 1210;
+constexpr int kUnknownFunctionText = 1212;
+constexpr int kFnKeyText = 1215;
+constexpr int kNoSuchKeyText = 1216;
+
 class KeyAssignmentRules {
  public:
   explicit KeyAssignmentRules(SettingsStore& store) : m_store(store) {}
@@ -55,6 +62,15 @@ class KeyAssignmentRules {
   static bool IsSoftwareAction(int type) {
     return type >= AssignmentType::StartProgram && type <= AssignmentType::SwitchProfile;
   }
+  // One key item of a profile file, through the same checks and limits as
+  // the operations above, run inside the caller's transaction (the import
+  // checks every item of a file in one).  A macro item must already carry
+  // the id of a macro in the store.  Refused, with a message that fits a
+  // file, for another Fn layer, a code that names no key, the Fn key, a
+  // type this program does not make, and software actions (their program,
+  // address or text is not in the file; the caller leaves them out).  An
+  // item of type 0 with no values assigns nothing.
+  RuleResult AssignFromFile(const KeyAssignment& item);
   // Removes the key's assignment: the key does its default again.
   RuleResult RestoreKey(int profile, int keyCode);
   // Whether the profile has room for one more macro or numbered function
@@ -71,5 +87,10 @@ class KeyAssignmentRules {
   RuleResult Store(int profile, int keyCode, int type, int value, int value2, int value3,
                    const std::wstring& description);
 
+  RuleResult CheckedFileItem(const KeyAssignment& item);
+
   SettingsStore& m_store;
+  // While AssignFromFile runs: the file's item, whose layout fields Store
+  // keeps.
+  const KeyAssignment* m_fileItem = nullptr;
 };

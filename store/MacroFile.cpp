@@ -1,5 +1,7 @@
 #include "store/MacroFile.h"
 
+#include "macros/MacroRules.h"
+#include "model/NameRules.h"
 #include "store/MacroItems.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
@@ -41,52 +43,59 @@ ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int mac
 }
 
 MacroImport ImportMacro(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {
-  if (FileLargerThan(path, kMaxMacroFileBytes)) {
-    MacroImport refused;
-    refused.limit = ImportLimit::FileTooLarge;
-    return refused;
-  }
+  const auto refused = [](ImportFailure failure, ImportLimit limit = ImportLimit::None) {
+    MacroImport result;
+    result.limit = limit;
+    result.refusal.failure = failure;
+    return result;
+  };
+  // Looked at before reading, so that neither a pipe nor a huge file is read.
+  const ImportFailure file = CheckImportFile(path, kMaxMacroFileBytes);
+  if (file == ImportFailure::FileTooLarge) return refused(file, ImportLimit::FileTooLarge);
+  if (file != ImportFailure::None) return refused(file);
   XmlDocument document;
-  if (!document.LoadFile(path) || !document.FindElement(L"macro")) {
-    return {};
-  }
+  if (!document.LoadFile(path) || !document.FindElement(L"macro")) return refused(ImportFailure::NotExchangeFile);
   document.EnterElement();
   // The macro's own name in the file is not used: it is named after the file.
   document.FindElement(L"macroinfo");
   Macro macro;
-  macro.name = NameFromFileName(path);
-  macro.play_times = ParseDecimal(document.GetAttribute(L"times"));
-  macro.delay_type = ParseDecimal(document.GetAttribute(L"type"));
-  macro.delay_time = ParseDecimal(document.GetAttribute(L"delaytime"));
+  macro.name = FitName(NameFromFileName(path));
+  const FilePlayback playback = ReadPlayback(document.GetAttribute(L"times"), document.GetAttribute(L"type"),
+                                             document.GetAttribute(L"delaytime"));
+  macro.play_times = playback.times;
+  macro.delay_type = playback.delayType;
+  macro.delay_time = playback.delayTime;
   macro.link_count = 0;
+  std::vector<MacroEvent> events;
+  if (document.FindElement(L"macroitems")) {
+    document.EnterElement();
+    if (!ReadMacroItems(document, kMaxImportedMacroEvents, events)) {
+      MacroImport result = refused(ImportFailure::BrokenRule, ImportLimit::TooManyEvents);
+      result.refusal.ruleText = ImportLimitText(ImportLimit::TooManyEvents, false);
+      return result;
+    }
+  }
+  // The same ranges the macro page keeps to.
+  const RuleResult checked = MacroRules::CheckPlayback(macro, events);
+  if (!checked.Ok()) {
+    MacroImport result = refused(ImportFailure::BrokenRule);
+    result.refusal.ruleText = checked.textId;
+    return result;
+  }
 
   SQLiteAutoTransaction transaction(&store);
-  if (transaction.Failed()) {
-    return {};
-  }
+  if (transaction.Failed()) return refused(ImportFailure::StoreFailed);
   MacroImport result;
   // Chosen inside the transaction, so that no other program takes the name
   // between the choice and the insert.
   if (naming.macroName) macro.name = naming.macroName(macro.name);
   result.macro_id = store.DbInsertMacro(macro);
   result.name = macro.name;
-  if (result.macro_id <= 0) {
+  if (result.macro_id <= 0 || !StoreMacroEvents(store, result.macro_id, std::move(events))) {
     transaction.Fail();
-    return {};
+    return refused(ImportFailure::StoreFailed);
   }
-  if (document.FindElement(L"macroitems")) {
-    document.EnterElement();
-    const MacroItemsResult stored = StoreMacroItems(document, store, result.macro_id, kMaxImportedMacroEvents);
-    if (stored != MacroItemsResult::Stored) {
-      transaction.Fail();
-      MacroImport refused;
-      if (stored == MacroItemsResult::TooMany) refused.limit = ImportLimit::TooManyEvents;
-      return refused;
-    }
-  }
-  if (!transaction.End()) {
-    return {};
-  }
+  if (!transaction.End()) return refused(ImportFailure::StoreFailed);
   result.imported = true;
   return result;
 }

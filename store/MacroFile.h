@@ -12,14 +12,16 @@
 class SettingsStore;
 
 struct MacroImport {
-  // False when the file was missing, not well-formed, had another root, or
-  // the store failed; then nothing at all was stored.
+  // False when the file was missing, unreadable, not well-formed, had
+  // another root, broke a rule of the macro page (MacroRules) or the store
+  // failed; then nothing at all was stored, and `refusal` says why.
   bool imported = false;
   int macro_id = 0;
   std::wstring name;  // as stored: from the file name, through the naming
   // Set when a limit refused the file (larger than kMaxMacroFileBytes, or
   // more than kMaxImportedMacroEvents events).
   ImportLimit limit = ImportLimit::None;
+  ImportRefusal refusal;
 };
 
 ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId);

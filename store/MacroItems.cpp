@@ -14,13 +14,11 @@ void AddMacroItems(XmlDocument& document, const std::vector<MacroEvent>& events)
   }
 }
 
-MacroItemsResult StoreMacroItems(XmlDocument& document, SettingsStore& store, int macroId, int maxEvents) {
-  // Read first, so that a macro over the limit stores nothing at all.
-  std::vector<MacroEvent> events;
+bool ReadMacroItems(XmlDocument& document, int maxEvents, std::vector<MacroEvent>& events) {
+  events.clear();
   while (document.FindElement(L"item")) {
-    if (static_cast<int>(events.size()) >= maxEvents) return MacroItemsResult::TooMany;
+    if (static_cast<int>(events.size()) >= maxEvents) return false;
     MacroEvent event;
-    event.macro_id = macroId;
     event.record_index = static_cast<int>(events.size());
     event.desc = document.GetAttribute(L"desc");
     event.type = ParseDecimal(document.GetAttribute(L"type"));
@@ -28,8 +26,13 @@ MacroItemsResult StoreMacroItems(XmlDocument& document, SettingsStore& store, in
     event.delay_time = ParseDecimal(document.GetAttribute(L"delay_time"));
     events.push_back(std::move(event));
   }
-  for (const MacroEvent& event : events) {
-    if (store.DbAddMacroEvent(event) == 0) return MacroItemsResult::Failed;
+  return true;
+}
+
+bool StoreMacroEvents(SettingsStore& store, int macroId, std::vector<MacroEvent> events) {
+  for (MacroEvent& event : events) {
+    event.macro_id = macroId;
+    if (store.DbAddMacroEvent(event) == 0) return false;
   }
-  return MacroItemsResult::Stored;
+  return true;
 }

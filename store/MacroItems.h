@@ -11,14 +11,11 @@ class XmlDocument;
 // Adds an `item` per event at the cursor, which must be inside `macroitems`.
 void AddMacroItems(XmlDocument& document, const std::vector<MacroEvent>& events);
 
-enum class MacroItemsResult {
-  Stored,
-  // More items than a macro may hold: nothing was stored.
-  TooMany,
-  // The store refused one.
-  Failed,
-};
+// Reads every `item` after the cursor as an event, numbered 0, 1, 2 … in
+// file order (macro_id left 0).  False, with `events` incomplete, when there
+// are more than `maxEvents`: a macro cannot hold them.
+bool ReadMacroItems(XmlDocument& document, int maxEvents, std::vector<MacroEvent>& events);
 
-// Stores every `item` after the cursor as an event of `macroId`, numbered
-// 0, 1, 2 … in file order, when there are at most `maxEvents` of them.
-MacroItemsResult StoreMacroItems(XmlDocument& document, SettingsStore& store, int macroId, int maxEvents);
+// Stores `events` as the events of `macroId`; false when the store refused
+// one (the caller's transaction then rolls back).
+bool StoreMacroEvents(SettingsStore& store, int macroId, std::vector<MacroEvent> events);

@@ -1,9 +1,11 @@
 #include "store/ProfileFile.h"
 
-#include "store/ProfileRules.h"
-
 #include <map>
 
+#include "macros/MacroRules.h"
+#include "model/KeyCodes.h"
+#include "model/NameRules.h"
+#include "store/KeyAssignmentRules.h"
 #include "store/MacroItems.h"
 #include "store/ProfileRules.h"
 #include "store/SQLiteAutoTransaction.h"
@@ -61,47 +63,64 @@ KeyAssignment ReadKeyItem(const XmlDocument& document, int profile) {
   return a;
 }
 
-// The first pass over the root's children: the macros.  Fills `mapped`
-// (file macro id → new id) and the result's list; false when the store
-// refused something.
-bool ImportMacros(XmlDocument& document, SettingsStore& store, const std::vector<Macro>& existing,
-                  const ImportNaming& naming, std::map<int, int>& mapped, std::map<int, std::wstring>& names,
-                  ProfileImport& result) {
+// A macro as the file holds it, read and checked before anything is stored.
+struct FileMacro {
+  int fileId = 0;
+  Macro macro;
+  std::vector<MacroEvent> events;
+};
+
+ImportRefusal Broken(const RuleResult& rule, int itemText, const std::wstring& item) {
+  ImportRefusal refusal;
+  refusal.failure = ImportFailure::BrokenRule;
+  refusal.ruleText = rule.textId;
+  refusal.itemText = itemText;
+  refusal.item = item;
+  return refusal;
+}
+
+std::wstring KeyName(int keyCode) {
+  const std::wstring label = keyCode > 0 && keyCode <= 0xFF ? KeyCodeLabel(keyCode) : std::wstring();
+  return label.empty() ? std::to_wstring(keyCode) : label;
+}
+
+// The first pass over the root's children: every macro, read and checked.
+// False with `refusal` set when one breaks a rule.
+bool ReadMacros(XmlDocument& document, std::vector<FileMacro>& macros, ProfileImport& result) {
   while (document.FindElement(L"macroinfo")) {
-    const std::wstring name = document.GetAttribute(L"name");
-    const int fileId = ParseDecimal(document.GetAttribute(L"macro_id"));
-    bool known = false;
-    for (const Macro& macro : existing) {
-      known = known || (macro.macro_id == fileId && macro.name == name);
-    }
-    // A macro played by two keys is in the file twice; the second copy
-    // would only be an orphan nobody plays.
-    if (known || mapped.count(fileId) != 0) {
-      continue;
-    }
-    Macro macro;
-    macro.name = naming.macroName ? naming.macroName(name) : name;
-    macro.play_times = ParseDecimal(document.GetAttribute(L"times"));
-    macro.delay_type = ParseDecimal(document.GetAttribute(L"type"));
-    macro.delay_time = ParseDecimal(document.GetAttribute(L"delaytime"));
-    const int id = store.DbInsertMacro(macro);
-    if (id <= 0) {
-      return false;
-    }
-    mapped[fileId] = id;
-    names[fileId] = macro.name;
-    result.macros.push_back({id, macro.name});
+    FileMacro read;
+    read.fileId = ParseDecimal(document.GetAttribute(L"macro_id"));
+    read.macro.name = document.GetAttribute(L"name");
+    const FilePlayback playback = ReadPlayback(document.GetAttribute(L"times"), document.GetAttribute(L"type"),
+                                               document.GetAttribute(L"delaytime"));
+    read.macro.play_times = playback.times;
+    read.macro.delay_type = playback.delayType;
+    read.macro.delay_time = playback.delayTime;
     document.EnterElement();
     if (document.FindElement(L"macroitems")) {
       document.EnterElement();
-      const MacroItemsResult stored = StoreMacroItems(document, store, id, kMaxImportedMacroEvents);
-      if (stored != MacroItemsResult::Stored) {
-        if (stored == MacroItemsResult::TooMany) result.limit = ImportLimit::TooManyEvents;
+      if (!ReadMacroItems(document, kMaxImportedMacroEvents, read.events)) {
+        result.limit = ImportLimit::TooManyEvents;
+        result.refusal.failure = ImportFailure::BrokenRule;
+        result.refusal.ruleText = ImportLimitText(ImportLimit::TooManyEvents, true);
+        result.refusal.itemText = kMacroItemText;
+        result.refusal.item = FitName(read.macro.name);
         return false;
       }
       document.LeaveElement();
     }
     document.LeaveElement();
+    // A macro played by two keys is in the file twice; the second copy
+    // would only be an orphan nobody plays.
+    bool seen = false;
+    for (const FileMacro& earlier : macros) seen = seen || earlier.fileId == read.fileId;
+    if (seen) continue;
+    const RuleResult checked = MacroRules::CheckPlayback(read.macro, read.events);
+    if (!checked.Ok()) {
+      result.refusal = Broken(checked, kMacroItemText, FitName(read.macro.name));
+      return false;
+    }
+    macros.push_back(std::move(read));
   }
   return true;
 }
@@ -159,77 +178,105 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
 }
 
 ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {
-  const auto refused = [](ImportLimit limit) {
+  const auto refused = [](ImportFailure failure, ImportLimit limit = ImportLimit::None) {
     ProfileImport result;
     result.limit = limit;
+    result.refusal.failure = failure;
     return result;
   };
-  if (FileLargerThan(path, kMaxProfileFileBytes)) {
-    return refused(ImportLimit::FileTooLarge);
-  }
+  // Looked at before reading, so that neither a pipe nor a huge file is read.
+  const ImportFailure file = CheckImportFile(path, kMaxProfileFileBytes);
+  if (file == ImportFailure::FileTooLarge) return refused(file, ImportLimit::FileTooLarge);
+  if (file != ImportFailure::None) return refused(file);
   XmlDocument document;
   if (!document.LoadFile(path) || !document.FindElement(L"profile")) {
-    return {};
+    return refused(ImportFailure::NotExchangeFile);
   }
-  // Everything the import stores goes in one transaction: a file that fails
-  // half-way leaves the store as it was.
+  // Everything is read and the macros checked before the store is touched.
+  ProfileImport result;
+  std::vector<FileMacro> macros;
+  document.EnterElement();
+  if (!ReadMacros(document, macros, result)) return result;
+
+  // The second pass reads the assignments from the start of the root again,
+  // so macros may stand before or after `keyitems`.
+  document.ResetPos();
+  document.FindElement(L"profile");
+  document.EnterElement();
+  document.FindElement(L"profileinfo");
+  std::vector<KeyAssignment> keys;
+  if (document.FindElement(L"keyitems")) {
+    document.EnterElement();
+    while (document.FindElement(L"item")) keys.push_back(ReadKeyItem(document, 0));
+  }
+
+  // Everything the import stores goes in one transaction: a file that
+  // breaks a rule or fails half-way leaves the store as it was.
   SQLiteAutoTransaction transaction(&store);
-  if (transaction.Failed()) {
-    return {};
-  }
+  if (transaction.Failed()) return refused(ImportFailure::StoreFailed);
+  const auto fail = [&transaction](ProfileImport refusal) {
+    transaction.Fail();
+    return refusal;
+  };
   // Counted inside the transaction, so that no other program adds one
   // between the count and the insert.
   std::vector<Profile> profiles;
   store.DbListProfiles(profiles);
   if (profiles.size() >= static_cast<std::size_t>(kMaxProfiles)) {
-    transaction.Fail();
-    return refused(ImportLimit::TooManyProfiles);
+    return fail(refused(ImportFailure::TooManyProfiles, ImportLimit::TooManyProfiles));
   }
-  ProfileImport result;
-  std::vector<Macro> existing;
-  store.DbListMacros(existing);
+  result.name = naming.profileName ? naming.profileName(NameFromFileName(path)) : FitName(NameFromFileName(path));
+  result.profile = store.DbAddProfile({0, result.name, L"", 0, 0});
+  if (result.profile <= 0) return fail(refused(ImportFailure::StoreFailed));
+
+  // Every macro of the file is added as a new one: the keys of a shared
+  // profile play what its author recorded, never a macro of this store that
+  // happens to have the same name or id.
   std::map<int, int> mapped;
   std::map<int, std::wstring> names;
-  document.EnterElement();
-  if (!ImportMacros(document, store, existing, naming, mapped, names, result)) {
-    transaction.Fail();
-    return refused(result.limit);
+  for (FileMacro& read : macros) {
+    read.macro.macro_id = 0;
+    read.macro.link_count = 0;
+    read.macro.name = naming.macroName ? naming.macroName(read.macro.name) : FitName(read.macro.name);
+    const int id = store.DbInsertMacro(read.macro);
+    if (id <= 0 || !StoreMacroEvents(store, id, read.events)) return fail(refused(ImportFailure::StoreFailed));
+    mapped[read.fileId] = id;
+    names[read.fileId] = read.macro.name;
+    result.macros.push_back({id, read.macro.name});
   }
 
-  // The second pass reads the assignments from the start of the root again,
-  // so macros may stand before or after `keyitems`.
-  XmlDocument& again = document;
-  again.ResetPos();
-  again.FindElement(L"profile");
-  again.EnterElement();
-  again.FindElement(L"profileinfo");
-  result.name = naming.profileName ? naming.profileName(NameFromFileName(path)) : NameFromFileName(path);
-  result.profile = store.DbAddProfile({0, result.name, L"", 0, 0});
-  if (result.profile <= 0) {
-    transaction.Fail();
-    return {};
-  }
-  if (again.FindElement(L"keyitems")) {
-    again.EnterElement();
-    while (again.FindElement(L"item")) {
-      KeyAssignment a = ReadKeyItem(again, result.profile);
-      if (a.macro_type == kMacroAssignmentType) {
-        const auto found = mapped.find(a.macro_value);
-        if (found != mapped.end()) {
-          a.macro_desc = names[a.macro_value];
-          a.macro_value = found->second;
-        }
+  KeyAssignmentRules rules(store);
+  for (KeyAssignment& a : keys) {
+    a.profile = result.profile;
+    const std::wstring item = KeyName(a.key_code);
+    if (KeyAssignmentRules::IsSoftwareAction(a.macro_type) && a.fn_layer == 0) {
+      // The program, address or text such a key uses is not in the file,
+      // and the id it carries names a row of the exporting store: the key
+      // is left as it is rather than bound to whatever this store holds.
+      ++result.leftOut;
+      continue;
+    }
+    if (a.macro_type == kMacroAssignmentType) {
+      const auto found = mapped.find(a.macro_value);
+      if (found == mapped.end()) {
+        ProfileImport refusal = refused(ImportFailure::BrokenRule);
+        refusal.refusal = Broken(RuleResult::Refused(kMissingMacroText, 0), kKeyItemText, item);
+        return fail(refusal);
       }
-      store.DbSaveKeyAssignment(a);
-      if (transaction.Failed()) {
-        return {};
-      }
+      a.macro_desc = names[a.macro_value];
+      a.macro_value = found->second;
+    }
+    const RuleResult assigned = rules.AssignFromFile(a);
+    if (transaction.Failed()) return fail(refused(ImportFailure::StoreFailed));
+    if (!assigned.Ok()) {
+      ProfileImport refusal = refused(assigned.outcome == RuleOutcome::Failed ? ImportFailure::StoreFailed
+                                                                              : ImportFailure::BrokenRule);
+      if (assigned.outcome != RuleOutcome::Failed) refusal.refusal = Broken(assigned, kKeyItemText, item);
+      return fail(refusal);
     }
   }
   store.DbSetCurrentProfile(result.profile);
-  if (!transaction.End()) {
-    return {};
-  }
+  if (!transaction.End()) return refused(ImportFailure::StoreFailed);
   result.imported = true;
   return result;
 }

@@ -19,8 +19,9 @@ struct ImportedMacro {
 };
 
 struct ProfileImport {
-  // False when the file was missing, not well-formed, had another root, or
-  // the store failed; then nothing at all was stored.
+  // False when the file was missing, unreadable, not well-formed, had
+  // another root, broke a rule or the store failed; then nothing at all
+  // was stored, and `refusal` says why.
   bool imported = false;
   int profile = 0;  // the new profile, made current
   std::wstring name;
@@ -30,14 +31,22 @@ struct ProfileImport {
   // macro over kMaxImportedMacroEvents events, or the store already holding
   // kMaxProfiles profiles.
   ImportLimit limit = ImportLimit::None;
+  ImportRefusal refusal;
+  // Keys of the file that start a program, open an address, type text or
+  // switch profiles: what they do is not in the file, so they were left
+  // without a function.
+  int leftOut = 0;
 };
 
 // Writes profile `profileId` under the name the page shows for it.
 ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int profileId,
                            const std::wstring& profileName);
 
-// Adds the file's macros (but not those the store already holds with the
-// same name and id) and a new profile named after the file with the file's
-// assignments, all in one transaction.  `naming` names the profile and the
-// macros added; a macro's key tips carry the name it was given.
+// Adds every macro of the file as a new macro (a file's "Macro 1" is its
+// own, whatever the store holds under that name or id) and a new profile
+// named after the file with the file's assignments, all in one
+// transaction.  Every item goes through the rules of the window
+// (KeyAssignmentRules, MacroRules); the first one that breaks a rule
+// refuses the whole file.  `naming` names the profile and the macros
+// added; a macro's key tips carry the name it was given.
 ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming = {});

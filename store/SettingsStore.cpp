@@ -92,7 +92,18 @@ bool SettingsStore::Open(const std::wstring& folder, const std::wstring& keyboar
   m_reported.clear();
   m_lastOpenChecked = false;
   m_opened = FileExists(m_path) ? OpenExisting() : CreateNew();
+  if (m_opened) AddLookupIndexes();
   return m_opened;
+}
+
+void SettingsStore::AddLookupIndexes() {
+  // Every macro's events are looked up by macro; without this index each
+  // lookup reads the whole event table, so listing 10,000 macros took
+  // seconds.  It is added beside the schema (whose text other builds
+  // share) and is kept by any build that opens the file.  A store that
+  // cannot be written is used without it.
+  sqlite3_exec(m_connection.Handle(), "CREATE INDEX IF NOT EXISTS macrorecordmacroindex ON t_macrorecord(macro_id);",
+               nullptr, nullptr, nullptr);
 }
 
 bool SettingsStore::Close() {

@@ -187,6 +187,7 @@ class SettingsStore {
 
   // Opening.
   bool OpenExisting();
+  void AddLookupIndexes();
   bool CreateNew();
   bool Configure();
   bool CreateSchema();

@@ -4,12 +4,14 @@
 // store/ProfileFile's.  UI thread.
 #include "app/CUIMessageBox.h"
 #include "app/FileChooser.h"
+#include "app/pages/BackgroundImport.h"
 #include "app/pages/PageHost.h"
 #include "toolkit/core/MDialog.h"
 #include "app/pages/CustomKeyPage.h"
 #include "device/DeviceTask.h"
 #include "macros/MacroRules.h"
 #include "model/NameRules.h"
+#include "store/ImportReport.h"
 #include "store/NameRefusal.h"
 #include "store/ProfileFile.h"
 #include "store/ProfileRules.h"
@@ -89,22 +91,29 @@ void CustomKeyPage::ImportProfileFile() {
 
 bool CustomKeyPage::ImportProfileFrom(const std::wstring& path) {
   // The profile and its macros get names no other one has, as the lists
-  // promise.
+  // promise.  The file is read, checked and stored off the UI thread.
   ProfileRules profiles = m_owner.Profiles();
   MacroRules macros = m_owner.Macros().Rules();
-  ImportNaming naming;
-  naming.profileName = [&profiles](const std::wstring& wanted) { return profiles.ImportedName(wanted); };
-  naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
-  const ProfileImport imported = ImportProfile(m_owner.Store(), path, naming);
-  if (imported.limit != ImportLimit::None) ShowMessage(ImportLimitText(imported.limit, true), kImportTitle);
-  if (!imported.imported) return false;
-  // The new macros join the macro page's list; the new profile, stored as
-  // the current one, is selected and sent.
-  m_owner.Macros().LoadMacroList();
-  m_owner.LoadProfileList();
-  EnableKeyboard(true);
-  WriteKeys();
-  return true;
+  SettingsStore& store = m_owner.Store();
+  ProfileImport imported;
+  RunWithWaitDialog(m_owner, [&] {
+    ImportNaming naming;
+    naming.profileName = [&profiles](const std::wstring& wanted) { return profiles.ImportedName(wanted); };
+    naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
+    imported = ImportProfile(store, path, naming);
+  });
+  if (imported.imported) {
+    // The new macros join the macro page's list; the new profile, stored as
+    // the current one, is selected and sent.
+    m_owner.Macros().LoadMacroList();
+    m_owner.LoadProfileList();
+    EnableKeyboard(true);
+    WriteKeys();
+  }
+  // Every import ends with a word: what was added, or why nothing was.
+  ShowMessageBox(&m_owner.Window(), ProfileImportMessage(path, imported, [this](int id) { return Text(id); }),
+                 Text(kImportTitle), CUIMessageBox::kStyleOk);
+  return imported.imported;
 }
 
 void CustomKeyPage::ExportProfileFile() {

@@ -11,6 +11,7 @@
 #include "app/pages/PageHost.h"
 #include "toolkit/core/MDialog.h"
 #include "app/MacroRecording.h"
+#include "app/pages/BackgroundImport.h"
 #include "app/TextIds.h"
 #include "device/DeviceTask.h"
 #include "macros/MacroRules.h"
@@ -18,6 +19,7 @@
 #include "model/NameRules.h"
 #include "platform/KeyNameSource.h"
 #include "platform/UiLoop.h"
+#include "store/ImportReport.h"
 #include "store/MacroFile.h"
 #include "store/NameRefusal.h"
 #include "store/SettingsStore.h"
@@ -699,19 +701,27 @@ void MacroPage::ExportMacro() {
 }
 
 bool MacroPage::ImportMacroFile(const std::wstring& path) {
+  // The file is read, checked and stored off the UI thread.
   MacroRules rules = Rules();
-  ImportNaming naming;
-  naming.macroName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
-  const MacroImport imported = ::ImportMacro(m_owner.Store(), path, naming);
-  if (imported.limit != ImportLimit::None) ShowMessage(ImportLimitText(imported.limit, false), kImportTitle);
-  if (!imported.imported) return false;
-  LoadMacroList();
-  // The list shows the macro just brought in.
-  if (DListBox* list = MacroList(); list && list->SetCurData(imported.macro_id) >= 0) {
-    ShowMacro(imported.macro_id);
-    list->UpdateControl(1);
+  SettingsStore& store = m_owner.Store();
+  MacroImport imported;
+  RunWithWaitDialog(m_owner, [&] {
+    ImportNaming naming;
+    naming.macroName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
+    imported = ::ImportMacro(store, path, naming);
+  });
+  if (imported.imported) {
+    LoadMacroList();
+    // The list shows the macro just brought in.
+    if (DListBox* list = MacroList(); list && list->SetCurData(imported.macro_id) >= 0) {
+      ShowMacro(imported.macro_id);
+      list->UpdateControl(1);
+    }
   }
-  return true;
+  // Every import ends with a word: what was added, or why nothing was.
+  ShowMessageBox(&m_owner.Window(), MacroImportMessage(path, imported, [this](int id) { return Text(id); }),
+                 Text(kImportTitle), CUIMessageBox::kStyleOk);
+  return imported.imported;
 }
 
 bool MacroPage::ExportMacroFile(const std::wstring& path) {

@@ -55,6 +55,8 @@ class PageHost {
   virtual void QueueTask(int task) = 0;
   virtual bool IsTaskWaiting(int task) const = 0;
   virtual void ShowWaitDialog() = 0;
+  // Closes the wait dialog shown now, if any.
+  virtual void CloseWaitDialog() = 0;
   // The firmware tool's download, which the worker runs.
   virtual FirmwareUpdate& FirmwareDownload() = 0;
 

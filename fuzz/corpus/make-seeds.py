@@ -46,6 +46,23 @@ write("import_profile", "macro.xml",
       '<macroinfo name="M" times="1" type="2" delaytime="0"/>\r\n'
       '<macroitems><item desc="A" type="2" value="65" delay_time="5"/>'
       '<item desc="A" type="3" value="65" delay_time="6"/></macroitems>\r\n</macro>\r\n')
+# Profile files that break one rule each (the Fn key assigned, a key that
+# plays a macro the file lacks, a play count out of range, a name with an
+# escape and a direction override), so that every refusal is reached.
+_strokes = ('<item desc="A" type="2" value="65" delay_time="5"/>'
+            '<item desc="A" type="3" value="65" delay_time="6"/>')
+for _name, _keys, _info in [
+        ("rule_fn.xml", '<item fn_layer="0" key_code="175" macro_type="2" macro_value="4"/>', 'times="1"'),
+        ("rule_missing_macro.xml", '<item fn_layer="0" key_code="58" macro_type="3" macro_value="9"/>', 'times="1"'),
+        ("rule_play_times.xml", '<item fn_layer="0" key_code="58" macro_type="3" macro_value="7"/>', 'times="1000"'),
+        ("rule_name.xml", '<item fn_layer="0" key_code="58" macro_type="3" macro_value="7"/>', 'times="1"'),
+]:
+    _macro_name = "Ev\x1b[2J\u202eil" if _name == "rule_name.xml" else "M"
+    write("import_profile", _name,
+          '<?xml version="1.0" encoding="UTF-8"?>\r\n<profile>\r\n<profileinfo name="p"/>\r\n'
+          '<keyitems>' + _keys + '</keyitems>\r\n'
+          '<macroinfo name="' + _macro_name + '" macro_id="7" ' + _info + ' type="1" delaytime="0">'
+          '<macroitems>' + _strokes + '</macroitems></macroinfo>\r\n</profile>\r\n')
 
 folder("language_file")
 copy("language_file", "data/language/1033.lan", "data/language/1055.lan")

@@ -171,6 +171,15 @@ bool AcceptanceTest::AnswerFileQuestion(const std::string& title, const std::str
   return WaitUntil([&] { return ShownWindows(title).empty(); }, kWaitMs);
 }
 
+bool AcceptanceTest::AnswerMessageBox() {
+  std::vector<ShownWindow> boxes;
+  if (!WaitUntil([&] { return !(boxes = ShownWindows("MessageBox")).empty(); }, kWaitMs)) return false;
+  const unsigned long box = boxes.front().id;
+  if (!WaitUntil([&] { return FocusedWindow() == box; }, kWaitMs)) return false;
+  Type(VirtualKey::Return);
+  return WaitUntil([] { return ShownWindows("MessageBox").empty(); }, kWaitMs);
+}
+
 uint32_t AcceptanceTest::Pixel(ClientPoint point) {
   if (!m_screen.Capture()) return 0;
   return m_screen.At(m_window.x + ToScreen(point.x), m_window.y + ToScreen(point.y));

@@ -67,6 +67,9 @@ class AcceptanceTest : public ::testing::Test {
   // it opens in) and presses Enter.  False when the question never showed
   // or stayed open.
   bool AnswerFileQuestion(const std::string& title, const std::string& suggested, const std::string& path);
+  // Waits for a message box (an import's report, a refusal) to take the
+  // keyboard and closes it with Enter.  False when none showed or it stayed.
+  bool AnswerMessageBox();
 
   // Pixels of the window as the screen shows them now.
   uint32_t Pixel(ClientPoint point);

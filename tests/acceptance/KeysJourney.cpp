@@ -86,6 +86,8 @@ TEST_F(KeysJourney, AnExportedProfileComesBackAsANewProfileThatReachesTheKeyboar
 
   Click(kImportProfile);
   ASSERT_TRUE(AnswerFileQuestion("Import", "", "game.xml"));
+  // The import says what it added.
+  ASSERT_TRUE(AnswerMessageBox());
   // A fourth row in the list, named after the file.
   ASSERT_TRUE(WaitUntil([&] { return CountBright(ProfileRowText(3)) > 20; }, kWaitMs)) << "no fourth profile listed";
   EXPECT_EQ(CountBright(ProfileRowText(4)), 0);

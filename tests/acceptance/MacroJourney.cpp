@@ -45,6 +45,8 @@ TEST_F(MacroJourney, TypedKeysAreRecordedShownStoredAndReachTheKeyboardOnAKey) {
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Path("home/exports/hi.xml")); }, kWaitMs));
   Click(kImportMacro);
   ASSERT_TRUE(AnswerFileQuestion("Import macro", "", "exports/hi.xml"));
+  // The import says what it added.
+  ASSERT_TRUE(AnswerMessageBox());
   EXPECT_TRUE(WaitUntil([&] { return CountBright({125, 88 + 32, 300, 104 + 32}) > 20; }, kWaitMs))
       << "no second macro in the list";
   const auto listed = nlohmann::json::parse(RunCtl({"macros", "list", "--json"}), nullptr, false);

@@ -154,6 +154,7 @@ TEST_F(NameJourney, AFileImportedTwiceGetsASecondName) {
     for (int i = 0; i < 2; ++i) {
       Click(list.import);
       ASSERT_TRUE(AnswerFileQuestion(list.question, "", "game.xml")) << list.what;
+      ASSERT_TRUE(AnswerMessageBox()) << list.what << ": the import said nothing";
       ASSERT_TRUE(WaitUntil([&] { return names().size() == before + i + 1; }, 5000)) << list.what;
     }
     const auto after = names();

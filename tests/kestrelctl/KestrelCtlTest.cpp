@@ -2,8 +2,10 @@
 // to the virtual keyboard, whose decoded state shows what arrived.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -480,6 +482,101 @@ TEST_F(KestrelCtlTest, ImportsOverALimitAreRefusedInTheLanguage) {
   EXPECT_EQ(refused.code, 4) << refused.err;
   EXPECT_NE(refused.err.find(Text(1055, 295)), std::string::npos) << refused.err;
   EXPECT_EQ(Json({"profiles", "list"}).size(), 200u);
+}
+
+// A profile file that breaks a rule the tool itself keeps is refused whole,
+// saying which item broke which rule; nothing is stored or sent.
+TEST_F(KestrelCtlTest, AProfileFileThatBreaksARuleIsRefusedSayingWhy) {
+  const std::string folder = m_runner.Home() + "/";
+  const std::string strokes = "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>"
+                              "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"0\"/>";
+  const auto file = [&](const std::string& name, const std::string& keys, const std::string& times) {
+    std::ofstream(folder + name, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"x\"/>\r\n<keyitems>\r\n"
+        << keys << "</keyitems>\r\n<macroinfo name=\"Fire\" macro_id=\"7\" times=\"" << times
+        << "\" type=\"1\" delaytime=\"0\">\r\n<macroitems>\r\n" << strokes << "</macroitems>\r\n</macroinfo>\r\n</profile>\r\n";
+    return folder + name;
+  };
+  const auto key = [](int code, int type, int value) {
+    return "<item fn_layer=\"0\" key_code=\"" + std::to_string(code) + "\" macro_type=\"" + std::to_string(type) +
+           "\" macro_value=\"" + std::to_string(value) + "\"/>\r\n";
+  };
+  std::string thirteen;
+  for (int code = 0x04; code < 0x04 + 13; ++code) thirteen += key(code, 3, 7);
+  struct Case {
+    std::string path;
+    std::string item;  // as the message names it
+    int rule;
+  };
+  const Case cases[] = {
+      {file("Fn.xml", key(0xAF, 2, 4), "1"), "Key FN", 1215},
+      {file("Thirteen.xml", thirteen, "1"), "Key M", 363},
+      {file("Thousand.xml", key(0x3A, 3, 7), "1000"), "Macro \"Fire\"", 1213},
+      {file("Missing.xml", key(0x3A, 3, 8), "1"), "Key F1", 1211},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const CtlResult result = m_runner.Run({"profile", "import", c.path});
+    EXPECT_EQ(result.code, 4) << result.err;
+    const std::string name = c.path.substr(folder.size());
+    EXPECT_NE(result.err.find(name + " was not imported"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.item + ": " + Text(1033, c.rule)), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(Json({"profiles", "list"}).size(), 3u);
+  EXPECT_TRUE(Json({"macros", "list"}).empty());
+  EXPECT_FALSE(State()["key_map"].contains(Slot(0x3A))) << State()["key_map"].dump();
+}
+
+// Names are shown as text: what a terminal would obey (an escape, a line
+// break that fakes a row, a direction override) is printed as its code.
+// Such names are refused when given and come out plain from files.
+TEST_F(KestrelCtlTest, NamesAreTextOnTheTerminal) {
+  Ok({"profiles", "list"});
+  {
+    SettingsStore store;
+    ASSERT_TRUE(store.Open(m_runner.UserDataFolder(),
+                           ReadConfiguration(platform::FromUtf8(KESTREL_RUNTIME_DIR)).keyboards.front().name));
+    // As a store written by an older build may hold them.
+    ASSERT_GT(store.DbAddMacro(L"Clear\x1B[2J\nFake row\u202Eexe.txt"), 0);
+    ASSERT_GT(store.DbAddProfile({0, L"Bell\a", L"", 0, 0}), 0);
+  }
+  const CtlResult macros = Ok({"macros", "list"});
+  EXPECT_EQ(std::count(macros.out.begin(), macros.out.end(), '\n'), 1) << macros.out;
+  EXPECT_NE(macros.out.find("Clear\\x1B[2J\\x0AFake row\\u202Eexe.txt"), std::string::npos) << macros.out;
+  const CtlResult profiles = Ok({"profiles", "list"});
+  EXPECT_NE(profiles.out.find("Bell\\x07\n"), std::string::npos) << profiles.out;
+  for (const std::string& out : {macros.out, profiles.out}) {
+    EXPECT_EQ(out.find_first_of("\x1B\a"), std::string::npos);
+    EXPECT_EQ(out.find("\xE2\x80\xAE"), std::string::npos);
+  }
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"macros", "add", "Evil\xE2\x80\xAEtxt.exe"}, {"profiles", "add", "Iso\xE2\x81\xA7late"}}) {
+    SCOPED_TRACE(args[1]);
+    EXPECT_EQ(m_runner.Run(args).code, 4);
+  }
+  EXPECT_EQ(Json({"macros", "list"}).size(), 1u);
+}
+
+// Standard input is read up to the size a profile or macro file may have:
+// an endless stream is refused without filling the temporary folder.  The
+// deadline only ends a tool that reads forever.
+TEST_F(KestrelCtlTest, StandardInputIsReadOnlyUpToTheImportLimit) {
+  const std::pair<const char*, int> cases[] = {{"profile", 545}, {"macros", 543}};
+  for (const auto& [command, text] : cases) {
+    SCOPED_TRACE(command);
+    const std::string err = m_runner.Home() + "/endless.err";
+    const std::string line = std::string("timeout 60 sh -c 'yes | exec \"$0\" ") + command + " import -' " +
+                             KESTREL_RUNTIME_DIR "/kestrelctl 2>" + err;
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4) << "124: still reading when the deadline came";
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find(Text(1033, text)), std::string::npos) << said;
+  }
+  EXPECT_EQ(Json({"profiles", "list"}).size(), 3u);
+  EXPECT_TRUE(Json({"macros", "list"}).empty());
 }
 
 // A store written by something else may hold a macro longer than the

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FocusMark.h"
+#include "ImportFiles.h"
 #include "MainWindowFixture.h"
 #include "app/CUIMessageBox.h"
 #include "app/CustomKeyDlg.h"
@@ -134,6 +135,21 @@ class CustomKeyPageTest : public MainWindowTest {
     steps.Then([answered] { *answered = true; });
     action();
     return PumpUntil([&] { return *answered && platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty(); });
+  }
+  // Runs `action`, which ends with a message box; closes the box with
+  // Enter once it has the keyboard and returns what it said.
+  std::wstring BoxSaid(const std::function<void()>& action) {
+    auto said = std::make_shared<std::wstring>();
+    auto answered = std::make_shared<bool>(false);
+    Steps()
+        .WhenWindowTakesKeys(CUIMessageBox::kWindowTitle)
+        .Then([said] { *said = CUIMessageBox::ShownMessage(); })
+        .Key(VirtualKey::Return)
+        .Then([answered] { *answered = true; });
+    action();
+    EXPECT_TRUE(PumpUntil([&] { return *answered && platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty(); }))
+        << "no message box";
+    return *said;
   }
   // Right-clicks key `code` and clicks the context menu's item `item`
   // (0 restore, 1 macro, 2 function, 3 disable, in the menu's four equal
@@ -389,6 +405,58 @@ TEST_F(CustomKeyPageTest, AProfileFileOverALimitIsRefusedWithAMessage) {
   std::filesystem::remove_all(folder);
 }
 
+// Every import ends with a message box: one that cannot be read names the
+// file and says why, and the store stays as it was; one that can says what
+// was added under which names.
+TEST_F(CustomKeyPageTest, EveryImportEndsWithAMessageBox) {
+  CustomKeyPage& page = OpenPage();
+  SettingsStore& store = SettingsStore::Instance();
+  const auto counts = [&store] {
+    std::vector<Profile> profiles;
+    std::vector<Macro> macros;
+    store.DbListProfiles(profiles);
+    store.DbListMacros(macros);
+    return std::make_pair(profiles.size(), macros.size());
+  };
+  const auto before = counts();
+  const int current = Current();
+  for (const UnreadableFile& file : MakeUnreadableFiles(m_temp.Path("imports"), kMaxProfileFileBytes, 545)) {
+    SCOPED_TRACE(file.what);
+    bool imported = true;
+    const std::wstring said = BoxSaid([&] { imported = page.ImportProfileFrom(platform::FromUtf8(file.path)); });
+    EXPECT_FALSE(imported);
+    EXPECT_NE(said.find(platform::FromUtf8(LeafName(file.path))), std::wstring::npos) << platform::ToUtf8(said);
+    EXPECT_NE(said.find(Text(file.reason != 0 ? file.reason : 1204)), std::wstring::npos) << platform::ToUtf8(said);
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(Current(), current);
+  }
+
+  // A shared profile whose F1 plays its own "Macro 1": the file's macro
+  // comes in beside the user's, under a name of its own.
+  MakeMacro(Text(TextId::MacroWord) + L" 1", 'Q');
+  const std::string shared = m_temp.Path("imports") + "/Shared.xml";
+  std::ofstream(shared, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"x\"/>\r\n<keyitems>\r\n"
+         "<item fn_layer=\"0\" key_code=\"58\" macro_type=\"3\" macro_value=\"1\"/>\r\n</keyitems>\r\n"
+         "<macroinfo name=\"" << platform::ToUtf8(Text(TextId::MacroWord)) << " 1\" macro_id=\"1\" times=\"1\" "
+         "type=\"1\" delaytime=\"0\">\r\n<macroitems>\r\n<item desc=\"Z\" type=\"2\" value=\"90\" delay_time=\"0\"/>\r\n"
+         "<item desc=\"Z\" type=\"3\" value=\"90\" delay_time=\"0\"/>\r\n</macroitems>\r\n</macroinfo>\r\n</profile>\r\n";
+  bool imported = false;
+  const std::wstring said = BoxSaid([&] { imported = page.ImportProfileFrom(platform::FromUtf8(shared)); });
+  ASSERT_TRUE(imported);
+  const std::wstring ownName = Text(TextId::MacroWord) + L" 1 - 2";
+  EXPECT_NE(said.find(L"\"Shared\""), std::wstring::npos) << platform::ToUtf8(said);
+  EXPECT_NE(said.find(ownName), std::wstring::npos) << platform::ToUtf8(said);
+  const std::optional<KeyAssignment> f1 = StoredKey(Current(), 58);
+  ASSERT_TRUE(f1);
+  Macro played;
+  ASSERT_TRUE(store.DbGetMacro(f1->macro_value, played));
+  EXPECT_EQ(played.name, ownName);
+  std::vector<MacroEvent> events;
+  ASSERT_EQ(store.DbListMacroEvents(f1->macro_value, events), 2);
+  EXPECT_EQ(events[0].value, 90);
+}
+
 TEST_F(CustomKeyPageTest, AddAndDeleteProfilesWithTheQuestionFirst) {
   CustomKeyPage& page = OpenPage();
   const std::wstring word = Text(TextId::ProfileWord);
@@ -473,11 +541,18 @@ TEST_F(CustomKeyPageTest, AnExportedProfileComesBackUnderTheFileNameWithItsMacro
   ASSERT_TRUE(SettingsStore::Instance().DbDeleteMacro(macro));
   m_control.ClearState();
   typeName(Text(26), 0);
+  auto reported = std::make_shared<std::wstring>();
+  Steps()
+      .WhenWindowTakesKeys(CUIMessageBox::kWindowTitle)
+      .Then([reported] { *reported = CUIMessageBox::ShownMessage(); })
+      .Key(VirtualKey::Return);
   ClickButton(CustomKeyId::Import);
   ASSERT_TRUE(PumpUntil([&] { return page.Profiles().size() == 4u; }));
   ASSERT_TRUE(WriteDone());
   ASSERT_EQ(page.Profiles().size(), 4u);
   EXPECT_EQ(page.Profiles()[3].name, L"game");
+  ASSERT_TRUE(PumpUntil([&] { return !reported->empty(); }));
+  EXPECT_NE(reported->find(L"\"game\""), std::wstring::npos) << platform::ToUtf8(*reported);
   EXPECT_EQ(page.SelectedProfileIndex(), 3);
   const int imported = page.Profiles()[3].id;
   EXPECT_EQ(Current(), imported);

@@ -9,9 +9,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "ImportFiles.h"
 #include "MainWindowFixture.h"
 #include "TypedKeys.h"
 #include "app/AppMessages.h"
+#include "app/CUIMessageBox.h"
 #include "app/ControlAccess.h"
 #include "app/ControlIds.h"
 #include "app/TextIds.h"
@@ -21,6 +23,7 @@
 #include "model/VirtualKeys.h"
 #include "platform/SyntheticInput.h"
 #include "platform/UiLoop.h"
+#include "store/ExchangeFile.h"
 #include "store/KeyAssignmentRules.h"
 #include "store/SettingsStore.h"
 #include "toolkit/controls/CRecordList.h"
@@ -467,6 +470,28 @@ TEST_F(MacroPageTest, TheKeyFieldShowsTheNameOfThePressedKey) {
   EXPECT_EQ(std::wstring(field->GetEditText()), L"4");
 }
 
+// Every macro import ends with a message box: a file that cannot be read
+// names the file and says why, and nothing is added.
+TEST_F(MacroPageTest, EachUnreadableMacroFileIsNamedInAMessageBox) {
+  MacroPage& page = OpenPage();
+  const std::vector<std::wstring> listed = ListTexts(page);
+  for (const UnreadableFile& file : MakeUnreadableFiles(m_temp.Path("imports"), kMaxMacroFileBytes, 543)) {
+    SCOPED_TRACE(file.what);
+    auto said = std::make_shared<std::wstring>();
+    WhenShown(CUIMessageBox::kWindowTitle, [said](StepList& steps) {
+      steps.Then([said] { *said = CUIMessageBox::ShownMessage(); }).Key(VirtualKey::Return);
+    });
+    EXPECT_FALSE(page.ImportMacroFile(platform::FromUtf8(file.path)));
+    ASSERT_TRUE(PumpUntil([&] { return !said->empty() && platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty(); })) << "no message box";
+    EXPECT_NE(said->find(platform::FromUtf8(LeafName(file.path))), std::wstring::npos) << platform::ToUtf8(*said);
+    EXPECT_NE(said->find(Text(file.reason != 0 ? file.reason : 1205)), std::wstring::npos) << platform::ToUtf8(*said);
+    std::vector<Macro> macros;
+    SettingsStore::Instance().DbListMacros(macros);
+    EXPECT_EQ(macros.size(), listed.size());
+    EXPECT_EQ(ListTexts(page), listed);
+  }
+}
+
 // Macro files through the program's own file dialog, as on a desktop
 // without a portal, zenity or kdialog: the path is typed, cancelling changes
 // nothing, and exporting without a selected macro says so.
@@ -513,13 +538,20 @@ TEST_F(MacroPageTest, ImportAndExportAskForTheFileAndCancellingChangesNothing) {
   ASSERT_TRUE(Gone(importTitle));
   EXPECT_EQ(ListTexts(page), listed);
 
-  // Import of the typed path: a new macro named after the file, shown.
+  // Import of the typed path: a new macro named after the file, shown, and
+  // a message that says so.
   seen = WhenShown(importTitle, [](StepList& steps) {
     TypeSteps(steps, "exports/mine.xml");
     steps.Key(VirtualKey::Return);
   });
+  auto reported = std::make_shared<std::wstring>();
+  WhenShown(CUIMessageBox::kWindowTitle, [reported](StepList& steps) {
+    steps.Then([reported] { *reported = CUIMessageBox::ShownMessage(); }).Key(VirtualKey::Return);
+  });
   Click(MacroId::Import);
   ASSERT_TRUE(PumpUntil([&] { return *seen; }));
+  ASSERT_TRUE(PumpUntil([&] { return !reported->empty() && platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty(); }));
+  EXPECT_NE(reported->find(L"\"mine\""), std::wstring::npos) << platform::ToUtf8(*reported);
   ASSERT_TRUE(PumpUntil([&] { return ListTexts(page).size() == 2; }));
   EXPECT_EQ(ListTexts(page).at(1), L"mine");
   const int imported = page.SelectedMacroId();

@@ -70,6 +70,16 @@ TEST(NameRules, OneCheckForEveryGivenName) {
       {L"Games", L"Games", NameProblem::None},
       {L"", L"", NameProblem::Empty},
       {L"Two\nlines", L"Two\nlines", NameProblem::ControlCharacter},
+      // Shown backwards ("Evil\u202Etxt.exe" reads as "Evilexe.txt"), or
+      // steering the terminal that lists it.
+      {L"Evil\u202Etxt.exe", L"Evil\u202Etxt.exe", NameProblem::ControlCharacter},
+      {L"Iso\u2067late", L"Iso\u2067late", NameProblem::ControlCharacter},
+      {L"Mark\u200F", L"Mark\u200F", NameProblem::ControlCharacter},
+      {L"Clear\x1B[2J", L"Clear\x1B[2J", NameProblem::ControlCharacter},
+      {L"Next\u2028line", L"Next\u2028line", NameProblem::ControlCharacter},
+      {L"Csi\u009B", L"Csi\u009B", NameProblem::ControlCharacter},
+      // Right-to-left letters themselves are text.
+      {L"\u05E9\u05DC\u05D5\u05DD", L"\u05E9\u05DC\u05D5\u05DD", NameProblem::None},
       {L"A bad name", L"A bad name", NameProblem::Blocked},
       {longest, longest, NameProblem::None},
       {turkish, turkish, NameProblem::None},
@@ -97,6 +107,10 @@ TEST(NameRules, NamesFromOutsideFitAndStayUnique) {
       {L"Games", {L"Games"}, L"Games - 2"},
       {L"Games", {L"Games", L"Games - 2"}, L"Games - 3"},
       {L"Tab\there", {}, L"Tab here"},
+      {L"Evil\u202Etxt.exe", {}, L"Eviltxt.exe"},
+      {L"\u2066Wrapped\u2069 \u200Ename", {}, L"Wrapped name"},
+      {L"Clear\x1B[2J", {}, L"Clear [2J"},
+      {std::wstring(10000, L'z'), {}, std::wstring(kMaxNameLength, L'z')},
       {longName, {}, L"A profile exported from another"},
       {longName, {L"A profile exported from another"}, L"A profile exported from anot - 2"},
   };

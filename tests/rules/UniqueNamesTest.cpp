@@ -83,13 +83,16 @@ TEST_F(UniqueNamesTest, ImportsTakeTheNextFreeName) {
   auto macros = Macros();
   const auto list = profiles.LoadProfiles();
   const int burst = macros.AddMacro(L"Burst").id;
+  // A key plays only a macro with key strokes in it.
+  std::vector<MacroEvent> strokes = {{0, burst, 2, 0, 65, 10, L"A"}, {0, burst, 3, 1, 65, 0, L"A"}};
+  ASSERT_TRUE(m_store.DbAddMacroEvents(strokes));
   m_store.DbSaveKeyAssignment({0, list[0].profile, 0, 0x3A, 58, L"F1", kMacroAssignment, burst, 0, 0, L"Burst"});
   ASSERT_EQ(ExportProfile(m_store, File(L"Games.xml"), list[0].profile, L"Games"), ExportResult::Saved);
   ASSERT_EQ(ExportMacro(m_store, File(L"Burst.xml"), burst), ExportResult::Saved);
   const std::wstring longFile = File(L"A profile exported from another computer.xml");
   ASSERT_EQ(ExportProfile(m_store, longFile, list[0].profile, L"x"), ExportResult::Saved);
-  // The stored macro no longer matches the file's by name, so each profile
-  // import brings the file's macro in again.
+  // Each profile import brings the file's macro in as a new one, named
+  // beside the stored "Burst" macros.
   ASSERT_TRUE(macros.RenameMacro(burst, L"Burst 0").Ok());
   ASSERT_TRUE(macros.AddMacro(L"Burst").Ok());
   const ImportNaming naming = Naming(profiles, macros);

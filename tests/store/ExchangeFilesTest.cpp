@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <fstream>
 #include <sstream>
 
 #include "StoreTestSupport.h"
 #include "platform/TextConvert.h"
+#include "macros/MacroRules.h"
+#include "model/NameRules.h"
+#include "store/ImportReport.h"
+#include "store/KeyAssignmentRules.h"
 #include "store/MacroFile.h"
 #include "store/ProfileFile.h"
 #include "store/SettingsStore.h"
@@ -96,8 +102,8 @@ TEST_F(ExchangeFiles, ProfileImportMapsMacrosAndKeepsTheFilesAssignments) {
   m_store.DbAddMacro(L"Already here");  // so that the new macro's id differs from the file's
   const int before = m_store.DbAddProfile({0, L"Before", L"", 0, 0});
   m_store.DbSetCurrentProfile(before);
-  // Macros before keyitems, an item of layer 1, a macro_value naming no
-  // macroinfo, an item that assigns nothing and a key given twice.
+  // Macros before keyitems, an item that assigns nothing and a key given
+  // twice.
   const std::wstring path = Given("Gaming.second.xml",
                                   "<profile>\r\n"
                                   "<macroinfo name=\"M\" macro_id=\"7\" times=\"3\" type=\"1\" delaytime=\"4\">"
@@ -107,8 +113,6 @@ TEST_F(ExchangeFiles, ProfileImportMapsMacrosAndKeepsTheFilesAssignments) {
                                   "<profileinfo name=\"not used\"/>\r\n"
                                   "<keyitems>\r\n"
                                   "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"3\" macro_value=\"7\" macro_desc=\"M\"/>\r\n"
-                                  "<item fn_layer=\"1\" key_code=\"5\" macro_type=\"1\" macro_value=\"9\"/>\r\n"
-                                  "<item fn_layer=\"0\" key_code=\"6\" macro_type=\"3\" macro_value=\"42\"/>\r\n"
                                   "<item fn_layer=\"0\" key_code=\"7\" macro_type=\"1\" macro_value=\"0\"/>\r\n"
                                   "<item fn_layer=\"0\" key_code=\"8\" macro_type=\"1\" macro_value=\"1\"/>\r\n"
                                   "<item fn_layer=\"0\" key_code=\"8\" macro_type=\"1\" macro_value=\"2\" layout_desc=\"&#65;\"/>\r\n"
@@ -143,35 +147,42 @@ TEST_F(ExchangeFiles, ProfileImportMapsMacrosAndKeepsTheFilesAssignments) {
   EXPECT_EQ(Rows(m_store, "SELECT fn_layer, key_code, macro_type, macro_value, layout_desc FROM t_key_macro_data "
                           "WHERE profile = " + id + " ORDER BY fn_layer, key_code"),
             (std::vector<std::vector<std::string>>{{"0", "4", "3", std::to_string(macro), ""},
-                                                   {"0", "6", "3", "42", ""},
-                                                   {"0", "8", "1", "2", "A"},
-                                                   {"1", "5", "1", "9", ""}}));
+                                                   {"0", "8", "1", "1", "A"}}));
 }
 
-TEST_F(ExchangeFiles, ImportingTwiceSkipsOnlyMacrosWithTheSameNameAndId) {
+// A profile shared by someone else plays the macros its author recorded:
+// the user's own "Burst" with the same id stays the user's, and the file's
+// macro comes in as a new one each time the file is imported.
+TEST_F(ExchangeFiles, ASharedProfilePlaysItsOwnMacroNotTheUsers) {
   const int profile = MakeKnownProfile();
-  ASSERT_EQ(ExportProfile(m_store, File("Twice.xml"), profile, L"Twice"), ExportResult::Saved);
+  ASSERT_EQ(ExportProfile(m_store, File("Shared.xml"), profile, L"Shared"), ExportResult::Saved);
+  // The user's macro of the same name and id holds other keys than the
+  // file's.
+  std::vector<MacroEvent> other = {{0, 1, 2, 0, 66, 10, L"B"}, {0, 1, 3, 1, 66, 0, L"B"}};
+  ASSERT_TRUE(m_store.DbReplaceMacroEvents(1, other));
+  MacroRules macros(m_store, {}, {});
 
-  // Same database: "Burst" with the file's id is there, so it is not added.
-  ProfileImport first = ImportProfile(m_store, File("Twice.xml"));
-  ASSERT_TRUE(first.imported);
-  EXPECT_TRUE(first.macros.empty());
-  KeyAssignment plays;
-  ASSERT_TRUE(m_store.DbGetKeyAssignment(first.profile, 0, 0x3A, plays));
-  EXPECT_EQ(plays.macro_value, 1);
-
-  // Renamed, the stored macro no longer matches: the file's macro comes in
-  // again and the keys play the new copy.
-  ASSERT_TRUE(m_store.DbRenameMacro(1, L"Burst renamed"));
-  ProfileImport second = ImportProfile(m_store, File("Twice.xml"));
-  ASSERT_TRUE(second.imported);
-  ASSERT_EQ(second.macros.size(), 1u);
-  EXPECT_EQ(second.macros[0].name, L"Burst");
-  EXPECT_GT(second.macros[0].macro_id, 1);
-  ASSERT_TRUE(m_store.DbGetKeyAssignment(second.profile, 0, 0x3A, plays));
-  EXPECT_EQ(plays.macro_value, second.macros[0].macro_id);
-  EXPECT_EQ(m_store.DbCountMacroKeyEvents(second.macros[0].macro_id), 2);
-  EXPECT_NE(second.profile, first.profile);
+  for (const wchar_t* expected : {L"Burst - 2", L"Burst - 3"}) {
+    SCOPED_TRACE(platform::ToUtf8(expected));
+    ImportNaming naming;
+    naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
+    const ProfileImport result = ImportProfile(m_store, File("Shared.xml"), naming);
+    ASSERT_TRUE(result.imported);
+    ASSERT_EQ(result.macros.size(), 1u);
+    EXPECT_EQ(result.macros[0].name, expected);
+    const int own = result.macros[0].macro_id;
+    EXPECT_NE(own, 1);
+    KeyAssignment plays;
+    ASSERT_TRUE(m_store.DbGetKeyAssignment(result.profile, 0, 0x3A, plays));
+    EXPECT_EQ(plays.macro_value, own);
+    EXPECT_EQ(plays.macro_desc, expected);
+    std::vector<MacroEvent> events;
+    ASSERT_EQ(m_store.DbListMacroEvents(own, events), 2);
+    EXPECT_EQ(events[0].value, 65) << "the file's key, not the user's";
+  }
+  std::vector<MacroEvent> users;
+  ASSERT_EQ(m_store.DbListMacroEvents(1, users), 2);
+  EXPECT_EQ(users[0].value, 66);
 }
 
 TEST_F(ExchangeFiles, MacroPlayedByTwoKeysIsImportedOnce) {
@@ -298,7 +309,7 @@ TEST_F(ExchangeFiles, MacroImportIsNamedAfterTheFile) {
 // (which a parser skips) to `size` bytes when that is larger.
 std::string MacroFileText(int events, std::size_t size = 0) {
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro>\r\n"
-                     "<macroinfo name=\"m\" times=\"1\" type=\"0\" delaytime=\"0\"/>\r\n<macroitems>\r\n";
+                     "<macroinfo name=\"m\" times=\"1\" type=\"1\" delaytime=\"0\"/>\r\n<macroitems>\r\n";
   for (int i = 0; i < events; ++i) {
     text += "<item desc=\"A\" type=\"" + std::to_string(2 + i % 2) + "\" value=\"65\" delay_time=\"10\"/>\r\n";
   }
@@ -312,7 +323,7 @@ std::string MacroFileText(int events, std::size_t size = 0) {
 std::string ProfileFileText(int events, std::size_t size = 0) {
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"p\"/>\r\n"
                      "<keyitems>\r\n<item fn_layer=\"0\" key_code=\"4\" macro_type=\"3\" macro_value=\"7\"/>\r\n"
-                     "</keyitems>\r\n<macroinfo name=\"m\" macro_id=\"7\" times=\"1\" type=\"0\" delaytime=\"0\">\r\n"
+                     "</keyitems>\r\n<macroinfo name=\"m\" macro_id=\"7\" times=\"1\" type=\"1\" delaytime=\"0\">\r\n"
                      "<macroitems>\r\n";
   for (int i = 0; i < events; ++i) {
     text += "<item desc=\"A\" type=\"" + std::to_string(2 + i % 2) + "\" value=\"65\" delay_time=\"10\"/>\r\n";
@@ -375,6 +386,201 @@ TEST_F(ExchangeFiles, AProfileImportBeyondTwoHundredProfilesIsRefused) {
   EXPECT_EQ(refused.limit, ImportLimit::TooManyProfiles);
   EXPECT_EQ(Counts(), before);
   EXPECT_EQ(Scalar(m_store, "SELECT count(*) FROM t_profile_data"), "200");
+}
+
+// A profile file made by hand (or by another program) to get past the
+// window's rules is refused whole, naming the first item that breaks one,
+// and the store stays as it was.
+TEST_F(ExchangeFiles, AProfileFileThatBreaksARuleIsRefusedWhole) {
+  const int current = m_store.DbAddProfile({0, L"Mine", L"", 0, 0});
+  m_store.DbSetCurrentProfile(current);
+  const std::string counts = Counts();
+  const auto key = [](int code, int type, int value, int layer = 0) {
+    return "<item fn_layer=\"" + std::to_string(layer) + "\" key_code=\"" + std::to_string(code) +
+           "\" macro_type=\"" + std::to_string(type) + "\" macro_value=\"" + std::to_string(value) + "\"/>\r\n";
+  };
+  const auto macro = [](int id, const std::string& attributes, const std::string& events) {
+    return "<macroinfo name=\"Fire\" macro_id=\"" + std::to_string(id) + "\" " + attributes + "><macroitems>" +
+           events + "</macroitems></macroinfo>\r\n";
+  };
+  const std::string strokes = "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>"
+                              "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"0\"/>";
+  const std::string fire = macro(7, "times=\"1\" type=\"1\" delaytime=\"0\"", strokes);
+  std::string thirteenMacroKeys, thirteenFunctions;
+  for (int code = 0x04; code < 0x04 + 13; ++code) {
+    thirteenMacroKeys += key(code, kMacroAssignmentType, 7);
+    thirteenFunctions += key(code, AssignmentType::Function, code);
+  }
+  struct Case {
+    const char* what;
+    std::string keyItems;
+    std::string macros;
+    int ruleText;
+    int itemText;
+    const wchar_t* item;
+  };
+  const Case cases[] = {
+      {"Fn remapped", key(0x04, 2, 5) + key(kFnKeyCode, 2, 4), "", kFnKeyText, kKeyItemText, L"FN"},
+      {"13th macro key", thirteenMacroKeys, fire, 363, kKeyItemText, L"M"},
+      {"13th function", thirteenFunctions, "", 367, kKeyItemText, L"M"},
+      {"key plays a macro the file lacks", key(0x3A, kMacroAssignmentType, 42), fire, kMissingMacroText,
+       kKeyItemText, L"F1"},
+      {"play count 1000", key(0x3A, kMacroAssignmentType, 7),
+       macro(7, "times=\"1000\" type=\"1\" delaytime=\"0\"", strokes), kPlayTimesText, kMacroItemText, L"Fire"},
+      {"play count 0", key(0x3A, kMacroAssignmentType, 7), macro(7, "times=\"0\"", strokes), kPlayTimesText,
+       kMacroItemText, L"Fire"},
+      {"unknown delay type", "", macro(7, "times=\"1\" type=\"9\"", strokes), kDelayText, kMacroItemText, L"Fire"},
+      {"event delay of 40 s", "",
+       macro(7, "times=\"1\"", "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"40000\"/>"), kDelayText,
+       kMacroItemText, L"Fire"},
+      {"macro without key events", key(0x3A, kMacroAssignmentType, 7),
+       macro(7, "times=\"1\"", "<item desc=\"wheel\" type=\"1\" value=\"-120\" delay_time=\"0\"/>"), 293,
+       kKeyItemText, L"F1"},
+      {"another Fn layer", key(0x3A, AssignmentType::Disabled, 1, 1), "", kOtherLayerText, kKeyItemText, L"F1"},
+      {"no such key", key(300, AssignmentType::Disabled, 1), "", kNoSuchKeyText, kKeyItemText, L"300"},
+      {"unknown function", key(0x3A, 42, 1), "", kUnknownFunctionText, kKeyItemText, L"F1"},
+      {"shortcut 16", key(0x3A, AssignmentType::Shortcut, 16), "", kUnknownFunctionText, kKeyItemText, L"F1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring path =
+        Given("Shared.xml", "<profile>\r\n<profileinfo name=\"x\"/>\r\n<keyitems>\r\n" + c.keyItems + "</keyitems>\r\n" +
+                                c.macros + "</profile>\r\n");
+    const ProfileImport result = ImportProfile(m_store, path);
+    EXPECT_FALSE(result.imported);
+    EXPECT_EQ(result.refusal.failure, ImportFailure::BrokenRule);
+    EXPECT_EQ(result.refusal.ruleText, c.ruleText);
+    EXPECT_EQ(result.refusal.itemText, c.itemText);
+    EXPECT_EQ(result.refusal.item, c.item);
+    EXPECT_EQ(Counts(), counts);
+    EXPECT_EQ(m_store.DbGetCurrentProfile(), current);
+  }
+
+  // Twelve of each is what a profile may hold: the same file with one
+  // key fewer is taken.
+  const std::string twelve = thirteenMacroKeys.substr(0, thirteenMacroKeys.rfind("<item"));
+  const ProfileImport fits =
+      ImportProfile(m_store, Given("Twelve.xml", "<profile><keyitems>" + twelve + "</keyitems>" + fire + "</profile>"));
+  ASSERT_TRUE(fits.imported);
+  std::vector<KeyAssignment> keys;
+  EXPECT_EQ(m_store.DbListKeyAssignments(fits.profile, 0, keys), 12);
+}
+
+// A macro file with play options the macro page cannot set is refused.
+TEST_F(ExchangeFiles, AMacroFileOutsideThePlayRangesIsRefused) {
+  const std::string counts = Counts();
+  const std::string strokes = "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>";
+  const std::pair<const char*, int> cases[] = {
+      {"times=\"1000\"", kPlayTimesText},
+      {"times=\"-1\"", kPlayTimesText},
+      {"times=\"1\" type=\"4\"", kDelayText},
+      {"times=\"1\" type=\"3\" delaytime=\"-5\"", kDelayText},
+      {"times=\"1\" type=\"3\" delaytime=\"31001\"", kDelayText},
+  };
+  for (const auto& [attributes, text] : cases) {
+    SCOPED_TRACE(attributes);
+    const MacroImport result = ImportMacro(
+        m_store, Given("Odd.xml", std::string("<macro><macroinfo ") + attributes + "/><macroitems>" + strokes +
+                                      "</macroitems></macro>"));
+    EXPECT_FALSE(result.imported);
+    EXPECT_EQ(result.refusal.failure, ImportFailure::BrokenRule);
+    EXPECT_EQ(result.refusal.ruleText, text);
+    EXPECT_EQ(Counts(), counts);
+  }
+  // Absent options are those of a new macro.
+  const MacroImport plain =
+      ImportMacro(m_store, Given("Plain.xml", "<macro><macroinfo/><macroitems>" + strokes + "</macroitems></macro>"));
+  ASSERT_TRUE(plain.imported);
+  Macro stored;
+  ASSERT_TRUE(m_store.DbGetMacro(plain.macro_id, stored));
+  EXPECT_EQ(stored.play_times, 1);
+  EXPECT_EQ(stored.delay_type, 1);
+}
+
+// Names from files are text: escapes, line breaks and direction overrides
+// do not reach the store, and a name of any length is cut to the limit.
+TEST_F(ExchangeFiles, NamesFromFilesAreStoredAsPlainText) {
+  const std::string strokes = "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>";
+  const std::string evil = "Ev&#27;[2Jil&#10;\xE2\x80\xAE" "exe.txt";  // ESC, LF, U+202E
+  const ProfileImport profile = ImportProfile(
+      m_store, Given("Bad\x1B]0;x\x07\xE2\x80\xAEname.xml",
+                     "<profile><keyitems>" "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"3\" macro_value=\"7\"/>"
+                     "</keyitems><macroinfo name=\"" + evil + "\" macro_id=\"7\" times=\"1\"><macroitems>" + strokes +
+                         "</macroitems></macroinfo></profile>"));
+  ASSERT_TRUE(profile.imported);
+  const MacroImport macro = ImportMacro(
+      m_store, Given(std::string(250, 'x') + ".xml", "<macro><macroinfo/><macroitems>" + strokes +
+                                                               "</macroitems></macro>"));
+  ASSERT_TRUE(macro.imported);
+  for (const std::string& name : {Scalar(m_store, "SELECT group_concat(name, '|') FROM t_macro_data"),
+                                  Scalar(m_store, "SELECT group_concat(name, '|') FROM t_profile_data"),
+                                  Scalar(m_store, "SELECT group_concat(macro_desc, '|') FROM t_key_macro_data")}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(HasControlCharacter(platform::FromUtf8(name)));
+  }
+  EXPECT_EQ(profile.macros.at(0).name, L"Ev [2Jil exe.txt");
+  EXPECT_EQ(profile.name, L"Bad ]0;x name");
+  EXPECT_EQ(macro.name, std::wstring(kMaxNameLength, L'x'));
+}
+
+// What cannot be read is refused before reading, each with its reason.
+TEST_F(ExchangeFiles, FilesThatCannotBeReadAreRefusedWithTheirReason) {
+  const std::string counts = Counts();
+  const std::string fifo = m_folder.Path() + "pipe.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string random(4096, '\0');
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
+  struct Case {
+    const char* what;
+    std::wstring path;
+    ImportFailure profile;
+    ImportFailure macro;
+  };
+  const Case cases[] = {
+      {"named pipe without a writer", platform::FromUtf8(fifo), ImportFailure::NotRegularFile,
+       ImportFailure::NotRegularFile},
+      {"endless device", L"/dev/zero", ImportFailure::NotRegularFile, ImportFailure::NotRegularFile},
+      {"folder", m_folder.WideFolder(), ImportFailure::NotRegularFile, ImportFailure::NotRegularFile},
+      {"missing", File("absent.xml"), ImportFailure::Missing, ImportFailure::Missing},
+      {"random bytes", Given("random.xml", random), ImportFailure::NotExchangeFile, ImportFailure::NotExchangeFile},
+      {"not XML", Given("text.xml", "just some words\n"), ImportFailure::NotExchangeFile,
+       ImportFailure::NotExchangeFile},
+      {"larger than a profile file may be", Given("huge.xml", std::string(kMaxProfileFileBytes + 1, ' ')),
+       ImportFailure::FileTooLarge, ImportFailure::FileTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ImportProfile(m_store, c.path).refusal.failure, c.profile);
+    EXPECT_EQ(ImportMacro(m_store, c.path).refusal.failure, c.macro);
+    EXPECT_EQ(Counts(), counts);
+  }
+}
+
+// The message names the file, the item and the rule, in the language's words.
+TEST(ImportReport, FailuresNameTheFileTheItemAndTheRule) {
+  const auto text = [](int id) {
+    switch (id) {
+      case kImportFailedText: return std::wstring(L"%s was not imported.");
+      case 1207: return std::wstring(L"%s: %s");
+      case kKeyItemText: return std::wstring(L"Key %s");
+      case kFnKeyText: return std::wstring(L"The Fn key cannot be reassigned.");
+      case kProfileAddedText: return std::wstring(L"Profile \"%s\" was added.");
+      case kMacrosAddedText: return std::wstring(L"Macros: %s.");
+      default: return L"[" + std::to_wstring(id) + L"]";
+    }
+  };
+  ProfileImport refused;
+  refused.refusal = {ImportFailure::BrokenRule, kFnKeyText, kKeyItemText, L"FN"};
+  EXPECT_EQ(ProfileImportMessage(L"/home/u/Shared.v2.xml", refused, text),
+            L"Shared.v2.xml was not imported.\nKey FN: The Fn key cannot be reassigned.");
+  ProfileImport added;
+  added.imported = true;
+  added.name = L"Shared";
+  added.macros = {{4, L"Fire"}, {5, L"Ice %s"}};
+  EXPECT_EQ(ProfileImportMessage(L"Shared.xml", added, text), L"Profile \"Shared\" was added.\nMacros: Fire, Ice %s.");
+  MacroImport pipe;
+  pipe.refusal.failure = ImportFailure::NotRegularFile;
+  EXPECT_EQ(MacroImportMessage(L"/tmp/p\x1B\u202E.xml", pipe, text), L"p\uFFFD\uFFFD.xml was not imported.\n[1202]");
 }
 
 TEST(ExchangeText, NumbersAreReadAsDecimal) {

@@ -4,6 +4,7 @@
 
 #include "Arguments.h"
 #include "ExitCode.h"
+#include "store/ExchangeFile.h"
 
 class Session;
 
@@ -35,7 +36,7 @@ ExitCode ShowKeyAssignments(Session& session, const Arguments& args);
 bool CheckUsage(const Arguments& args, size_t minWords, size_t maxWords, const std::set<std::string>& options,
                 ExitCode& code);
 
-// Why an import of `path` stored nothing: the file is not a regular file
-// (a pipe, a device or a folder, refused without reading), or it is not a
-// `kind` file or the store could not take it.
-std::string ImportRefusal(const std::string& path, const std::string& kind);
+// The exit status of an import that stored nothing: Refused when a rule or
+// a limit said no, NotFound for a file that went away, BadUsage for a file
+// that is no exchange file or a store that could not take it.
+ExitCode ImportExitCode(ImportFailure failure);

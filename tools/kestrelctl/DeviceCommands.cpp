@@ -1,5 +1,4 @@
 // devices, apply, reset: what is connected, and the commands that need it.
-#include <sys/stat.h>
 
 #include "Commands.h"
 #include "Output.h"
@@ -28,12 +27,17 @@ bool CheckUsage(const Arguments& args, size_t minWords, size_t maxWords, const s
   return true;
 }
 
-std::string ImportRefusal(const std::string& path, const std::string& kind) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return path + " is not a regular file (a pipe, a device or a folder); nothing was added";
+ExitCode ImportExitCode(ImportFailure failure) {
+  switch (failure) {
+    case ImportFailure::BrokenRule:
+    case ImportFailure::FileTooLarge:
+    case ImportFailure::TooManyProfiles:
+      return ExitCode::Refused;
+    case ImportFailure::Missing:
+      return ExitCode::NotFound;
+    default:
+      return ExitCode::BadUsage;
   }
-  return path + " is not a " + kind + " file, or the store could not take it; nothing was added";
 }
 
 namespace {

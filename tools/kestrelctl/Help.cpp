@@ -93,8 +93,10 @@ const std::vector<HelpEntry>& Entries() {
        "Writes a profile's keys and their macros to an exchange file; FILE - is\n"
        "standard output."},
       {"profile", "import", "profile import FILE",
-       "Adds the profile of an exchange file with its macros and makes it current,\n"
-       "named after the file (up to its first dot); FILE - is standard input."},
+       "Adds the profile of an exchange file with its macros (each as a new macro)\n"
+       "and makes it current, named after the file (up to its first dot); FILE - is\n"
+       "standard input. A file that breaks a rule of 'keys' or 'macros' is refused\n"
+       "whole, naming the item (exit 4)."},
       {"apply", "", "apply",
        "Sends the current profile's key assignments (with macros) and the current\n"
        "lighting to the keyboard. Exit 3 when it is absent or not accessible."},

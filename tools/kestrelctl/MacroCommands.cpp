@@ -9,6 +9,7 @@
 #include "Session.h"
 #include "StreamFile.h"
 #include "device/DeviceTask.h"
+#include "store/ImportReport.h"
 #include "store/MacroFile.h"
 
 namespace {
@@ -129,9 +130,16 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     // Standard input has no file name to name the macro after: it gets the
     // language's macro word.
     const StreamFile stream(Utf8(session.Text(331).empty() ? L"Macro" : session.Text(331)) + ".xml");
-    if (fromStdin && !stream.FillFromStdin()) {
-      PrintMessage("standard input cannot be read");
-      return ExitCode::BadUsage;
+    if (fromStdin) {
+      const StreamFile::Fill filled = stream.FillFromStdin(kMaxMacroFileBytes);
+      if (filled == StreamFile::Fill::TooLarge) {
+        PrintMessage(session.Text(ImportLimitText(ImportLimit::FileTooLarge, false)));
+        return ExitCode::Refused;
+      }
+      if (filled != StreamFile::Fill::Done) {
+        PrintMessage("standard input cannot be read");
+        return ExitCode::BadUsage;
+      }
     }
     const std::string path = fromStdin ? stream.Path() : args.Word(2);
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
@@ -139,14 +147,10 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     ImportNaming naming;
     naming.macroName = [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); };
     const MacroImport result = ImportMacro(session.Store(), Wide(path), naming);
-    if (result.limit != ImportLimit::None) {
-      PrintMessage(session.Text(ImportLimitText(result.limit, false)));
-      return ExitCode::Refused;
-    }
     if (!result.imported) {
-      PrintMessage(fromStdin ? "standard input is not a macro file, or the store could not take it; nothing was added"
-                             : ImportRefusal(path, "macro"));
-      return ExitCode::BadUsage;
+      const auto text = [&session](int id) { return session.Text(id); };
+      PrintMessageLines(MacroImportMessage(fromStdin ? std::wstring(L"standard input") : Wide(path), result, text));
+      return ImportExitCode(result.refusal.failure);
     }
     session.Details() = {{"id", result.macro_id}, {"name", Utf8(result.name)}};
     if (!args.Json()) PrintData(std::to_wstring(result.macro_id) + L"\t" + result.name);

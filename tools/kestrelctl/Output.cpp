@@ -1,6 +1,7 @@
 #include "Output.h"
 
 #include <cstdio>
+#include <cwchar>
 
 #include "model/NameRules.h"
 #include "platform/TextConvert.h"
@@ -20,16 +21,47 @@ RunLog& Log() {
   return log;
 }
 
+// What is printed may hold names from files and other programs.  A
+// character that a terminal would obey instead of show (an escape that
+// clears the screen, a line break that fakes a row, a direction override
+// that shows a name backwards) is written as its code, \x1B or \u202E, so
+// that a listing shows exactly one line per row and what is stored.
+// `keepTabs`: the tabs between the columns of a listing are the output's.
+std::string Printable(const std::wstring& line, bool keepTabs) {
+  std::wstring shown;
+  shown.reserve(line.size());
+  for (wchar_t c : line) {
+    if ((keepTabs && c == L'\t') || !HasControlCharacter(std::wstring(1, c))) {
+      shown.push_back(c);
+      continue;
+    }
+    wchar_t code[12];
+    std::swprintf(code, sizeof code / sizeof code[0], c < 0x80 ? L"\\x%02X" : L"\\u%04X", static_cast<unsigned>(c));
+    shown += code;
+  }
+  return Utf8(shown);
+}
+
 }  // namespace
 
-void PrintData(const std::wstring& line) { std::printf("%s\n", Utf8(line).c_str()); }
+void PrintData(const std::wstring& line) { std::printf("%s\n", Printable(line, true).c_str()); }
 
 void PrintJson(const nlohmann::json& value) {
   // Replacement instead of an exception: stored names come from files.
   std::printf("%s\n", value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
-void PrintMessage(const std::wstring& line) { PrintMessage(Utf8(line)); }
+void PrintMessage(const std::wstring& line) { PrintMessage(Printable(line, false)); }
+
+void PrintMessageLines(const std::wstring& text) {
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t end = text.find(L'\n', from);
+    PrintMessage(text.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from));
+    if (end == std::wstring::npos) break;
+    from = end + 1;
+  }
+}
 
 void PrintMessage(const std::string& line) {
   std::fflush(stdout);

@@ -1,6 +1,7 @@
 #pragma once
 // Where kestrelctl's words go: data (listings, JSON) to stdout, messages
-// to stderr, both as UTF-8 lines.
+// to stderr, both as UTF-8 lines.  Text lines show control characters and
+// direction marks as their codes (\x1B, \u202E), never raw.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ void PrintData(const std::wstring& line);
 void PrintJson(const nlohmann::json& value);
 void PrintMessage(const std::wstring& line);
 void PrintMessage(const std::string& line);
+// A message of several lines (a line break ends each), each its own
+// "kestrelctl: " line.
+void PrintMessageLines(const std::wstring& text);
 
 // A usage error: the message, a pointer to --help, exit code 1.
 ExitCode UsageError(const std::string& message, const std::string& command);

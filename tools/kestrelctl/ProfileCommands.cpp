@@ -8,6 +8,7 @@
 #include "StreamFile.h"
 #include "device/DeviceTask.h"
 #include "macros/MacroRules.h"
+#include "store/ImportReport.h"
 #include "store/ProfileFile.h"
 
 namespace {
@@ -132,9 +133,16 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     // Standard input has no file name to name the profile after: it gets
     // the language's profile word.
     const StreamFile stream(Utf8(session.Text(65).empty() ? L"Profile" : session.Text(65)) + ".xml");
-    if (fromStdin && !stream.FillFromStdin()) {
-      PrintMessage("standard input cannot be read");
-      return ExitCode::BadUsage;
+    if (fromStdin) {
+      const StreamFile::Fill filled = stream.FillFromStdin(kMaxProfileFileBytes);
+      if (filled == StreamFile::Fill::TooLarge) {
+        PrintMessage(session.Text(ImportLimitText(ImportLimit::FileTooLarge, true)));
+        return ExitCode::Refused;
+      }
+      if (filled != StreamFile::Fill::Done) {
+        PrintMessage("standard input cannot be read");
+        return ExitCode::BadUsage;
+      }
     }
     const std::string path = fromStdin ? stream.Path() : args.Word(2);
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
@@ -143,19 +151,18 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     naming.profileName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
     naming.macroName = [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); };
     const ProfileImport result = ImportProfile(session.Store(), Wide(path), naming);
-    if (result.limit != ImportLimit::None) {
-      PrintMessage(session.Text(ImportLimitText(result.limit, true)));
-      return ExitCode::Refused;
-    }
+    const auto text = [&session](int id) { return session.Text(id); };
     if (!result.imported) {
-      PrintMessage(fromStdin ? "standard input is not a profile file, or the store could not take it; nothing was added"
-                             : ImportRefusal(path, "profile"));
-      return ExitCode::BadUsage;
+      PrintMessageLines(ProfileImportMessage(fromStdin ? std::wstring(L"standard input") : Wide(path), result, text));
+      return ImportExitCode(result.refusal.failure);
     }
     nlohmann::json macros = nlohmann::json::array();
     for (const auto& macro : result.macros) {
       PrintMessage(L"added macro " + std::to_wstring(macro.macro_id) + L" " + macro.name);
       macros.push_back({{"id", macro.macro_id}, {"name", Utf8(macro.name)}});
+    }
+    if (result.leftOut > 0) {
+      PrintMessage(FillPlaceholders(session.Text(kActionsLeftOutText), {std::to_wstring(result.leftOut)}));
     }
     session.Details() = {{"id", result.profile}, {"name", Utf8(result.name)}, {"macros", macros}};
     if (!args.Json()) PrintData(std::to_wstring(result.profile) + L"\t" + result.name);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 StreamFile::StreamFile(const std::string& name) {
   std::error_code error;
@@ -22,11 +23,23 @@ StreamFile::~StreamFile() {
   std::filesystem::remove_all(m_folder, ignored);
 }
 
-bool StreamFile::FillFromStdin() const {
-  if (m_path.empty()) return false;
+StreamFile::Fill StreamFile::FillFromStdin(std::uintmax_t limit) const {
+  if (m_path.empty()) return Fill::Failed;
   std::ofstream out(m_path, std::ios::binary);
-  out << std::cin.rdbuf();
-  return !std::cin.bad() && out.good();
+  std::vector<char> block(64 * 1024);
+  std::uintmax_t total = 0;
+  while (std::cin.read(block.data(), static_cast<std::streamsize>(block.size())) || std::cin.gcount() > 0) {
+    const auto got = static_cast<std::uintmax_t>(std::cin.gcount());
+    total += got;
+    if (total > limit) {
+      out.close();
+      std::error_code ignored;
+      std::filesystem::remove(m_path, ignored);
+      return Fill::TooLarge;
+    }
+    out.write(block.data(), static_cast<std::streamsize>(got));
+  }
+  return !std::cin.bad() && out.good() ? Fill::Done : Fill::Failed;
 }
 
 bool StreamFile::CopyToStdout() const {

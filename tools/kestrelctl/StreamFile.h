@@ -3,6 +3,7 @@
 // exports.  The exchange-file readers and writers work on paths, so the
 // stream goes through a file in a private temporary folder that is removed
 // with the object.
+#include <cstdint>
 #include <string>
 
 class StreamFile {
@@ -19,8 +20,11 @@ class StreamFile {
   // Empty when no temporary folder could be made.
   const std::string& Path() const { return m_path; }
 
-  // Standard input into the file; false when it could not be read or written.
-  bool FillFromStdin() const;
+  enum class Fill { Done, Failed, TooLarge };
+  // Standard input into the file, at most `limit` bytes: TooLarge (and the
+  // file removed) as soon as there is more, so that an endless stream
+  // neither runs forever nor fills the temporary folder.
+  Fill FillFromStdin(std::uintmax_t limit) const;
   // The file onto standard output.
   bool CopyToStdout() const;
 
