@@ -256,6 +256,9 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       for (auto& item : work) item();
       return 0;
     }
+    case AppMessage::WritesRefused:
+      ShowWriteRefusal();
+      return 0;
     case AppMessage::DownloadFailed:
       // Its box is modal: it opens here rather than inside posted work, so
       // that the work posted behind it is not held until the box closes.
@@ -524,6 +527,7 @@ void KeyboardDlg::RegisterDeviceNotifications() {
 
 void KeyboardDlg::OpenSettingsStore(const std::wstring& keyboardName) {
   SettingsStore::Instance().Open(UserDataFolder(), keyboardName);
+  AttachPendingWrites(true);
 }
 
 void KeyboardDlg::ShowFirmwareButton(bool show) { m_settings->ShowFirmwareButton(show); }
@@ -561,6 +565,7 @@ void KeyboardDlg::ApplyLanguage() {
 }
 
 void KeyboardDlg::ReloadFromStore() {
+  AttachPendingWrites(false);
   if (m_featureMask.load() & kFeatureMacros) m_macro->LoadFromStore();
   if (m_featureMask.load() & kFeatureKeys) LoadProfileList();
   if (m_featureMask.load() & kFeatureLighting) m_light->LoadFromStore();

@@ -22,6 +22,7 @@
 #include "app/CThreadBasic.h"
 #include "app/CheckedTransport.h"
 #include "app/MainFrame.h"
+#include "app/PendingWrites.h"
 #include "app/TaskQueue.h"
 #include "device/DeviceIndicator.h"
 #include "device/DeviceLink.h"
@@ -259,6 +260,20 @@ class KeyboardDlg : public MDialog,
   void RunLoadDeviceData();
   ProtocolInputs Inputs() const;
   void ResendHeldChanges();
+  // What is owed to the keyboard (KeyboardDlgPending.cpp).  The store's
+  // notes of owed writes, on the UI thread whenever the store is opened.
+  void AttachPendingWrites(bool fromEarlierRun);
+  // Worker: the keyboard missed `task`, or a write of it ended.
+  void NoteMissedWrite(int task);
+  void EndWrite(const PendingWrites::Attempt& attempt, bool sent);
+  // Worker: queues the refused writes whose next try is due; false when
+  // none is.  RetryWaiting: one waits while the keyboard is there.
+  bool QueueDueRetries();
+  bool RetryWaiting() const;
+  // UI thread: the home page and the tray tip say whether anything is
+  // owed; the first refusal of the run is told in a message box.
+  void ShowPendingState();
+  void ShowWriteRefusal();
   // UI side of a detection's result.
   void DetectionFollowUp(const PresenceState& state);
   void ClosePopUps();
@@ -324,9 +339,9 @@ class KeyboardDlg : public MDialog,
   std::atomic<int> m_featureMask{0x7F};
   std::atomic<int> m_currentProfile{0};
   // Write tasks (6, 7, 8) and resets (10) the keyboard has not received
-  // yet: dropped while it was absent, or sent with transfers it did not
-  // take.  Worker only.
-  std::set<int> m_heldWrites;
+  // yet: dropped while it was absent, sent with transfers it did not take,
+  // or noted by the store as not confirmed when the last run ended.
+  PendingWrites m_pending;
 
   std::mutex m_postedLock;
   std::vector<std::function<void()>> m_posted;

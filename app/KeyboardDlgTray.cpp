@@ -88,6 +88,7 @@ std::wstring KeyboardDlg::TrayTipText() {
     state = Text(m_home->GetStatus() == DeviceStatus::PresentNotAccessible ? TextId::StatusNotAccessible
                                                                             : TextId::StatusNotConnected);
   }
+  if (m_pending.AnyPending()) state += L" - " + Text(TextId::ChangesPending);
   return Manager::GetDeviceName() + L": " + state;
 }
 

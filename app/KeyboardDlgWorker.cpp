@@ -49,12 +49,13 @@ void KeyboardDlg::QueueTask(int task) {
 // A shown music or screen mode streams a frame on every idle step, so the
 // worker keeps its schedule while one is shown.
 bool KeyboardDlg::HasWork() {
-  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0;
+  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0 || RetryWaiting();
 }
 
 void KeyboardDlg::RunStep() {
   const std::optional<int> front = m_tasks.Front();
   if (!front) {
+    if (QueueDueRetries()) return;
     RunLiveStep();
     return;
   }
@@ -81,7 +82,7 @@ void KeyboardDlg::RunStep() {
   }
   const PresenceState state = GetPresence();
   if (!state.deviceFound || !state.modelPresent) {
-    if (IsHeldKind(task)) m_heldWrites.insert(task);
+    if (IsHeldKind(task)) NoteMissedWrite(task);
     // The keyboard missed this write: the one that reaches it sends all keys.
     if (task == TaskCode(DeviceTask::WriteKeyAssignments)) m_changedKey.store(-1);
     // Nothing will run for this task, so nothing else would end its wait
@@ -118,6 +119,7 @@ void KeyboardDlg::RunTask(int task) {
 
 void KeyboardDlg::RunWriteTask(int task) {
   ProtocolInputs inputs = Inputs();
+  const PendingWrites::Attempt attempt = m_pending.Begin(task);
   m_transport.TakeFailures();
   switch (static_cast<DeviceTask>(task)) {
     case DeviceTask::WriteKeyAssignments:
@@ -130,7 +132,11 @@ void KeyboardDlg::RunWriteTask(int task) {
       m_protocol.WriteKeyAssignments(inputs, m_layout);
       break;
     case DeviceTask::WriteLighting:
+      // The keyboard may have missed the mode: it is selected again, then
+      // its parameters follow.
+      if (attempt.wholeLight) m_protocol.State().LightModeSent = false;
       m_protocol.WriteLighting(inputs, m_layout);
+      if (attempt.wholeLight) m_protocol.WriteLighting(inputs, m_layout);
       break;
     case DeviceTask::WriteKeyLights:
       m_protocol.WriteKeyLights(inputs, m_layout);
@@ -141,24 +147,14 @@ void KeyboardDlg::RunWriteTask(int task) {
     default:
       return;
   }
-  if (!IsHeldKind(task)) return;
-  if (m_transport.TakeFailures() > 0) {
-    m_heldWrites.insert(task);
-  } else {
-    m_heldWrites.erase(task);
-  }
+  if (IsHeldKind(task)) EndWrite(attempt, m_transport.TakeFailures() == 0);
 }
 
 void KeyboardDlg::ResendHeldChanges() {
   // After LoadDeviceData, which the detection has just queued.  A held
   // reset goes first: the writes held with it carry what was changed
   // after the defaults came back, and a later reset would undo them.
-  const int reset = TaskCode(DeviceTask::ResetDevice);
-  if (m_heldWrites.count(reset) != 0) QueueTask(reset);
-  for (const int task : m_heldWrites) {
-    if (task != reset) QueueTask(task);
-  }
-  m_heldWrites.clear();
+  for (const int task : m_pending.TakeAll()) QueueTask(task);
 }
 
 void KeyboardDlg::RunLoadDeviceData() {
