@@ -266,9 +266,9 @@ class KeyboardDlg : public MDialog,
   // Worker: the keyboard missed `task`, or a write of it ended.
   void NoteMissedWrite(int task);
   void EndWrite(const PendingWrites::Attempt& attempt, bool sent);
-  // Worker: queues the refused writes whose next try is due; false when
-  // none is.  RetryWaiting: one waits while the keyboard is there.
-  bool QueueDueRetries();
+  // Worker: runs the refused writes whose next try is due; false when
+  // none was.  RetryWaiting: one waits while the keyboard is there.
+  bool RunDueRetries();
   bool RetryWaiting() const;
   // UI thread: the home page and the tray tip say whether anything is
   // owed; the first refusal of the run is told in a message box.

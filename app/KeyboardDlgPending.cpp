@@ -48,10 +48,13 @@ bool KeyboardDlg::RetryWaiting() const {
   return m_pending.RetryScheduled() && GetPresence().status == DeviceStatus::Present;
 }
 
-bool KeyboardDlg::QueueDueRetries() {
+bool KeyboardDlg::RunDueRetries() {
   if (!RetryWaiting()) return false;
   const std::vector<int> due = m_pending.TakeDue(PendingWrites::Clock::now());
-  for (const int task : due) QueueTask(task);
+  // In an idle step, so no other exchange is under way; unlike a task the
+  // user asked for, a try in the background leaves the window usable and
+  // has no wait dialog of its own to close.
+  for (const int task : due) RunWriteTask(task);
   return !due.empty();
 }
 

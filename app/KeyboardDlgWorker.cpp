@@ -55,7 +55,7 @@ bool KeyboardDlg::HasWork() {
 void KeyboardDlg::RunStep() {
   const std::optional<int> front = m_tasks.Front();
   if (!front) {
-    if (QueueDueRetries()) return;
+    if (RunDueRetries()) return;
     RunLiveStep();
     return;
   }
