@@ -45,7 +45,11 @@ void KeyboardDlg::EndWrite(const PendingWrites::Attempt& attempt, bool sent) {
 }
 
 bool KeyboardDlg::RetryWaiting() const {
-  return m_pending.RetryScheduled() && GetPresence().status == DeviceStatus::Present;
+  if (!m_pending.RetryScheduled()) return false;
+  // The same keyboard the queued tasks wait for; without it the tries wait
+  // for the next detection, which sends everything owed.
+  const PresenceState state = GetPresence();
+  return state.deviceFound && state.modelPresent;
 }
 
 bool KeyboardDlg::RunDueRetries() {
