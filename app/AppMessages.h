@@ -21,6 +21,8 @@ constexpr uint32_t LiveColours = 1951;
 constexpr uint32_t TrayMenuCommand = 1953;
 // The firmware tool's download failed: the settings page says why.
 constexpr uint32_t DownloadFailed = 1954;
+// The keyboard refused a write for the first time in this run.
+constexpr uint32_t WritesRefused = 1955;
 
 // The tray menu's items.
 namespace TrayMenuItem {

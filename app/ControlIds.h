@@ -40,6 +40,8 @@ constexpr unsigned Version = 58;
 // is present but this user may not open it) and what to do about it.
 constexpr unsigned AccessProblem = 43;
 constexpr unsigned Advice = 45;
+// Shown while something stored has not reached the keyboard yet.
+constexpr unsigned Pending = 28;
 
 }  // namespace HomeId
 

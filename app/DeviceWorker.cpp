@@ -76,12 +76,13 @@ void DeviceWorker::QueueTask(int task) {
 // A shown music or screen mode streams a frame on every idle step, so the
 // worker keeps its schedule while one is shown.
 bool DeviceWorker::HasWork() {
-  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0;
+  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0 || RetryWaiting();
 }
 
 void DeviceWorker::RunStep() {
   const std::optional<int> front = m_tasks.Front();
   if (!front) {
+    if (RunDueRetries()) return;
     RunLiveStep();
     return;
   }
@@ -108,7 +109,7 @@ void DeviceWorker::RunStep() {
   }
   const PresenceState state = GetPresence();
   if (!state.deviceFound || !state.modelPresent) {
-    if (IsHeldKind(task)) m_heldWrites.insert(task);
+    if (IsHeldKind(task)) NoteMissedWrite(task);
     // The keyboard missed this write: the one that reaches it sends all keys.
     if (task == TaskCode(DeviceTask::WriteKeyAssignments)) m_changedKey.store(-1);
     // Nothing will run for this task, so nothing else would end its wait
@@ -145,6 +146,7 @@ void DeviceWorker::RunTask(int task) {
 
 void DeviceWorker::RunWriteTask(int task) {
   ProtocolInputs inputs = Inputs();
+  const PendingWrites::Attempt attempt = m_pending.Begin(task);
   m_transport.TakeFailures();
   switch (static_cast<DeviceTask>(task)) {
     case DeviceTask::WriteKeyAssignments:
@@ -157,7 +159,11 @@ void DeviceWorker::RunWriteTask(int task) {
       m_protocol.WriteKeyAssignments(inputs, m_layout);
       break;
     case DeviceTask::WriteLighting:
+      // The keyboard may have missed the mode: it is selected again, then
+      // its parameters follow.
+      if (attempt.wholeLight) m_protocol.State().LightModeSent = false;
       m_protocol.WriteLighting(inputs, m_layout);
+      if (attempt.wholeLight) m_protocol.WriteLighting(inputs, m_layout);
       break;
     case DeviceTask::WriteKeyLights:
       m_protocol.WriteKeyLights(inputs, m_layout);
@@ -168,24 +174,14 @@ void DeviceWorker::RunWriteTask(int task) {
     default:
       return;
   }
-  if (!IsHeldKind(task)) return;
-  if (m_transport.TakeFailures() > 0) {
-    m_heldWrites.insert(task);
-  } else {
-    m_heldWrites.erase(task);
-  }
+  if (IsHeldKind(task)) EndWrite(attempt, m_transport.TakeFailures() == 0);
 }
 
 void DeviceWorker::ResendHeldChanges() {
   // After LoadDeviceData, which the detection has just queued.  A held
   // reset goes first: the writes held with it carry what was changed
   // after the defaults came back, and a later reset would undo them.
-  const int reset = TaskCode(DeviceTask::ResetDevice);
-  if (m_heldWrites.count(reset) != 0) QueueTask(reset);
-  for (const int task : m_heldWrites) {
-    if (task != reset) QueueTask(task);
-  }
-  m_heldWrites.clear();
+  for (const int task : m_pending.TakeAll()) QueueTask(task);
 }
 
 void DeviceWorker::RunLoadDeviceData() {

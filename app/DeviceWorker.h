@@ -17,6 +17,7 @@
 
 #include "app/CThreadBasic.h"
 #include "app/CheckedTransport.h"
+#include "app/PendingWrites.h"
 #include "app/TaskQueue.h"
 #include "device/DeviceIndicator.h"
 #include "device/DeviceLink.h"
@@ -56,6 +57,10 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
     virtual void LoadMacros() = 0;
     virtual void LoadProfileList() = 0;
     virtual void LoadLighting() = 0;
+    // Whether anything is owed to the keyboard changed (AnyPending).
+    virtual void ShowPendingState() = 0;
+    // The first write of this run that the keyboard refused.
+    virtual void ReportWriteRefusal() = 0;
   };
 
   // `layout` and `firmware` outlive the worker; `indicator` hears of each
@@ -95,6 +100,13 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   ReportProtocol& Protocol() { return m_protocol; }
   ProtocolInputs Inputs() const;
 
+  // UI thread, whenever the store is opened (before the worker starts for
+  // the first open): the store keeps notes of what is owed; with
+  // `fromEarlierRun` what an earlier run left unconfirmed is owed now.
+  void AttachPendingWrites(SettingsStore& store, bool fromEarlierRun);
+  // Any thread: whether a change has not reached the keyboard yet.
+  bool AnyPending() const { return m_pending.AnyPending(); }
+
   // The live light.  `step` and `colours` outlive the worker's run (it is
   // stopped before they go).
   void SetLiveSources(LiveLightStep* step, LiveColourMailbox* colours) {
@@ -121,6 +133,14 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   void RunLoadDeviceData();
   void ResendHeldChanges();
   void RunLiveStep();
+  // What is owed to the keyboard (DeviceWorkerPending.cpp): the keyboard
+  // missed `task`, or a write of it ended.
+  void NoteMissedWrite(int task);
+  void EndWrite(const PendingWrites::Attempt& attempt, bool sent);
+  // Runs the refused writes whose next try is due; false when none was.
+  // RetryWaiting: one waits while the keyboard is there.
+  bool RunDueRetries();
+  bool RetryWaiting() const;
   // The UI side, as the task code names it; each is called from posted work.
   void PostToUi(std::function<void()> work) { m_ui.PostToUi(std::move(work)); }
   void DetectionFollowUp(const PresenceState& state) { m_ui.DetectionFollowUp(state); }
@@ -145,9 +165,9 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   std::atomic<int> m_featureMask{0x7F};
   std::atomic<int> m_currentProfile{0};
   // Write tasks (6, 7, 8) and resets (10) the keyboard has not received
-  // yet: dropped while it was absent, or sent with transfers it did not
-  // take.  Worker only.
-  std::set<int> m_heldWrites;
+  // yet: dropped while it was absent, sent with transfers it did not take,
+  // or noted by the store as not confirmed when the last run ended.
+  PendingWrites m_pending;
 
   LiveLightStep* m_liveStep = nullptr;
   LiveColourMailbox* m_liveColours = nullptr;

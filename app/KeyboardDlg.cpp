@@ -251,6 +251,9 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       // handled once that key is up, as a click's entry once the button is.
       if (m_customKey->HasPendingChoice()) PostToUi([this] { m_customKey->RunPendingChoice(); });
       break;
+    case AppMessage::WritesRefused:
+      ShowWriteRefusal();
+      return 0;
     case AppMessage::DownloadFailed:
       // Its box is modal: it opens here rather than inside posted work, so
       // that the work posted behind it is not held until the box closes.
@@ -482,6 +485,7 @@ void KeyboardDlg::RegisterDeviceNotifications() {
 
 void KeyboardDlg::OpenSettingsStore(const std::wstring& keyboardName) {
   SettingsStore::Instance().Open(UserDataFolder(), keyboardName);
+  AttachPendingWrites(true);
 }
 
 void KeyboardDlg::ShowFirmwareButton(bool show) { m_settings->ShowFirmwareButton(show); }
@@ -519,6 +523,7 @@ void KeyboardDlg::ApplyLanguage() {
 }
 
 void KeyboardDlg::ReloadFromStore() {
+  AttachPendingWrites(false);
   if (GetFeatureMask() & kFeatureMacros) m_macro->LoadFromStore();
   if (GetFeatureMask() & kFeatureKeys) LoadProfileList();
   if (GetFeatureMask() & kFeatureLighting) m_light->LoadFromStore();
@@ -613,6 +618,12 @@ void KeyboardDlg::ShowWaitDialog() {
 // The close button, and the keyboard's state for the tray's tip.
 
 std::wstring KeyboardDlg::TrayStateText() {
+  std::wstring state = ConnectionStateText();
+  if (m_worker->AnyPending()) state += L" - " + Text(TextId::ChangesPending);
+  return state;
+}
+
+std::wstring KeyboardDlg::ConnectionStateText() {
   std::wstring state;
   const std::wstring keyboard = m_home->ConnectedName();
   if (m_home->GetStatus() == DeviceStatus::Present && !keyboard.empty()) {
@@ -673,3 +684,26 @@ void KeyboardDlg::ExitProgram() {
 void KeyboardDlg::ShowFirstColourScheme() { m_light->SelectFirstScheme(); }
 
 void KeyboardDlg::ReportDownloadFailure() { PostMessageW(AppMessage::DownloadFailed, 0, 0); }
+
+// What is owed to the keyboard, as the user sees it.
+
+void KeyboardDlg::AttachPendingWrites(bool fromEarlierRun) {
+  m_worker->AttachPendingWrites(Store(), fromEarlierRun);
+  if (fromEarlierRun) ShowPendingState();
+}
+
+void KeyboardDlg::ShowPendingState() {
+  m_home->ShowPending(m_worker->AnyPending());
+  UpdateTrayTip();
+}
+
+void KeyboardDlg::ReportWriteRefusal() {
+  // The box waits for the user: it opens from a message of its own, so the
+  // work posted behind it is not held until it closes, and the worker goes
+  // on trying meanwhile.
+  PostMessageW(AppMessage::WritesRefused, 0, 0);
+}
+
+void KeyboardDlg::ShowWriteRefusal() {
+  ShowMessageBox(this, Text(TextId::WritesRefused), Text(TextId::WritesRefusedTitle), CUIMessageBox::kStyleOk);
+}

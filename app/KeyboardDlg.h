@@ -230,6 +230,13 @@ class KeyboardDlg : public MDialog,
   void EnableInput(bool enable) override { EnableWindow(enable ? 1 : 0); }
   void LoadMacros() override;
   void LoadLighting() override;
+  void ShowPendingState() override;
+  void ReportWriteRefusal() override;
+  // What is owed to the keyboard: the store's notes of owed writes, on the
+  // UI thread whenever the store is opened; the first refusal of the run
+  // is told in a message box.
+  void AttachPendingWrites(bool fromEarlierRun);
+  void ShowWriteRefusal();
   void ClosePopUps();
   void HideDeviceControls();
 
@@ -244,6 +251,7 @@ class KeyboardDlg : public MDialog,
   bool StartMoveFromBackground(CPoint point);
   // "K87 connected, Profile 2": the keyboard's state for the tray's tip.
   std::wstring TrayStateText();
+  std::wstring ConnectionStateText();
   void UpdateTrayTip() { m_tray->UpdateTip(); }
   bool AcceptsCode(unsigned id, unsigned code) const;
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);

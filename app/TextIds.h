@@ -22,6 +22,11 @@ constexpr int ConnectAdvice = 64;
 constexpr int ModeCable = 66;
 constexpr int ModeWireless = 67;
 constexpr int ModeWirelessSecond = 68;
+// Something stored has not reached the keyboard yet; the first refusal's
+// message and its title.
+constexpr int ChangesPending = 69;
+constexpr int WritesRefused = 70;
+constexpr int WritesRefusedTitle = 71;
 constexpr int ProfileWord = 65;
 constexpr int TipCloseToTray = 171;
 constexpr int TipCloseExit = 172;

@@ -42,6 +42,9 @@ void HomePage::Build(MControl* container) {
     fix->EnableMultiLine(1);
     fix->EnableVCenter(1);
   }
+  m_pendingLine = m_window.CreateControl(L"MText", HomeId::Pending, CRect(), L"", 0, 0);
+  ui::SetAlign(m_pendingLine, 1, 4);
+  ui::SetTextColour(m_pendingLine, kHintColour);
   m_status = DeviceStatus::Present;
 }
 
@@ -59,6 +62,8 @@ void HomePage::Layout(CRect client) {
   // no keyboard can be used.
   ui::Place(m_accessProblem, CRect(middle - 400, 420, middle + 400, 450));
   ui::Place(m_advice, CRect(middle - 330, 450, middle + 330, 510));
+  // Under the indicator, clear of the advice while no keyboard is there.
+  ui::Place(m_pendingLine, CRect(middle - 330, 580, middle + 330, 610));
 }
 
 int HomePage::StatusTextId() const {
@@ -87,11 +92,21 @@ void HomePage::ShowAdvice(bool shown) {
   ui::Show(m_advice, shown && AdviceTextId() != 0);
 }
 
+void HomePage::ShowPending(bool pending) {
+  m_pending = pending;
+  ui::Show(m_pendingLine, pending && ui::IsShown(m_statusText));
+}
+
+std::wstring HomePage::PendingText() const {
+  return ui::IsShown(m_pendingLine) ? ui::GetText(m_pendingLine) : std::wstring();
+}
+
 std::wstring HomePage::AdviceText() const { return ui::IsShown(m_advice) ? ui::GetText(m_advice) : std::wstring(); }
 
 void HomePage::ApplyLanguage() {
   ui::SetText(m_statusText, Text(StatusTextId()));
   ui::SetText(m_accessProblem, Text(TextId::StatusNotAccessible));
+  ui::SetText(m_pendingLine, Text(TextId::ChangesPending));
   const int advice = AdviceTextId();
   ui::SetText(m_advice, advice != 0 ? Text(advice) : std::wstring());
 }
@@ -130,6 +145,7 @@ std::wstring HomePage::ConnectedName() const {
 void HomePage::Show(bool shown) {
   for (MControl* control : {m_statusText, m_indicator}) ui::Show(control, shown);
   ShowAdvice(shown);
+  ui::Show(m_pendingLine, shown && m_pending);
 }
 
 int HomePage::GetDeviceState(int deviceType) const {

@@ -30,6 +30,10 @@ class HomePage final : public Page {
   void ShowStatus(DeviceStatus status);
   // The advice as shown now; empty while none is shown.
   std::wstring AdviceText() const;
+  // Whether something stored has not reached the keyboard yet; the line
+  // that says so as shown now (empty while it is not shown).
+  void ShowPending(bool pending);
+  std::wstring PendingText() const;
   DeviceStatus GetStatus() const { return m_status; }
   int StatusTextId() const;
 
@@ -62,6 +66,8 @@ class HomePage final : public Page {
   MControl* m_notice = nullptr;
   MControl* m_accessProblem = nullptr;
   MControl* m_advice = nullptr;
+  MControl* m_pendingLine = nullptr;
+  bool m_pending = false;
   std::map<int, int> m_deviceStates;
   std::map<int, std::wstring> m_deviceNames;
 };
