@@ -23,6 +23,7 @@
 #include "app/pages/MacroPage.h"
 #include "app/pages/SettingsPage.h"
 #include "device/DeviceTask.h"
+#include "device/ProtocolFamily.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
@@ -379,7 +380,7 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
       if (!m_home->IsEntryConnected(static_cast<int>(wParam))) return 0;
       m_frame.ShowTabStrip(true);
       m_frame.ShowCaptionStrip(true);
-      if (m_deviceType < 300) SelectTabIndex(1);
+      if (TraitsOfDeviceType(m_deviceType).opensCustomKeyPage) SelectTabIndex(1);
       return 0;
     case FrameId::Close:
       OnCloseButton();
@@ -465,7 +466,7 @@ void KeyboardDlg::UpdateLiveLight() {
   // The stream needs the cable: the wireless link is too slow for it, and
   // the keyboard keeps its own stored mode meanwhile.
   const bool wired = state.deviceFound && state.modelPresent && state.connectionMode <= 0;
-  const bool run = m_liveModeCapabilities != 0 && wired && m_deviceType < 200 && !m_closing;
+  const bool run = m_liveModeCapabilities != 0 && wired && TraitsOfDeviceType(m_deviceType).streamsLiveColours && !m_closing;
   const int capabilities = run ? m_liveModeCapabilities : 0;
   m_livePreview = run && LightPageShown();
   if (m_light) m_light->UpdateEffectPreview();

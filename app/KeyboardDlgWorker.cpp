@@ -12,6 +12,7 @@
 #include "app/pages/LightPage.h"
 #include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
+#include "device/ProtocolFamily.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr auto kPauseAfterWrite = std::chrono::milliseconds(100);
-constexpr int kFeatureProtocolMask = 0x47;
 
 bool IsDetection(int task) {
   return task == TaskCode(DeviceTask::DetectDevice) || task == TaskCode(DeviceTask::RedetectDevice) ||
@@ -71,9 +71,8 @@ void KeyboardDlg::RunStep() {
   if (IsDetection(task)) {
     if (m_presence) m_presence->RunDetectionTask(task);
     const PresenceState state = GetPresence();
-    if (m_deviceType > 200 && m_deviceType < 300 && state.status == DeviceStatus::Present) {
-      m_featureMask = kFeatureProtocolMask;
-    }
+    const int detectedMask = TraitsOfDeviceType(m_deviceType).detectedPageMask;
+    if (detectedMask != 0 && state.status == DeviceStatus::Present) m_featureMask = detectedMask;
     PostToUi([this, state] { DetectionFollowUp(state); });
     if (state.status == DeviceStatus::Present) ResendHeldChanges();
     m_tasks.PopFront();
@@ -165,7 +164,7 @@ void KeyboardDlg::RunLoadDeviceData() {
   const int mask = m_featureMask.load();
   if (mask & kFeatureMacros) PostToUi([this] { m_macro->LoadFromStore(); });
   if (mask & kFeatureKeys) {
-    if (m_deviceType > 200 && m_deviceType < 300) m_protocol.SyncKeySlots(Inputs(), m_layout);
+    if (TraitsOfDeviceType(m_deviceType).ownsKeySlots) m_protocol.SyncKeySlots(Inputs(), m_layout);
     PostToUi([this] { LoadProfileList(); });
   }
   if (mask & kFeatureLighting) PostToUi([this] { m_light->LoadFromStore(); });
@@ -177,7 +176,7 @@ void KeyboardDlg::RunLoadDeviceData() {
 // families have no stream.
 void KeyboardDlg::RunLiveStep() {
   const int capabilities = m_liveCapabilities.load();
-  if (!(capabilities & LightCapability::HostDriven) || !m_liveStep || m_deviceType >= 200) return;
+  if (!(capabilities & LightCapability::HostDriven) || !m_liveStep || !TraitsOfDeviceType(m_deviceType).streamsLiveColours) return;
   if (!GetPresence().deviceFound) return;
   m_liveStep->Run(capabilities, m_layout, m_protocol, Inputs(), m_liveFrame);
   // Nobody sees a hidden picture: no message wakes the UI thread for it.
@@ -251,9 +250,10 @@ void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
   }
   m_home->ShowStatus(DeviceStatus::Present);
   const bool wireless = IsWireless(state.connectionMode);
-  if (m_deviceType <= 299) {
+  const FamilyTraits& family = TraitsOfDeviceType(m_deviceType);
+  if (family.opensCustomKeyPage) {
     for (int index = 1; index <= 4; ++index) m_frame.SetTabVisible(index, true);
-    SelectTabIndex(m_deviceType > 200 && wireless ? 0 : 1);
+    SelectTabIndex(family.wirelessOpensHome && wireless ? 0 : 1);
   }
   if (wireless && !state.modelPresent) {
     m_home->ShowStatus(DeviceStatus::Absent);
@@ -266,7 +266,7 @@ void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
   m_frame.ShowConnectionMode(state.connectionMode);
   m_frame.ShowDeviceIcons(true);
   m_frame.ShowPageHeading(TabItem::CustomKey);
-  if (!(wireless && m_deviceType >= 300)) SelectTabIndex(1);
+  if (family.opensCustomKeyPage || !wireless) SelectTabIndex(1);
 }
 
 void KeyboardDlg::ShowWaitDialog() {

@@ -250,7 +250,6 @@ void CommandProtocol::ResetDevice(const ProtocolInputs& inputs) {
 }
 
 void CommandProtocol::SelectColourScheme(const ProtocolInputs& inputs, int scheme) {
-  if (inputs.deviceType >= 200) return;
   LightSetting light;
   if (!m_context.store.DbGetLight(kLightProfile, inputs.lightMode, light)) return;
   HidReport report{};

@@ -9,14 +9,3 @@ struct ProtocolInputs {
   int deviceType = 101;     // selects the protocol family
   int connectionMode = 0;   // 0 wired, 1 and 2 wireless
 };
-
-enum class ProtocolFamily { Command, Feature, Signature, None };
-
-// Up to 200 the command protocol, 201-299 the feature protocol, 300-399 the
-// signature protocol; later device types are not served.
-constexpr ProtocolFamily FamilyOfDeviceType(int deviceType) {
-  if (deviceType <= 200) return ProtocolFamily::Command;
-  if (deviceType <= 299) return ProtocolFamily::Feature;
-  if (deviceType <= 399) return ProtocolFamily::Signature;
-  return ProtocolFamily::None;
-}

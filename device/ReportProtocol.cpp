@@ -3,6 +3,7 @@
 #include "device/CommandProtocol.h"
 #include "device/CountingTransport.h"
 #include "device/FeatureProtocol.h"
+#include "device/ProtocolFamily.h"
 #include "device/SignatureProtocol.h"
 
 ReportProtocol::ReportProtocol(SettingsStore& store, ReportTransport& transport, ProtocolPacer& pacer)
@@ -70,7 +71,7 @@ WriteResult ReportProtocol::WriteLighting(const ProtocolInputs& inputs, const Ke
 WriteResult ReportProtocol::WriteKeyLights(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
   CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
-  if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
+  if (TraitsOfDeviceType(inputs.deviceType).writesKeyLights) {
     CommandProtocol(Context(layout, counted)).WriteKeyLights(inputs);
   }
   return Finish(counted);
@@ -106,7 +107,7 @@ WriteResult ReportProtocol::ResetDevice(const ProtocolInputs& inputs, const Keyb
 WriteResult ReportProtocol::SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
   CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
-  if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Feature) {
+  if (TraitsOfDeviceType(inputs.deviceType).ownsKeySlots) {
     FeatureProtocol(Context(layout, counted)).SyncKeySlots(inputs);
   }
   return Finish(counted);
@@ -117,7 +118,7 @@ WriteResult ReportProtocol::SelectColourScheme(const ProtocolInputs& inputs, con
   CountingTransport counted(m_transport, m_lastTransfer);
   m_state.ColourScheme = scheme;
   m_state.LightChangedElsewhere = true;
-  if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
+  if (TraitsOfDeviceType(inputs.deviceType).selectsColourScheme) {
     CommandProtocol(Context(layout, counted)).SelectColourScheme(inputs, scheme);
   }
   // The UI thread may not touch the holdings; the flag above has the
@@ -129,7 +130,7 @@ WriteResult ReportProtocol::StreamFrame(const ProtocolInputs& inputs, const Keyb
                                         const std::vector<KeyColour>& colours) {
   CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
-  if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
+  if (TraitsOfDeviceType(inputs.deviceType).streamsLiveColours) {
     CommandProtocol(Context(layout, counted)).StreamFrame(inputs, colours);
   }
   return Finish(counted);

@@ -6,6 +6,7 @@
 #include "device/DeviceTask.h"
 #include "device/ProtocolState.h"
 #include "device/ReportProtocol.h"
+#include "device/ProtocolFamily.h"
 #include "device/ProtocolInputs.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightingHost.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int kLightProfile = 1;
 constexpr int kRed = 0x0000FF;
-
-bool IsFeatureFamily(int deviceType) { return deviceType >= 200 && deviceType <= 299; }
 
 }  // namespace
 
@@ -82,7 +81,7 @@ bool LightingModel::EnsureLightRows(const DeviceFeatures& features, int deviceTy
       light.mode = entry.mode;
       light.brightness = features.default_brightness;
       light.speed = features.default_speed;
-      light.direction = IsFeatureFamily(deviceType) ? 2 : 0;
+      light.direction = TraitsOfDeviceType(deviceType).defaultDirection;
       light.colorful = 1;
       light.colorindex = 0;
       light.color_value = kRed;
@@ -149,7 +148,7 @@ bool LightingModel::UpdateLightParameter(LightParameter field, int value, bool d
       break;
     case LightParameter::ColourIndex:
       light.colorindex = value;
-      if (FamilyOfDeviceType(m_deviceType) == ProtocolFamily::Command) {
+      if (!TraitsOfDeviceType(m_deviceType).hearsPresetNumber) {
         // This family's light command has no preset number: a preset is
         // sent as the mode's colour, the first one as the multicolour
         // effect, so that the keyboard shows the preset the page shows.
@@ -234,5 +233,5 @@ std::vector<LightModeEntry> LightingModel::OfferedModes(const std::vector<LightM
 }
 
 bool LightingModel::PaintsHostDriven(int deviceType, bool lightPageShown, bool windowVisible) const {
-  return (m_musicLight || m_screenLight) && deviceType < 200 && lightPageShown && windowVisible;
+  return (m_musicLight || m_screenLight) && TraitsOfDeviceType(deviceType).streamsLiveColours && lightPageShown && windowVisible;
 }
