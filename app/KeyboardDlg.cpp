@@ -118,7 +118,8 @@ bool IsBackground(const MControl* control, CPoint point) {
 KeyboardDlg::KeyboardDlg(Options options)
     : m_options(std::move(options)),
       m_frame(*this),
-      m_protocol(SettingsStore::Instance(), m_transport, m_pacer) {
+      m_protocolSource(SettingsStore::Instance()),
+      m_protocol(m_protocolSource, m_transport, m_pacer) {
   m_folder = m_options.programFolder.empty() ? platform::ModuleFolder() : m_options.programFolder;
   if (!m_folder.empty() && m_folder.back() != L'/') m_folder += L'/';
   if (!m_options.monitorSource) m_options.monitorSource = MonitorFromEnvironment();
@@ -476,16 +477,7 @@ void KeyboardDlg::UpdateLiveLight() {
   Wake();
 }
 
-void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) {
-  const PresenceState state = GetPresence();
-  if (state.deviceFound && state.modelPresent) {
-    lighting.ShowColourScheme(scheme, m_protocol, Inputs(), m_layout);
-    return;
-  }
-  // Later light writes of the families that carry the scheme still say it.
-  m_protocol.State().ColourScheme = scheme;
-  lighting.ShowSchemeColours(scheme);
-}
+void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) { lighting.ShowColourScheme(scheme); }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }
 

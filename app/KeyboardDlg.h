@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "app/CThreadBasic.h"
-#include "app/CheckedTransport.h"
 #include "app/MainFrame.h"
 #include "app/TaskQueue.h"
 #include "device/DeviceIndicator.h"
@@ -40,6 +39,7 @@
 #include "platform/TrayIcon.h"
 #include "store/ProfileRules.h"
 #include "toolkit/core/MDialog.h"
+#include "store/StoreProtocolSource.h"
 
 class CustomKeyPage;
 class FirmwareUpdate;
@@ -128,9 +128,11 @@ class KeyboardDlg : public MDialog,
   void ExitProgram();
 
   // Any thread.
-  void QueueTask(int task) override;
+  void QueueTask(const DeviceRequest& request) override;
+  // The pages still name their tasks by code.
+  void QueueTask(int task) { QueueTask(DeviceRequest(static_cast<DeviceTask>(task))); }
   bool IsTaskQueueEmpty() const { return m_tasks.Empty(); }
-  bool IsTaskWaiting(int task) const { return m_tasks.IsWaiting(task); }
+  bool IsTaskWaiting(int task) const { return m_tasks.IsWaiting(static_cast<DeviceTask>(task)); }
   void PostToUi(std::function<void()> work);
   PresenceState GetPresence() const;
 
@@ -158,8 +160,6 @@ class KeyboardDlg : public MDialog,
   const KeyboardLayout& Layout() const { return m_layout; }
   // What the keyboard's device description offers (light modes, defaults).
   const DeviceFeatures& Features() const { return m_features; }
-  // The protocol state the lighting model shares with the worker.
-  ProtocolState& LightProtocolState() { return m_protocol.State(); }
   MainFrame& Frame() { return m_frame; }
   HomePage& Home() { return *m_home; }
   CustomKeyPage& CustomKey() { return *m_customKey; }
@@ -178,10 +178,9 @@ class KeyboardDlg : public MDialog,
   // The light page is current in a window that is shown (not minimised, not
   // in the tray).
   bool LightPageShown() const;
-  // The colour scheme list's choice: sent at once from the UI thread (the
-  // one transfer that does not wait for the worker; the device link keeps
-  // it apart from the worker's), then the picture shows the scheme's
-  // colours.  While the keyboard is away only the picture changes.
+  // The colour scheme list's choice: the picture shows the scheme's colours
+  // at once and the worker sends the selection (while the keyboard is away
+  // it only remembers the scheme for the next light write).
   void SelectColourScheme(LightingModel& lighting, int scheme);
   // The light mode whose row the light writes send (the light page's current one).
   void SetCurrentLightMode(int mode) { m_currentLightMode.store(mode); }
@@ -314,9 +313,9 @@ class KeyboardDlg : public MDialog,
   std::vector<std::wstring> m_blockedWords;
 
   DeviceLink m_link;
-  DeviceLinkTransport m_linkTransport{m_link};
-  CheckedTransport m_transport{m_linkTransport};
+  DeviceLinkTransport m_transport{m_link};
   SleepingPacer m_pacer;
+  StoreProtocolSource m_protocolSource;
   ReportProtocol m_protocol;
   std::unique_ptr<DevicePresence> m_presence;
 

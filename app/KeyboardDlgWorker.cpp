@@ -17,6 +17,7 @@
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
 #include "platform/UiLoop.h"
+#include "store/SettingsStore.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ bool IsWireless(int mode) { return mode == 1 || mode == 2; }
 
 }  // namespace
 
-void KeyboardDlg::QueueTask(int task) {
-  m_tasks.Push(task);
+void KeyboardDlg::QueueTask(const DeviceRequest& request) {
+  m_tasks.Push(request);
   Wake();
 }
 
@@ -53,13 +54,27 @@ bool KeyboardDlg::HasWork() {
 }
 
 void KeyboardDlg::RunStep() {
-  const std::optional<int> front = m_tasks.Front();
+  const std::optional<DeviceRequest> front = m_tasks.Front();
   if (!front) {
     RunLiveStep();
     return;
   }
-  const int task = *front;
+  const int task = TaskCode(front->task);
   m_tasks.MarkFrontStarted();
+  m_protocol.TakeRequest(*front);
+  if (task == TaskCode(DeviceTask::StartLightStream)) {
+    m_tasks.PopFront();
+    return;
+  }
+  if (task == TaskCode(DeviceTask::SelectColourScheme)) {
+    // One short report while the window stays usable, as when the list
+    // was picked; an absent keyboard hears the scheme with its next light
+    // write.
+    const PresenceState state = GetPresence();
+    if (state.deviceFound && state.modelPresent) m_protocol.SelectColourScheme(Inputs(), m_layout, front->colourScheme);
+    m_tasks.PopFront();
+    return;
+  }
   if (task == TaskCode(DeviceTask::DownloadFirmwareTool)) {
     // The download needs no keyboard, and the window stays usable so that
     // it can be cancelled; the settings page keeps other work from being
@@ -117,7 +132,7 @@ void KeyboardDlg::RunTask(int task) {
 
 void KeyboardDlg::RunWriteTask(int task) {
   ProtocolInputs inputs = Inputs();
-  m_transport.TakeFailures();
+  WriteResult result;
   switch (static_cast<DeviceTask>(task)) {
     case DeviceTask::WriteKeyAssignments:
       if (const int key = m_changedKey.exchange(0); key > 0) {
@@ -126,22 +141,22 @@ void KeyboardDlg::RunWriteTask(int task) {
       } else {
         m_protocol.State().SingleKeyPending = false;
       }
-      m_protocol.WriteKeyAssignments(inputs, m_layout);
+      result = m_protocol.WriteKeyAssignments(inputs, m_layout);
       break;
     case DeviceTask::WriteLighting:
-      m_protocol.WriteLighting(inputs, m_layout);
+      result = m_protocol.WriteLighting(inputs, m_layout);
       break;
     case DeviceTask::WriteKeyLights:
-      m_protocol.WriteKeyLights(inputs, m_layout);
+      result = m_protocol.WriteKeyLights(inputs, m_layout);
       break;
     case DeviceTask::ResetDevice:
-      m_protocol.ResetDevice(inputs, m_layout, [this] { PostToUi([this] { ReloadFromStore(); }); });
+      result = m_protocol.ResetDevice(inputs, m_layout, [this] { PostToUi([this] { ReloadFromStore(); }); });
       break;
     default:
       return;
   }
   if (!IsHeldKind(task)) return;
-  if (m_transport.TakeFailures() > 0) {
+  if (result.failed > 0) {
     m_heldWrites.insert(task);
   } else {
     m_heldWrites.erase(task);
@@ -153,9 +168,9 @@ void KeyboardDlg::ResendHeldChanges() {
   // reset goes first: the writes held with it carry what was changed
   // after the defaults came back, and a later reset would undo them.
   const int reset = TaskCode(DeviceTask::ResetDevice);
-  if (m_heldWrites.count(reset) != 0) QueueTask(reset);
+  if (m_heldWrites.count(reset) != 0) QueueTask(DeviceTask::ResetDevice);
   for (const int task : m_heldWrites) {
-    if (task != reset) QueueTask(task);
+    if (task != reset) QueueTask(static_cast<DeviceTask>(task));
   }
   m_heldWrites.clear();
 }
@@ -164,7 +179,11 @@ void KeyboardDlg::RunLoadDeviceData() {
   const int mask = m_featureMask.load();
   if (mask & kFeatureMacros) PostToUi([this] { m_macro->LoadFromStore(); });
   if (mask & kFeatureKeys) {
-    if (TraitsOfDeviceType(m_deviceType).ownsKeySlots) m_protocol.SyncKeySlots(Inputs(), m_layout);
+    if (TraitsOfDeviceType(m_deviceType).ownsKeySlots) {
+      std::vector<KeyAssignment> unassigned;
+      m_protocol.SyncKeySlots(Inputs(), m_layout, unassigned);
+      for (const KeyAssignment& assignment : unassigned) Store().DbSaveKeyAssignment(assignment);
+    }
     PostToUi([this] { LoadProfileList(); });
   }
   if (mask & kFeatureLighting) PostToUi([this] { m_light->LoadFromStore(); });
