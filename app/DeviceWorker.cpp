@@ -8,14 +8,16 @@
 
 #include "app/FirmwareUpdate.h"
 #include "device/DeviceTask.h"
+#include "device/ProtocolFamily.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
+#include "platform/UiLoop.h"
+#include "store/SettingsStore.h"
 
 namespace {
 
 constexpr auto kPauseAfterWrite = std::chrono::milliseconds(100);
-constexpr int kFeatureProtocolMask = 0x47;
 
 bool IsDetection(int task) {
   return task == TaskCode(DeviceTask::DetectDevice) || task == TaskCode(DeviceTask::RedetectDevice) ||
@@ -36,7 +38,12 @@ bool ShowsWaitDialog(int task) { return IsHeldKind(task); }
 
 DeviceWorker::DeviceWorker(UiSide& ui, SettingsStore& store, const KeyboardLayout& layout, FirmwareUpdate& firmware,
                            DeviceIndicator& indicator)
-    : m_ui(ui), m_layout(layout), m_firmwareUpdate(&firmware), m_protocol(store, m_transport, m_pacer) {
+    : m_ui(ui),
+      m_store(store),
+      m_layout(layout),
+      m_firmwareUpdate(&firmware),
+      m_protocolSource(store),
+      m_protocol(m_protocolSource, m_transport, m_pacer) {
   m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this), indicator);
 }
 
@@ -68,8 +75,8 @@ void DeviceWorker::SetLiveCapabilities(int capabilities, bool run) {
   Wake();
 }
 
-void DeviceWorker::QueueTask(int task) {
-  m_tasks.Push(task);
+void DeviceWorker::QueueTask(const DeviceRequest& request) {
+  m_tasks.Push(request);
   Wake();
 }
 
@@ -80,14 +87,28 @@ bool DeviceWorker::HasWork() {
 }
 
 void DeviceWorker::RunStep() {
-  const std::optional<int> front = m_tasks.Front();
+  const std::optional<DeviceRequest> front = m_tasks.Front();
   if (!front) {
     if (RunDueRetries()) return;
     RunLiveStep();
     return;
   }
-  const int task = *front;
+  const int task = TaskCode(front->task);
   m_tasks.MarkFrontStarted();
+  m_protocol.TakeRequest(*front);
+  if (task == TaskCode(DeviceTask::StartLightStream)) {
+    m_tasks.PopFront();
+    return;
+  }
+  if (task == TaskCode(DeviceTask::SelectColourScheme)) {
+    // One short report while the window stays usable, as when the list
+    // was picked; an absent keyboard hears the scheme with its next light
+    // write.
+    const PresenceState state = GetPresence();
+    if (state.deviceFound && state.modelPresent) m_protocol.SelectColourScheme(Inputs(), m_layout, front->colourScheme);
+    m_tasks.PopFront();
+    return;
+  }
   if (task == TaskCode(DeviceTask::DownloadFirmwareTool)) {
     // The download needs no keyboard, and the window stays usable so that
     // it can be cancelled; the settings page keeps other work from being
@@ -99,9 +120,8 @@ void DeviceWorker::RunStep() {
   if (IsDetection(task)) {
     if (m_presence) m_presence->RunDetectionTask(task);
     const PresenceState state = GetPresence();
-    if (m_deviceType > 200 && m_deviceType < 300 && state.status == DeviceStatus::Present) {
-      m_featureMask = kFeatureProtocolMask;
-    }
+    const int detectedMask = TraitsOfDeviceType(m_deviceType).detectedPageMask;
+    if (detectedMask != 0 && state.status == DeviceStatus::Present) m_featureMask = detectedMask;
     PostToUi([this, state] { DetectionFollowUp(state); });
     if (state.status == DeviceStatus::Present) ResendHeldChanges();
     m_tasks.PopFront();
@@ -147,7 +167,7 @@ void DeviceWorker::RunTask(int task) {
 void DeviceWorker::RunWriteTask(int task) {
   ProtocolInputs inputs = Inputs();
   const PendingWrites::Attempt attempt = m_pending.Begin(task);
-  m_transport.TakeFailures();
+  WriteResult result;
   switch (static_cast<DeviceTask>(task)) {
     case DeviceTask::WriteKeyAssignments:
       if (const int key = m_changedKey.exchange(0); key > 0) {
@@ -156,39 +176,43 @@ void DeviceWorker::RunWriteTask(int task) {
       } else {
         m_protocol.State().SingleKeyPending = false;
       }
-      m_protocol.WriteKeyAssignments(inputs, m_layout);
+      result = m_protocol.WriteKeyAssignments(inputs, m_layout);
       break;
     case DeviceTask::WriteLighting:
       // The keyboard may have missed the mode: it is selected again, then
       // its parameters follow.
       if (attempt.wholeLight) m_protocol.State().LightModeSent = false;
-      m_protocol.WriteLighting(inputs, m_layout);
-      if (attempt.wholeLight) m_protocol.WriteLighting(inputs, m_layout);
+      result = m_protocol.WriteLighting(inputs, m_layout);
+      if (attempt.wholeLight) result += m_protocol.WriteLighting(inputs, m_layout);
       break;
     case DeviceTask::WriteKeyLights:
-      m_protocol.WriteKeyLights(inputs, m_layout);
+      result = m_protocol.WriteKeyLights(inputs, m_layout);
       break;
     case DeviceTask::ResetDevice:
-      m_protocol.ResetDevice(inputs, m_layout, [this] { PostToUi([this] { ReloadFromStore(); }); });
+      result = m_protocol.ResetDevice(inputs, m_layout, [this] { PostToUi([this] { ReloadFromStore(); }); });
       break;
     default:
       return;
   }
-  if (IsHeldKind(task)) EndWrite(attempt, m_transport.TakeFailures() == 0);
+  if (IsHeldKind(task)) EndWrite(attempt, result.failed == 0);
 }
 
 void DeviceWorker::ResendHeldChanges() {
   // After LoadDeviceData, which the detection has just queued.  A held
   // reset goes first: the writes held with it carry what was changed
   // after the defaults came back, and a later reset would undo them.
-  for (const int task : m_pending.TakeAll()) QueueTask(task);
+  for (const int task : m_pending.TakeAll()) QueueTask(static_cast<DeviceTask>(task));
 }
 
 void DeviceWorker::RunLoadDeviceData() {
   const int mask = m_featureMask.load();
   if (mask & kFeatureMacros) PostToUi([this] { m_ui.LoadMacros(); });
   if (mask & kFeatureKeys) {
-    if (m_deviceType > 200 && m_deviceType < 300) m_protocol.SyncKeySlots(Inputs(), m_layout);
+    if (TraitsOfDeviceType(m_deviceType).ownsKeySlots) {
+      std::vector<KeyAssignment> unassigned;
+      m_protocol.SyncKeySlots(Inputs(), m_layout, unassigned);
+      for (const KeyAssignment& assignment : unassigned) m_store.DbSaveKeyAssignment(assignment);
+    }
     PostToUi([this] { LoadProfileList(); });
   }
   if (mask & kFeatureLighting) PostToUi([this] { m_ui.LoadLighting(); });
@@ -200,7 +224,7 @@ void DeviceWorker::RunLoadDeviceData() {
 // families have no stream.
 void DeviceWorker::RunLiveStep() {
   const int capabilities = m_liveCapabilities.load();
-  if (!(capabilities & LightCapability::HostDriven) || !m_liveStep || m_deviceType >= 200) return;
+  if (!(capabilities & LightCapability::HostDriven) || !m_liveStep || !TraitsOfDeviceType(m_deviceType).streamsLiveColours) return;
   if (!GetPresence().deviceFound) return;
   m_liveStep->Run(capabilities, m_layout, m_protocol, Inputs(), m_liveFrame);
   // Nobody sees a hidden picture: no message wakes the UI thread for it.

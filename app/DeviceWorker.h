@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/CThreadBasic.h"
-#include "app/CheckedTransport.h"
 #include "app/PendingWrites.h"
 #include "app/TaskQueue.h"
 #include "device/DeviceIndicator.h"
@@ -27,6 +26,7 @@
 #include "device/ReportProtocol.h"
 #include "device/TaskSink.h"
 #include "model/KeyboardLayout.h"
+#include "store/StoreProtocolSource.h"
 
 class FirmwareUpdate;
 class LiveColourMailbox;
@@ -70,9 +70,9 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   ~DeviceWorker() override;
 
   // Any thread.
-  void QueueTask(int task) override;
+  void QueueTask(const DeviceRequest& request) override;
   bool IsTaskQueueEmpty() const { return m_tasks.Empty(); }
-  bool IsTaskWaiting(int task) const { return m_tasks.IsWaiting(task); }
+  bool IsTaskWaiting(DeviceTask task) const { return m_tasks.IsWaiting(task); }
   PresenceState GetPresence() const;
   int FeatureMask() const { return m_featureMask.load(); }
   void SetFeatureMask(int mask) { m_featureMask = mask; }
@@ -150,14 +150,15 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   void LoadProfileList() { m_ui.LoadProfileList(); }
 
   UiSide& m_ui;
+  SettingsStore& m_store;
   const KeyboardLayout& m_layout;
   FirmwareUpdate* m_firmwareUpdate;
   int m_deviceType = 0;
 
   DeviceLink m_link;
-  DeviceLinkTransport m_linkTransport{m_link};
-  CheckedTransport m_transport{m_linkTransport};
+  DeviceLinkTransport m_transport{m_link};
   SleepingPacer m_pacer;
+  StoreProtocolSource m_protocolSource;
   ReportProtocol m_protocol;
   std::unique_ptr<DevicePresence> m_presence;
 

@@ -24,6 +24,7 @@
 #include "app/pages/MacroPage.h"
 #include "app/pages/SettingsPage.h"
 #include "device/DeviceTask.h"
+#include "device/ProtocolFamily.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
@@ -209,7 +210,7 @@ int KeyboardDlg::OnInitDialog() {
   m_screenLight->Start(m_layout.GridColumns(), m_layout.GridRows());
   m_worker->SetLiveSources(m_liveStep.get(), m_liveColours.get());
   m_worker->Start(CThreadBasic::kDefaultPeriodMs);
-  QueueTask(TaskCode(DeviceTask::DetectDevice));
+  QueueTask(DeviceTask::DetectDevice);
   m_requests->Start();
   return 1;
 }
@@ -340,7 +341,7 @@ long KeyboardDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long lP
       if (!m_home->IsEntryConnected(static_cast<int>(wParam))) return 0;
       m_frame.ShowTabStrip(true);
       m_frame.ShowCaptionStrip(true);
-      if (GetDeviceType() < 300) SelectTabIndex(1);
+      if (TraitsOfDeviceType(GetDeviceType()).opensCustomKeyPage) SelectTabIndex(1);
       return 0;
     case FrameId::Close:
       OnCloseButton();
@@ -432,23 +433,14 @@ void KeyboardDlg::UpdateLiveLight() {
   // The stream needs the cable: the wireless link is too slow for it, and
   // the keyboard keeps its own stored mode meanwhile.
   const bool wired = state.deviceFound && state.modelPresent && state.connectionMode <= 0;
-  const bool run = m_liveModeCapabilities != 0 && wired && GetDeviceType() < 200 && !m_closing;
+  const bool run = m_liveModeCapabilities != 0 && wired && TraitsOfDeviceType(GetDeviceType()).streamsLiveColours && !m_closing;
   const int capabilities = run ? m_liveModeCapabilities : 0;
   m_worker->SetLivePreview(run && LightPageShown());
   if (m_light) m_light->UpdateEffectPreview();
   m_worker->SetLiveCapabilities(capabilities, run);
 }
 
-void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) {
-  const PresenceState state = GetPresence();
-  if (state.deviceFound && state.modelPresent) {
-    lighting.ShowColourScheme(scheme, m_worker->Protocol(), m_worker->Inputs(), m_layout);
-    return;
-  }
-  // Later light writes of the families that carry the scheme still say it.
-  m_worker->Protocol().State().ColourScheme = scheme;
-  lighting.ShowSchemeColours(scheme);
-}
+void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) { lighting.ShowColourScheme(scheme); }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }
 
@@ -588,9 +580,10 @@ void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
   }
   m_home->ShowStatus(DeviceStatus::Present);
   const bool wireless = IsWireless(state.connectionMode);
-  if (GetDeviceType() <= 299) {
+  const FamilyTraits& family = TraitsOfDeviceType(GetDeviceType());
+  if (family.opensCustomKeyPage) {
     for (int index = 1; index <= 4; ++index) m_frame.SetTabVisible(index, true);
-    SelectTabIndex(GetDeviceType() > 200 && wireless ? 0 : 1);
+    SelectTabIndex(family.wirelessOpensHome && wireless ? 0 : 1);
   }
   if (wireless && !state.modelPresent) {
     m_home->ShowStatus(DeviceStatus::Absent);
@@ -603,7 +596,7 @@ void KeyboardDlg::DetectionFollowUp(const PresenceState& state) {
   m_frame.ShowConnectionMode(state.connectionMode);
   m_frame.ShowDeviceIcons(true);
   m_frame.ShowPageHeading(TabItem::CustomKey);
-  if (!(wireless && GetDeviceType() >= 300)) SelectTabIndex(1);
+  if (family.opensCustomKeyPage || !wireless) SelectTabIndex(1);
 }
 
 void KeyboardDlg::ShowWaitDialog() {

@@ -116,9 +116,9 @@ class KeyboardDlg : public MDialog,
   void ExitProgram();
 
   // Any thread.
-  void QueueTask(int task) override { m_worker->QueueTask(task); }
+  void QueueTask(const DeviceRequest& request) override { m_worker->QueueTask(request); }
   bool IsTaskQueueEmpty() const { return m_worker->IsTaskQueueEmpty(); }
-  bool IsTaskWaiting(int task) const override { return m_worker->IsTaskWaiting(task); }
+  bool IsTaskWaiting(DeviceTask task) const override { return m_worker->IsTaskWaiting(task); }
   void PostToUi(std::function<void()> work) override { platform::PostToUi(GetSafeHwnd(), std::move(work)); }
   PresenceState GetPresence() const override { return m_worker->GetPresence(); }
 
@@ -152,8 +152,6 @@ class KeyboardDlg : public MDialog,
   const KeyboardLayout& Layout() const override { return m_layout; }
   // What the keyboard's device description offers (light modes, defaults).
   const DeviceFeatures& Features() const override { return m_features; }
-  // The protocol state the lighting model shares with the worker.
-  ProtocolState& LightProtocolState() override { return m_worker->Protocol().State(); }
   MainFrame& Frame() { return m_frame; }
   HomePage& Home() { return *m_home; }
   CustomKeyPage& CustomKey() { return *m_customKey; }
@@ -172,10 +170,9 @@ class KeyboardDlg : public MDialog,
   // The light page is current in a window that is shown (not minimised, not
   // in the tray).
   bool LightPageShown() const override;
-  // The colour scheme list's choice: sent at once from the UI thread (the
-  // one transfer that does not wait for the worker; the device link keeps
-  // it apart from the worker's), then the picture shows the scheme's
-  // colours.  While the keyboard is away only the picture changes.
+  // The colour scheme list's choice: the picture shows the scheme's colours
+  // at once and the worker sends the selection (while the keyboard is away
+  // it only remembers the scheme for the next light write).
   void SelectColourScheme(LightingModel& lighting, int scheme) override;
   // The light mode whose row the light writes send (the light page's current one).
   void SetCurrentLightMode(int mode) override { m_worker->SetCurrentLightMode(mode); }

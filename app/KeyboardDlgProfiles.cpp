@@ -126,7 +126,7 @@ void KeyboardDlg::OnProfileClicked(int profileId) {
   Store().DbSetCurrentProfile(profileId);
   ShowAssignments(profileId);
   UpdateTrayTip();
-  QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+  QueueTask(DeviceTask::WriteKeyAssignments);
   ShowWaitDialog();
 }
 

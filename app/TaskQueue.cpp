@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-void TaskQueue::Push(int task) {
+void TaskQueue::Push(const DeviceRequest& request) {
   std::scoped_lock lock(m_lock);
-  m_tasks.push_back(task);
+  m_tasks.push_back(request);
 }
 
-std::optional<int> TaskQueue::Front() const {
+std::optional<DeviceRequest> TaskQueue::Front() const {
   std::scoped_lock lock(m_lock);
   if (m_tasks.empty()) return std::nullopt;
   return m_tasks.front();
@@ -24,10 +24,10 @@ void TaskQueue::PopFront() {
   m_frontStarted = false;
 }
 
-bool TaskQueue::IsWaiting(int task) const {
+bool TaskQueue::IsWaiting(DeviceTask task) const {
   std::scoped_lock lock(m_lock);
   const auto first = m_tasks.begin() + (m_frontStarted ? 1 : 0);
-  return std::find(first, m_tasks.end(), task) != m_tasks.end();
+  return std::any_of(first, m_tasks.end(), [task](const DeviceRequest& queued) { return queued.task == task; });
 }
 
 bool TaskQueue::Empty() const {

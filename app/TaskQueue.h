@@ -1,5 +1,5 @@
 #pragma once
-// The controller's queue of DeviceTask codes: the UI thread (and device
+// The controller's queue of device tasks: the UI thread (and device
 // presence) append at the back, the worker looks at the front, marks it
 // started and removes it when the task is done, so a task stays visible as
 // "running" while it runs.  Any thread.
@@ -7,10 +7,12 @@
 #include <mutex>
 #include <optional>
 
+#include "device/DeviceTask.h"
+
 class TaskQueue {
  public:
-  void Push(int task);
-  std::optional<int> Front() const;
+  void Push(const DeviceRequest& request);
+  std::optional<DeviceRequest> Front() const;
   // The worker calls this before the front task reads anything: from then
   // on the task no longer counts as waiting.
   void MarkFrontStarted();
@@ -20,10 +22,10 @@ class TaskQueue {
   // Whether `task` is queued and has not started yet, so that it will read
   // what is stored now.  A task that has started may have read the store
   // already.
-  bool IsWaiting(int task) const;
+  bool IsWaiting(DeviceTask task) const;
 
  private:
   mutable std::mutex m_lock;
-  std::deque<int> m_tasks;
+  std::deque<DeviceRequest> m_tasks;
   bool m_frontStarted = false;
 };

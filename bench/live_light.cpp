@@ -48,6 +48,7 @@
 #include "platform/AudioLoopback.h"
 #include "platform/ScreenCapture.h"
 #include "store/SettingsStore.h"
+#include "store/StoreProtocolSource.h"
 
 namespace {
 
@@ -243,7 +244,8 @@ RunCost LiveLightAtSixtyFrames(int capabilities, bool render, bool preview, pid_
   link.SetSelectedDeviceType(101);
   DeviceLinkTransport transport(link);
   SleepingPacer pacer;
-  ReportProtocol protocol(store, transport, pacer);
+  StoreProtocolSource source(store);
+  ReportProtocol protocol(source, transport, pacer);
 
   Visualizer visualizer(std::make_unique<SyntheticMusic>());
   const bool music = capabilities & LightCapability::Music;

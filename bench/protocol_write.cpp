@@ -23,6 +23,7 @@
 #include "model/DeviceDescription.h"
 #include "model/KeyboardLayout.h"
 #include "store/SettingsStore.h"
+#include "store/StoreProtocolSource.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ int main(int, char** argv) {
   link.SetSelectedDeviceType(101);
   DeviceLinkTransport transport(link);
   CountingPacer pacer;
-  ReportProtocol protocol(store, transport, pacer);
+  StoreProtocolSource source(store);
+  ReportProtocol protocol(source, transport, pacer);
 
   const double cpuBefore = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();

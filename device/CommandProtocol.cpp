@@ -6,15 +6,11 @@
 #include "device/ProtocolPacer.h"
 #include "device/ProtocolState.h"
 #include "device/ReportTransport.h"
-#include "store/KeyLightSets.h"
-#include "store/SettingsStore.h"
 
 namespace {
 
 constexpr int kMacroType = 3;
 constexpr int kShortcutType = 7;
-// Light settings are shared by all profiles and kept with profile 1.
-constexpr int kLightProfile = 1;
 constexpr int kPerKeyColourBit = 0x100;
 
 constexpr std::uint8_t kKeyMapCommand = 0x8D;
@@ -69,17 +65,15 @@ bool CommandProtocol::WriteMacros(const ProtocolInputs& inputs, bool* sentAny) {
   auto& slots = m_context.state.macroSlots;
   auto& held = m_context.state.held.macroSlots;
   slots.clear();
-  std::vector<KeyAssignment> assignments;
-  m_context.store.DbListKeyAssignments(inputs.profile, inputs.fnLayer, assignments);
+  const std::vector<KeyAssignment>& assignments = inputs.stored.assignments;
 
   // Macros first, in store order, then shortcuts.
   std::vector<SlotContent> contents;
   for (const auto& assignment : assignments) {
     if (assignment.macro_type != kMacroType) continue;
-    Macro macro;
-    const bool found = m_context.store.DbGetMacro(assignment.macro_value, macro);
-    std::vector<MacroEvent> rows;
-    if (found) m_context.store.DbListMacroEvents(assignment.macro_value, rows);
+    const MacroContent* found = inputs.stored.FindMacro(assignment.macro_value);
+    static const std::vector<MacroEvent> kNoRows;
+    const std::vector<MacroEvent>& rows = found ? found->events : kNoRows;
     // The event count is one byte: a macro with more rows than that (only
     // a store written by something else can hold one) would be announced
     // with a wrapped count, so it is not sent and its key gets no entry.
@@ -89,7 +83,7 @@ bool CommandProtocol::WriteMacros(const ProtocolInputs& inputs, bool* sentAny) {
     }
     SlotContent content;
     content.key = static_cast<std::uint32_t>(assignment.key_code);
-    content.bytes = BuildCommandMacroBuffer(found ? &macro : nullptr, rows);
+    content.bytes = BuildCommandMacroBuffer(found ? &found->macro : nullptr, rows);
     content.total = CommandMacroLength(rows.size());
     contents.push_back(std::move(content));
   }
@@ -181,18 +175,16 @@ void CommandProtocol::WriteKeyAssignments(const ProtocolInputs& inputs) {
   bool sentMacros = false;
   WriteMacros(inputs, &sentMacros);
   if (sentMacros) m_context.pacer.Pause(20);
-  std::vector<KeyAssignment> assignments;
-  m_context.store.DbListKeyAssignments(inputs.profile, inputs.fnLayer, assignments);
-  SendKeyMap(assignments);
+  SendKeyMap(inputs.stored.assignments);
 }
 
 void CommandProtocol::WriteLighting(const ProtocolInputs& inputs) {
-  LightSetting light;
-  if (!m_context.store.DbGetLight(kLightProfile, inputs.lightMode, light)) return;
+  if (!inputs.stored.light) return;
+  const LightSetting& light = *inputs.stored.light;
   HidReport report{};
-  // Taken before the report is built: a mode picked while this one is on
-  // its way clears the flag again and its own write selects it.
-  if (!m_context.state.LightModeSent.exchange(true)) {
+  const bool selectMode = !m_context.state.LightModeSent;
+  m_context.state.LightModeSent = true;
+  if (selectMode) {
     report[1] = kLightModeCommand;
     report[3] = static_cast<std::uint8_t>(light.mode & 0xFF);
   } else {
@@ -203,18 +195,15 @@ void CommandProtocol::WriteLighting(const ProtocolInputs& inputs) {
     report[7] = static_cast<std::uint8_t>(light.brightness & 0xFF);
   }
   auto& held = m_context.state.held.light;
-  if (m_context.state.LightChangedElsewhere.exchange(false)) held.reset();
   if (held == report) return;
   held.reset();
   if (m_context.transport.WriteReport(report)) held = report;
 }
 
-void CommandProtocol::WriteKeyLights(const ProtocolInputs&) {
+void CommandProtocol::WriteKeyLights(const ProtocolInputs& inputs) {
   // The colours of the scheme the light page shows: what was painted there
   // is what the keyboard gets.
-  const int scheme = m_context.state.ColourScheme;
-  std::vector<KeyLight> rows;
-  ListSchemeKeyLights(m_context.store, scheme >= 0 && scheme <= 2 ? scheme : 0, rows);
+  const std::vector<KeyLight>& rows = inputs.stored.keyLights;
   std::vector<KeyColour> colours;
   colours.reserve(rows.size());
   for (const auto& row : rows) {
@@ -250,9 +239,8 @@ void CommandProtocol::ResetDevice(const ProtocolInputs& inputs) {
 }
 
 void CommandProtocol::SelectColourScheme(const ProtocolInputs& inputs, int scheme) {
-  if (inputs.deviceType >= 200) return;
-  LightSetting light;
-  if (!m_context.store.DbGetLight(kLightProfile, inputs.lightMode, light)) return;
+  if (!inputs.stored.light) return;
+  const LightSetting& light = *inputs.stored.light;
   HidReport report{};
   report[0] = 0x07;
   report[1] = 0xFF;
@@ -268,7 +256,8 @@ void CommandProtocol::StreamFrame(const ProtocolInputs& inputs, const std::vecto
   // Host-driven colours need the cable: the wireless link is too slow.
   if (inputs.connectionMode != 0) return;
   const auto buffer = BuildColourBuffer(colours, m_context.layout, 0x80);
-  if (m_context.state.StreamStartPending.exchange(false)) {
+  if (m_context.state.StreamStartPending) {
+    m_context.state.StreamStartPending = false;
     HidReport start{};
     start[1] = 0xF0;
     start[2] = 0xF4;

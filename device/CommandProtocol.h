@@ -1,7 +1,7 @@
 #pragma once
 // The command protocol (device types up to 200): output reports with the
 // command in byte 1, colour frames on the stream interface, one feature
-// report for the colour scheme.  Worker thread, except SelectColourScheme.
+// report for the colour scheme.  Worker thread.
 #include <vector>
 
 #include "device/MacroEncoding.h"

@@ -65,7 +65,7 @@ void DevicePresence::OnArrival(const std::wstring& upperPath) {
     if (upperPath.find(platform::kHidOverGattService) != std::wstring::npos) return;
     if (upperPath.find(connection.upperPattern) != std::wstring::npos) {
       // One re-detection reopens everything, however many entries match.
-      m_tasks.QueueTask(TaskCode(DeviceTask::RedetectDevice));
+      m_tasks.QueueTask(DeviceTask::RedetectDevice);
       return;
     }
   }
@@ -77,7 +77,7 @@ void DevicePresence::OnRemoval(const std::wstring& upperPath) {
     if (upperPath.find(platform::kHidOverGattService) != std::wstring::npos) return;
     if (upperPath.find(connection.upperPattern) != std::wstring::npos) {
       connection.connected.store(false);
-      m_tasks.QueueTask(TaskCode(DeviceTask::RedetectAfterRemoval));
+      m_tasks.QueueTask(DeviceTask::RedetectAfterRemoval);
       return;
     }
   }
@@ -136,7 +136,7 @@ void DevicePresence::DetectionFollowUp() {
       m_state.status = m_state.inaccessible.empty() ? DeviceStatus::Absent : DeviceStatus::PresentNotAccessible;
     }
   }
-  if (present) m_tasks.QueueTask(TaskCode(DeviceTask::LoadDeviceData));
+  if (present) m_tasks.QueueTask(DeviceTask::LoadDeviceData);
 }
 
 void DevicePresence::RunDetectionTask(int task) {

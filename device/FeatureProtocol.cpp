@@ -6,14 +6,12 @@
 #include "device/ProtocolPacer.h"
 #include "device/ProtocolState.h"
 #include "device/ReportTransport.h"
-#include "store/SettingsStore.h"
 
 namespace {
 
 constexpr int kMacroType = 3;
 constexpr int kRemapType = 2;
 constexpr int kShortcutType = 7;
-constexpr int kLightProfile = 1;
 constexpr int kPerKeyColourBit = 0x100;
 constexpr int kMacroSlots = 13;
 constexpr int kRemapSlots = 10;
@@ -72,15 +70,12 @@ SlotTable FeatureProtocol::QuerySlotTable() {
   return table;
 }
 
-void FeatureProtocol::SendMacroSlot(int slot, const KeyAssignment* assignment) {
-  Macro macro;
-  bool found = false;
-  std::vector<MacroEvent> rows;
-  if (assignment && assignment->macro_type == kMacroType) {
-    found = m_context.store.DbGetMacro(assignment->macro_value, macro);
-    if (found) m_context.store.DbListMacroEvents(assignment->macro_value, rows);
-  }
-  const auto record = BuildFeatureMacroRecord(slot, assignment, found ? &macro : nullptr, rows);
+void FeatureProtocol::SendMacroSlot(const ProtocolInputs& inputs, int slot, const KeyAssignment* assignment) {
+  const MacroContent* found = nullptr;
+  if (assignment && assignment->macro_type == kMacroType) found = inputs.stored.FindMacro(assignment->macro_value);
+  static const std::vector<MacroEvent> kNoRows;
+  const auto record =
+      BuildFeatureMacroRecord(slot, assignment, found ? &found->macro : nullptr, found ? found->events : kNoRows);
   // 28 reports of six record bytes; the first one carries the command.
   for (std::size_t i = 0; i < 28; ++i) {
     HidReport report = FeatureReport(i == 0 ? 0xF1 : 0x00);
@@ -112,15 +107,16 @@ void FeatureProtocol::WriteSingleKey(const ProtocolInputs& inputs) {
   const SlotTable table = QuerySlotTable();
   m_context.pacer.Pause(100);
   KeyAssignment assignment;
-  if (!m_context.store.DbGetKeyAssignment(inputs.profile, inputs.fnLayer, inputs.currentKey, assignment)) {
-    assignment = KeyAssignment{};
+  if (const KeyAssignment* stored = inputs.stored.FindAssignment(inputs.currentKey)) {
+    assignment = *stored;
+  } else {
     assignment.profile = inputs.profile;
     assignment.fn_layer = inputs.fnLayer;
     assignment.key_code = inputs.currentKey;
   }
   const int code = inputs.currentKey;
   if (PlaysMacro(assignment.macro_type)) {
-    SendMacroSlot(ChooseSlot(table.macroOwners, code), &assignment);
+    SendMacroSlot(inputs, ChooseSlot(table.macroOwners, code), &assignment);
   } else if (assignment.macro_type == kRemapType) {
     const int slot = ChooseSlot(table.remapOwners, code);
     if (assignment.macro_value < 1) {
@@ -129,7 +125,7 @@ void FeatureProtocol::WriteSingleKey(const ProtocolInputs& inputs) {
       SendRemap(slot, code, assignment.macro_value);
     }
   } else {
-    if (const int slot = OwnedSlot(table.macroOwners, code)) SendMacroSlot(slot, &assignment);
+    if (const int slot = OwnedSlot(table.macroOwners, code)) SendMacroSlot(inputs, slot, &assignment);
     if (const int slot = OwnedSlot(table.remapOwners, code)) SendRemapByRule(slot, assignment);
   }
   m_context.state.SingleKeyPending = false;
@@ -140,22 +136,21 @@ void FeatureProtocol::WriteWholeProfile(const ProtocolInputs& inputs) {
   for (int s = 1; s <= kMacroSlots; ++s) {
     if (table.macroOwners[s] == 0) continue;
     m_context.pacer.Pause(16);
-    SendMacroSlot(s, nullptr);
+    SendMacroSlot(inputs, s, nullptr);
   }
   for (int s = 1; s <= kRemapSlots; ++s) {
     if (table.remapOwners[s] == 0) continue;
     m_context.pacer.Pause(16);
     SendRemap(s, 0, 0);
   }
-  std::vector<KeyAssignment> assignments;
-  m_context.store.DbListKeyAssignments(inputs.profile, inputs.fnLayer, assignments);
+  const std::vector<KeyAssignment>& assignments = inputs.stored.assignments;
   int macroSlot = 1;
   int remapSlot = 1;
   for (const auto& assignment : assignments) {
     if (assignment.macro_type == 0) continue;
     m_context.pacer.Pause(16);
     if (PlaysMacro(assignment.macro_type)) {
-      SendMacroSlot(macroSlot++, &assignment);
+      SendMacroSlot(inputs, macroSlot++, &assignment);
     } else {
       SendRemapByRule(remapSlot++, assignment);
     }
@@ -171,8 +166,8 @@ void FeatureProtocol::WriteKeyAssignments(const ProtocolInputs& inputs) {
 }
 
 void FeatureProtocol::WriteLighting(const ProtocolInputs& inputs) {
-  LightSetting light;
-  if (!m_context.store.DbGetLight(kLightProfile, inputs.lightMode, light)) return;
+  if (!inputs.stored.light) return;
+  const LightSetting& light = *inputs.stored.light;
   // Bytes 2-7 of the wired command; the wireless payload carries the same.
   std::array<std::uint8_t, 6> body{};
   body[0] = static_cast<std::uint8_t>((light.mode - 1) & 0xFF);
@@ -217,21 +212,19 @@ void FeatureProtocol::ResetDevice(const ProtocolInputs& inputs) {
   m_context.transport.WritePayload(payload, kWirelessRetryDelay);
 }
 
-void FeatureProtocol::SyncKeySlots(const ProtocolInputs& inputs) {
+void FeatureProtocol::SyncKeySlots(const ProtocolInputs& inputs, std::vector<KeyAssignment>& unassigned) {
   const SlotTable table = QuerySlotTable();
-  std::vector<KeyAssignment> assignments;
-  m_context.store.DbListKeyAssignments(inputs.profile, inputs.fnLayer, assignments);
-  for (const auto& assignment : assignments) {
+  for (const auto& assignment : inputs.stored.assignments) {
     bool owns = false;
     for (int s = 1; s <= kMacroSlots; ++s) {
       owns = owns || (table.macroOwners[s] != 0 &&
                       table.macroOwners[s] == static_cast<std::uint8_t>(assignment.key_code));
     }
     if (owns) continue;
-    KeyAssignment unassigned;
-    unassigned.profile = inputs.profile;
-    unassigned.fn_layer = inputs.fnLayer;
-    unassigned.key_code = assignment.key_code;
-    m_context.store.DbSaveKeyAssignment(unassigned);
+    KeyAssignment cleared;
+    cleared.profile = inputs.profile;
+    cleared.fn_layer = inputs.fnLayer;
+    cleared.key_code = assignment.key_code;
+    unassigned.push_back(cleared);
   }
 }

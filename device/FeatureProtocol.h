@@ -5,10 +5,10 @@
 // remap slots and tells which key owns each.  Worker thread.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "device/ProtocolContext.h"
 #include "device/ProtocolInputs.h"
-#include "store/Records.h"
 
 // Which key code owns each slot; 0 = free.  Index 0 is unused.
 struct SlotTable {
@@ -23,7 +23,9 @@ class FeatureProtocol {
   void WriteKeyAssignments(const ProtocolInputs& inputs);
   void WriteLighting(const ProtocolInputs& inputs);
   void ResetDevice(const ProtocolInputs& inputs);
-  void SyncKeySlots(const ProtocolInputs& inputs);
+  // The stored assignments of keys that own no macro slot on the keyboard,
+  // made unassigned, for the caller to store.
+  void SyncKeySlots(const ProtocolInputs& inputs, std::vector<KeyAssignment>& unassigned);
 
   SlotTable QuerySlotTable();
 
@@ -32,7 +34,7 @@ class FeatureProtocol {
   void WriteWholeProfile(const ProtocolInputs& inputs);
   // Sends one macro slot; an assignment of another type than 3 or 7 (or
   // none) frees the slot.
-  void SendMacroSlot(int slot, const KeyAssignment* assignment);
+  void SendMacroSlot(const ProtocolInputs& inputs, int slot, const KeyAssignment* assignment);
   void SendRemap(int slot, int keyCode, int newCode);
   // The remap of one key by its stored assignment: frees the slot when the
   // value is below 1, sends nothing for types 0, 3 and 7.

@@ -1,9 +1,8 @@
 #pragma once
-// What every protocol family works with: the store it reads the settings
-// from, the transfers, the pacer, the protocol's state and the slot maps of
-// the current layout.  Non-owning; the ReportProtocol that makes it outlives
-// every use.
-class SettingsStore;
+// What every protocol family works with: the transfers, the pacer, the
+// protocol's state and the slot maps of the current layout (the settings
+// they send come in their inputs).  Non-owning; the ReportProtocol that
+// makes it outlives every use.
 class ReportTransport;
 class ProtocolPacer;
 class KeyboardLayout;
@@ -11,7 +10,6 @@ class LastTransferTime;
 struct ProtocolState;
 
 struct ProtocolContext {
-  SettingsStore& store;
   ReportTransport& transport;
   ProtocolPacer& pacer;
   ProtocolState& state;

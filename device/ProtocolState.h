@@ -1,10 +1,9 @@
 #pragma once
 // What the report protocol remembers between operations.  Owned by the main
-// controller (or the command-line tool) and used from the worker thread.
-// The light page on the UI thread also sets LightModeSent, StreamStartPending
-// and ColourScheme while the worker reads and clears them, hence atomic; the
-// worker takes the first two with exchange, so a request the page makes while
-// the worker is sending is not cleared unseen.
+// controller (or the command-line tool) and used from the worker thread
+// alone: what the user-interface thread wants changed here travels inside
+// the queued task (DeviceRequest) and the worker takes it from there.  Only
+// WrittenElsewhere may be set from any thread.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -44,10 +43,10 @@ struct ProtocolState {
   std::map<std::uint32_t, int> macroSlots;
   // False after the user picks another light mode: the command protocol
   // then selects the mode (0x88) once instead of sending its parameters.
-  std::atomic<bool> LightModeSent{true};
+  bool LightModeSent = true;
   // Set when a music or screen mode is picked: the next frame is preceded
   // by the stream-start report.
-  std::atomic<bool> StreamStartPending{false};
+  bool StreamStartPending = false;
   // Set when one key's assignment was edited: the feature and signature
   // protocols then send only that key.
   bool SingleKeyPending = false;
@@ -55,10 +54,7 @@ struct ProtocolState {
   int LastProfileSent = 1;
   // Colour scheme last selected on the light page (0-2); the feature
   // protocol's light command carries it for modes with per-key colours.
-  std::atomic<int> ColourScheme{0};
-  // Set when the colour scheme went to the keyboard from the UI thread: the
-  // keyboard's light mode is then no longer the one last written.
-  std::atomic<bool> LightChangedElsewhere{false};
+  int ColourScheme = 0;
   // Set from any thread when another program may have written the keyboard
   // (kestrelctl asks the window to reload after its own writes): the worker
   // then forgets everything it holds and the next write sends it all.

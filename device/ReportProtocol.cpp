@@ -3,10 +3,17 @@
 #include "device/CommandProtocol.h"
 #include "device/CountingTransport.h"
 #include "device/FeatureProtocol.h"
+#include "device/ProtocolFamily.h"
 #include "device/SignatureProtocol.h"
 
-ReportProtocol::ReportProtocol(SettingsStore& store, ReportTransport& transport, ProtocolPacer& pacer)
-    : m_store(store), m_transport(transport), m_pacer(pacer) {}
+ReportProtocol::ReportProtocol(ProtocolSource& source, ReportTransport& transport, ProtocolPacer& pacer)
+    : m_source(source), m_transport(transport), m_pacer(pacer) {}
+
+ProtocolInputs ReportProtocol::WithStored(const ProtocolInputs& inputs, int parts) {
+  ProtocolInputs withStored = inputs;
+  withStored.stored = m_source.Read(inputs, parts, m_state.ColourScheme);
+  return withStored;
+}
 
 void ReportProtocol::CheckConnection() {
   const std::uint64_t connection = m_transport.Connection();
@@ -26,10 +33,11 @@ WriteResult ReportProtocol::Finish(const CountingTransport& counted) {
 }
 
 ProtocolContext ReportProtocol::Context(const KeyboardLayout& layout, ReportTransport& transport) {
-  return ProtocolContext{m_store, transport, m_pacer, m_state, layout, m_lastTransfer};
+  return ProtocolContext{transport, m_pacer, m_state, layout, m_lastTransfer};
 }
 
-WriteResult ReportProtocol::WriteKeyAssignments(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+WriteResult ReportProtocol::WriteKeyAssignments(const ProtocolInputs& request, const KeyboardLayout& layout) {
+  const ProtocolInputs inputs = WithStored(request, StoredPart::KeyAssignments);
   CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
   switch (FamilyOfDeviceType(inputs.deviceType)) {
@@ -48,7 +56,8 @@ WriteResult ReportProtocol::WriteKeyAssignments(const ProtocolInputs& inputs, co
   return Finish(counted);
 }
 
-WriteResult ReportProtocol::WriteLighting(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+WriteResult ReportProtocol::WriteLighting(const ProtocolInputs& request, const KeyboardLayout& layout) {
+  const ProtocolInputs inputs = WithStored(request, StoredPart::Light);
   CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
   switch (FamilyOfDeviceType(inputs.deviceType)) {
@@ -67,34 +76,35 @@ WriteResult ReportProtocol::WriteLighting(const ProtocolInputs& inputs, const Ke
   return Finish(counted);
 }
 
-WriteResult ReportProtocol::WriteKeyLights(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+WriteResult ReportProtocol::WriteKeyLights(const ProtocolInputs& request, const KeyboardLayout& layout) {
+  const ProtocolInputs inputs = WithStored(request, StoredPart::KeyLights);
   CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
-  if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
+  if (TraitsOfDeviceType(inputs.deviceType).writesKeyLights) {
     CommandProtocol(Context(layout, counted)).WriteKeyLights(inputs);
   }
   return Finish(counted);
 }
 
-WriteResult ReportProtocol::ResetDevice(const ProtocolInputs& inputs, const KeyboardLayout& layout,
+WriteResult ReportProtocol::ResetDevice(const ProtocolInputs& request, const KeyboardLayout& layout,
                                         const std::function<void()>& reloadPages) {
   CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
   const auto reload = [&] {
     if (reloadPages) reloadPages();
   };
-  switch (FamilyOfDeviceType(inputs.deviceType)) {
+  switch (FamilyOfDeviceType(request.deviceType)) {
     case ProtocolFamily::Command:
       // The key map written here is the one of the reloaded pages.
       reload();
-      CommandProtocol(Context(layout, counted)).ResetDevice(inputs);
+      CommandProtocol(Context(layout, counted)).ResetDevice(WithStored(request, StoredPart::KeyAssignments));
       break;
     case ProtocolFamily::Feature:
-      FeatureProtocol(Context(layout, counted)).ResetDevice(inputs);
+      FeatureProtocol(Context(layout, counted)).ResetDevice(request);
       reload();
       break;
     case ProtocolFamily::Signature:
-      SignatureProtocol(Context(layout, counted)).ResetDevice(inputs);
+      SignatureProtocol(Context(layout, counted)).ResetDevice(request);
       reload();
       break;
     case ProtocolFamily::None:
@@ -103,33 +113,51 @@ WriteResult ReportProtocol::ResetDevice(const ProtocolInputs& inputs, const Keyb
   return Finish(counted);
 }
 
-WriteResult ReportProtocol::SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout) {
+WriteResult ReportProtocol::SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout,
+                                         std::vector<KeyAssignment>& unassigned) {
   CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
-  if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Feature) {
-    FeatureProtocol(Context(layout, counted)).SyncKeySlots(inputs);
+  if (TraitsOfDeviceType(inputs.deviceType).ownsKeySlots) {
+    FeatureProtocol(Context(layout, counted)).SyncKeySlots(WithStored(inputs, StoredPart::KeyAssignments), unassigned);
   }
   return Finish(counted);
 }
 
-WriteResult ReportProtocol::SelectColourScheme(const ProtocolInputs& inputs, const KeyboardLayout& layout,
+void ReportProtocol::TakeRequest(const DeviceRequest& request) {
+  switch (request.task) {
+    case DeviceTask::WriteLighting:
+      if (request.newLightMode) m_state.LightModeSent = false;
+      break;
+    case DeviceTask::StartLightStream:
+      m_state.StreamStartPending = true;
+      break;
+    case DeviceTask::SelectColourScheme:
+      m_state.ColourScheme = request.colourScheme;
+      break;
+    default:
+      break;
+  }
+}
+
+WriteResult ReportProtocol::SelectColourScheme(const ProtocolInputs& request, const KeyboardLayout& layout,
                                                int scheme) {
+  const ProtocolInputs inputs = WithStored(request, StoredPart::Light);
+  CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
   m_state.ColourScheme = scheme;
-  m_state.LightChangedElsewhere = true;
-  if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
+  // The keyboard's light mode is no longer the one last written.
+  m_state.held.light.reset();
+  if (TraitsOfDeviceType(inputs.deviceType).selectsColourScheme) {
     CommandProtocol(Context(layout, counted)).SelectColourScheme(inputs, scheme);
   }
-  // The UI thread may not touch the holdings; the flag above has the
-  // worker forget the light it last wrote.
-  return counted.Result();
+  return Finish(counted);
 }
 
 WriteResult ReportProtocol::StreamFrame(const ProtocolInputs& inputs, const KeyboardLayout& layout,
                                         const std::vector<KeyColour>& colours) {
   CheckConnection();
   CountingTransport counted(m_transport, m_lastTransfer);
-  if (FamilyOfDeviceType(inputs.deviceType) == ProtocolFamily::Command) {
+  if (TraitsOfDeviceType(inputs.deviceType).streamsLiveColours) {
     CommandProtocol(Context(layout, counted)).StreamFrame(inputs, colours);
   }
   return Finish(counted);

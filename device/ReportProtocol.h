@@ -2,26 +2,28 @@
 // The report protocol: turns the stored settings into the reports of the
 // keyboard's protocol family and sends them with the protocol's pacing.
 // One object, owned by the main controller (or the command-line tool); it
-// holds the protocol state and reads everything else from its arguments and
-// the store, never from a window.
+// holds the protocol state, reads the settings it sends from its source
+// (one snapshot per operation) and everything else from its arguments,
+// never from a window.
 //
-// Thread rules: every operation runs on the worker thread, one at a time,
-// except SelectColourScheme, which the UI thread may call (DeviceLink keeps
-// its transfers apart).  Each write operation returns a WriteResult: the
+// Thread rules: every operation runs on the worker thread, one at a time;
+// what the user-interface thread wants of the protocol state reaches it as
+// a queued DeviceRequest (TakeRequest).  Each write operation returns a WriteResult: the
 // keyboard does not answer, but every transfer that did not go through is
 // counted, so the caller can tell a change that reached the keyboard from
 // one that did not (a chunk sequence stops at its first failed transfer).
 #include <functional>
 #include <vector>
 
+#include "device/DeviceTask.h"
 #include "device/MacroEncoding.h"
 #include "device/ProtocolContext.h"
 #include "device/ProtocolInputs.h"
 #include "device/ProtocolPacer.h"
+#include "device/ProtocolSource.h"
 #include "device/ProtocolState.h"
 #include "device/WriteResult.h"
 
-class SettingsStore;
 class ReportTransport;
 class ProtocolPacer;
 class KeyboardLayout;
@@ -29,7 +31,7 @@ class CountingTransport;
 
 class ReportProtocol {
  public:
-  ReportProtocol(SettingsStore& store, ReportTransport& transport, ProtocolPacer& pacer);
+  ReportProtocol(ProtocolSource& source, ReportTransport& transport, ProtocolPacer& pacer);
 
   ProtocolState& State() { return m_state; }
   const ProtocolState& State() const { return m_state; }
@@ -45,7 +47,17 @@ class ReportProtocol {
   // was just reset; it runs where each family expects it.
   WriteResult ResetDevice(const ProtocolInputs& inputs, const KeyboardLayout& layout,
                           const std::function<void()>& reloadPages);
-  WriteResult SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout);
+  // The feature family's keyboard tells which keys own its macro slots; a
+  // stored assignment of a key that owns none comes back in `unassigned`,
+  // made unassigned, for the caller to store.
+  WriteResult SyncKeySlots(const ProtocolInputs& inputs, const KeyboardLayout& layout,
+                           std::vector<KeyAssignment>& unassigned);
+  // Takes what a queued task asks of the protocol state (a new light mode,
+  // a stream start, the colour scheme).  The worker calls it when it takes
+  // the task, also when the keyboard is away and nothing is written.
+  void TakeRequest(const DeviceRequest& request);
+  // Selects colour scheme `scheme` (0-2) where the family has a report for
+  // it; the other families carry it in their next light command.
   WriteResult SelectColourScheme(const ProtocolInputs& inputs, const KeyboardLayout& layout,
                                  int scheme);
   // `colours` are the keyboard picture's current colours.
@@ -54,13 +66,15 @@ class ReportProtocol {
 
  private:
   ProtocolContext Context(const KeyboardLayout& layout, ReportTransport& transport);
+  // `inputs` with the `parts` (StoredPart bits) an operation sends.
+  ProtocolInputs WithStored(const ProtocolInputs& inputs, int parts);
   // Before a write: forgets the holdings of an earlier connection.
   void CheckConnection();
   // After a write: forgets everything when a transfer failed, and takes the
   // count of refused macros.
   WriteResult Finish(const CountingTransport& counted);
 
-  SettingsStore& m_store;
+  ProtocolSource& m_source;
   ReportTransport& m_transport;
   ProtocolPacer& m_pacer;
   ProtocolState m_state;

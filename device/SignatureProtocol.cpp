@@ -7,13 +7,11 @@
 #include "device/ProtocolPacer.h"
 #include "device/ProtocolState.h"
 #include "device/ReportTransport.h"
-#include "store/SettingsStore.h"
 
 namespace {
 
 constexpr int kMacroType = 3;
 constexpr int kShortcutType = 7;
-constexpr int kLightProfile = 1;
 constexpr int kKeyboardProfiles = 3;
 constexpr int kRetryDelay = 10;
 
@@ -29,16 +27,11 @@ HidPayload SignedPayload(std::uint8_t command) {
 
 }  // namespace
 
-void SignatureProtocol::SendMacro(const KeyAssignment& assignment) {
-  Macro macro;
-  bool found = false;
-  std::vector<MacroEvent> rows;
-  if (assignment.macro_type == kMacroType) {
-    found = m_context.store.DbGetMacro(assignment.macro_value, macro);
-    if (found) m_context.store.DbListMacroEvents(assignment.macro_value, rows);
-  }
+void SignatureProtocol::SendMacro(const ProtocolInputs& inputs, const KeyAssignment& assignment) {
+  const MacroContent* found = assignment.macro_type == kMacroType ? inputs.stored.FindMacro(assignment.macro_value) : nullptr;
+  static const std::vector<MacroEvent> kNoRows;
   const auto record = BuildSignatureMacroRecord(m_context.state.LastProfileSent, assignment,
-                                                found ? &macro : nullptr, rows);
+                                                found ? &found->macro : nullptr, found ? found->events : kNoRows);
   // Three packets of 54 record bytes, each followed by a pause.
   for (std::uint8_t sequence = 0; sequence < 3; ++sequence) {
     HidPayload payload = SignedPayload(sequence);
@@ -68,12 +61,13 @@ void SignatureProtocol::WriteKeyAssignments(const ProtocolInputs& inputs) {
   if (!m_context.state.SingleKeyPending) return;
   m_context.pacer.Pause(100);
   KeyAssignment assignment;
-  if (!m_context.store.DbGetKeyAssignment(inputs.profile, inputs.fnLayer, inputs.currentKey, assignment)) {
-    assignment = KeyAssignment{};
+  if (const KeyAssignment* stored = inputs.stored.FindAssignment(inputs.currentKey)) {
+    assignment = *stored;
+  } else {
     assignment.key_code = inputs.currentKey;
   }
   if (assignment.macro_type == kMacroType || assignment.macro_type == kShortcutType) {
-    SendMacro(assignment);
+    SendMacro(inputs, assignment);
   } else {
     SendKey(assignment);
   }
@@ -81,8 +75,8 @@ void SignatureProtocol::WriteKeyAssignments(const ProtocolInputs& inputs) {
 }
 
 void SignatureProtocol::WriteLighting(const ProtocolInputs& inputs) {
-  LightSetting light;
-  if (!m_context.store.DbGetLight(kLightProfile, inputs.lightMode, light)) return;
+  if (!inputs.stored.light) return;
+  const LightSetting& light = *inputs.stored.light;
   HidPayload payload = SignedPayload(0x07);
   payload[5] = static_cast<std::uint8_t>((light.mode - 1) & 0xFF);
   payload[6] = static_cast<std::uint8_t>(light.brightness & 0xFF);

@@ -4,7 +4,6 @@
 // told which one the host edits.  Worker thread.
 #include "device/ProtocolContext.h"
 #include "device/ProtocolInputs.h"
-#include "store/Records.h"
 
 class SignatureProtocol {
  public:
@@ -15,7 +14,7 @@ class SignatureProtocol {
   void ResetDevice(const ProtocolInputs& inputs);
 
  private:
-  void SendMacro(const KeyAssignment& assignment);
+  void SendMacro(const ProtocolInputs& inputs, const KeyAssignment& assignment);
   void SendKey(const KeyAssignment& assignment);
 
   ProtocolContext m_context;

@@ -1,10 +1,9 @@
 #include "lighting/LightDirection.h"
 
+#include "device/ProtocolFamily.h"
 #include "lighting/LightCapability.h"
 
 namespace {
-
-bool IsFeatureFamily(int deviceType) { return deviceType >= 200 && deviceType <= 299; }
 
 }  // namespace
 
@@ -16,7 +15,7 @@ std::vector<LightDirection> DirectionsOfMode(int capabilities) {
 
 std::optional<int> DirectionValue(int capabilities, int deviceType, LightDirection direction) {
   for (const LightDirection offered : DirectionsOfMode(capabilities)) {
-    if (offered == direction) return static_cast<int>(direction) + (IsFeatureFamily(deviceType) ? 1 : 0);
+    if (offered == direction) return static_cast<int>(direction) + TraitsOfDeviceType(deviceType).directionOffset;
   }
   return std::nullopt;
 }

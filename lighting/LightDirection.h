@@ -6,8 +6,8 @@
 //
 // A mode with the left/right bit runs left or right; one with only the
 // up/down bit runs up or down.  The command protocol numbers the four
-// directions 0-3 (left, right, up, down); the feature protocol (device types
-// 200-299) counts from 1.
+// directions 0-3 (left, right, up, down); the feature protocol counts from 1
+// (the family table, device/ProtocolFamily.h, holds the offset).
 // Thread rules: any thread; no state.
 #include <optional>
 #include <string>

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "device/ProtocolInputs.h"
+#include "device/ProtocolFamily.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightDirection.h"
 
 namespace {
 
 constexpr std::uint32_t kRed = 0x0000FF;
-
-bool IsFeatureFamily(int deviceType) { return deviceType >= 200 && deviceType <= 299; }
 
 }  // namespace
 
@@ -38,7 +36,7 @@ LightModeView ViewOfLightMode(const LightSetting& row, int deviceType) {
   view.editorColour = view.colourfulChecked ? kRed : stored;
   view.presetColours = bits & LightCapability::PresetColour;
   view.checkedPreset = std::clamp(row.colorindex, 0, 7);
-  if (FamilyOfDeviceType(deviceType) == ProtocolFamily::Command) {
+  if (!TraitsOfDeviceType(deviceType).hearsPresetNumber) {
     // This family hears no preset number, only the mode's colour or the
     // multicolour effect: the checked preset is the one that matches what
     // the keyboard shows, none when the colour is not a preset's.
@@ -49,7 +47,7 @@ LightModeView ViewOfLightMode(const LightSetting& row, int deviceType) {
   }
   view.perKey = bits & LightCapability::PerKeyColours;
   view.music = bits & LightCapability::Music;
-  view.featureMusic = view.music && IsFeatureFamily(deviceType);
+  view.featureMusic = view.music && TraitsOfDeviceType(deviceType).ownMusicSettings;
   view.screen = bits & LightCapability::Screen;
   if (view.perKey) view.pictureMode = LightPictureMode::PerKey;
   if (view.music || view.screen) view.pictureMode = LightPictureMode::Live;

@@ -5,12 +5,13 @@
 // own.
 #include <vector>
 
+#include "device/DeviceTask.h"
 #include "device/MacroEncoding.h"
 
 class LightingHost {
  public:
   virtual ~LightingHost() = default;
-  virtual void QueueTask(int task) = 0;
+  virtual void QueueTask(const DeviceRequest& request) = 0;
   // Whether a light write is queued that has not started: it will send
   // what is stored now, so another one is not needed.
   virtual bool IsLightWriteWaiting() const = 0;

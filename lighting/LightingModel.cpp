@@ -4,8 +4,7 @@
 #include <unordered_map>
 
 #include "device/DeviceTask.h"
-#include "device/ProtocolState.h"
-#include "device/ReportProtocol.h"
+#include "device/ProtocolFamily.h"
 #include "device/ProtocolInputs.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightingHost.h"
@@ -18,12 +17,9 @@ namespace {
 constexpr int kLightProfile = 1;
 constexpr int kRed = 0x0000FF;
 
-bool IsFeatureFamily(int deviceType) { return deviceType >= 200 && deviceType <= 299; }
-
 }  // namespace
 
-LightingModel::LightingModel(SettingsStore& store, ProtocolState& protocolState, LightingHost& host)
-    : m_store(store), m_protocolState(protocolState), m_host(host) {}
+LightingModel::LightingModel(SettingsStore& store, LightingHost& host) : m_store(store), m_host(host) {}
 
 bool LightingModel::MakeCurrent(int mode) {
   if (!m_store.DbSetCurrentLight(kLightProfile, mode)) return false;
@@ -82,7 +78,7 @@ bool LightingModel::EnsureLightRows(const DeviceFeatures& features, int deviceTy
       light.mode = entry.mode;
       light.brightness = features.default_brightness;
       light.speed = features.default_speed;
-      light.direction = IsFeatureFamily(deviceType) ? 2 : 0;
+      light.direction = TraitsOfDeviceType(deviceType).defaultDirection;
       light.colorful = 1;
       light.colorindex = 0;
       light.color_value = kRed;
@@ -101,15 +97,15 @@ bool LightingModel::EnsureLightRows(const DeviceFeatures& features, int deviceTy
   TakeCapabilities();
   // A music or screen mode that is current from the last run starts its
   // stream as if it had just been selected.
-  if (m_musicLight || m_screenLight) m_protocolState.StreamStartPending = true;
+  if (m_musicLight || m_screenLight) m_host.QueueTask(DeviceTask::StartLightStream);
   return added;
 }
 
-void LightingModel::QueueLightingWrite(bool onlyWhenIdle, bool waitDialog) {
+void LightingModel::QueueLightingWrite(bool onlyWhenIdle, bool waitDialog, bool newMode) {
   // A write that is already running has read the row before this change:
   // only one that has not started yet will carry it.
   if (onlyWhenIdle && m_host.IsLightWriteWaiting()) return;
-  m_host.QueueTask(TaskCode(DeviceTask::WriteLighting));
+  m_host.QueueTask(newMode ? DeviceRequest::NewLightMode() : DeviceRequest(DeviceTask::WriteLighting));
   if (waitDialog) m_host.ShowWaitDialog();
 }
 
@@ -125,11 +121,10 @@ bool LightingModel::SelectLightMode(int mode) {
 
 void LightingModel::ResendCurrentMode() {
   if (m_musicLight || m_screenLight) {
-    m_protocolState.StreamStartPending = true;
+    m_host.QueueTask(DeviceTask::StartLightStream);
     return;
   }
-  m_protocolState.LightModeSent = false;
-  QueueLightingWrite(false);
+  QueueLightingWrite(false, true, true);
 }
 
 bool LightingModel::UpdateLightParameter(LightParameter field, int value, bool direct, bool waitDialog) {
@@ -149,7 +144,7 @@ bool LightingModel::UpdateLightParameter(LightParameter field, int value, bool d
       break;
     case LightParameter::ColourIndex:
       light.colorindex = value;
-      if (FamilyOfDeviceType(m_deviceType) == ProtocolFamily::Command) {
+      if (!TraitsOfDeviceType(m_deviceType).hearsPresetNumber) {
         // This family's light command has no preset number: a preset is
         // sent as the mode's colour, the first one as the multicolour
         // effect, so that the keyboard shows the preset the page shows.
@@ -176,10 +171,7 @@ bool LightingModel::UpdateLightParameter(LightParameter field, int value, bool d
   return true;
 }
 
-int LightingModel::ShownScheme() const {
-  const int scheme = m_protocolState.ColourScheme;
-  return scheme >= 0 && scheme <= 2 ? scheme : 0;
-}
+int LightingModel::ShownScheme() const { return m_shownScheme; }
 
 bool LightingModel::SaveKeyColours() {
   if ((m_capabilities & LightCapability::PerKeyColours) == 0) return false;
@@ -196,18 +188,15 @@ bool LightingModel::SaveKeyColours() {
   }
   const std::size_t count = rows.size();
   if (ReplaceKeyLightSet(m_store, lightId, rows) != static_cast<int>(count)) return false;
-  m_host.QueueTask(TaskCode(DeviceTask::WriteKeyLights));
+  m_host.QueueTask(DeviceTask::WriteKeyLights);
   m_host.ShowWaitDialog();
   return true;
 }
 
-WriteResult LightingModel::ShowColourScheme(int scheme, ReportProtocol& protocol, const ProtocolInputs& inputs,
-                                            const KeyboardLayout& layout) {
-  ProtocolInputs current = inputs;
-  current.lightMode = m_currentMode;
-  const WriteResult sent = protocol.SelectColourScheme(current, layout, scheme);
-  ShowSchemeColours(scheme);
-  return sent;
+void LightingModel::ShowColourScheme(int scheme) {
+  m_shownScheme = scheme >= 0 && scheme <= 2 ? scheme : 0;
+  m_host.QueueTask(DeviceRequest::ColourScheme(m_shownScheme));
+  ShowSchemeColours(m_shownScheme);
 }
 
 void LightingModel::ShowSchemeColours(int scheme) {
@@ -234,5 +223,5 @@ std::vector<LightModeEntry> LightingModel::OfferedModes(const std::vector<LightM
 }
 
 bool LightingModel::PaintsHostDriven(int deviceType, bool lightPageShown, bool windowVisible) const {
-  return (m_musicLight || m_screenLight) && deviceType < 200 && lightPageShown && windowVisible;
+  return (m_musicLight || m_screenLight) && TraitsOfDeviceType(deviceType).streamsLiveColours && lightPageShown && windowVisible;
 }

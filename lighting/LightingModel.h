@@ -2,29 +2,25 @@
 // The lighting model: which light mode is current, its parameters and the
 // user's per-key colours, and which light command each change needs.  Every
 // change is stored first and then queued for the worker (WriteLighting,
-// WriteKeyLights); the model sends nothing itself except the colour-scheme
-// selection, which the UI thread sends directly.
+// WriteKeyLights, SelectColourScheme); the model sends nothing itself, and
+// what the protocol must remember (a new mode, a stream start, the scheme)
+// goes with the queued task.
 //
 // Light rows are shared by all profiles and kept with profile 1.
 // Thread rules: UI thread (the light page and the command-line tool).
 #include <vector>
 
-#include "device/ProtocolInputs.h"
-#include "device/WriteResult.h"
 #include "model/DeviceInfo.h"
 #include "store/Records.h"
 
 class SettingsStore;
 class LightingHost;
-class ReportProtocol;
-class KeyboardLayout;
-struct ProtocolState;
 
 enum class LightParameter { Brightness, Speed, Direction, ColourIndex, Colourful, ColourValue };
 
 class LightingModel {
  public:
-  LightingModel(SettingsStore& store, ProtocolState& protocolState, LightingHost& host);
+  LightingModel(SettingsStore& store, LightingHost& host);
 
   // Adds, in one transaction, a row for every catalogue entry the store has
   // none for (all of them in a fresh store; those missing from a store whose
@@ -69,13 +65,11 @@ class LightingModel {
   // The colour scheme last selected (0-2); the picture shows its colours.
   int ShownScheme() const;
 
-  // Selects colour scheme `scheme` (0-2) on the keyboard and shows its
+  // Queues the selection of colour scheme `scheme` (0-2) and shows its
   // colours on the picture: every key black, then the stored colours of the
   // scheme's set (the first scheme's while the scheme has none of its own).
-  // The result is the selection's transfers.
-  WriteResult ShowColourScheme(int scheme, ReportProtocol& protocol, const ProtocolInputs& inputs,
-                               const KeyboardLayout& layout);
-  // Only the picture's part of ShowColourScheme (the keyboard is away).
+  void ShowColourScheme(int scheme);
+  // Only the picture's part of ShowColourScheme.
   void ShowSchemeColours(int scheme);
 
   // Modes whose only capability is music light need the cable: they are
@@ -92,14 +86,14 @@ class LightingModel {
   bool RowsComplete(const DeviceFeatures& features);
   // Reads the current mode's capabilities and the host-driven flags.
   void TakeCapabilities();
-  void QueueLightingWrite(bool onlyWhenIdle, bool waitDialog = true);
+  void QueueLightingWrite(bool onlyWhenIdle, bool waitDialog = true, bool newMode = false);
 
   SettingsStore& m_store;
-  ProtocolState& m_protocolState;
   LightingHost& m_host;
   int m_deviceType = 101;
   int m_currentMode = 0;
   int m_capabilities = 0;
   bool m_musicLight = false;
   bool m_screenLight = false;
+  int m_shownScheme = 0;
 };

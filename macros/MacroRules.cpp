@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/ProtocolFamily.h"
 #include "model/NameRules.h"
 #include "store/NameRefusal.h"
 #include "store/SQLiteAutoTransaction.h"
@@ -21,7 +22,7 @@ RuleResult Finish(SQLiteAutoTransaction& transaction, RuleResult result) {
 }  // namespace
 
 int MaxMacroEvents(int deviceType) {
-  return deviceType >= 300 && deviceType <= 399 ? kMaxMacroEventsSignature : kMaxMacroEvents;
+  return TraitsOfDeviceType(deviceType).maxMacroEvents;
 }
 
 int CountContentEvents(const std::vector<MacroEvent>& events) {

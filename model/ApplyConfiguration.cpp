@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "device/ProtocolFamily.h"
 #include "model/WebAddress.h"
 
 void ApplyConfiguration(const Configuration& configuration, ConfigurationSink& sink) {
@@ -29,8 +30,9 @@ void ApplyConfiguration(const Configuration& configuration, ConfigurationSink& s
 void ApplyDeviceDescription(const DescriptionLoad& load, const DeviceFeatures& features,
                             const KeyboardLayout& layout, ConfigurationSink& sink) {
   sink.OpenSettingsStore(features.keyboard_name);
-  if (features.current_device_type >= 300 && features.current_device_type <= 399) {
-    sink.SetMacroSizeLimit(kSignatureMacroSizeLimit);
+  if (const int limit = TraitsOfDeviceType(features.current_device_type).maxMacroEvents;
+      limit != kUsualMaxMacroEvents) {
+    sink.SetMacroSizeLimit(limit);
   }
   if (!load.loaded) return;
   if (load.menu_found) sink.ShowPages(features.page_flags);

@@ -23,7 +23,8 @@ CORE = ("model/", "device/", "store/", "lighting/", "macros/", "support/")
 WINDOW_SYSTEM = ("X11/", "cairo", "pango", "toolkit/", "platform/linux/ui/")
 APPCORE = ("app/AppContext.", "app/Language.", "app/Registry.", "app/StartupChoices.")
 
-# (covered files, forbidden includes, exceptions, why)
+# (covered files, forbidden includes, exceptions, why); an include listed
+# in ALLOWED_INCLUDES is never forbidden.
 RULES = [
     (CORE, WINDOW_SYSTEM + ("app/",), (),
      "the keyboard logic knows no toolkit, window system or application: "
@@ -36,6 +37,9 @@ RULES = [
      "the platform layer serves the toolkit and the program and knows neither"),
     (("toolkit/",), ("app/",) + CORE, (),
      "TaviUI is a toolkit of its own: it knows no keyboard and no application"),
+    (("device/",), ("store/",), (),
+     "the device layer sends what it is given: the report protocol reads the settings "
+     "through its ProtocolSource, which the store implements"),
     (("toolkit/core/",), ("toolkit/controls/",), (),
      "the toolkit's core knows no control: each control adds itself to the "
      "class table from its own file (ControlFactory::Registration)"),
@@ -54,6 +58,9 @@ def crosses_pages(path, included):
     page = PAGE_HEADER.match(included)
     return bool(page) and not os.path.basename(path).startswith(page.group(1))
 
+
+# The plain record types every layer passes around.
+ALLOWED_INCLUDES = ("store/Records.h",)
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
@@ -82,6 +89,8 @@ def broken_rules(root):
                 if not found:
                     continue
                 included = found.group(1)
+                if included in ALLOWED_INCLUDES:
+                    continue
                 for covered, forbidden, _, why in rules:
                     if included.startswith(forbidden):
                         yield f"{path}:{number}: includes {included}: {why}"

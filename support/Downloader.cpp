@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/FileWrite.h"
 #include "platform/HttpGet.h"
 #include "platform/MessageTarget.h"
 #include "platform/TextConvert.h"
@@ -30,18 +31,7 @@ class OutputFile {
 
   bool IsOpen() const { return m_fd >= 0; }
 
-  bool WriteAll(const char* data, size_t size) {
-    while (size > 0) {
-      ssize_t done = ::write(m_fd, data, size);
-      if (done < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += done;
-      size -= static_cast<size_t>(done);
-    }
-    return true;
-  }
+  bool WriteAll(const char* data, size_t size) { return platform::WriteAll(m_fd, std::string_view(data, size)); }
 
   // Closing can report the last write error (full disk on some file
   // systems), so its result counts.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/FileWrite.h"
 #include "platform/TextConvert.h"
 #include "support/ZipArchive.h"
 #include "support/ZipEntryName.h"
@@ -110,18 +111,7 @@ bool EntriesOverlap(const ZipArchive& archive) {
   return false;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t done = ::write(fd, data, size);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += done;
-    size -= static_cast<size_t>(done);
-  }
-  return true;
-}
+bool WriteAll(int fd, const char* data, size_t size) { return platform::WriteAll(fd, std::string_view(data, size)); }
 
 // Unix times from an "UT" block: flags, then modification, access and
 // creation time for each flag bit set, as far as the block reaches.

@@ -371,7 +371,7 @@ void CustomKeyPage::AfterKeyStored(bool restored) {
 }
 
 void CustomKeyPage::WriteKeys() {
-  m_owner.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+  m_owner.QueueTask(DeviceTask::WriteKeyAssignments);
   m_owner.ShowWaitDialog();
 }
 

@@ -272,7 +272,7 @@ void LightPage::FillKeyboard() {
 
 void LightPage::LoadFromStore() {
   LightingHost& host = *this;
-  if (!m_model) m_model = std::make_unique<LightingModel>(m_owner.Store(), m_owner.LightProtocolState(), host);
+  if (!m_model) m_model = std::make_unique<LightingModel>(m_owner.Store(), host);
   FillKeyboard();
   m_model->EnsureLightRows(m_owner.Features(), m_owner.GetDeviceType());
   if (!m_music && m_owner.MusicVisualizer()) {
@@ -715,8 +715,8 @@ long LightPage::HandleMessage(unsigned id, unsigned code, unsigned wParam, long 
   return 0;
 }
 
-void LightPage::QueueTask(int task) { m_owner.QueueTask(task); }
-bool LightPage::IsLightWriteWaiting() const { return m_owner.IsTaskWaiting(TaskCode(DeviceTask::WriteLighting)); }
+void LightPage::QueueTask(const DeviceRequest& request) { m_owner.QueueTask(request); }
+bool LightPage::IsLightWriteWaiting() const { return m_owner.IsTaskWaiting(DeviceTask::WriteLighting); }
 void LightPage::ShowWaitDialog() { m_owner.ShowWaitDialog(); }
 
 std::vector<KeyColour> LightPage::PictureColours() const {

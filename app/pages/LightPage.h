@@ -151,7 +151,7 @@ class LightPage final : public Page, private LightingHost {
   void ShowScreenNotice();
 
   // LightingHost
-  void QueueTask(int task) override;
+  void QueueTask(const DeviceRequest& request) override;
   bool IsLightWriteWaiting() const override;
   void ShowWaitDialog() override;
   std::vector<KeyColour> PictureColours() const override;

@@ -495,7 +495,7 @@ void MacroPage::DeleteMacro() {
   // The keys that played it play nothing now, in every profile; the
   // current profile's key map goes to the keyboard again.
   m_owner.ShowAssignments(m_owner.GetCurrentProfile());
-  m_owner.QueueTask(static_cast<int>(DeviceTask::WriteKeyAssignments));
+  m_owner.QueueTask(DeviceTask::WriteKeyAssignments);
   m_owner.ShowWaitDialog();
   if (list->GetItemCount() == 0) EnableMacroEditing(false);
 }
@@ -548,7 +548,7 @@ void MacroPage::SendIfOnKey(int macroId) {
   if (!onKey) return;
   // The keyboard holds its own copy of the macro: it hears the new one with
   // the current profile's key map.
-  m_owner.QueueTask(static_cast<int>(DeviceTask::WriteKeyAssignments));
+  m_owner.QueueTask(DeviceTask::WriteKeyAssignments);
   m_owner.ShowWaitDialog();
 }
 

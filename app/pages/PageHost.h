@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/DeviceStatus.h"
-#include "device/ReportProtocol.h"
+#include "device/DeviceTask.h"
 #include "model/Configuration.h"
 #include "model/DeviceInfo.h"
 #include "model/KeyboardLayout.h"
@@ -52,8 +52,8 @@ class PageHost {
   virtual PresenceState GetPresence() const = 0;
 
   // Work for the keyboard, and the wait for it.  Any thread.
-  virtual void QueueTask(int task) = 0;
-  virtual bool IsTaskWaiting(int task) const = 0;
+  virtual void QueueTask(const DeviceRequest& request) = 0;
+  virtual bool IsTaskWaiting(DeviceTask task) const = 0;
   virtual void ShowWaitDialog() = 0;
   // Closes the wait dialog shown now, if any.
   virtual void CloseWaitDialog() = 0;
@@ -74,7 +74,6 @@ class PageHost {
   virtual void MarkKeyChanged(int keyCode) = 0;
 
   // The light.
-  virtual ProtocolState& LightProtocolState() = 0;
   virtual void SetCurrentLightMode(int mode) = 0;
   virtual void ShowLiveLight(int capabilities) = 0;
   virtual bool LivePreviewShown() const = 0;

@@ -276,7 +276,7 @@ void SettingsPage::OnResetKeys() {
   m_owner.Store().DbDeleteProfileAssignments(profile);
   SelectFirstScheme();
   m_owner.ShowAssignments(profile);
-  m_owner.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+  m_owner.QueueTask(DeviceTask::WriteKeyAssignments);
   m_owner.ShowWaitDialog();
 }
 
@@ -304,7 +304,7 @@ void SettingsPage::OnRestoreDefaults() {
   store.Open(UserDataFolder(), keyboard);
   m_owner.ReloadFromStore();
   m_owner.ApplyLanguage();
-  m_owner.QueueTask(TaskCode(DeviceTask::ResetDevice));
+  m_owner.QueueTask(DeviceTask::ResetDevice);
   m_owner.ShowWaitDialog();
 }
 
@@ -324,7 +324,7 @@ void SettingsPage::OnFirmwareUpdate() {
   m_downloading = true;
   LockForDownload(true);
   ShowDownloadProgress(0);
-  m_owner.QueueTask(TaskCode(DeviceTask::DownloadFirmwareTool));
+  m_owner.QueueTask(DeviceTask::DownloadFirmwareTool);
 }
 
 void SettingsPage::LockForDownload(bool locked) {

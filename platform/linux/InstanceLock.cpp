@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 #include "platform/TextConvert.h"
 
@@ -82,18 +83,6 @@ bool MakeAddress(const std::string& path, sockaddr_un& address, FileDescriptor& 
     if (usable.size() >= sizeof address.sun_path) return false;
   }
   std::memcpy(address.sun_path, usable.c_str(), usable.size() + 1);
-  return true;
-}
-
-bool SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 #include "platform/TextConvert.h"
 #include "platform/linux/HomeFolder.h"
@@ -76,18 +77,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.append(buffer, static_cast<size_t>(n));
     if (bytes.size() > kMaxFileSize) return false;
   }
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 std::optional<SettingsFile::Values> ReadValues(const std::string& path) {

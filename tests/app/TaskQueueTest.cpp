@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kLight = 7;
-constexpr int kKeys = 3;
+constexpr DeviceTask kLight = DeviceTask::WriteLighting;
+constexpr DeviceTask kKeys = DeviceTask::WriteKeyAssignments;
 
 TEST(TaskQueue, OnlyATaskThatHasNotStartedCountsAsWaiting) {
   TaskQueue queue;

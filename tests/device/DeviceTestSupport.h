@@ -28,9 +28,9 @@ inline void AddEntries(DeviceLink& link, const std::vector<DeviceEntry>& entries
 
 class RecordingTaskSink : public TaskSink {
  public:
-  void QueueTask(int task) override {
+  void QueueTask(const DeviceRequest& request) override {
     std::scoped_lock lock(m_lock);
-    m_tasks.push_back(task);
+    m_tasks.push_back(TaskCode(request.task));
   }
   std::vector<int> Take() {
     std::scoped_lock lock(m_lock);

@@ -30,11 +30,11 @@ class GatedWorker : public TaskSink {
   explicit GatedWorker(std::function<void(int)> run) : m_run(std::move(run)), m_thread([this] { Loop(); }) {}
   ~GatedWorker() override { Stop(); }
 
-  void QueueTask(int task) override {
+  void QueueTask(const DeviceRequest& request) override {
     {
       std::scoped_lock lock(m_lock);
       if (m_stopped) return;
-      m_queue.push_back(task);
+      m_queue.push_back(TaskCode(request.task));
     }
     m_wake.notify_all();
   }

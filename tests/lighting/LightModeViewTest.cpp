@@ -122,7 +122,10 @@ TEST(LightModeViewTest, MusicSettingsGroupFollowsTheDeviceFamily) {
   const Case cases[] = {
       {LightCapability::Music, 101, true, false},
       {LightCapability::Music, 199, true, false},
-      {LightCapability::Music, 200, true, true},
+      // 200 is the last type of the command family, whose music settings
+      // are the first group.
+      {LightCapability::Music, 200, true, false},
+      {LightCapability::Music, 201, true, true},
       {LightCapability::Music | LightCapability::Brightness, 299, true, true},
       {LightCapability::Music, 300, true, false},
       {LightCapability::Screen, 250, false, false},

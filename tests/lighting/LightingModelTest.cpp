@@ -17,13 +17,17 @@ namespace {
 
 class RecordingHost final : public LightingHost {
  public:
-  void QueueTask(int task) override { queued.push_back(task); }
+  void QueueTask(const DeviceRequest& request) override {
+    queued.push_back(TaskCode(request.task));
+    requests.push_back(request);
+  }
   bool IsLightWriteWaiting() const override { return lightWriteWaiting; }
   void ShowWaitDialog() override { ++waitDialogs; }
   std::vector<KeyColour> PictureColours() const override { return picture; }
   void SetPictureColours(const std::vector<KeyColour>& colours) override { picture = colours; }
 
   std::vector<int> queued;
+  std::vector<DeviceRequest> requests;  // not yet taken by the protocol
   bool lightWriteWaiting = false;
   int waitDialogs = 0;
   std::vector<KeyColour> picture;
@@ -47,9 +51,22 @@ class LightingModelTest : public ProtocolTest {
                               {L"306", 6, LightCapability::Screen}};
   }
 
+  // What the worker does with the queued requests: the protocol takes
+  // them, and the colour scheme goes to the keyboard.
+  void Deliver() {
+    for (const DeviceRequest& request : m_host.requests) {
+      m_protocol.TakeRequest(request);
+      if (request.task != DeviceTask::SelectColourScheme) continue;
+      ProtocolInputs in = Inputs();
+      in.lightMode = m_model.CurrentMode();
+      m_protocol.SelectColourScheme(in, m_layout, request.colourScheme);
+    }
+    m_host.requests.clear();
+  }
+
   DeviceFeatures m_features;
   RecordingHost m_host;
-  LightingModel m_model{m_store, m_protocol.State(), m_host};
+  LightingModel m_model{m_store, m_host};
 };
 
 TEST_F(LightingModelTest, NewStoreGetsOneRowPerModeWithDefaults) {
@@ -73,7 +90,7 @@ TEST_F(LightingModelTest, NewStoreGetsOneRowPerModeWithDefaults) {
   EXPECT_TRUE(m_host.queued.empty()) << "making the default current sends nothing";
 
   // A second load keeps the rows and finds the current mode again.
-  LightingModel again(m_store, m_protocol.State(), m_host);
+  LightingModel again(m_store, m_host);
   EXPECT_FALSE(again.EnsureLightRows(m_features, 101));
   EXPECT_EQ(again.CurrentMode(), 2);
   EXPECT_EQ(m_store.DbCountLights(1), 6);
@@ -99,6 +116,7 @@ TEST_F(LightingModelTest, ModeSelectionQueuesOrStreams) {
     m_protocol.State().LightModeSent = true;
     m_protocol.State().StreamStartPending = false;
     m_model.SelectLightMode(c.mode);
+    Deliver();
     EXPECT_EQ(m_store.DbGetCurrentLightMode(1), c.mode);
     EXPECT_EQ(m_host.queued == std::vector<int>{kWriteLighting}, c.queues) << "mode " << c.mode;
     EXPECT_EQ(m_protocol.State().StreamStartPending, c.streams) << "mode " << c.mode;
@@ -110,6 +128,7 @@ TEST_F(LightingModelTest, ModeThenBrightnessSendsOne88ThenOne89) {
   m_model.EnsureLightRows(m_features, 101);
   ProtocolInputs in = Inputs();
   m_model.SelectLightMode(1);
+  Deliver();
   in.lightMode = m_model.CurrentMode();
   m_protocol.WriteLighting(in, m_layout);
   ASSERT_TRUE(m_model.UpdateLightParameter(LightParameter::Brightness, 1));
@@ -195,7 +214,7 @@ TEST_F(LightingModelTest, AStoreWithPartOfTheRowsIsCompletedInCatalogueOrder) {
     if (c.current != 0) {
       ASSERT_TRUE(m_store.DbSetCurrentLight(1, c.current));
     }
-    LightingModel model(m_store, m_protocol.State(), m_host);
+    LightingModel model(m_store, m_host);
     EXPECT_EQ(model.EnsureLightRows(m_features, 101), c.stored.size() < m_features.light_modes.size());
     std::vector<LightSetting> rows;
     ASSERT_EQ(m_store.DbListLights(1, rows), 6);
@@ -247,11 +266,13 @@ TEST_F(LightingModelTest, SavedKeyColoursGoToTheShownSchemeAndAnUnpaintedSchemeS
   EXPECT_EQ(m_store.DbListKeyLights(128, rows), 2) << "saving twice replaces, never duplicates";
 
   m_host.picture = {{4, 0xFFFFFF}, {5, 0xFFFFFF}, {6, 0xFFFFFF}};
-  m_model.ShowColourScheme(0, m_protocol, Inputs(), m_layout);
+  m_model.ShowColourScheme(0);
+  Deliver();
   EXPECT_EQ(m_host.picture[0].rgb, 0x0000FFu);
   EXPECT_EQ(m_host.picture[2].rgb, 0u);
   // Scheme 1 has no colours of its own yet: it starts from scheme 0's.
-  m_model.ShowColourScheme(1, m_protocol, Inputs(), m_layout);
+  m_model.ShowColourScheme(1);
+  Deliver();
   EXPECT_EQ(m_model.ShownScheme(), 1);
   EXPECT_EQ(m_host.picture[0].rgb, 0x0000FFu);
   EXPECT_EQ(m_host.picture[1].rgb, 0x00FF00u);
@@ -268,11 +289,14 @@ TEST_F(LightingModelTest, SavedKeyColoursGoToTheShownSchemeAndAnUnpaintedSchemeS
   for (const KeyLight& row : first) EXPECT_NE(row.key_code, 6) << "scheme 0 got scheme 1's key";
   EXPECT_EQ(m_store.DbListKeyLights(129, second), 3);
   // Scheme 2 starts from scheme 0's colours too, and scheme 1 keeps its own.
-  m_model.ShowColourScheme(2, m_protocol, Inputs(), m_layout);
+  m_model.ShowColourScheme(2);
+  Deliver();
   EXPECT_EQ(m_host.picture[2].rgb, 0u);
-  m_model.ShowColourScheme(1, m_protocol, Inputs(), m_layout);
+  m_model.ShowColourScheme(1);
+  Deliver();
   EXPECT_EQ(m_host.picture[2].rgb, 0xFF0000u);
-  m_model.ShowColourScheme(0, m_protocol, Inputs(), m_layout);
+  m_model.ShowColourScheme(0);
+  Deliver();
   EXPECT_EQ(m_host.picture[2].rgb, 0u);
   EXPECT_EQ(m_host.picture[0].rgb, 0x0000FFu);
 }

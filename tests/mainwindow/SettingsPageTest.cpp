@@ -140,7 +140,7 @@ class SettingsPageTest : public MainWindowTest {
   std::string GiveAF7(KeyboardDlg& dialog, int profile) {
     if (!KeyAssignmentRules(SettingsStore::Instance()).AssignFunction(profile, kA, kF7, 0, 0, L"F7").Ok()) return "";
     const std::string slot = std::to_string(dialog.Layout().KeySlot(kA));
-    dialog.QueueTask(6);
+    dialog.QueueTask(DeviceTask::WriteKeyAssignments);
     if (!PumpUntil([&] { return State()["key_map"][slot] == json::array({kF7, 0x20}); }, kDetectionMs)) return "";
     if (!PumpUntil([&] { return dialog.IsTaskQueueEmpty() && dialog.GetNativeWindow()->IsEnabled(); })) return "";
     return slot;

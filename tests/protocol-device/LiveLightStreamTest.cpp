@@ -22,6 +22,7 @@
 #include "model/KeyboardLayout.h"
 #include "platform/AudioLoopback.h"
 #include "store/SettingsStore.h"
+#include "store/StoreProtocolSource.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ class LiveLightStreamTest : public ::testing::Test {
   SleepingPacer m_pacer;
   SettingsStore m_store;
   KeyboardLayout m_layout;
-  ReportProtocol m_protocol{m_store, m_transport, m_pacer};
+  StoreProtocolSource m_source{m_store};
+  ReportProtocol m_protocol{m_source, m_transport, m_pacer};
   std::filesystem::path m_folder;
   Visualizer m_visualizer{nullptr};
   ScreenLight m_screen{[] { return nullptr; }};

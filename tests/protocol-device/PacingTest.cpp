@@ -13,6 +13,7 @@
 #include "device/ReportProtocol.h"
 #include "model/KeyboardLayout.h"
 #include "store/SettingsStore.h"
+#include "store/StoreProtocolSource.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ class PacingTest : public ::testing::Test {
   SleepingPacer m_pacer;
   SettingsStore m_store;
   KeyboardLayout m_layout;
-  ReportProtocol m_protocol{m_store, m_transport, m_pacer};
+  StoreProtocolSource m_source{m_store};
+  ReportProtocol m_protocol{m_source, m_transport, m_pacer};
   std::filesystem::path m_folder;
 };
 

@@ -19,6 +19,7 @@
 #include "model/DeviceDescription.h"
 #include "model/KeyboardLayout.h"
 #include "store/SettingsStore.h"
+#include "store/StoreProtocolSource.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ class RoundTripTest : public ::testing::Test {
   SleepingPacer m_pacer;
   SettingsStore m_store;
   KeyboardLayout m_layout;
-  ReportProtocol m_protocol{m_store, m_transport, m_pacer};
+  StoreProtocolSource m_source{m_store};
+  ReportProtocol m_protocol{m_source, m_transport, m_pacer};
   std::filesystem::path m_folder;
   int m_deviceType = 101;
 };
@@ -394,7 +396,7 @@ TEST_F(SendWhatChangedTest, AfterAReconnectOrAFailedWriteEverythingIsSentAgain) 
       // the window to reload; the window's worker cannot know what it sent.
       {"another program wrote it",
        [this] {
-         ReportProtocol other{m_store, m_transport, m_pacer};
+         ReportProtocol other{m_source, m_transport, m_pacer};
          EXPECT_TRUE(other.WriteKeyAssignments(Inputs(), m_layout).Sent());
          m_protocol.State().WrittenElsewhere = true;
        }},

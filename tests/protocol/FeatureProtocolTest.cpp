@@ -114,11 +114,13 @@ TEST_F(FeatureProtocolTest, SyncKeySlotsResetsKeysWithoutAMacroSlot) {
   m_link.SetSlotTable(table);
   Assign(4, 3, AddMacro(1, 2));
   Assign(5, 3, AddMacro(1, 2));
-  m_protocol.SyncKeySlots(Inputs(201), m_layout);
-  KeyAssignment a;
-  EXPECT_TRUE(m_store.DbGetKeyAssignment(1, 0, 4, a));
-  EXPECT_EQ(a.macro_type, 3);
-  EXPECT_FALSE(m_store.DbGetKeyAssignment(1, 0, 5, a) && a.macro_type != 0);
+  std::vector<KeyAssignment> unassigned;
+  m_protocol.SyncKeySlots(Inputs(201), m_layout, unassigned);
+  ASSERT_EQ(unassigned.size(), 1u) << "A owns macro slot 1 and keeps its macro";
+  EXPECT_EQ(unassigned[0].key_code, 5);
+  EXPECT_EQ(unassigned[0].profile, 1);
+  EXPECT_EQ(unassigned[0].macro_type, 0);
+  EXPECT_EQ(unassigned[0].macro_value, 0);
 }
 
 TEST_F(FeatureProtocolTest, LightWiredAndWireless) {

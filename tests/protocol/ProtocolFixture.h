@@ -18,6 +18,7 @@
 #include "device/ReportTransport.h"
 #include "model/KeyboardLayout.h"
 #include "store/SettingsStore.h"
+#include "store/StoreProtocolSource.h"
 
 enum class Transfer { Report, Stream, Payload, Feature, Query, Pause };
 
@@ -174,5 +175,6 @@ class ProtocolTest : public ::testing::Test {
   SettingsStore m_store;
   KeyboardLayout m_layout;
   RecordingLink m_link;
-  ReportProtocol m_protocol{m_store, m_link, m_link};
+  StoreProtocolSource m_source{m_store};
+  ReportProtocol m_protocol{m_source, m_link, m_link};
 };

@@ -19,6 +19,7 @@
 
 // Last: it brings Xlib, whose macros (None ...) would break the headers above.
 #include "RecordingFixture.h"
+#include "store/StoreProtocolSource.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ TEST_F(RecordingOnDisplay, ARecordedMacroReachesTheKeyboardAsItsMacroChunks) {
 
   SleepingPacer pacer;
   DeviceLinkTransport transport(link);
-  ReportProtocol protocol(store, transport, pacer);
+  StoreProtocolSource source(store);
+  ReportProtocol protocol(source, transport, pacer);
   ProtocolInputs inputs;
   inputs.deviceType = kCommandDeviceType;
   protocol.WriteKeyAssignments(inputs, layout);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "StoreFixture.h"
-#include "device/ProtocolState.h"
 #include "lighting/LightingHost.h"
 #include "lighting/LightingModel.h"
 #include "store/ProfileRules.h"
@@ -15,7 +14,7 @@ namespace {
 
 class QuietHost final : public LightingHost {
  public:
-  void QueueTask(int) override {}
+  void QueueTask(const DeviceRequest&) override {}
   bool IsLightWriteWaiting() const override { return false; }
   void ShowWaitDialog() override {}
   std::vector<KeyColour> PictureColours() const override { return {}; }
@@ -42,8 +41,7 @@ class FirstUseTest : public StoreTest {
   void FirstUse(SettingsStore& store) {
     ProfileRules(store, {1033, L"Profile"}, {}).LoadProfiles();
     QuietHost host;
-    ProtocolState state;
-    LightingModel(store, state, host).EnsureLightRows(m_features, 101);
+    LightingModel(store, host).EnsureLightRows(m_features, 101);
   }
 
   Contents Read(SettingsStore& store) {

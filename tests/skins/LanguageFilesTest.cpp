@@ -107,7 +107,7 @@ TEST(LanguageFiles, EveryRequiredAndUsedIdHasTextInBothLanguages) {
 
 TEST(LanguageFiles, TurkishIsATranslationNotACopy) {
   // Words that are the same in both languages.
-  const std::set<int> same = {320};  // "ms"
+  const std::set<int> same = {320, 1207};  // "ms", "%s: %s" (a name and its reason)
   const auto english = Entries(kEnglish), turkish = Entries(kTurkish);
   int turkishLetters = 0;
   for (const auto& [id, text] : turkish) {

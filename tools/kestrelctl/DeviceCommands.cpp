@@ -118,16 +118,16 @@ ExitCode RunApply(Session& session, const Arguments& args) {
   if (!session.RequireKeyboard()) return ExitCode::NoKeyboard;
   LightingModel& lighting = session.Lighting();
   session.MarkSendOnly();
-  session.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+  session.QueueTask(DeviceTask::WriteKeyAssignments);
   // What selecting the current mode sends: the mode (the keyboard then
   // starts it), then its parameters; a music or screen mode is streamed by
   // the program instead and sends nothing here.
   lighting.ResendCurrentMode();
   if (!lighting.MusicLightActive() && !lighting.ScreenLightActive()) {
-    session.QueueTask(TaskCode(DeviceTask::WriteLighting));
+    session.QueueTask(DeviceTask::WriteLighting);
   }
   if (lighting.CurrentCapabilities() & LightCapability::PerKeyColours) {
-    session.QueueTask(TaskCode(DeviceTask::WriteKeyLights));
+    session.QueueTask(DeviceTask::WriteKeyLights);
   }
   return ExitCode::Done;
 }
@@ -137,6 +137,6 @@ ExitCode RunReset(Session& session, const Arguments& args) {
   if (!CheckUsage(args, 1, 1, {}, code)) return code;
   if (!session.RequireKeyboard()) return ExitCode::NoKeyboard;
   session.MarkSendOnly();
-  session.QueueTask(TaskCode(DeviceTask::ResetDevice));
+  session.QueueTask(DeviceTask::ResetDevice);
   return ExitCode::Done;
 }

@@ -166,7 +166,7 @@ ExitCode Action(Session& session, const Arguments& args, int profile, int key) {
   const RuleResult result = session.Keys().AssignSoftwareAction(profile, key, type, desc, param, value);
   if (result.Ok()) {
     session.NoteSingleKeyEdit(key);
-    session.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+    session.QueueTask(DeviceTask::WriteKeyAssignments);
     if (!args.Json()) PrintData(L"action " + std::to_wstring(result.id));
   }
   return session.Report(result, "key " + args.Word(2));
@@ -236,7 +236,7 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   if (result.Ok()) {
     // Keyboards that take one key at a time get only this one.
     session.NoteSingleKeyEdit(*key);
-    session.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+    session.QueueTask(DeviceTask::WriteKeyAssignments);
   }
   return session.Report(result, what);
 }

@@ -261,9 +261,9 @@ ExitCode Scheme(Session& session, const Arguments& args) {
     return ExitCode::Refused;
   }
   if (!session.RequireKeyboard()) return ExitCode::NoKeyboard;
-  // Reported with the run's other writes: "sent to the keyboard", or not
-  // sent with exit 3.
-  session.NoteSent(lighting.ShowColourScheme(*scheme, session.Protocol(), session.Inputs(), session.Layout()));
+  // Sent and reported with the run's other writes: "sent to the keyboard",
+  // or not sent with exit 3.
+  lighting.ShowColourScheme(*scheme);
   return ExitCode::Done;
 }
 

@@ -100,7 +100,7 @@ bool ParseDelay(const std::string& text, int& type, int& milliseconds) {
 }
 
 // The keyboard holds the macros of the keys that play them.
-void QueueKeyWrite(Session& session) { session.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments)); }
+void QueueKeyWrite(Session& session) { session.QueueTask(DeviceTask::WriteKeyAssignments); }
 
 }  // namespace
 

@@ -36,7 +36,7 @@ ExitCode List(Session& session, const Arguments& args) {
   return ExitCode::Done;
 }
 
-void QueueKeyWrite(Session& session) { session.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments)); }
+void QueueKeyWrite(Session& session) { session.QueueTask(DeviceTask::WriteKeyAssignments); }
 
 }  // namespace
 

@@ -101,7 +101,7 @@ std::wstring Session::Text(int id) const {
 
 LightingModel& Session::Lighting() {
   if (!m_lighting) {
-    m_lighting = std::make_unique<LightingModel>(m_store, m_protocol.State(), *this);
+    m_lighting = std::make_unique<LightingModel>(m_store, *this);
     m_lighting->EnsureLightRows(m_features, m_deviceType);
     // The picture starts with the user's stored colours, black elsewhere.
     std::vector<KeyLight> stored;
@@ -178,11 +178,11 @@ ProtocolInputs Session::Inputs() {
   return inputs;
 }
 
-void Session::QueueTask(int task) {
+void Session::QueueTask(const DeviceRequest& request) {
   // Detection asks for the pages to be loaded; the tool reads the store
   // when it needs it.
-  if (task == TaskCode(DeviceTask::LoadDeviceData)) return;
-  m_tasks.push_back(task);
+  if (request.task == DeviceTask::LoadDeviceData) return;
+  m_tasks.push_back(request);
 }
 
 void Session::NoteSingleKeyEdit(int keyCode) {
@@ -190,10 +190,10 @@ void Session::NoteSingleKeyEdit(int keyCode) {
   m_protocol.State().SingleKeyPending = true;
 }
 
-WriteResult Session::RunTask(int task) {
+WriteResult Session::RunTask(const DeviceRequest& request) {
   const ProtocolInputs inputs = Inputs();
   WriteResult result;
-  switch (static_cast<DeviceTask>(task)) {
+  switch (request.task) {
     case DeviceTask::WriteKeyAssignments:
       result = m_protocol.WriteKeyAssignments(inputs, m_layout);
       break;
@@ -206,6 +206,9 @@ WriteResult Session::RunTask(int task) {
     case DeviceTask::ResetDevice:
       result = m_protocol.ResetDevice(inputs, m_layout, [] {});
       break;
+    case DeviceTask::SelectColourScheme:
+      // One short report: no write follows that it must keep apart from.
+      return m_protocol.SelectColourScheme(inputs, m_layout, request.colourScheme);
     default:
       return result;
   }
@@ -215,10 +218,13 @@ WriteResult Session::RunTask(int task) {
 
 void Session::Flush() {
   while (!m_tasks.empty()) {
-    const int task = m_tasks.front();
+    const DeviceRequest request = m_tasks.front();
     m_tasks.pop_front();
+    m_protocol.TakeRequest(request);
+    // A stream start only changes what the protocol remembers.
+    if (request.task == DeviceTask::StartLightStream) continue;
     if (Connected()) {
-      NoteSent(RunTask(task));
+      NoteSent(RunTask(request));
     } else {
       ++m_heldTasks;
     }

@@ -34,6 +34,7 @@
 #include "store/ProfileRules.h"
 #include "store/RuleResult.h"
 #include "store/SettingsStore.h"
+#include "store/StoreProtocolSource.h"
 
 // What became of the writes of one run.
 enum class Delivery {
@@ -107,9 +108,10 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   ReportProtocol& Protocol() { return m_protocol; }
 
   // LightingHost
-  void QueueTask(int task) override;
+  void QueueTask(const DeviceRequest& request) override;
   bool IsLightWriteWaiting() const override {
-    return std::find(m_tasks.begin(), m_tasks.end(), TaskCode(DeviceTask::WriteLighting)) != m_tasks.end();
+    return std::any_of(m_tasks.begin(), m_tasks.end(),
+                       [](const DeviceRequest& queued) { return queued.task == DeviceTask::WriteLighting; });
   }
   void ShowWaitDialog() override {}
   std::vector<KeyColour> PictureColours() const override { return m_picture; }
@@ -119,7 +121,7 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   // DeviceIndicator: nothing to draw.
   void ResetAllState() override {}
   void SetDeviceState(int, int) override {}
-  WriteResult RunTask(int task);
+  WriteResult RunTask(const DeviceRequest& request);
   void SayHowToFixAccess();
 
   Configuration m_configuration;
@@ -138,12 +140,13 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   DeviceLink m_link;
   DeviceLinkTransport m_transport{m_link};
   SleepingPacer m_pacer;
-  ReportProtocol m_protocol{m_store, m_transport, m_pacer};
+  StoreProtocolSource m_source{m_store};
+  ReportProtocol m_protocol{m_source, m_transport, m_pacer};
   std::unique_ptr<DevicePresence> m_presence;
   PresenceState m_state;
   bool m_detected = false;
 
-  std::deque<int> m_tasks;
+  std::deque<DeviceRequest> m_tasks;
   int m_sentTasks = 0;
   bool m_sendOnly = false;
   int m_heldTasks = 0;
