@@ -16,6 +16,7 @@
 #include "app/Registry.h"
 #include "app/SoftwareActions.h"
 #include "app/TextIds.h"
+#include "app/bus/BusService.h"
 #include "app/WaitDlg.h"
 #include "app/pages/CustomKeyPage.h"
 #include "app/pages/HomePage.h"
@@ -147,6 +148,7 @@ KeyboardDlg::KeyboardDlg(Options options)
 }
 
 KeyboardDlg::~KeyboardDlg() {
+  m_bus.reset();
   RemoveTrayIcon();
   // A download would hold the worker, and Stop waits for it.
   m_firmwareUpdate->Cancel();
@@ -207,6 +209,8 @@ int KeyboardDlg::OnInitDialog() {
     m_options.handOver->SetTarget(
         [this](const platform::InstanceRequest& request) { PostToUi([this, request] { HandleRequest(request); }); });
   }
+  m_bus = std::make_unique<BusService>(*this);
+  if (!m_bus->Start()) m_bus.reset();
   return 1;
 }
 
@@ -433,6 +437,7 @@ void KeyboardDlg::CloseAndDestroy() {
   m_trayTip.reset();
   RemoveTrayIcon();
   m_firmwareUpdate->Cancel();
+  m_bus.reset();
   Stop();
   if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
   // No notification may arrive for a window that is going.

@@ -41,6 +41,7 @@
 #include "store/ProfileRules.h"
 #include "toolkit/core/MDialog.h"
 
+class BusService;
 class CustomKeyPage;
 class FirmwareUpdate;
 class LightingModel;
@@ -339,6 +340,8 @@ class KeyboardDlg : public MDialog,
   // How RunModal shows the window.
   int m_startShow = platform::SW_SHOW;
   std::unique_ptr<platform::TrayIcon> m_tray;
+  // Other programs' way in over the session bus (app/bus/); null without one.
+  std::unique_ptr<BusService> m_bus;
   std::unique_ptr<platform::TrayHostWatch> m_trayWatch;
   platform::TrayIconOptions m_trayOptions;
   // The tip shown while the pointer rests on an XEmbed tray icon.

@@ -4,6 +4,7 @@
 #include "app/AppMessages.h"
 #include "app/CloseWindowTipDlg.h"
 #include "app/KeyboardDlg.h"
+#include "app/bus/BusService.h"
 #include "app/Language.h"
 #include "app/Registry.h"
 #include "app/TextIds.h"
@@ -108,6 +109,8 @@ void KeyboardDlg::ShowTrayTip() {
 
 void KeyboardDlg::UpdateTrayTip() {
   if (m_tray && !m_closing) m_tray->SetTip(TrayTipText());
+  // What the tip says is what the bus's properties say.
+  if (m_bus) m_bus->Refresh();
 }
 
 void KeyboardDlg::HideTrayTip() {

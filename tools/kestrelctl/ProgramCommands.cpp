@@ -1,7 +1,7 @@
 // action, show, quit, and telling a running program that the store changed:
 // the requests go over the program's instance channel.
 #include "Commands.h"
-#include "KeyNames.h"
+#include "model/KeyNames.h"
 #include "Output.h"
 #include "Session.h"
 #include "app/AppContext.h"

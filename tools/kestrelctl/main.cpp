@@ -73,7 +73,9 @@ int Main(int argc, char** argv) {
   // Listings and requests to the program change nothing it shows.
   static const std::set<std::string> readOnly = {"devices", "apply", "action", "show", "quit", "store"};
   const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export";
-  if (code == ExitCode::Done && !readOnly.count(group) && !listing) TellProgramStoreChanged();
+  if (code == ExitCode::Done && !readOnly.count(group) && !listing && !session.ChangedByProgram()) {
+    TellProgramStoreChanged();
+  }
   const ExitCode result = code == ExitCode::Done ? delivery : code;
   if (resultObject) PrintJson(ResultObject(command, result, &session));
   return ToInt(result);

@@ -1,0 +1,340 @@
+#include "app/bus/BusService.h"
+
+#include <dbus/dbus.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/KeyboardDlg.h"
+#include "app/bus/BusCalls.h"
+#include "app/bus/BusInterfaces.h"
+#include "platform/linux/ui/DBusWait.h"
+#include "platform/linux/ui/StatusNotifierIcon.h"
+
+namespace bus {
+
+// What the bus thread and the UI thread share.  Posted work holds it weakly:
+// a call that reaches the UI thread after the service has gone is dropped.
+struct Core {
+  DBusConnection* connection = nullptr;
+  std::unique_ptr<platform::DBusWait> wait;
+  std::thread reader;
+  // Hands a call (with a reference the receiver drops) to the UI thread.
+  std::function<void(DBusMessage*)> toUi;
+
+  std::mutex lock;
+  PublishedState state;
+
+  ~Core() {
+    if (wait) wait->Stop();
+    if (reader.joinable()) reader.join();
+    wait.reset();
+    if (connection) {
+      dbus_connection_close(connection);
+      dbus_connection_unref(connection);
+    }
+  }
+
+  void Send(DBusMessage* message) {
+    if (!message) return;
+    dbus_connection_send(connection, message, nullptr);
+    dbus_message_unref(message);
+  }
+};
+
+namespace {
+
+void AppendVariant(DBusMessageIter* iter, const char* type, const void* value) {
+  DBusMessageIter variant;
+  dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, type, &variant);
+  dbus_message_iter_append_basic(&variant, type[0], value);
+  dbus_message_iter_close_container(iter, &variant);
+}
+
+// Appends the value of property `name` of `state` as a variant; false for a
+// property the state does not have.
+bool AppendProperty(DBusMessageIter* iter, const Property& property, const PublishedState& state) {
+  const std::string name = property.name;
+  dbus_bool_t flag = FALSE;
+  const char* text = nullptr;
+  dbus_int32_t number = 0;
+  if (name == "Connected") {
+    flag = state.connected ? TRUE : FALSE;
+    AppendVariant(iter, "b", &flag);
+  } else if (name == "Accessible") {
+    flag = state.accessible ? TRUE : FALSE;
+    AppendVariant(iter, "b", &flag);
+  } else if (name == "ConnectionMode") {
+    text = state.connectionMode.c_str();
+    AppendVariant(iter, "s", &text);
+  } else if (name == "DeviceName") {
+    text = state.deviceName.c_str();
+    AppendVariant(iter, "s", &text);
+  } else if (name == "Current") {
+    number = state.currentProfile;
+    AppendVariant(iter, "i", &number);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The properties of `interface` (all, or those that differ from `before`)
+// as an a{sv}; the count appended.
+int AppendProperties(DBusMessageIter* args, const std::string& interface, const PublishedState& state,
+                     const PublishedState* before) {
+  DBusMessageIter dict;
+  int count = 0;
+  dbus_message_iter_open_container(args, DBUS_TYPE_ARRAY, "{sv}", &dict);
+  for (const Property& property : Properties()) {
+    if (interface != property.interface) continue;
+    if (before) {
+      // Compared through the values a client would read.
+      PublishedState mixed = *before;
+      const std::string name = property.name;
+      if (name == "Connected") mixed.connected = state.connected;
+      if (name == "Accessible") mixed.accessible = state.accessible;
+      if (name == "ConnectionMode") mixed.connectionMode = state.connectionMode;
+      if (name == "DeviceName") mixed.deviceName = state.deviceName;
+      if (name == "Current") mixed.currentProfile = state.currentProfile;
+      if (mixed == *before) continue;
+    }
+    DBusMessageIter entry;
+    const char* name = property.name;
+    dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &name);
+    AppendProperty(&entry, property, state);
+    dbus_message_iter_close_container(&dict, &entry);
+    ++count;
+  }
+  dbus_message_iter_close_container(args, &dict);
+  return count;
+}
+
+bool HasInterface(const std::string& interface) {
+  for (const char* known : {kKeyboard, kProfiles, kKeys, kLighting, kMacros}) {
+    if (interface == known) return true;
+  }
+  return false;
+}
+
+DBusMessage* PropertiesCall(DBusMessage* call, Core& core) {
+  const std::string member = dbus_message_get_member(call);
+  PublishedState state;
+  {
+    std::scoped_lock lock(core.lock);
+    state = core.state;
+  }
+  const char* interface = nullptr;
+  const char* name = nullptr;
+  DBusError error;
+  dbus_error_init(&error);
+  if (member == "GetAll") {
+    if (!dbus_message_get_args(call, &error, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID)) {
+      dbus_error_free(&error);
+      return ErrorReply(call, error::kInvalidArgs, "GetAll takes the interface's name (s)");
+    }
+    if (!HasInterface(interface)) {
+      return ErrorReply(call, error::kUnknownInterface, std::string("no interface ") + interface);
+    }
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    dbus_message_iter_init_append(reply, &args);
+    AppendProperties(&args, interface, state, nullptr);
+    return reply;
+  }
+  if (member != "Get" && member != "Set") {
+    return ErrorReply(call, error::kUnknownMethod, "no method " + member + " in " + kProperties);
+  }
+  DBusMessageIter args;
+  if (!dbus_message_iter_init(call, &args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_STRING) {
+    return ErrorReply(call, error::kInvalidArgs, member + " takes the interface's and the property's names");
+  }
+  dbus_message_iter_get_basic(&args, &interface);
+  if (!dbus_message_iter_next(&args) || dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_STRING) {
+    return ErrorReply(call, error::kInvalidArgs, member + " takes the interface's and the property's names");
+  }
+  dbus_message_iter_get_basic(&args, &name);
+  for (const Property& property : Properties()) {
+    if (std::strcmp(property.interface, interface) != 0 || std::strcmp(property.name, name) != 0) continue;
+    if (member == "Set") {
+      return ErrorReply(call, error::kPropertyReadOnly, std::string(name) + " is read-only; the methods change it");
+    }
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter out;
+    dbus_message_iter_init_append(reply, &out);
+    AppendProperty(&out, property, state);
+    return reply;
+  }
+  return ErrorReply(call, error::kUnknownProperty, std::string("no property ") + interface + "." + name);
+}
+
+DBusHandlerResult OnObjectMessage(DBusConnection* connection, DBusMessage* message, void* data) {
+  (void)connection;
+  auto& core = *static_cast<Core*>(data);
+  if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  const char* interfaceName = dbus_message_get_interface(message);
+  const std::string interface = interfaceName ? interfaceName : "";
+  const std::string member = dbus_message_get_member(message);
+  if (interface == kIntrospectable || (interface.empty() && member == "Introspect")) {
+    const std::string xml = IntrospectionXml();
+    const char* text = xml.c_str();
+    DBusMessage* reply = dbus_message_new_method_return(message);
+    dbus_message_append_args(reply, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+    core.Send(reply);
+    return DBUS_HANDLER_RESULT_HANDLED;
+  }
+  if (interface == kProperties) {
+    core.Send(PropertiesCall(message, core));
+    return DBUS_HANDLER_RESULT_HANDLED;
+  }
+  const Method* method = nullptr;
+  if (interface.empty()) {
+    // A call without an interface names a method by its member alone; only
+    // one that no two interfaces share can be meant.
+    for (const Method& candidate : Methods()) {
+      if (member == candidate.member) {
+        if (method) {
+          core.Send(ErrorReply(message, error::kUnknownMethod, member + " is in several interfaces: name one"));
+          return DBUS_HANDLER_RESULT_HANDLED;
+        }
+        method = &candidate;
+      }
+    }
+  } else {
+    method = FindMethod(interface, member);
+  }
+  if (!method) {
+    core.Send(ErrorReply(message, HasInterface(interface) || interface.empty() ? error::kUnknownMethod
+                                                                                : error::kUnknownInterface,
+                         "no method " + member + (interface.empty() ? "" : " in " + interface)));
+    return DBUS_HANDLER_RESULT_HANDLED;
+  }
+  if (!dbus_message_has_signature(message, method->in)) {
+    const char* given = dbus_message_get_signature(message);
+    core.Send(ErrorReply(message, error::kInvalidArgs,
+                         std::string(method->interface) + "." + method->member + " takes (" + method->in +
+                             ") (" + method->inNames + "), not (" + (given ? given : "") + ")"));
+    return DBUS_HANDLER_RESULT_HANDLED;
+  }
+  dbus_message_ref(message);
+  core.toUi(message);
+  return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+// The paths above the object, so that tools that walk the tree from "/"
+// (busctl tree, d-feet) find it.
+DBusHandlerResult OnParentMessage(DBusConnection* connection, DBusMessage* message, void* data) {
+  (void)connection;
+  auto& core = *static_cast<Core*>(data);
+  if (!dbus_message_is_method_call(message, kIntrospectable, "Introspect")) {
+    return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  }
+  const std::string path = dbus_message_get_path(message);
+  const std::string object = kObjectPath;
+  const std::string above = path == "/" ? path : path + "/";
+  if (object.size() <= above.size() || object.compare(0, above.size(), above) != 0) {
+    return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  }
+  const std::string below = object.substr(above.size());
+  const std::string xml = ParentIntrospectionXml(below.substr(0, below.find('/')));
+  const char* text = xml.c_str();
+  DBusMessage* reply = dbus_message_new_method_return(message);
+  dbus_message_append_args(reply, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+  core.Send(reply);
+  return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+}  // namespace
+
+}  // namespace bus
+
+BusService::BusService(KeyboardDlg& window) : m_window(window) {}
+
+BusService::~BusService() { m_core.reset(); }
+
+bool BusService::Start() {
+  const std::string address = platform::SessionBusAddress();
+  if (address.empty()) return false;
+  dbus_threads_init_default();
+  auto core = std::make_shared<bus::Core>();
+  DBusError error;
+  dbus_error_init(&error);
+  core->connection = dbus_connection_open_private(address.c_str(), &error);
+  if (!core->connection) {
+    dbus_error_free(&error);
+    return false;
+  }
+  dbus_connection_set_exit_on_disconnect(core->connection, FALSE);
+  const bool named = dbus_bus_register(core->connection, &error) &&
+                     dbus_bus_request_name(core->connection, bus::kBusName, DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) ==
+                         DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
+  dbus_error_free(&error);
+  if (!named) return false;
+
+  core->state = bus::BusCalls(m_window).CurrentState();
+  std::weak_ptr<bus::Core> weak = core;
+  KeyboardDlg* window = &m_window;
+  core->toUi = [weak, window](DBusMessage* call) {
+    window->PostToUi([weak, window, call] {
+      if (auto alive = weak.lock()) {
+        DBusMessage* reply = bus::BusCalls(*window).Run(call);
+        if (!reply) reply = bus::ErrorReply(call, bus::error::kInvalidArgs, "the arguments cannot be read");
+        alive->Send(reply);
+      }
+      dbus_message_unref(call);
+    });
+  };
+  DBusObjectPathVTable object{};
+  object.message_function = &bus::OnObjectMessage;
+  DBusObjectPathVTable parents{};
+  parents.message_function = &bus::OnParentMessage;
+  if (!dbus_connection_register_object_path(core->connection, bus::kObjectPath, &object, core.get()) ||
+      !dbus_connection_register_fallback(core->connection, "/", &parents, core.get())) {
+    return false;
+  }
+  core->wait = std::make_unique<platform::DBusWait>(core->connection);
+  bus::Core* raw = core.get();
+  core->reader = std::thread([raw] {
+    while (raw->wait->WaitAndDispatch()) {
+    }
+  });
+  m_core = std::move(core);
+  return true;
+}
+
+void BusService::Refresh() {
+  if (!m_core) return;
+  const bus::PublishedState now = bus::BusCalls(m_window).CurrentState();
+  bus::PublishedState before;
+  {
+    std::scoped_lock lock(m_core->lock);
+    before = m_core->state;
+    m_core->state = now;
+  }
+  if (now == before) return;
+  for (const char* interface : {bus::kKeyboard, bus::kProfiles}) {
+    DBusMessage* signal = dbus_message_new_signal(bus::kObjectPath, bus::kProperties, "PropertiesChanged");
+    DBusMessageIter args;
+    dbus_message_iter_init_append(signal, &args);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &interface);
+    const int changed = bus::AppendProperties(&args, interface, now, &before);
+    DBusMessageIter invalidated;
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &invalidated);
+    dbus_message_iter_close_container(&args, &invalidated);
+    if (changed > 0) {
+      m_core->Send(signal);
+    } else {
+      dbus_message_unref(signal);
+    }
+  }
+  if (now.connected != before.connected || now.deviceName != before.deviceName) {
+    DBusMessage* signal = dbus_message_new_signal(bus::kObjectPath, bus::kKeyboard, "ConnectionChanged");
+    const dbus_bool_t connected = now.connected ? TRUE : FALSE;
+    const char* name = now.deviceName.c_str();
+    dbus_message_append_args(signal, DBUS_TYPE_BOOLEAN, &connected, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+    m_core->Send(signal);
+  }
+}

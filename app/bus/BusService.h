@@ -1,0 +1,37 @@
+#pragma once
+// The running program on the session bus: other programs (scripts, panel
+// applets, kestrelctl) read the keyboard's state and change profiles and
+// keys through the same rules as the window, as name org.kestrel.Kestrel,
+// object /org/kestrel/Kestrel.  docs/dbus.md describes the interfaces.
+//
+// Threads: the bus is read on a thread of its own, which answers
+// introspection and property reads from the state last published by the
+// UI thread; every method runs on the UI thread (posted there through the
+// window), which also sends its reply.  Start, Refresh and the destructor
+// run on the UI thread.
+#include <memory>
+
+class KeyboardDlg;
+
+namespace bus {
+struct Core;
+}
+
+class BusService {
+ public:
+  explicit BusService(KeyboardDlg& window);
+  ~BusService();
+  BusService(const BusService&) = delete;
+  BusService& operator=(const BusService&) = delete;
+
+  // Takes the bus name; false when there is no session bus or another
+  // program holds the name.
+  bool Start();
+  // The keyboard, its connection or the current profile may have changed:
+  // announces the properties that differ from those last announced.
+  void Refresh();
+
+ private:
+  KeyboardDlg& m_window;
+  std::shared_ptr<bus::Core> m_core;
+};

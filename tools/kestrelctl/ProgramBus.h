@@ -1,0 +1,45 @@
+#pragma once
+// kestrelctl's way to a running Kestrel over the session bus: while the
+// window runs it is the one writer of the store and the keyboard, so a
+// change goes to it as a method call instead of being written here.  The
+// window then sends only what changed (it knows what the keyboard holds);
+// a write from here would make it send everything again.
+#include <dbus/dbus.h>
+
+#include <string>
+
+class ProgramBus {
+ public:
+  ProgramBus() = default;
+  ~ProgramBus();
+  ProgramBus(const ProgramBus&) = delete;
+  ProgramBus& operator=(const ProgramBus&) = delete;
+
+  // Whether a running Kestrel owns its bus name on the session bus.  No
+  // session bus, or none that answers: false, and the tool writes the
+  // store itself.
+  bool Reach();
+
+  struct Answer {
+    DBusMessage* reply = nullptr;  // the method return; null on an error
+    std::string errorName;         // the error's name, or "" with a reply
+    std::string errorText;
+  };
+  // Calls `member` of `interface` with the arguments appended by
+  // `append`; the caller frees the reply with dbus_message_unref.
+  template <typename Append>
+  Answer Call(const char* interface, const char* member, Append append) {
+    DBusMessage* call = dbus_message_new_method_call(kName, kPath, interface, member);
+    append(call);
+    return Send(call);
+  }
+  // A property of the program's object; false when it cannot be read.
+  bool ReadBool(const char* interface, const char* property, bool& value);
+
+ private:
+  static constexpr char kName[] = "org.kestrel.Kestrel";
+  static constexpr char kPath[] = "/org/kestrel/Kestrel";
+  Answer Send(DBusMessage* call);
+
+  DBusConnection* m_connection = nullptr;
+};
