@@ -148,11 +148,11 @@ KeyboardDlg::KeyboardDlg(Options options)
 }
 
 KeyboardDlg::~KeyboardDlg() {
-  m_bus.reset();
   RemoveTrayIcon();
   // A download would hold the worker, and Stop waits for it.
   m_firmwareUpdate->Cancel();
   Stop();
+  m_bus.reset();
   if (m_visualizer) m_visualizer->Stop();
   if (m_screenLight) m_screenLight->Stop();
   if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
@@ -203,14 +203,15 @@ int KeyboardDlg::OnInitDialog() {
   m_liveColours = std::make_unique<LiveColourMailbox>(GetNativeWindow(), AppMessage::LiveColours);
   m_visualizer->Start();
   m_screenLight->Start(m_layout.GridColumns(), m_layout.GridRows());
+  // Before the worker starts: the worker asks it for direct-mode frames.
+  m_bus = std::make_unique<BusService>(*this);
+  if (!m_bus->Start()) m_bus.reset();
   Start(CThreadBasic::kDefaultPeriodMs);
   QueueTask(TaskCode(DeviceTask::DetectDevice));
   if (m_options.handOver) {
     m_options.handOver->SetTarget(
         [this](const platform::InstanceRequest& request) { PostToUi([this, request] { HandleRequest(request); }); });
   }
-  m_bus = std::make_unique<BusService>(*this);
-  if (!m_bus->Start()) m_bus.reset();
   return 1;
 }
 
@@ -437,8 +438,8 @@ void KeyboardDlg::CloseAndDestroy() {
   m_trayTip.reset();
   RemoveTrayIcon();
   m_firmwareUpdate->Cancel();
-  m_bus.reset();
   Stop();
+  m_bus.reset();
   if (m_options.handOver) m_options.handOver->SetTarget(nullptr);
   // No notification may arrive for a window that is going.
   m_presence.reset();

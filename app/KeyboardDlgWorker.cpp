@@ -8,6 +8,7 @@
 #include "app/FirmwareUpdate.h"
 #include "app/KeyboardDlg.h"
 #include "app/WaitDlg.h"
+#include "app/bus/BusService.h"
 #include "app/pages/HomePage.h"
 #include "app/pages/LightPage.h"
 #include "app/pages/MacroPage.h"
@@ -49,7 +50,8 @@ void KeyboardDlg::QueueTask(int task) {
 // A shown music or screen mode streams a frame on every idle step, so the
 // worker keeps its schedule while one is shown.
 bool KeyboardDlg::HasWork() {
-  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0;
+  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0 ||
+         (m_bus && m_bus->DirectClaimed());
 }
 
 void KeyboardDlg::RunStep() {
@@ -177,6 +179,11 @@ void KeyboardDlg::RunLoadDeviceData() {
 // families have no stream.
 void KeyboardDlg::RunLiveStep() {
   const int capabilities = m_liveCapabilities.load();
+  // A program that holds the bus's direct mode paints the keys instead.
+  if (m_bus && m_bus->TakeDirectFrame(m_liveFrame)) {
+    if (!m_liveFrame.empty() && GetPresence().deviceFound) m_protocol.StreamFrame(Inputs(), m_layout, m_liveFrame);
+    return;
+  }
   if (!(capabilities & LightCapability::HostDriven) || !m_liveStep || m_deviceType >= 200) return;
   if (!GetPresence().deviceFound) return;
   m_liveStep->Run(capabilities, m_layout, m_protocol, Inputs(), m_liveFrame);

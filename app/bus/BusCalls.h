@@ -23,6 +23,7 @@ struct PublishedState {
   std::string deviceName;
   bool accessible = true;
   int currentProfile = 0;
+  bool directClaimed = false;
 
   bool operator==(const PublishedState&) const = default;
 };

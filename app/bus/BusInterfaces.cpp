@@ -16,6 +16,10 @@ const std::vector<Method>& Methods() {
       {kKeys, "AssignMacro", "isi", "profile,key,macro", "", ""},
       {kKeys, "Disable", "is", "profile,key", "", ""},
       {kKeys, "Restore", "is", "profile,key", "", ""},
+      {kLighting, "FrameKeys", "", "", "as", "keys"},
+      {kLighting, "Claim", "", "", "s", "token"},
+      {kLighting, "SetFrame", "ay", "colours", "", "", true},
+      {kLighting, "Release", "", "", "", ""},
   };
   return methods;
 }
@@ -27,6 +31,7 @@ const std::vector<Property>& Properties() {
       {kKeyboard, "DeviceName", "s"},
       {kKeyboard, "Accessible", "b"},
       {kProfiles, "Current", "i"},
+      {kLighting, "DirectClaimed", "b"},
   };
   return properties;
 }

@@ -2,14 +2,19 @@
 
 #include <dbus/dbus.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 
 #include "app/KeyboardDlg.h"
 #include "app/bus/BusCalls.h"
 #include "app/bus/BusInterfaces.h"
+#include "device/DeviceTask.h"
+#include "model/KeyNames.h"
+#include "platform/TextConvert.h"
 #include "platform/linux/ui/DBusWait.h"
 #include "platform/linux/ui/StatusNotifierIcon.h"
 
@@ -26,6 +31,23 @@ struct Core {
 
   std::mutex lock;
   PublishedState state;
+
+  // The direct mode: who holds it (a unique bus name; empty: nobody), the
+  // frame it sent last and when.  Under directLock; the UI thread claims
+  // and ends it, the bus thread takes frames, the worker streams them.
+  mutable std::mutex directLock;
+  std::string claimant;
+  std::vector<KeyColour> frame;
+  bool frameFresh = false;
+  std::chrono::steady_clock::time_point lastFrame;
+  bool endPosted = false;
+  // The keys a frame's colours belong to, in order; set before the bus
+  // thread starts and never changed.
+  std::vector<std::uint32_t> frameKeys;
+  // Ends the direct mode on the UI thread (posted).
+  std::function<void()> postEndDirect;
+  // UI thread: announces what changed (BusService::Refresh).
+  std::function<void()> refresh;
 
   ~Core() {
     if (wait) wait->Stop();
@@ -75,6 +97,9 @@ bool AppendProperty(DBusMessageIter* iter, const Property& property, const Publi
   } else if (name == "Current") {
     number = state.currentProfile;
     AppendVariant(iter, "i", &number);
+  } else if (name == "DirectClaimed") {
+    flag = state.directClaimed ? TRUE : FALSE;
+    AppendVariant(iter, "b", &flag);
   } else {
     return false;
   }
@@ -99,6 +124,7 @@ int AppendProperties(DBusMessageIter* args, const std::string& interface, const 
       if (name == "ConnectionMode") mixed.connectionMode = state.connectionMode;
       if (name == "DeviceName") mixed.deviceName = state.deviceName;
       if (name == "Current") mixed.currentProfile = state.currentProfile;
+      if (name == "DirectClaimed") mixed.directClaimed = state.directClaimed;
       if (mixed == *before) continue;
     }
     DBusMessageIter entry;
@@ -171,6 +197,125 @@ DBusMessage* PropertiesCall(DBusMessage* call, Core& core) {
   return ErrorReply(call, error::kUnknownProperty, std::string("no property ") + interface + "." + name);
 }
 
+// Bus thread: a frame from the holder of the direct mode, three bytes (red,
+// green, blue) per key in the order of FrameKeys.  Frames that come
+// faster than the worker streams replace the one waiting.
+DBusMessage* SetFrame(DBusMessage* call, Core& core) {
+  DBusMessageIter args;
+  DBusMessageIter array;
+  dbus_message_iter_init(call, &args);
+  dbus_message_iter_recurse(&args, &array);
+  const unsigned char* bytes = nullptr;
+  int length = 0;
+  dbus_message_iter_get_fixed_array(&array, &bytes, &length);
+  const char* sender = dbus_message_get_sender(call);
+  std::scoped_lock lock(core.directLock);
+  if (core.claimant.empty() || sender == nullptr || core.claimant != sender) {
+    return ErrorReply(call, error::kNotClaimed, "Claim the direct mode before sending frames");
+  }
+  const size_t keys = core.frameKeys.size();
+  if (static_cast<size_t>(length) != keys * 3) {
+    return ErrorReply(call, error::kInvalidArgs,
+                      "a frame has " + std::to_string(keys * 3) + " bytes (red, green, blue for each of " +
+                          std::to_string(keys) + " keys), not " + std::to_string(length));
+  }
+  core.frame.resize(keys);
+  for (size_t i = 0; i < keys; ++i) {
+    // Stored colours keep red in the low byte.
+    core.frame[i] = {core.frameKeys[i], static_cast<std::uint32_t>(bytes[i * 3]) |
+                                            static_cast<std::uint32_t>(bytes[i * 3 + 1]) << 8 |
+                                            static_cast<std::uint32_t>(bytes[i * 3 + 2]) << 16};
+  }
+  core.frameFresh = true;
+  core.lastFrame = std::chrono::steady_clock::now();
+  return dbus_message_new_method_return(call);
+}
+
+std::string NameOwnerRule(const std::string& name) {
+  return "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+         "arg0='" + name + "'";
+}
+
+// UI thread: the stored light comes back on the keyboard after the direct
+// mode: the mode is selected again and the stored colours written.
+void EndDirect(Core& core, KeyboardDlg& window) {
+  {
+    std::scoped_lock lock(core.directLock);
+    if (core.claimant.empty()) return;
+    dbus_bus_remove_match(core.connection, NameOwnerRule(core.claimant).c_str(), nullptr);
+    core.claimant.clear();
+    core.frameFresh = false;
+    core.endPosted = false;
+  }
+  ProtocolState& state = window.LightProtocolState();
+  state.LightModeSent = false;
+  state.LightChangedElsewhere = true;
+  // A music or screen mode that is stored starts its stream again.
+  state.StreamStartPending = true;
+  window.QueueTask(TaskCode(DeviceTask::WriteLighting));
+  window.QueueTask(TaskCode(DeviceTask::WriteKeyLights));
+}
+
+// UI thread: Lighting1's methods other than SetFrame.
+DBusMessage* LightingCall(DBusMessage* call, Core& core, KeyboardDlg& window) {
+  const std::string member = dbus_message_get_member(call);
+  if (member == "FrameKeys") {
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    DBusMessageIter list;
+    dbus_message_iter_init_append(reply, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &list);
+    for (const std::uint32_t code : core.frameKeys) {
+      const std::string name = platform::ToUtf8(KeyName(window.Layout(), static_cast<int>(code)));
+      const char* text = name.c_str();
+      dbus_message_iter_append_basic(&list, DBUS_TYPE_STRING, &text);
+    }
+    dbus_message_iter_close_container(&args, &list);
+    return reply;
+  }
+  const char* sender = dbus_message_get_sender(call);
+  const std::string caller = sender ? sender : "";
+  if (member == "Release") {
+    {
+      std::scoped_lock lock(core.directLock);
+      if (core.claimant != caller) return ErrorReply(call, error::kNotClaimed, "this client does not hold the direct mode");
+    }
+    EndDirect(core, window);
+    return dbus_message_new_method_return(call);
+  }
+  // Claim.
+  const PresenceState presence = window.GetPresence();
+  // Frames go over the cable only: the wireless link is too slow for them.
+  if (!presence.deviceFound || !presence.modelPresent || presence.connectionMode > 0 ||
+      window.GetDeviceType() >= 200) {
+    return ErrorReply(call, error::kNotConnected, "the keyboard is not connected by cable; the direct mode needs it");
+  }
+  std::string token;
+  {
+    std::scoped_lock lock(core.directLock);
+    if (!core.claimant.empty() && core.claimant != caller) {
+      return ErrorReply(call, error::kClaimed, "another program (" + core.claimant + ") holds the direct mode");
+    }
+    if (core.claimant.empty()) {
+      // Watched before it counts as the holder, so that a client that is
+      // already gone is seen to go.
+      dbus_bus_add_match(core.connection, NameOwnerRule(caller).c_str(), nullptr);
+      core.claimant = caller;
+      window.LightProtocolState().StreamStartPending = true;
+    }
+    core.lastFrame = std::chrono::steady_clock::now();
+    core.endPosted = false;
+    std::random_device random;
+    char text[17];
+    std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+    token = text;
+  }
+  DBusMessage* reply = dbus_message_new_method_return(call);
+  const char* text = token.c_str();
+  dbus_message_append_args(reply, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+  return reply;
+}
+
 DBusHandlerResult OnObjectMessage(DBusConnection* connection, DBusMessage* message, void* data) {
   (void)connection;
   auto& core = *static_cast<Core*>(data);
@@ -219,9 +364,39 @@ DBusHandlerResult OnObjectMessage(DBusConnection* connection, DBusMessage* messa
                              ") (" + method->inNames + "), not (" + (given ? given : "") + ")"));
     return DBUS_HANDLER_RESULT_HANDLED;
   }
+  if (method->onBusThread) {
+    core.Send(SetFrame(message, core));
+    return DBUS_HANDLER_RESULT_HANDLED;
+  }
   dbus_message_ref(message);
   core.toUi(message);
   return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+// The holder of the direct mode left the bus (it ended or crashed): the
+// stored light comes back.
+DBusHandlerResult OnFilter(DBusConnection* connection, DBusMessage* message, void* data) {
+  (void)connection;
+  auto& core = *static_cast<Core*>(data);
+  if (!dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged")) {
+    return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  }
+  const char* name = nullptr;
+  const char* before = nullptr;
+  const char* after = nullptr;
+  DBusError error;
+  dbus_error_init(&error);
+  if (dbus_message_get_args(message, &error, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before, DBUS_TYPE_STRING,
+                            &after, DBUS_TYPE_INVALID) &&
+      *after == '\0') {
+    std::scoped_lock lock(core.directLock);
+    if (core.claimant == name && !core.endPosted) {
+      core.endPosted = true;
+      core.postEndDirect();
+    }
+  }
+  dbus_error_free(&error);
+  return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
 }
 
 // The paths above the object, so that tools that walk the tree from "/"
@@ -274,15 +449,30 @@ bool BusService::Start() {
   dbus_error_free(&error);
   if (!named) return false;
 
-  core->state = bus::BusCalls(m_window).CurrentState();
   std::weak_ptr<bus::Core> weak = core;
   KeyboardDlg* window = &m_window;
+  core->state = bus::BusCalls(m_window).CurrentState();
+  for (const auto& key : m_window.Layout().Keys()) core->frameKeys.push_back(key.code);
+  core->postEndDirect = [weak, window] {
+    window->PostToUi([weak, window] {
+      if (auto alive = weak.lock()) {
+        bus::EndDirect(*alive, *window);
+        alive->refresh();
+        window->Wake();
+      }
+    });
+  };
+  core->refresh = [this] { Refresh(); };
   core->toUi = [weak, window](DBusMessage* call) {
     window->PostToUi([weak, window, call] {
       if (auto alive = weak.lock()) {
-        DBusMessage* reply = bus::BusCalls(*window).Run(call);
+        const bool lighting = std::string(dbus_message_get_interface(call)) == bus::kLighting;
+        DBusMessage* reply = lighting ? bus::LightingCall(call, *alive, *window) : bus::BusCalls(*window).Run(call);
+        // The worker streams the frames of a direct mode claimed now.
+        if (lighting) window->Wake();
         if (!reply) reply = bus::ErrorReply(call, bus::error::kInvalidArgs, "the arguments cannot be read");
         alive->Send(reply);
+        alive->refresh();
       }
       dbus_message_unref(call);
     });
@@ -292,7 +482,8 @@ bool BusService::Start() {
   DBusObjectPathVTable parents{};
   parents.message_function = &bus::OnParentMessage;
   if (!dbus_connection_register_object_path(core->connection, bus::kObjectPath, &object, core.get()) ||
-      !dbus_connection_register_fallback(core->connection, "/", &parents, core.get())) {
+      !dbus_connection_register_fallback(core->connection, "/", &parents, core.get()) ||
+      !dbus_connection_add_filter(core->connection, &bus::OnFilter, core.get(), nullptr)) {
     return false;
   }
   core->wait = std::make_unique<platform::DBusWait>(core->connection);
@@ -307,7 +498,8 @@ bool BusService::Start() {
 
 void BusService::Refresh() {
   if (!m_core) return;
-  const bus::PublishedState now = bus::BusCalls(m_window).CurrentState();
+  bus::PublishedState now = bus::BusCalls(m_window).CurrentState();
+  now.directClaimed = DirectClaimed();
   bus::PublishedState before;
   {
     std::scoped_lock lock(m_core->lock);
@@ -315,7 +507,7 @@ void BusService::Refresh() {
     m_core->state = now;
   }
   if (now == before) return;
-  for (const char* interface : {bus::kKeyboard, bus::kProfiles}) {
+  for (const char* interface : {bus::kKeyboard, bus::kProfiles, bus::kLighting}) {
     DBusMessage* signal = dbus_message_new_signal(bus::kObjectPath, bus::kProperties, "PropertiesChanged");
     DBusMessageIter args;
     dbus_message_iter_init_append(signal, &args);
@@ -337,4 +529,31 @@ void BusService::Refresh() {
     dbus_message_append_args(signal, DBUS_TYPE_BOOLEAN, &connected, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
     m_core->Send(signal);
   }
+}
+
+bool BusService::DirectClaimed() const {
+  if (!m_core) return false;
+  std::scoped_lock lock(m_core->directLock);
+  return !m_core->claimant.empty();
+}
+
+bool BusService::TakeDirectFrame(std::vector<KeyColour>& frame) {
+  frame.clear();
+  if (!m_core) return false;
+  std::scoped_lock lock(m_core->directLock);
+  if (m_core->claimant.empty()) return false;
+  if (std::chrono::steady_clock::now() - m_core->lastFrame > std::chrono::seconds(5)) {
+    // A holder that stopped sending (hung, or forgot to release) does not
+    // keep the keyboard dark for ever.
+    if (!m_core->endPosted) {
+      m_core->endPosted = true;
+      m_core->postEndDirect();
+    }
+    return true;
+  }
+  if (m_core->frameFresh) {
+    frame = m_core->frame;
+    m_core->frameFresh = false;
+  }
+  return true;
 }

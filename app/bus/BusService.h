@@ -10,6 +10,9 @@
 // window), which also sends its reply.  Start, Refresh and the destructor
 // run on the UI thread.
 #include <memory>
+#include <vector>
+
+#include "device/MacroEncoding.h"
 
 class KeyboardDlg;
 
@@ -30,6 +33,14 @@ class BusService {
   // The keyboard, its connection or the current profile may have changed:
   // announces the properties that differ from those last announced.
   void Refresh();
+
+  // The direct mode, where a program that claimed it paints the keys.
+  // Worker thread: true while a program holds it; `frame` is then the
+  // frame it sent since the last call, or empty.  A holder silent for
+  // five seconds loses it here (the stored light comes back).
+  bool TakeDirectFrame(std::vector<KeyColour>& frame);
+  // Any thread.
+  bool DirectClaimed() const;
 
  private:
   KeyboardDlg& m_window;
