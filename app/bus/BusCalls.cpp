@@ -1,5 +1,8 @@
 #include "app/bus/BusCalls.h"
 
+#include <cwctype>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/AppContext.h"
@@ -8,7 +11,12 @@
 #include "app/TextIds.h"
 #include "app/bus/BusInterfaces.h"
 #include "app/pages/HomePage.h"
+#include "app/pages/LightPage.h"
 #include "device/DeviceTask.h"
+#include "lighting/LightCapability.h"
+#include "lighting/LightDirection.h"
+#include "lighting/LightingHost.h"
+#include "lighting/LightingModel.h"
 #include "model/KeyNames.h"
 #include "model/NameRules.h"
 #include "platform/TextConvert.h"
@@ -21,6 +29,9 @@ namespace {
 
 // The text of a disabled key's tip, as the custom key page stores it.
 constexpr int kDisabledText = 202;
+// The lighting rows are kept under the first profile whatever profile is
+// current (as the lighting model keeps them).
+constexpr int kLightProfile = 1;
 
 std::string ConnectionModeWord(int mode) {
   switch (mode) {
@@ -47,6 +58,71 @@ bool ReadArgs(DBusMessage* call, Args... args) {
   return read;
 }
 
+// The light page's mode names: a text id of the language, or the name.
+std::wstring ModeName(const LightModeEntry& entry) {
+  const std::string name = platform::ToUtf8(entry.name);
+  if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+    const std::wstring text = GetLanguageString(kLanguageSection, std::stoi(name));
+    if (!text.empty()) return text;
+  }
+  return entry.name;
+}
+
+// What a bus call's lighting change needs of the window: its task queue.
+// The pictures are the light page's, which reloads from the store after.
+class WindowLightingHost final : public LightingHost {
+ public:
+  explicit WindowLightingHost(KeyboardDlg& window) : m_window(window) {}
+  void QueueTask(int task) override { m_window.QueueTask(task); }
+  bool IsLightWriteWaiting() const override { return m_window.IsTaskWaiting(TaskCode(DeviceTask::WriteLighting)); }
+  void ShowWaitDialog() override {}
+  std::vector<KeyColour> PictureColours() const override { return {}; }
+  void SetPictureColours(const std::vector<KeyColour>&) override {}
+
+ private:
+  KeyboardDlg& m_window;
+};
+
+// A number of a{sv} as any integer type a client sends it; nothing for
+// another type.
+std::optional<int> VariantNumber(DBusMessageIter* variant) {
+  switch (dbus_message_iter_get_arg_type(variant)) {
+    case DBUS_TYPE_BYTE: {
+      unsigned char value = 0;
+      dbus_message_iter_get_basic(variant, &value);
+      return value;
+    }
+    case DBUS_TYPE_INT16:
+    case DBUS_TYPE_UINT16: {
+      dbus_uint16_t value = 0;
+      dbus_message_iter_get_basic(variant, &value);
+      return dbus_message_iter_get_arg_type(variant) == DBUS_TYPE_INT16 ? static_cast<int16_t>(value) : value;
+    }
+    case DBUS_TYPE_INT32:
+    case DBUS_TYPE_UINT32: {
+      dbus_uint32_t value = 0;
+      dbus_message_iter_get_basic(variant, &value);
+      if (dbus_message_iter_get_arg_type(variant) == DBUS_TYPE_UINT32 && value > 0x7FFFFFFFu) return -1;
+      return static_cast<int>(value);
+    }
+    case DBUS_TYPE_INT64:
+    case DBUS_TYPE_UINT64: {
+      dbus_uint64_t value = 0;
+      dbus_message_iter_get_basic(variant, &value);
+      return value > 0x7FFFFFFFu ? -1 : static_cast<int>(value);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::string> VariantText(DBusMessageIter* variant) {
+  if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_STRING) return std::nullopt;
+  const char* text = nullptr;
+  dbus_message_iter_get_basic(variant, &text);
+  return std::string(text);
+}
+
 }  // namespace
 
 DBusMessage* ErrorReply(DBusMessage* call, const char* name, const std::string& text) {
@@ -62,6 +138,7 @@ PublishedState BusCalls::CurrentState() {
   state.connectionMode = state.connected ? ConnectionModeWord(presence.connectionMode) : std::string();
   state.deviceName = state.connected ? platform::ToUtf8(m_window.Home().ConnectedName()) : std::string();
   state.currentProfile = m_window.Store().DbGetCurrentProfile();
+  state.lightMode = m_window.Store().DbGetCurrentLightMode(kLightProfile);
   return state;
 }
 
@@ -98,6 +175,7 @@ DBusMessage* BusCalls::Run(DBusMessage* call) {
   const std::string member = dbus_message_get_member(call);
   if (interface == kProfiles) return Profiles(call, member);
   if (interface == kKeys) return Keys(call, member);
+  if (interface == kLighting) return Lighting(call, member);
   return ErrorReply(call, error::kUnknownMethod, "no method " + interface + "." + member);
 }
 
@@ -238,6 +316,134 @@ DBusMessage* BusCalls::Keys(DBusMessage* call, const std::string& member) {
     m_window.MarkKeyChanged(*key);
     m_window.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
   }
+  return EmptyReply(call);
+}
+
+DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
+  const DeviceFeatures& features = m_window.Features();
+  if (member == "Modes") {
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    DBusMessageIter list;
+    dbus_message_iter_init_append(reply, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(is)", &list);
+    for (const LightModeEntry& entry : features.light_modes) {
+      const dbus_int32_t id = entry.mode;
+      const std::string name = platform::ToUtf8(ModeName(entry));
+      const char* text = name.c_str();
+      DBusMessageIter item;
+      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &item);
+      dbus_message_iter_append_basic(&item, DBUS_TYPE_INT32, &id);
+      dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &text);
+      dbus_message_iter_close_container(&list, &item);
+    }
+    dbus_message_iter_close_container(&args, &list);
+    return reply;
+  }
+  if (member != "SetMode") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
+
+  // SetMode(name, options): the mode by its name (as Modes lists it, any
+  // case) or its number, then every option is checked before anything is
+  // stored.
+  DBusMessageIter args;
+  dbus_message_iter_init(call, &args);
+  const char* word = nullptr;
+  dbus_message_iter_get_basic(&args, &word);
+  const LightModeEntry* mode = nullptr;
+  const std::wstring wanted = platform::FromUtf8(word);
+  auto lower = [](std::wstring text) {
+    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return text;
+  };
+  for (const LightModeEntry& entry : features.light_modes) {
+    if (lower(ModeName(entry)) == lower(wanted) || std::to_string(entry.mode) == word) mode = &entry;
+  }
+  if (mode == nullptr) return ErrorReply(call, error::kNoSuchMode, std::string("there is no light mode named ") + word);
+  const int caps = mode->attribute;
+  const std::string modeName = platform::ToUtf8(ModeName(*mode));
+  std::vector<std::pair<LightParameter, int>> changes;
+  dbus_message_iter_next(&args);
+  DBusMessageIter dict;
+  dbus_message_iter_recurse(&args, &dict);
+  for (; dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&dict)) {
+    DBusMessageIter entry;
+    DBusMessageIter variant;
+    const char* key = nullptr;
+    dbus_message_iter_recurse(&dict, &entry);
+    dbus_message_iter_get_basic(&entry, &key);
+    dbus_message_iter_next(&entry);
+    dbus_message_iter_recurse(&entry, &variant);
+    const std::string option = key;
+    auto refuse = [&](const std::string& why) {
+      return ErrorReply(call, error::kInvalidArgs, "light mode " + modeName + ": " + option + " " + why);
+    };
+    auto ranged = [&](int capability, int maximum, LightParameter field) -> DBusMessage* {
+      if (!(caps & capability)) return refuse("is not one of its settings");
+      const std::optional<int> value = VariantNumber(&variant);
+      if (!value || *value < 0 || *value > maximum) return refuse("is a number from 0 to " + std::to_string(maximum));
+      changes.emplace_back(field, *value);
+      return nullptr;
+    };
+    DBusMessage* refused = nullptr;
+    if (option == "brightness") {
+      refused = ranged(LightCapability::Brightness, features.brightness_max, LightParameter::Brightness);
+    } else if (option == "speed") {
+      refused = ranged(LightCapability::Speed, features.speed_max, LightParameter::Speed);
+    } else if (option == "preset") {
+      refused = ranged(LightCapability::PresetColour, 7, LightParameter::ColourIndex);
+    } else if (option == "colourful" || option == "colorful") {
+      if (!(caps & LightCapability::ColourfulSwitch)) return refuse("is not one of its settings");
+      if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_BOOLEAN) return refuse("is true or false");
+      dbus_bool_t on = FALSE;
+      dbus_message_iter_get_basic(&variant, &on);
+      changes.emplace_back(LightParameter::Colourful, on ? 1 : 0);
+    } else if (option == "colour" || option == "color") {
+      if (!(caps & LightCapability::ColourRgb)) return refuse("is not one of its settings");
+      std::optional<std::string> text = VariantText(&variant);
+      if (text && !text->empty() && (*text)[0] == '#') text->erase(0, 1);
+      if (!text || text->size() != 6 || text->find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return refuse("is RRGGBB, six hexadecimal digits");
+      }
+      const int rgb = static_cast<int>(std::stoul(*text, nullptr, 16));
+      // Stored with red in the low byte.
+      changes.emplace_back(LightParameter::ColourValue, ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    } else if (option == "direction") {
+      const std::optional<std::string> text = VariantText(&variant);
+      const std::optional<LightDirection> direction = text ? DirectionOfWord(*text) : std::nullopt;
+      const std::optional<int> value =
+          direction ? DirectionValue(caps, m_window.GetDeviceType(), *direction) : std::nullopt;
+      if (!value) return refuse("is not a direction this mode takes");
+      changes.emplace_back(LightParameter::Direction, *value);
+    } else {
+      return ErrorReply(call, error::kInvalidArgs,
+                        "unknown option " + option + " (brightness, speed, direction, colour, preset, colourful)");
+    }
+    if (refused) return refused;
+  }
+  const PresenceState presence = m_window.GetPresence();
+  // The light the computer makes needs the cable, as the light page says.
+  if ((caps & LightCapability::HostDriven) && presence.deviceFound && presence.connectionMode > 0) {
+    return ErrorReply(call, error::kNotConnected, "light mode " + modeName + " needs the cable");
+  }
+
+  WindowLightingHost host(m_window);
+  LightingModel lighting(m_window.Store(), m_window.LightProtocolState(), host);
+  lighting.EnsureLightRows(features, m_window.GetDeviceType());
+  const int before = lighting.CurrentMode();
+  // The worker's light writes send the row of the window's current mode.
+  m_window.SetCurrentLightMode(mode->mode);
+  if (!lighting.SelectLightMode(mode->mode)) {
+    m_window.SetCurrentLightMode(before);
+    return ErrorReply(call, error::kStoreRefused, "the settings database could not store the change; nothing changed");
+  }
+  for (const auto& [field, value] : changes) lighting.UpdateLightParameter(field, value, true, false);
+  // The mode's write selects it; the parameters go in a write of their own
+  // after it, as when they are changed on the page.
+  if (!changes.empty() && !(caps & LightCapability::HostDriven)) {
+    m_window.QueueTask(TaskCode(DeviceTask::WriteLighting));
+  }
+  m_window.Light().LoadFromStore();
+  m_window.ShowLiveLight(caps);
   return EmptyReply(call);
 }
 

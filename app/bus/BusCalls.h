@@ -23,6 +23,7 @@ struct PublishedState {
   std::string deviceName;
   bool accessible = true;
   int currentProfile = 0;
+  int lightMode = 0;
   bool directClaimed = false;
 
   bool operator==(const PublishedState&) const = default;
@@ -43,6 +44,7 @@ class BusCalls {
  private:
   DBusMessage* Profiles(DBusMessage* call, const std::string& member);
   DBusMessage* Keys(DBusMessage* call, const std::string& member);
+  DBusMessage* Lighting(DBusMessage* call, const std::string& member);
   // Empty `profile` (0): the current one.  0 when it does not exist.
   int ProfileOrCurrent(int profile);
   std::wstring Text(int id) const;

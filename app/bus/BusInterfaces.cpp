@@ -16,6 +16,8 @@ const std::vector<Method>& Methods() {
       {kKeys, "AssignMacro", "isi", "profile,key,macro", "", ""},
       {kKeys, "Disable", "is", "profile,key", "", ""},
       {kKeys, "Restore", "is", "profile,key", "", ""},
+      {kLighting, "Modes", "", "", "a(is)", "modes"},
+      {kLighting, "SetMode", "sa{sv}", "name,options", "", ""},
       {kLighting, "FrameKeys", "", "", "as", "keys"},
       {kLighting, "Claim", "", "", "s", "token"},
       {kLighting, "SetFrame", "ay", "colours", "", "", true},
@@ -31,6 +33,7 @@ const std::vector<Property>& Properties() {
       {kKeyboard, "DeviceName", "s"},
       {kKeyboard, "Accessible", "b"},
       {kProfiles, "Current", "i"},
+      {kLighting, "Mode", "i"},
       {kLighting, "DirectClaimed", "b"},
   };
   return properties;

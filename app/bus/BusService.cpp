@@ -97,6 +97,9 @@ bool AppendProperty(DBusMessageIter* iter, const Property& property, const Publi
   } else if (name == "Current") {
     number = state.currentProfile;
     AppendVariant(iter, "i", &number);
+  } else if (name == "Mode") {
+    number = state.lightMode;
+    AppendVariant(iter, "i", &number);
   } else if (name == "DirectClaimed") {
     flag = state.directClaimed ? TRUE : FALSE;
     AppendVariant(iter, "b", &flag);
@@ -125,6 +128,7 @@ int AppendProperties(DBusMessageIter* args, const std::string& interface, const 
       if (name == "DeviceName") mixed.deviceName = state.deviceName;
       if (name == "Current") mixed.currentProfile = state.currentProfile;
       if (name == "DirectClaimed") mixed.directClaimed = state.directClaimed;
+      if (name == "Mode") mixed.lightMode = state.lightMode;
       if (mixed == *before) continue;
     }
     DBusMessageIter entry;
@@ -259,6 +263,7 @@ void EndDirect(Core& core, KeyboardDlg& window) {
 // UI thread: Lighting1's methods other than SetFrame.
 DBusMessage* LightingCall(DBusMessage* call, Core& core, KeyboardDlg& window) {
   const std::string member = dbus_message_get_member(call);
+  if (member == "Modes" || member == "SetMode") return BusCalls(window).Run(call);
   if (member == "FrameKeys") {
     DBusMessage* reply = dbus_message_new_method_return(call);
     DBusMessageIter args;

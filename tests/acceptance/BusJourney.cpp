@@ -141,6 +141,7 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
   ASSERT_TRUE(WaitForState(AHoldsF7));
   const nlohmann::json keysBefore = StoredKeys();
   const nlohmann::json profilesBefore = StoredProfiles();
+  const std::string lightBefore = RunCtl({"light", "show", "--json"});
   m_keyboard.ClearTrace();
 
   struct Case {
@@ -159,6 +160,12 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
       {"org.kestrel.Profiles1.Rename", {"1", "''"}, "org.kestrel.Kestrel.Error.Refused"},
       {"org.kestrel.Profiles1.Delete", {"99"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
       {"org.kestrel.Profiles1.Launch", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
+      {"org.kestrel.Lighting1.SetMode", {"'Nothing'", "{}"}, "org.kestrel.Kestrel.Error.NoSuchMode"},
+      {"org.kestrel.Lighting1.SetMode", {"'Static'", "{'speed': <2>}"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Lighting1.SetMode", {"'Breathing'", "{'speed': <2>, 'brightness': <99>}"},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Lighting1.SetMode", {"'Breathing'", "{'colour': <'green'>}"},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
       {"org.kestrel.Lighting1.SetFrame", {"[1, 2, 3]"}, "org.kestrel.Kestrel.Error.NotClaimed"},
       {"org.kestrel.Lighting1.Release", {}, "org.kestrel.Kestrel.Error.NotClaimed"},
   };
@@ -175,7 +182,8 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
   EXPECT_NE(wrongTypes.find("takes (is)"), std::string::npos) << wrongTypes;
   EXPECT_EQ(StoredKeys(), keysBefore);
   EXPECT_EQ(StoredProfiles(), profilesBefore);
-  EXPECT_EQ(CountOutput(m_keyboard.Trace("output"), kKeyMapCommand), 0);
+  EXPECT_EQ(RunCtl({"light", "show", "--json"}), lightBefore);
+  EXPECT_TRUE(m_keyboard.Trace("output").empty());
 }
 
 TEST_F(BusJourney, AProfileAddedAndChosenByGdbusIsTheWindowsAndTheStoresCurrentOne) {
@@ -195,6 +203,26 @@ TEST_F(BusJourney, AProfileAddedAndChosenByGdbusIsTheWindowsAndTheStoresCurrentO
   EXPECT_NE(Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Profiles1",
                     "Current"})
                 .find("i 4"),
+            std::string::npos);
+}
+
+TEST_F(BusJourney, ALightModeSetByBusctlReachesTheKeyboardWithItsSettings) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  const std::string said = Busctl({"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Lighting1",
+                                   "SetMode", "sa{sv}", "breathing", "2", "brightness", "i", "2", "colour", "s",
+                                   "00FF00"},
+                                  &code);
+  ASSERT_EQ(code, 0) << said;
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& state) {
+    return state.contains("light") && state["light"]["brightness"] == 2 &&
+           state["light"]["colour"] == nlohmann::json::array({0, 255, 0});
+  })) << State().dump();
+  const auto shown = nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false);
+  EXPECT_EQ(shown.value("name", ""), "Breathing") << shown.dump();
+  EXPECT_EQ(shown.value("color", ""), "00FF00") << shown.dump();
+  EXPECT_NE(Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Lighting1", "Mode"})
+                .find("i 2"),
             std::string::npos);
 }
 
