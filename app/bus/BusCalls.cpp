@@ -1,6 +1,7 @@
 #include "app/bus/BusCalls.h"
 
 #include <cwctype>
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,15 +13,19 @@
 #include "app/bus/BusInterfaces.h"
 #include "app/pages/HomePage.h"
 #include "app/pages/LightPage.h"
+#include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightingHost.h"
 #include "lighting/LightingModel.h"
+#include "macros/MacroRules.h"
 #include "model/KeyNames.h"
 #include "model/NameRules.h"
 #include "platform/TextConvert.h"
+#include "store/ExchangeFile.h"
 #include "store/KeyAssignmentRules.h"
+#include "store/MacroFile.h"
 #include "store/SettingsStore.h"
 
 namespace bus {
@@ -123,6 +128,27 @@ std::optional<std::string> VariantText(DBusMessageIter* variant) {
   return std::string(text);
 }
 
+// Why the program will not read (`reading`) or write the file a caller
+// names; empty when it may.  Only absolute paths (the program's working
+// folder means nothing to the caller) of regular files: a pipe or a device
+// would hang or feed the program without end.
+std::string FileRefusal(const std::string& path, bool reading) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  if (!file.is_absolute()) return path + ": the path must be absolute";
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (reading) {
+    if (!fs::exists(status)) return path + ": no such file";
+    if (!fs::is_regular_file(status)) return path + ": not a regular file";
+    if (FileLargerThan(platform::FromUtf8(path), kMaxMacroFileBytes)) return path + ": the file is too large";
+    return {};
+  }
+  if (fs::exists(status) && !fs::is_regular_file(status)) return path + ": not a regular file";
+  if (!fs::is_directory(file.parent_path(), error)) return path + ": its folder does not exist";
+  return {};
+}
+
 }  // namespace
 
 DBusMessage* ErrorReply(DBusMessage* call, const char* name, const std::string& text) {
@@ -176,6 +202,7 @@ DBusMessage* BusCalls::Run(DBusMessage* call) {
   if (interface == kProfiles) return Profiles(call, member);
   if (interface == kKeys) return Keys(call, member);
   if (interface == kLighting) return Lighting(call, member);
+  if (interface == kMacros) return Macros(call, member);
   return ErrorReply(call, error::kUnknownMethod, "no method " + interface + "." + member);
 }
 
@@ -444,6 +471,109 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
   }
   m_window.Light().LoadFromStore();
   m_window.ShowLiveLight(caps);
+  return EmptyReply(call);
+}
+
+DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
+  SettingsStore& store = m_window.Store();
+  MacroRules rules(store, MacroNaming{LanguageId.load(), Text(TextId::MacroWord)}, DefaultBlockedWords());
+  if (member == "List") {
+    const std::vector<Macro> macros = rules.LoadMacros();
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    DBusMessageIter list;
+    dbus_message_iter_init_append(reply, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(is)", &list);
+    for (const Macro& macro : macros) {
+      const dbus_int32_t id = macro.macro_id;
+      const std::string name = platform::ToUtf8(rules.DisplayName(macro));
+      const char* text = name.c_str();
+      DBusMessageIter item;
+      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &item);
+      dbus_message_iter_append_basic(&item, DBUS_TYPE_INT32, &id);
+      dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &text);
+      dbus_message_iter_close_container(&list, &item);
+    }
+    dbus_message_iter_close_container(&args, &list);
+    return reply;
+  }
+  if (member == "Import") {
+    const char* path = nullptr;
+    if (!ReadArgs(call, DBUS_TYPE_STRING, &path)) return nullptr;
+    if (const std::string refusal = FileRefusal(path, true); !refusal.empty()) {
+      return ErrorReply(call, error::kInvalidArgs, refusal);
+    }
+    // Named as the macro page names an imported macro.
+    ImportNaming naming;
+    naming.macroName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
+    const MacroImport result = ImportMacro(store, platform::FromUtf8(path), naming);
+    if (result.limit != ImportLimit::None) {
+      return ErrorReply(call, error::kLimitReached, platform::ToUtf8(Text(ImportLimitText(result.limit, false))));
+    }
+    if (!result.imported) {
+      return ErrorReply(call, error::kRefused,
+                        std::string(path) + " is not a macro file, or the store could not take it; nothing was added");
+    }
+    m_window.Macros().LoadFromStore();
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    const dbus_int32_t id = result.macro_id;
+    dbus_message_append_args(reply, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID);
+    return reply;
+  }
+  dbus_int32_t id = 0;
+  const char* path = nullptr;
+  const bool read = member == "Export" ? ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &path)
+                                       : ReadArgs(call, DBUS_TYPE_INT32, &id);
+  if (!read) return nullptr;
+  Macro macro;
+  if (id <= 0 || !store.DbGetMacro(id, macro)) {
+    return ErrorReply(call, error::kNoSuchMacro, "macro " + std::to_string(id) + " does not exist");
+  }
+  if (member == "Get") {
+    std::vector<MacroEvent> events;
+    store.DbListMacroEvents(id, events);
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    DBusMessageIter list;
+    dbus_message_iter_init_append(reply, &args);
+    const std::string name = platform::ToUtf8(rules.DisplayName(macro));
+    const char* text = name.c_str();
+    const dbus_int32_t times = macro.play_times;
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &text);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &times);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(iiis)", &list);
+    for (const MacroEvent& event : events) {
+      const dbus_int32_t numbers[] = {event.type, event.value, event.delay_time};
+      const std::string description = platform::ToUtf8(event.desc);
+      const char* words = description.c_str();
+      DBusMessageIter item;
+      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &item);
+      for (const dbus_int32_t& number : numbers) dbus_message_iter_append_basic(&item, DBUS_TYPE_INT32, &number);
+      dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &words);
+      dbus_message_iter_close_container(&list, &item);
+    }
+    dbus_message_iter_close_container(&args, &list);
+    return reply;
+  }
+  if (member == "Export") {
+    if (const std::string refusal = FileRefusal(path, false); !refusal.empty()) {
+      return ErrorReply(call, error::kInvalidArgs, refusal);
+    }
+    const ExportResult result = ExportMacro(store, platform::FromUtf8(path), id);
+    if (result != ExportResult::Saved) {
+      return ErrorReply(call, error::kStoreRefused,
+                        result == ExportResult::SaveFailed ? std::string("cannot write ") + path
+                                                           : "the macro's events cannot be read");
+    }
+    return EmptyReply(call);
+  }
+  if (member != "Delete") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
+  const RuleResult result = rules.DeleteMacro(id);
+  if (!result.Ok()) return RuleError(call, result, "macro " + std::to_string(id));
+  m_window.Macros().LoadFromStore();
+  m_window.ShowAssignments(m_window.GetCurrentProfile());
+  // Keys that played it play nothing now; the keyboard learns it.
+  m_window.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
   return EmptyReply(call);
 }
 

@@ -4,6 +4,7 @@
 // keyboard; what they get wrong is refused with a named error and changes
 // nothing.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -374,4 +375,50 @@ TEST_F(BusJourney, TheStoredLightComesBackAfterTheDirectModesClientGoes) {
     EXPECT_FALSE(claimed());
     client.Stop();
   }
+}
+
+TEST_F(BusJourney, AMacroImportedOverTheBusPlaysOnAKeyAndGoesWhenDeleted) {
+  ASSERT_TRUE(StartOnBus());
+  const std::string file = Path("home/tap.xml");
+  std::ofstream(file, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n"
+         "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
+         "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems></macro>\r\n";
+  const std::string pipe = Path("home/pipe.xml");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  int code = -1;
+  // What the program will not read adds nothing.
+  for (const std::string& refused : {pipe, std::string("home/tap.xml"), Path("home/missing.xml")}) {
+    const std::string said = Gdbus("org.kestrel.Macros1.Import", {"'" + refused + "'"}, &code);
+    EXPECT_NE(said.find("org.freedesktop.DBus.Error.InvalidArgs"), std::string::npos) << refused << ": " << said;
+  }
+  EXPECT_NE(Gdbus("org.kestrel.Macros1.List", {}).find("@a(is) []"), std::string::npos);
+
+  const std::string imported = Gdbus("org.kestrel.Macros1.Import", {"'" + file + "'"}, &code);
+  ASSERT_EQ(code, 0) << imported;
+  const int id = std::atoi(imported.c_str() + imported.find('(') + 1);
+  ASSERT_GT(id, 0) << imported;
+  const std::string got = Gdbus("org.kestrel.Macros1.Get", {std::to_string(id)}, &code);
+  EXPECT_NE(got.find("[(2, 65, 10, 'A'), (3, 65, 10, 'A')]"), std::string::npos) << got;
+
+  Gdbus("org.kestrel.Keys1.AssignMacro", {"0", "F1", std::to_string(id)}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& state) {
+    return state["macros"].size() == 1 && state["key_map"].size() == 1;
+  })) << State().dump();
+
+  const std::string copy = Path("home/exports/copy.xml");
+  Gdbus("org.kestrel.Macros1.Export", {std::to_string(id), "'" + copy + "'"}, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(copy));
+
+  Gdbus("org.kestrel.Macros1.Delete", {std::to_string(id)}, &code);
+  ASSERT_EQ(code, 0);
+  // The key no longer plays it (the keyboard keeps the slot's bytes; no
+  // key points at them).
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& state) { return state["key_map"].empty(); })) << State().dump();
+  EXPECT_NE(Gdbus("org.kestrel.Macros1.Get", {std::to_string(id)}).find("org.kestrel.Kestrel.Error.NoSuchMacro"),
+            std::string::npos);
+  const auto keys = StoredKeys();
+  for (const auto& key : keys) EXPECT_NE(key["type"], "macro") << keys.dump();
 }
