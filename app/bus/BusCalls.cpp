@@ -26,6 +26,7 @@
 #include "store/ExchangeFile.h"
 #include "store/KeyAssignmentRules.h"
 #include "store/MacroFile.h"
+#include "store/ProfileFile.h"
 #include "store/SettingsStore.h"
 
 namespace bus {
@@ -132,7 +133,7 @@ std::optional<std::string> VariantText(DBusMessageIter* variant) {
 // names; empty when it may.  Only absolute paths (the program's working
 // folder means nothing to the caller) of regular files: a pipe or a device
 // would hang or feed the program without end.
-std::string FileRefusal(const std::string& path, bool reading) {
+std::string FileRefusal(const std::string& path, bool reading, std::uintmax_t largest = kMaxMacroFileBytes) {
   namespace fs = std::filesystem;
   const fs::path file(path);
   if (!file.is_absolute()) return path + ": the path must be absolute";
@@ -141,7 +142,7 @@ std::string FileRefusal(const std::string& path, bool reading) {
   if (reading) {
     if (!fs::exists(status)) return path + ": no such file";
     if (!fs::is_regular_file(status)) return path + ": not a regular file";
-    if (FileLargerThan(platform::FromUtf8(path), kMaxMacroFileBytes)) return path + ": the file is too large";
+    if (FileLargerThan(platform::FromUtf8(path), largest)) return path + ": the file is too large";
     return {};
   }
   if (fs::exists(status) && !fs::is_regular_file(status)) return path + ": not a regular file";
@@ -197,7 +198,7 @@ DBusMessage* BusCalls::RuleError(DBusMessage* call, const RuleResult& result, co
 }
 
 DBusMessage* BusCalls::Run(DBusMessage* call) {
-  const std::string interface = dbus_message_get_interface(call);
+  const std::string interface = InterfaceOf(call);
   const std::string member = dbus_message_get_member(call);
   if (interface == kProfiles) return Profiles(call, member);
   if (interface == kKeys) return Keys(call, member);
@@ -239,11 +240,59 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
     dbus_message_append_args(reply, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID);
     return reply;
   }
+  if (member == "Import") {
+    const char* path = nullptr;
+    if (!ReadArgs(call, DBUS_TYPE_STRING, &path)) return nullptr;
+    if (const std::string refusal = FileRefusal(path, true, kMaxProfileFileBytes); !refusal.empty()) {
+      return ErrorReply(call, error::kInvalidArgs, refusal);
+    }
+    // Named as the custom key page names an imported profile and its macros.
+    MacroRules macros(m_window.Store(), MacroNaming{LanguageId.load(), Text(TextId::MacroWord)}, DefaultBlockedWords());
+    ImportNaming naming;
+    naming.profileName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
+    naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
+    const ProfileImport imported = ImportProfile(m_window.Store(), platform::FromUtf8(path), naming);
+    if (imported.limit != ImportLimit::None) {
+      return ErrorReply(call, error::kLimitReached, platform::ToUtf8(Text(ImportLimitText(imported.limit, true))));
+    }
+    if (!imported.imported) {
+      return ErrorReply(call, error::kRefused,
+                        std::string(path) + " is not a profile file, or the store could not take it; nothing was added");
+    }
+    // The new profile is the current one: it is shown and sent.
+    m_window.Macros().LoadFromStore();
+    m_window.LoadProfileList();
+    m_window.QueueTask(TaskCode(DeviceTask::WriteKeyAssignments));
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    const dbus_int32_t id = imported.profile;
+    dbus_message_append_args(reply, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID);
+    return reply;
+  }
   dbus_int32_t profile = 0;
   const char* name = nullptr;
-  const bool read = member == "Rename" ? ReadArgs(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &name)
-                                       : ReadArgs(call, DBUS_TYPE_INT32, &profile);
+  const bool read = member == "Rename" || member == "Export"
+                        ? ReadArgs(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &name)
+                        : ReadArgs(call, DBUS_TYPE_INT32, &profile);
   if (!read) return nullptr;
+  if (member == "Export") {
+    std::wstring stored;
+    if (profile <= 0 || !m_window.Store().DbGetProfileName(profile, stored)) {
+      return ErrorReply(call, error::kNoSuchProfile, "profile " + std::to_string(profile) + " does not exist");
+    }
+    if (const std::string refusal = FileRefusal(name, false); !refusal.empty()) {
+      return ErrorReply(call, error::kInvalidArgs, refusal);
+    }
+    Profile shown;
+    shown.profile = profile;
+    shown.name = stored;
+    const ExportResult result = ExportProfile(m_window.Store(), platform::FromUtf8(name), profile, rules.DisplayName(shown));
+    if (result != ExportResult::Saved) {
+      return ErrorReply(call, error::kStoreRefused,
+                        result == ExportResult::SaveFailed ? std::string("cannot write ") + name
+                                                           : "the profile's settings cannot be read");
+    }
+    return EmptyReply(call);
+  }
   const std::string what = "profile " + std::to_string(profile);
   const int before = m_window.Store().DbGetCurrentProfile();
   RuleResult result;

@@ -11,6 +11,8 @@ const std::vector<Method>& Methods() {
       {kProfiles, "Add", "s", "name", "i", "profile"},
       {kProfiles, "Rename", "is", "profile,name", "", ""},
       {kProfiles, "Delete", "i", "profile", "", ""},
+      {kProfiles, "Export", "is", "profile,path", "", ""},
+      {kProfiles, "Import", "s", "path", "i", "profile"},
       {kKeys, "List", "i", "profile", "a(sss)", "keys"},
       {kKeys, "Assign", "iss", "profile,key,function", "", ""},
       {kKeys, "AssignMacro", "isi", "profile,key,macro", "", ""},
@@ -52,10 +54,22 @@ const std::vector<Signal>& Signals() {
 }
 
 const Method* FindMethod(const std::string& interface, const std::string& member) {
+  const Method* found = nullptr;
   for (const Method& method : Methods()) {
-    if (interface == method.interface && member == method.member) return &method;
+    if (member != method.member) continue;
+    if (interface == method.interface) return &method;
+    if (interface.empty()) {
+      if (found) return nullptr;
+      found = &method;
+    }
   }
-  return nullptr;
+  return found;
+}
+
+const char* InterfaceOf(DBusMessage* call) {
+  if (const char* named = dbus_message_get_interface(call)) return named;
+  const Method* method = FindMethod("", dbus_message_get_member(call));
+  return method ? method->interface : "";
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // their argument types, the properties and the error names.  The bus
 // thread checks every call against this table before anything runs, and
 // the introspection data is made from it, so the two cannot disagree.
+#include <dbus/dbus.h>
+
 #include <string>
 #include <vector>
 
@@ -68,8 +70,13 @@ struct Signal {
 const std::vector<Method>& Methods();
 const std::vector<Property>& Properties();
 const std::vector<Signal>& Signals();
-// The method `interface`.`member`, or null.
+// The method `interface`.`member`, or null.  An empty interface (a call
+// may leave it out) finds the one method of that name, when only one
+// interface has it.
 const Method* FindMethod(const std::string& interface, const std::string& member);
+// The interface of a checked call: the one it names, or the one its
+// method belongs to when it names none.
+const char* InterfaceOf(DBusMessage* call);
 // The introspection data of the object (with `children` as child nodes
 // for the paths above it, which carry no interfaces).
 std::string IntrospectionXml();

@@ -340,22 +340,7 @@ DBusHandlerResult OnObjectMessage(DBusConnection* connection, DBusMessage* messa
     core.Send(PropertiesCall(message, core));
     return DBUS_HANDLER_RESULT_HANDLED;
   }
-  const Method* method = nullptr;
-  if (interface.empty()) {
-    // A call without an interface names a method by its member alone; only
-    // one that no two interfaces share can be meant.
-    for (const Method& candidate : Methods()) {
-      if (member == candidate.member) {
-        if (method) {
-          core.Send(ErrorReply(message, error::kUnknownMethod, member + " is in several interfaces: name one"));
-          return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        method = &candidate;
-      }
-    }
-  } else {
-    method = FindMethod(interface, member);
-  }
+  const Method* method = FindMethod(interface, member);
   if (!method) {
     core.Send(ErrorReply(message, HasInterface(interface) || interface.empty() ? error::kUnknownMethod
                                                                                 : error::kUnknownInterface,
@@ -471,7 +456,7 @@ bool BusService::Start() {
   core->toUi = [weak, window](DBusMessage* call) {
     window->PostToUi([weak, window, call] {
       if (auto alive = weak.lock()) {
-        const bool lighting = std::string(dbus_message_get_interface(call)) == bus::kLighting;
+        const bool lighting = std::string(bus::InterfaceOf(call)) == bus::kLighting;
         DBusMessage* reply = lighting ? bus::LightingCall(call, *alive, *window) : bus::BusCalls(*window).Run(call);
         // The worker streams the frames of a direct mode claimed now.
         if (lighting) window->Wake();

@@ -161,6 +161,8 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
       {"org.kestrel.Profiles1.Rename", {"1", "''"}, "org.kestrel.Kestrel.Error.Refused"},
       {"org.kestrel.Profiles1.Delete", {"99"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
       {"org.kestrel.Profiles1.Launch", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
+      {"org.kestrel.Profiles1.Export", {"1", "'relative.xml'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Profiles1.Import", {"'/dev/zero'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"org.kestrel.Lighting1.SetMode", {"'Nothing'", "{}"}, "org.kestrel.Kestrel.Error.NoSuchMode"},
       {"org.kestrel.Lighting1.SetMode", {"'Static'", "{'speed': <2>}"}, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"org.kestrel.Lighting1.SetMode", {"'Breathing'", "{'speed': <2>, 'brightness': <99>}"},
@@ -205,6 +207,28 @@ TEST_F(BusJourney, AProfileAddedAndChosenByGdbusIsTheWindowsAndTheStoresCurrentO
                     "Current"})
                 .find("i 4"),
             std::string::npos);
+}
+
+TEST_F(BusJourney, AProfileExportedOverTheBusComesBackAsTheCurrentOne) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  Gdbus("org.kestrel.Keys1.Assign", {"1", "A", "F7"}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(WaitForState(AHoldsF7));
+  const std::string file = Path("home/exports/game.xml");
+  Gdbus("org.kestrel.Profiles1.Export", {"1", "'" + file + "'"}, &code);
+  ASSERT_EQ(code, 0);
+  Gdbus("org.kestrel.Keys1.Restore", {"1", "A"}, &code);
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& state) { return !AHoldsF7(state); }));
+
+  const std::string imported = Gdbus("org.kestrel.Profiles1.Import", {"'" + file + "'"}, &code);
+  ASSERT_EQ(code, 0) << imported;
+  EXPECT_NE(imported.find("(4,)"), std::string::npos) << imported;
+  EXPECT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
+  const nlohmann::json profiles = StoredProfiles();
+  ASSERT_TRUE(profiles.is_array() && profiles.size() == 4) << profiles.dump();
+  EXPECT_EQ(profiles[3]["name"], "game");
+  EXPECT_EQ(profiles[3]["current"], true);
 }
 
 TEST_F(BusJourney, ALightModeSetByBusctlReachesTheKeyboardWithItsSettings) {
