@@ -269,6 +269,23 @@ TEST_F(BusJourney, AnUnpluggedKeyboardIsAnnouncedToAClientThatListens) {
   // The monitor names the program's unique name once it listens.
   ASSERT_TRUE(WaitUntil([&] { return monitorSaid().find("owned by") != std::string::npos; }, kWaitMs))
       << monitorSaid();
+  // kestrelctl follows the same changes, one line each.
+  KestrelProcess watch;
+  const std::string watchLog = Path("logs/watch.out");
+  ASSERT_TRUE(watch.Start(KESTRELCTL, {"watch"}, ProgramEnvironment(), watchLog));
+  const auto watchSaid = [&watchLog] {
+    std::ifstream file(watchLog);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  // Its matches are in place once a change of the profile reaches it.
+  int selections = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        Gdbus("org.kestrel.Profiles1.Select", {++selections % 2 == 1 ? "2" : "1"});
+        return watchSaid().find("Profiles1 Current=") != std::string::npos;
+      },
+      kWaitMs))
+      << watchSaid();
   Plug(false);
   EXPECT_TRUE(WaitUntil(
       [&] {
@@ -277,6 +294,10 @@ TEST_F(BusJourney, AnUnpluggedKeyboardIsAnnouncedToAClientThatListens) {
       },
       kDetectionMs + kWaitMs))
       << monitorSaid();
+  EXPECT_TRUE(WaitUntil([&] { return watchSaid().find("Keyboard1 Connected=false") != std::string::npos; },
+                        kWaitMs))
+      << watchSaid();
+  watch.Stop();
   EXPECT_NE(Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keyboard1",
                     "Connected"})
                 .find("b false"),

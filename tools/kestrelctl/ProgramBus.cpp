@@ -89,3 +89,79 @@ bool ProgramBus::ReadBool(const char* interface, const char* property, bool& val
   dbus_message_unref(answer.reply);
   return read;
 }
+
+namespace {
+
+nlohmann::json VariantValue(DBusMessageIter* variant) {
+  switch (dbus_message_iter_get_arg_type(variant)) {
+    case DBUS_TYPE_BOOLEAN: {
+      dbus_bool_t value = FALSE;
+      dbus_message_iter_get_basic(variant, &value);
+      return value != FALSE;
+    }
+    case DBUS_TYPE_INT32: {
+      dbus_int32_t value = 0;
+      dbus_message_iter_get_basic(variant, &value);
+      return value;
+    }
+    case DBUS_TYPE_STRING: {
+      const char* value = nullptr;
+      dbus_message_iter_get_basic(variant, &value);
+      return std::string(value);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void ProgramBus::Follow(const std::function<void(const Change&)>& changed) {
+  const std::string properties = std::string("type='signal',sender='") + kName + "',path='" + kPath +
+                                 "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'";
+  const std::string owner = std::string("type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
+                            kName + "'";
+  dbus_bus_add_match(m_connection, properties.c_str(), nullptr);
+  dbus_bus_add_match(m_connection, owner.c_str(), nullptr);
+  // The name may have gone between Reach and the matches.
+  if (!dbus_bus_name_has_owner(m_connection, kName, nullptr)) return;
+  while (dbus_connection_read_write(m_connection, -1)) {
+    while (DBusMessage* message = dbus_connection_pop_message(m_connection)) {
+      if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged")) {
+        const char* name = nullptr;
+        const char* before = nullptr;
+        const char* after = nullptr;
+        const bool gone = dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before,
+                                                DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID) &&
+                          *after == '\0';
+        dbus_message_unref(message);
+        if (gone) return;
+        continue;
+      }
+      if (dbus_message_is_signal(message, "org.freedesktop.DBus.Properties", "PropertiesChanged")) {
+        Change change;
+        DBusMessageIter args;
+        DBusMessageIter dict;
+        const char* interface = nullptr;
+        if (dbus_message_iter_init(message, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING) {
+          dbus_message_iter_get_basic(&args, &interface);
+          change.interface = interface;
+          dbus_message_iter_next(&args);
+          dbus_message_iter_recurse(&args, &dict);
+          for (; dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&dict)) {
+            DBusMessageIter entry;
+            DBusMessageIter variant;
+            const char* key = nullptr;
+            dbus_message_iter_recurse(&dict, &entry);
+            dbus_message_iter_get_basic(&entry, &key);
+            dbus_message_iter_next(&entry);
+            dbus_message_iter_recurse(&entry, &variant);
+            change.values[key] = VariantValue(&variant);
+          }
+          changed(change);
+        }
+      }
+      dbus_message_unref(message);
+    }
+  }
+}

@@ -6,6 +6,8 @@
 // a write from here would make it send everything again.
 #include <dbus/dbus.h>
 
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 class ProgramBus {
@@ -35,6 +37,16 @@ class ProgramBus {
   }
   // A property of the program's object; false when it cannot be read.
   bool ReadBool(const char* interface, const char* property, bool& value);
+
+  // One announced change of the program's properties: the interface and
+  // each changed property's name with its value.
+  struct Change {
+    std::string interface;
+    nlohmann::json values = nlohmann::json::object();
+  };
+  // Calls `changed` for every change the program announces until it
+  // leaves the bus.
+  void Follow(const std::function<void(const Change&)>& changed);
 
  private:
   static constexpr char kName[] = "org.kestrel.Kestrel";
