@@ -207,6 +207,14 @@ TEST_F(BusJourney, AProfileAddedAndChosenByGdbusIsTheWindowsAndTheStoresCurrentO
                     "Current"})
                 .find("i 4"),
             std::string::npos);
+
+  // kestrelctl asks the window to select one, as a click on the list does.
+  const std::string selected = RunCtl({"profiles", "select", "2"}, &code);
+  EXPECT_EQ(code, 0) << selected;
+  EXPECT_NE(selected.find("the running Kestrel sends it"), std::string::npos) << selected;
+  EXPECT_TRUE(WaitUntil([&] { return NearColour(Pixel(ProfileRow(1)), kSelectedRow, 24); }, kWaitMs));
+  const std::string missing = RunCtl({"profiles", "select", "9"}, &code);
+  EXPECT_EQ(code, 2) << missing;
 }
 
 TEST_F(BusJourney, AProfileExportedOverTheBusComesBackAsTheCurrentOne) {

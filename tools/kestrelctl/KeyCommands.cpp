@@ -168,29 +168,13 @@ ExitCode ThroughProgram(Session& session, ProgramBus& program, const std::string
       dbus_message_append_args(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &key, DBUS_TYPE_INVALID);
     }
   });
-  if (answer.reply) {
-    dbus_message_unref(answer.reply);
-    bool connected = false;
-    program.ReadBool("org.kestrel.Keyboard1", "Connected", connected);
-    session.NoteChangedByProgram(connected);
-    return ExitCode::Done;
-  }
-  const std::string& name = answer.errorName;
-  const std::string kind = name.substr(name.rfind('.') + 1);
-  if (kind == "NoSuchKey") return NotFound("key " + keyWord);
+  ProgramBus::Answer taken = answer;
+  if (taken.reply) return program.Took(session, taken);
+  const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
   if (kind == "NoSuchFunction") return NotFound("function " + value);
   if (kind == "NoSuchMacro") return NotFound("macro " + value);
   if (kind == "NoSuchProfile") return NotFound("the current profile");
-  if (kind == "LimitReached" || kind == "Refused") {
-    PrintMessage(answer.errorText);
-    return ExitCode::Refused;
-  }
-  if (kind == "StoreRefused") {
-    PrintMessage("key " + keyWord + ": the settings database could not store the change; nothing changed");
-    return ExitCode::BadUsage;
-  }
-  PrintMessage("the running Kestrel did not take the change: " + answer.errorText);
-  return ExitCode::BadUsage;
+  return ProgramBus::Refusal(answer, "key " + keyWord);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include "Output.h"
+#include "Session.h"
+
 namespace {
 
 // Long enough for a window busy with a write; a window that does not
@@ -164,4 +167,29 @@ void ProgramBus::Follow(const std::function<void(const Change&)>& changed) {
       dbus_message_unref(message);
     }
   }
+}
+
+ExitCode ProgramBus::Took(Session& session, Answer& answer) {
+  if (answer.reply) dbus_message_unref(answer.reply);
+  answer.reply = nullptr;
+  bool connected = false;
+  ReadBool("org.kestrel.Keyboard1", "Connected", connected);
+  session.NoteChangedByProgram(connected);
+  return ExitCode::Done;
+}
+
+ExitCode ProgramBus::Refusal(const Answer& answer, const std::string& what) {
+  const std::string& name = answer.errorName;
+  const std::string kind = name.substr(name.rfind('.') + 1);
+  if (kind.rfind("NoSuch", 0) == 0) return NotFound(what);
+  if (kind == "LimitReached" || kind == "Refused") {
+    PrintMessage(answer.errorText);
+    return ExitCode::Refused;
+  }
+  if (kind == "StoreRefused") {
+    PrintMessage(what + ": the settings database could not store the change; nothing changed");
+    return ExitCode::BadUsage;
+  }
+  PrintMessage("the running Kestrel did not take the change: " + answer.errorText);
+  return ExitCode::BadUsage;
 }

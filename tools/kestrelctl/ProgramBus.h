@@ -10,6 +10,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "ExitCode.h"
+
+class Session;
+
 class ProgramBus {
  public:
   ProgramBus() = default;
@@ -35,6 +39,13 @@ class ProgramBus {
     append(call);
     return Send(call);
   }
+  // A change the program took: notes it for the delivery line.  Done.
+  ExitCode Took(Session& session, Answer& answer);
+  // A change the program refused or could not make: the words the tool
+  // says for it done itself (`what` names the target, "key F1"), and the
+  // exit code.  The error names of docs/dbus.md map to the same codes.
+  static ExitCode Refusal(const Answer& answer, const std::string& what);
+
   // A property of the program's object; false when it cannot be read.
   bool ReadBool(const char* interface, const char* property, bool& value);
 
