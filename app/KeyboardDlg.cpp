@@ -494,6 +494,11 @@ void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) {
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }
 
+void KeyboardDlg::SetCurrentLightMode(int mode) {
+  m_currentLightMode.store(mode);
+  if (m_bus) m_bus->Refresh();
+}
+
 PresenceState KeyboardDlg::GetPresence() const { return m_presence ? m_presence->GetState() : PresenceState{}; }
 
 std::wstring KeyboardDlg::Text(int id) const { return GetLanguageString(kLanguageSection, id); }

@@ -185,7 +185,9 @@ class KeyboardDlg : public MDialog,
   // colours.  While the keyboard is away only the picture changes.
   void SelectColourScheme(LightingModel& lighting, int scheme);
   // The light mode whose row the light writes send (the light page's current one).
-  void SetCurrentLightMode(int mode) { m_currentLightMode.store(mode); }
+  // Other programs following the state over the bus hear of it.  UI thread.
+  void SetCurrentLightMode(int mode);
+  int GetCurrentLightMode() const { return m_currentLightMode.load(); }
   // Where the worker leaves the live colours for the light page's picture.
   LiveColourMailbox* LiveColours() { return m_liveColours.get(); }
   Visualizer* MusicVisualizer() { return m_visualizer.get(); }

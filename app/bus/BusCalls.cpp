@@ -165,7 +165,9 @@ PublishedState BusCalls::CurrentState() {
   state.connectionMode = state.connected ? ConnectionModeWord(presence.connectionMode) : std::string();
   state.deviceName = state.connected ? platform::ToUtf8(m_window.Home().ConnectedName()) : std::string();
   state.currentProfile = m_window.Store().DbGetCurrentProfile();
-  state.lightMode = m_window.Store().DbGetCurrentLightMode(kLightProfile);
+  // The window's mode: the light page names it before it stores it.
+  state.lightMode = m_window.GetCurrentLightMode();
+  if (state.lightMode == 0) state.lightMode = m_window.Store().DbGetCurrentLightMode(kLightProfile);
   return state;
 }
 

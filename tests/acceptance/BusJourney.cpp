@@ -259,6 +259,19 @@ TEST_F(BusJourney, ALightModeSetByBusctlReachesTheKeyboardWithItsSettings) {
             std::string::npos);
 }
 
+TEST_F(BusJourney, ALightModeChosenInTheWindowIsTheBussMode) {
+  ASSERT_TRUE(StartOnBus());
+  Click(kLightTab);
+  Click(ModeRow(1));
+  ASSERT_TRUE(WaitForPixel(ModeRow(1), kSelectedRow));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Lighting1", "Mode"})
+                   .find("i 2") != std::string::npos;
+      },
+      kWaitMs));
+}
+
 TEST_F(BusJourney, AnUnpluggedKeyboardIsAnnouncedToAClientThatListens) {
   ASSERT_TRUE(StartOnBus());
   EXPECT_NE(Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keyboard1",
