@@ -83,13 +83,19 @@ void DeviceWorker::QueueTask(const DeviceRequest& request) {
 // A shown music or screen mode streams a frame on every idle step, so the
 // worker keeps its schedule while one is shown.
 bool DeviceWorker::HasWork() {
-  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0 || RetryWaiting();
+  if (!m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0 || RetryWaiting()) return true;
+  for (const DirectLight* light : m_directLights) {
+    if (light->Active()) return true;
+  }
+  return false;
 }
 
 void DeviceWorker::RunStep() {
   const std::optional<DeviceRequest> front = m_tasks.Front();
   if (!front) {
     if (RunDueRetries()) return;
+    // A program that paints the keys comes before the music or screen light.
+    if (RunDirectLight()) return;
     RunLiveStep();
     return;
   }
@@ -229,6 +235,13 @@ void DeviceWorker::RunLiveStep() {
   m_liveStep->Run(capabilities, m_layout, m_protocol, Inputs(), m_liveFrame);
   // Nobody sees a hidden picture: no message wakes the UI thread for it.
   if (!m_liveFrame.empty() && m_livePreview.load()) m_liveColours->DeliverReusing(m_liveFrame);
+}
+
+bool DeviceWorker::RunDirectLight() {
+  for (DirectLight* light : m_directLights) {
+    if (light->Active() && light->RunStep(m_layout, m_protocol, Inputs(), GetPresence().deviceFound)) return true;
+  }
+  return false;
 }
 
 ProtocolInputs DeviceWorker::Inputs() const {

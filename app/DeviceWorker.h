@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/CThreadBasic.h"
+#include "app/DirectLight.h"
 #include "app/PendingWrites.h"
 #include "app/TaskQueue.h"
 #include "device/DeviceIndicator.h"
@@ -80,6 +81,7 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   void SetCurrentProfile(int profile) { m_currentProfile = profile; }
   // The light mode whose row the light writes send (the light page's current one).
   void SetCurrentLightMode(int mode) { m_currentLightMode.store(mode); }
+  int CurrentLightMode() const { return m_currentLightMode.load(); }
   // One key's assignment was stored: the next key-assignment write may send
   // that key alone (protocols that can).  Two different keys before the
   // write, or a write the keyboard missed, make it send the whole profile.
@@ -113,6 +115,9 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
     m_liveStep = step;
     m_liveColours = colours;
   }
+  // UI thread, before Start: a program that may paint the keys itself
+  // (it outlives the worker's run).
+  void AddDirectLight(DirectLight* light) { m_directLights.push_back(light); }
   // Whether the light page's picture shows the live colours.
   void SetLivePreview(bool shown) { m_livePreview = shown; }
   bool LivePreviewShown() const { return m_livePreview.load(); }
@@ -133,6 +138,8 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   void RunLoadDeviceData();
   void ResendHeldChanges();
   void RunLiveStep();
+  // An active direct light's step; false when none had anything to do.
+  bool RunDirectLight();
   // What is owed to the keyboard (DeviceWorkerPending.cpp): the keyboard
   // missed `task`, or a write of it ended.
   void NoteMissedWrite(int task);
@@ -170,6 +177,7 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   // or noted by the store as not confirmed when the last run ended.
   PendingWrites m_pending;
 
+  std::vector<DirectLight*> m_directLights;
   LiveLightStep* m_liveStep = nullptr;
   LiveColourMailbox* m_liveColours = nullptr;
   // Worker thread: the live colours being made; its storage goes round

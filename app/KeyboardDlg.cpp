@@ -17,6 +17,7 @@
 #include "app/Registry.h"
 #include "app/SoftwareActions.h"
 #include "app/TextIds.h"
+#include "app/bus/BusService.h"
 #include "app/WaitDlg.h"
 #include "app/pages/CustomKeyPage.h"
 #include "app/pages/HomePage.h"
@@ -163,6 +164,7 @@ KeyboardDlg::~KeyboardDlg() {
   if (m_screenLight) m_screenLight->Stop();
   m_requests->Stop();
   m_worker.reset();
+  m_bus.reset();
   SettingsStore::Instance().Close();
 }
 
@@ -209,6 +211,12 @@ int KeyboardDlg::OnInitDialog() {
   m_visualizer->Start();
   m_screenLight->Start(m_layout.GridColumns(), m_layout.GridRows());
   m_worker->SetLiveSources(m_liveStep.get(), m_liveColours.get());
+  m_bus = std::make_unique<BusService>(*this);
+  if (m_bus->Start()) {
+    m_worker->AddDirectLight(m_bus.get());
+  } else {
+    m_bus.reset();
+  }
   m_worker->Start(CThreadBasic::kDefaultPeriodMs);
   QueueTask(DeviceTask::DetectDevice);
   m_requests->Start();
@@ -404,6 +412,7 @@ void KeyboardDlg::CloseAndDestroy() {
   m_tray->Remove();
   m_firmwareUpdate->Cancel();
   m_worker->Stop();
+  m_bus.reset();
   m_requests->Stop();
   // No notification may arrive for a window that is going.
   m_worker->StopNotifications();
@@ -699,4 +708,15 @@ void KeyboardDlg::ReportWriteRefusal() {
 
 void KeyboardDlg::ShowWriteRefusal() {
   ShowMessageBox(this, Text(TextId::WritesRefused), Text(TextId::WritesRefusedTitle), CUIMessageBox::kStyleOk);
+}
+
+void KeyboardDlg::SetCurrentLightMode(int mode) {
+  m_worker->SetCurrentLightMode(mode);
+  if (m_bus) m_bus->Refresh();
+}
+
+void KeyboardDlg::UpdateTrayTip() {
+  m_tray->UpdateTip();
+  // What the tip says is what the bus's properties say.
+  if (m_bus) m_bus->Refresh();
 }

@@ -35,6 +35,7 @@
 #include "store/ProfileRules.h"
 #include "toolkit/core/MDialog.h"
 
+class BusService;
 class CustomKeyPage;
 class FirmwareUpdate;
 class LightingModel;
@@ -118,6 +119,8 @@ class KeyboardDlg : public MDialog,
   // Any thread.
   void QueueTask(const DeviceRequest& request) override { m_worker->QueueTask(request); }
   bool IsTaskQueueEmpty() const { return m_worker->IsTaskQueueEmpty(); }
+  // A direct light was claimed: a sleeping worker starts its steps now.
+  void WakeWorker() { m_worker->Wake(); }
   bool IsTaskWaiting(DeviceTask task) const override { return m_worker->IsTaskWaiting(task); }
   void PostToUi(std::function<void()> work) override { platform::PostToUi(GetSafeHwnd(), std::move(work)); }
   PresenceState GetPresence() const override { return m_worker->GetPresence(); }
@@ -175,7 +178,9 @@ class KeyboardDlg : public MDialog,
   // it only remembers the scheme for the next light write).
   void SelectColourScheme(LightingModel& lighting, int scheme) override;
   // The light mode whose row the light writes send (the light page's current one).
-  void SetCurrentLightMode(int mode) override { m_worker->SetCurrentLightMode(mode); }
+  // Other programs following the state over the bus hear of it.  UI thread.
+  void SetCurrentLightMode(int mode) override;
+  int GetCurrentLightMode() const { return m_worker->CurrentLightMode(); }
   // Where the worker leaves the live colours for the light page's picture.
   LiveColourMailbox* LiveColours() override { return m_liveColours.get(); }
   Visualizer* MusicVisualizer() override { return m_visualizer.get(); }
@@ -249,7 +254,8 @@ class KeyboardDlg : public MDialog,
   // "K87 connected, Profile 2": the keyboard's state for the tray's tip.
   std::wstring TrayStateText();
   std::wstring ConnectionStateText();
-  void UpdateTrayTip() { m_tray->UpdateTip(); }
+  // The tray tip, and the bus properties that say the same.
+  void UpdateTrayTip();
   bool AcceptsCode(unsigned id, unsigned code) const;
   long RouteToPage(unsigned id, unsigned code, unsigned wParam, long lParam);
   void OnTabChange(int index);
@@ -274,6 +280,9 @@ class KeyboardDlg : public MDialog,
   std::vector<std::wstring> m_blockedWords;
 
   std::unique_ptr<DeviceWorker> m_worker;
+  // Other programs' way in over the session bus (app/bus/); null without
+  // one.  It outlives the worker's run, which asks it for direct frames.
+  std::unique_ptr<BusService> m_bus;
 
   WaitDlg* m_waitDlg = nullptr;
   std::map<unsigned, int> m_musicChoices;

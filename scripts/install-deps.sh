@@ -3,7 +3,8 @@
 #   run    building and running the program (the default)
 #   test   the test tools on top (GoogleTest, Xvfb, PulseAudio, XKB tools, a
 #          window manager and a tray for the desktop journeys, and the
-#          package checkers: lintian, desktop-file-utils, appstream)
+#          package checkers: lintian, desktop-file-utils, appstream, and the
+#          session bus clients busctl and gdbus that call the program)
 #   bench  the benchmark library and the peer it is compared against
 #   fuzz   clang with libFuzzer
 # Several groups may be named.  Idempotent: when every package is present it
@@ -24,7 +25,7 @@ run=(
 test=(
   libgtest-dev libgmock-dev
   xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick openbox trayer
-  pulseaudio sqlite3 locales python3 openssl zip unzip dbus
+  pulseaudio sqlite3 locales python3 openssl zip unzip dbus systemd libglib2.0-bin
   lintian desktop-file-utils appstream dpkg-dev fakeroot file
 )
 bench=(libbenchmark-dev libpugixml-dev python3)

@@ -72,7 +72,7 @@ RuleResult KeyAssignmentRules::CheckedFunction(int profile, int keyCode, int val
                                                const std::wstring& description) {
   if (CountAssignments(profile, AssignmentType::Function, AssignmentType::HighFunction) >=
       kMaxFunctionAssignments) {
-    return RuleResult::Refused(kFunctionLimitText, kFunctionLimitTitle);
+    return RuleResult::LimitReached(kFunctionLimitText, kFunctionLimitTitle);
   }
   const int type = value < kFirstHighFunctionCode ? AssignmentType::Function : AssignmentType::HighFunction;
   return Store(profile, keyCode, type, value, value2, value3, description);
@@ -87,7 +87,7 @@ RuleResult KeyAssignmentRules::AssignMacro(int profile, int keyCode, int macroId
 
 RuleResult KeyAssignmentRules::CheckedMacro(int profile, int keyCode, int macroId, const std::wstring& description) {
   if (CountAssignments(profile, AssignmentType::Macro, AssignmentType::Shortcut) >= kMaxMacroAssignments) {
-    return RuleResult::Refused(kMacroLimitText, kMacroLimitTitle);
+    return RuleResult::LimitReached(kMacroLimitText, kMacroLimitTitle);
   }
   Macro macro;
   if (!m_store.DbGetMacro(macroId, macro)) return RuleResult::NotFound();
@@ -101,7 +101,7 @@ RuleResult KeyAssignmentRules::AssignShortcut(int profile, int keyCode, int numb
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
   if (CountAssignments(profile, AssignmentType::Macro, AssignmentType::Shortcut) >= kMaxMacroAssignments) {
-    return Finish(transaction, RuleResult::Refused(kMacroLimitText, kMacroLimitTitle));
+    return Finish(transaction, RuleResult::LimitReached(kMacroLimitText, kMacroLimitTitle));
   }
   return Finish(transaction, Store(profile, keyCode, AssignmentType::Shortcut, number, 0, 0, description));
 }
@@ -175,7 +175,35 @@ RuleResult KeyAssignmentRules::CheckedFileItem(const KeyAssignment& item) {
 
 RuleResult KeyAssignmentRules::CheckMacroRoom(int profile) {
   if (CountAssignments(profile, AssignmentType::Macro, AssignmentType::Shortcut) >= kMaxMacroAssignments) {
-    return RuleResult::Refused(kMacroLimitText, kMacroLimitTitle);
+    return RuleResult::LimitReached(kMacroLimitText, kMacroLimitTitle);
   }
   return RuleResult::Done(profile);
+}
+
+const char* KeyAssignmentRules::TypeWord(int type) {
+  switch (type) {
+    case AssignmentType::Disabled:
+      return "disabled";
+    case AssignmentType::Function:
+    case AssignmentType::HighFunction:
+      return "function";
+    case AssignmentType::Macro:
+      return "macro";
+    case AssignmentType::Mouse:
+      return "mouse";
+    case AssignmentType::Media:
+      return "media";
+    case AssignmentType::Shortcut:
+      return "shortcut";
+    case AssignmentType::StartProgram:
+      return "program";
+    case AssignmentType::OpenAddress:
+      return "web-address";
+    case AssignmentType::TypeText:
+      return "text";
+    case AssignmentType::SwitchProfile:
+      return "profile-switch";
+    default:
+      return "other";
+  }
 }

@@ -59,6 +59,8 @@ class KeyAssignmentRules {
   // result's id is the action's id.
   RuleResult AssignSoftwareAction(int profile, int keyCode, int type, const std::wstring& desc,
                                   const std::wstring& param, const std::wstring& tip);
+  // The word scripts see for an assignment type ("function", "macro" ...).
+  static const char* TypeWord(int type);
   static bool IsSoftwareAction(int type) {
     return type >= AssignmentType::StartProgram && type <= AssignmentType::SwitchProfile;
   }

@@ -121,7 +121,7 @@ RuleResult ProfileRules::AddProfile(const std::wstring& name) {
   }
   const auto shown = ShownNames();
   if (shown.size() >= static_cast<size_t>(kMaxProfiles)) {
-    return Finish(transaction, RuleResult::Refused(kTooManyProfilesText, kTooManyProfilesTitle));
+    return Finish(transaction, RuleResult::LimitReached(kTooManyProfilesText, kTooManyProfilesTitle));
   }
   Profile profile;
   profile.name = name.empty() ? MakeUniqueName(m_naming.profileWord, shown) : name;

@@ -15,10 +15,14 @@ struct RuleResult {
   int id = 0;  // what was made or changed
   int textId = 0;
   int titleId = 0;
+  // A refusal because a count limit is reached (profiles, assignments), as
+  // opposed to a refused name or value: scripts tell the two apart.
+  bool limit = false;
 
   bool Ok() const { return outcome == RuleOutcome::Done; }
   static RuleResult Done(int id = 0) { return {RuleOutcome::Done, id, 0, 0}; }
   static RuleResult Refused(int textId, int titleId) { return {RuleOutcome::Refused, 0, textId, titleId}; }
+  static RuleResult LimitReached(int textId, int titleId) { return {RuleOutcome::Refused, 0, textId, titleId, true}; }
   static RuleResult NotFound() { return {RuleOutcome::NotFound, 0, 0, 0}; }
   static RuleResult Failed() { return {RuleOutcome::Failed, 0, 0, 0}; }
 };

@@ -109,6 +109,11 @@ const std::vector<HelpEntry>& Entries() {
        "Brings the running Kestrel's window back (also a hidden one). Exit 2 when\n"
        "it is not running."},
       {"quit", "", "quit", "Asks the running Kestrel to end. Exit 2 when it is not running."},
+      {"watch", "", "watch [--json]",
+       "Prints every change of the running Kestrel's state as it happens, one\n"
+       "line each: the keyboard coming and going, its connection, the current\n"
+       "profile, the light mode, the direct mode. Ends when Kestrel ends. Exit 2\n"
+       "when it is not running on the session bus."},
       {"store", "check", "store check",
        "Reads the whole settings database for damage: exit 0 when it is sound,\n"
        "1 with what is wrong when it is damaged. Kestrel and kestrelctl check it\n"

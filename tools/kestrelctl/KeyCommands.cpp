@@ -3,8 +3,9 @@
 
 #include "Commands.h"
 #include "Help.h"
-#include "KeyNames.h"
+#include "model/KeyNames.h"
 #include "Output.h"
+#include "ProgramBus.h"
 #include "Session.h"
 #include "device/DeviceTask.h"
 
@@ -37,34 +38,6 @@ int TypeTextId(int type) {
   }
 }
 
-const char* TypeWord(int type) {
-  switch (type) {
-    case AssignmentType::Disabled:
-      return "disabled";
-    case AssignmentType::Function:
-    case AssignmentType::HighFunction:
-      return "function";
-    case AssignmentType::Macro:
-      return "macro";
-    case AssignmentType::Mouse:
-      return "mouse";
-    case AssignmentType::Media:
-      return "media";
-    case AssignmentType::Shortcut:
-      return "shortcut";
-    case AssignmentType::StartProgram:
-      return "program";
-    case AssignmentType::OpenAddress:
-      return "web-address";
-    case AssignmentType::TypeText:
-      return "text";
-    case AssignmentType::SwitchProfile:
-      return "profile-switch";
-    default:
-      return "other";
-  }
-}
-
 }  // namespace
 
 ExitCode ShowKeyAssignments(Session& session, const Arguments& args) {
@@ -80,13 +53,13 @@ ExitCode ShowKeyAssignments(Session& session, const Arguments& args) {
     if (args.Json()) {
       list.push_back({{"key", Utf8(key)},
                       {"key_code", a.key_code},
-                      {"type", TypeWord(a.macro_type)},
+                      {"type", KeyAssignmentRules::TypeWord(a.macro_type)},
                       {"type_code", a.macro_type},
                       {"value", a.macro_value},
                       {"title", Utf8(title)},
                       {"description", Utf8(a.macro_desc)}});
     } else {
-      PrintData(key + L"\t" + Wide(TypeWord(a.macro_type)) + L"\t" + a.macro_desc);
+      PrintData(key + L"\t" + Wide(KeyAssignmentRules::TypeWord(a.macro_type)) + L"\t" + a.macro_desc);
     }
   }
   if (args.Json()) PrintJson({{"profile", profile}, {"keys", list}});
@@ -172,6 +145,38 @@ ExitCode Action(Session& session, const Arguments& args, int profile, int key) {
   return session.Report(result, "key " + args.Word(2));
 }
 
+// keys set, disable, restore and macro through the running program: the
+// same rules and texts, the program's store and its worker.
+ExitCode ThroughProgram(Session& session, ProgramBus& program, const std::string& sub, const Arguments& args) {
+  const std::string keyWord = args.Word(2);
+  const std::string value = args.Word(3);
+  static const std::map<std::string, const char*> members = {
+      {"set", "Assign"}, {"disable", "Disable"}, {"restore", "Restore"}, {"macro", "AssignMacro"}};
+  const ProgramBus::Answer answer = program.Call("org.kestrel.Keys1", members.at(sub), [&](DBusMessage* call) {
+    // Profile 0: the one the window holds as current.
+    const dbus_int32_t profile = 0;
+    const char* key = keyWord.c_str();
+    const char* function = value.c_str();
+    const dbus_int32_t macro = ParseNumber(value).value_or(0);
+    if (sub == "set") {
+      dbus_message_append_args(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &key, DBUS_TYPE_STRING, &function,
+                               DBUS_TYPE_INVALID);
+    } else if (sub == "macro") {
+      dbus_message_append_args(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &key, DBUS_TYPE_INT32, &macro,
+                               DBUS_TYPE_INVALID);
+    } else {
+      dbus_message_append_args(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &key, DBUS_TYPE_INVALID);
+    }
+  });
+  ProgramBus::Answer taken = answer;
+  if (taken.reply) return program.Took(session, taken);
+  const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
+  if (kind == "NoSuchFunction") return NotFound("function " + value);
+  if (kind == "NoSuchMacro") return NotFound("macro " + value);
+  if (kind == "NoSuchProfile") return NotFound("the current profile");
+  return ProgramBus::Refusal(answer, "key " + keyWord);
+}
+
 }  // namespace
 
 std::optional<int> SoftwareActionOfKey(Session& session, int keyCode) {
@@ -210,6 +215,10 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   std::string what = "key " + args.Word(2);
   session.Details() = {{"profile", profile}, {"key", Utf8(KeyName(session.Layout(), *key))}, {"key_code", *key}};
   if (sub == "action") return Action(session, args, profile, *key);
+  if (sub != "shortcut") {
+    ProgramBus program;
+    if (program.Reach()) return ThroughProgram(session, program, sub, args);
+  }
   if (sub == "set") {
     const KeyFunctionEntry* function = ResolveFunction(args.Word(3), text);
     if (function == nullptr) return NotFound("function " + args.Word(3));

@@ -5,7 +5,7 @@
 
 #include "Commands.h"
 #include "Help.h"
-#include "KeyNames.h"
+#include "model/KeyNames.h"
 #include "Output.h"
 #include "Session.h"
 #include "lighting/LightCapability.h"

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "Help.h"
 #include "Output.h"
+#include "ProgramBus.h"
 #include "Session.h"
 #include "StreamFile.h"
 #include "device/DeviceTask.h"
@@ -95,6 +96,15 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
     const int id = session.ProfileOf(args.Word(2));
     if (id == 0) return NotFound(ProfileWord(args.Word(2)));
     session.Details() = {{"id", id}};
+    // The running window selects it itself, as a click on its list does.
+    ProgramBus program;
+    if (program.Reach()) {
+      ProgramBus::Answer answer = program.Call("org.kestrel.Profiles1", "Select", [id](DBusMessage* call) {
+        const dbus_int32_t profile = id;
+        dbus_message_append_args(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_INVALID);
+      });
+      return answer.reply ? program.Took(session, answer) : ProgramBus::Refusal(answer, ProfileWord(args.Word(2)));
+    }
     const RuleResult result = rules.SelectProfile(id);
     if (result.Ok()) QueueKeyWrite(session);
     return session.Report(result, ProfileWord(args.Word(2)));

@@ -1,8 +1,11 @@
 // action, show, quit, and telling a running program that the store changed:
 // the requests go over the program's instance channel.
+#include <cstdio>
+
 #include "Commands.h"
-#include "KeyNames.h"
+#include "model/KeyNames.h"
 #include "Output.h"
+#include "ProgramBus.h"
 #include "Session.h"
 #include "app/AppContext.h"
 #include "platform/InstanceLock.h"
@@ -77,4 +80,29 @@ ExitCode RunShow(Session& session, const Arguments& args) {
 void TellProgramStoreChanged() {
   if (!IsProgramRunning()) return;
   SendToProgram(platform::InstanceRequest{platform::InstanceRequest::Kind::Reload, 0, 0});
+}
+
+ExitCode RunWatch(Session& session, const Arguments& args) {
+  (void)session;
+  ExitCode code = ExitCode::Done;
+  if (!CheckUsage(args, 1, 1, {}, code)) return code;
+  ProgramBus program;
+  if (!program.Reach()) {
+    PrintMessage("Kestrel is not running (or not on the session bus)");
+    return ExitCode::NotFound;
+  }
+  program.Follow([&args](const ProgramBus::Change& change) {
+    if (args.Json()) {
+      PrintJson({{"interface", change.interface}, {"changed", change.values}});
+    } else {
+      // "Connected=false DeviceName=": the interface's short name first.
+      std::string line = change.interface.substr(change.interface.rfind('.') + 1);
+      for (const auto& [name, value] : change.values.items()) {
+        line += " " + name + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
+      }
+      PrintData(Wide(line));
+    }
+    std::fflush(stdout);
+  });
+  return ExitCode::Done;
 }

@@ -243,7 +243,16 @@ void Session::NoteSent(const WriteResult& result) {
 ExitCode Session::ReportDelivery() {
   Flush();
   ExitCode code = ExitCode::Done;
-  if (m_failedTasks > 0 && m_delivered.failed == 0) {
+  if (m_byProgram && m_delivery == Delivery::None) {
+    if (m_programConnected) {
+      PrintMessage("stored; the running Kestrel sends it to the keyboard");
+      m_delivery = Delivery::Sent;
+    } else {
+      PrintMessage("stored, not sent: the keyboard is not connected");
+      PrintMessage("the running Kestrel sends it once the keyboard is connected");
+      m_delivery = Delivery::NotConnected;
+    }
+  } else if (m_failedTasks > 0 && m_delivered.failed == 0) {
     // Only macros the keyboard cannot take were left out; sending again
     // would not help.
     PrintMessage(std::string("not sent: ") + std::to_string(m_delivered.refused) +

@@ -93,6 +93,13 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   // the delivery line then says only that it was sent.
   void MarkSendOnly() { m_sendOnly = true; }
   bool SendOnly() const { return m_sendOnly; }
+  // The running program took the change over the bus and sends it itself;
+  // `connected`: whether it has the keyboard now.
+  void NoteChangedByProgram(bool connected) {
+    m_byProgram = true;
+    m_programConnected = connected;
+  }
+  bool ChangedByProgram() const { return m_byProgram; }
   // A write the command made itself instead of queueing a task; reported
   // with the queued ones.
   void NoteSent(const WriteResult& result);
@@ -149,6 +156,8 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   std::deque<DeviceRequest> m_tasks;
   int m_sentTasks = 0;
   bool m_sendOnly = false;
+  bool m_byProgram = false;
+  bool m_programConnected = false;
   int m_heldTasks = 0;
   int m_failedTasks = 0;
   WriteResult m_delivered;

@@ -21,7 +21,7 @@ const std::map<std::string, Runner>& Groups() {
       {"devices", RunDevices}, {"apply", RunApply},   {"reset", RunReset},   {"profiles", RunProfiles},
       {"profile", RunProfileFile}, {"keys", RunKeys}, {"macros", RunMacros}, {"light", RunLight},
       {"action", RunAction},   {"show", RunShow},     {"quit", RunQuit},
-      {"store", RunStore},
+      {"store", RunStore},      {"watch", RunWatch},
   };
   return groups;
 }
@@ -71,9 +71,11 @@ int Main(int argc, char** argv) {
   // success.
   const ExitCode delivery = session.ReportDelivery();
   // Listings and requests to the program change nothing it shows.
-  static const std::set<std::string> readOnly = {"devices", "apply", "action", "show", "quit", "store"};
+  static const std::set<std::string> readOnly = {"devices", "apply", "action", "show", "quit", "store", "watch"};
   const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export";
-  if (code == ExitCode::Done && !readOnly.count(group) && !listing) TellProgramStoreChanged();
+  if (code == ExitCode::Done && !readOnly.count(group) && !listing && !session.ChangedByProgram()) {
+    TellProgramStoreChanged();
+  }
   const ExitCode result = code == ExitCode::Done ? delivery : code;
   if (resultObject) PrintJson(ResultObject(command, result, &session));
   return ToInt(result);

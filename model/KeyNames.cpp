@@ -1,14 +1,18 @@
-#include "KeyNames.h"
+#include "model/KeyNames.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 
-#include "Arguments.h"
-#include "Output.h"
 #include "model/KeyCodes.h"
 #include "model/KeyboardLayout.h"
+#include "platform/TextConvert.h"
 
 namespace {
+
+std::wstring Wide(const std::string& text) { return platform::FromUtf8(text); }
 
 // Lower case without blanks, so "capslock" finds "Caps Lock".
 std::wstring Lower(const std::wstring& text) {
@@ -50,7 +54,13 @@ std::string CodeText(int code) {
 
 std::optional<int> ParseKeyCode(const std::string& word) {
   if (word.size() < 3 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) return std::nullopt;
-  return ParseNumber(word);
+  const char* begin = word.c_str() + 2;
+  if (*begin == '+' || *begin == '-' || *begin == ' ') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(begin, &end, 16);
+  if (errno != 0 || end == begin || *end != '\0' || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
 }
 
 const std::vector<KeypadName>& KeypadNames() {

@@ -1,5 +1,6 @@
 #pragma once
-// Keys and functions as the command line names them.
+// Keys and functions as scripts name them: kestrelctl's words, which the
+// session bus interface takes too.
 #include <functional>
 #include <optional>
 #include <string>

@@ -1,0 +1,631 @@
+#include "app/bus/BusCalls.h"
+
+#include <cwctype>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/AppContext.h"
+#include "app/KeyboardDlg.h"
+#include "app/Language.h"
+#include "app/TextIds.h"
+#include "app/bus/BusInterfaces.h"
+#include "app/pages/HomePage.h"
+#include "app/pages/LightPage.h"
+#include "app/pages/MacroPage.h"
+#include "device/DeviceTask.h"
+#include "lighting/LightCapability.h"
+#include "lighting/LightDirection.h"
+#include "lighting/LightingHost.h"
+#include "lighting/LightingModel.h"
+#include "macros/MacroRules.h"
+#include "model/KeyNames.h"
+#include "model/NameRules.h"
+#include "platform/TextConvert.h"
+#include "store/ExchangeFile.h"
+#include "store/KeyAssignmentRules.h"
+#include "store/MacroFile.h"
+#include "store/ProfileFile.h"
+#include "store/SettingsStore.h"
+
+namespace bus {
+
+namespace {
+
+// The text of a disabled key's tip, as the custom key page stores it.
+constexpr int kDisabledText = 202;
+// The lighting rows are kept under the first profile whatever profile is
+// current (as the lighting model keeps them).
+constexpr int kLightProfile = 1;
+
+std::string ConnectionModeWord(int mode) {
+  switch (mode) {
+    case 0:
+      return "cable";
+    case 1:
+      return "wireless-1";
+    case 2:
+      return "wireless-2";
+    default:
+      return "";
+  }
+}
+
+DBusMessage* EmptyReply(DBusMessage* call) { return dbus_message_new_method_return(call); }
+
+// Reads the call's arguments, whose types the bus thread has checked.
+template <typename... Args>
+bool ReadArgs(DBusMessage* call, Args... args) {
+  DBusError error;
+  dbus_error_init(&error);
+  const bool read = dbus_message_get_args(call, &error, args..., DBUS_TYPE_INVALID);
+  dbus_error_free(&error);
+  return read;
+}
+
+// The light page's mode names: a text id of the language, or the name.
+std::wstring ModeName(const LightModeEntry& entry) {
+  const std::string name = platform::ToUtf8(entry.name);
+  if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+    const std::wstring text = GetLanguageString(kLanguageSection, std::stoi(name));
+    if (!text.empty()) return text;
+  }
+  return entry.name;
+}
+
+// What a bus call's lighting change needs of the window: its task queue.
+// The pictures are the light page's, which reloads from the store after.
+class WindowLightingHost final : public LightingHost {
+ public:
+  explicit WindowLightingHost(KeyboardDlg& window) : m_window(window) {}
+  void QueueTask(const DeviceRequest& request) override { m_window.QueueTask(request); }
+  bool IsLightWriteWaiting() const override { return m_window.IsTaskWaiting(DeviceTask::WriteLighting); }
+  void ShowWaitDialog() override {}
+  std::vector<KeyColour> PictureColours() const override { return {}; }
+  void SetPictureColours(const std::vector<KeyColour>&) override {}
+
+ private:
+  KeyboardDlg& m_window;
+};
+
+// A number of a{sv} as any integer type a client sends it; nothing for
+// another type.
+std::optional<int> VariantNumber(DBusMessageIter* variant) {
+  switch (dbus_message_iter_get_arg_type(variant)) {
+    case DBUS_TYPE_BYTE: {
+      unsigned char value = 0;
+      dbus_message_iter_get_basic(variant, &value);
+      return value;
+    }
+    case DBUS_TYPE_INT16:
+    case DBUS_TYPE_UINT16: {
+      dbus_uint16_t value = 0;
+      dbus_message_iter_get_basic(variant, &value);
+      return dbus_message_iter_get_arg_type(variant) == DBUS_TYPE_INT16 ? static_cast<int16_t>(value) : value;
+    }
+    case DBUS_TYPE_INT32:
+    case DBUS_TYPE_UINT32: {
+      dbus_uint32_t value = 0;
+      dbus_message_iter_get_basic(variant, &value);
+      if (dbus_message_iter_get_arg_type(variant) == DBUS_TYPE_UINT32 && value > 0x7FFFFFFFu) return -1;
+      return static_cast<int>(value);
+    }
+    case DBUS_TYPE_INT64:
+    case DBUS_TYPE_UINT64: {
+      dbus_uint64_t value = 0;
+      dbus_message_iter_get_basic(variant, &value);
+      return value > 0x7FFFFFFFu ? -1 : static_cast<int>(value);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::string> VariantText(DBusMessageIter* variant) {
+  if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_STRING) return std::nullopt;
+  const char* text = nullptr;
+  dbus_message_iter_get_basic(variant, &text);
+  return std::string(text);
+}
+
+// Why the program will not read (`reading`) or write the file a caller
+// names; empty when it may.  Only absolute paths (the program's working
+// folder means nothing to the caller) of regular files: a pipe or a device
+// would hang or feed the program without end.
+std::string FileRefusal(const std::string& path, bool reading, std::uintmax_t largest = kMaxMacroFileBytes) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  if (!file.is_absolute()) return path + ": the path must be absolute";
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (reading) {
+    if (!fs::exists(status)) return path + ": no such file";
+    if (!fs::is_regular_file(status)) return path + ": not a regular file";
+    if (FileLargerThan(platform::FromUtf8(path), largest)) return path + ": the file is too large";
+    return {};
+  }
+  if (fs::exists(status) && !fs::is_regular_file(status)) return path + ": not a regular file";
+  if (!fs::is_directory(file.parent_path(), error)) return path + ": its folder does not exist";
+  return {};
+}
+
+}  // namespace
+
+DBusMessage* ErrorReply(DBusMessage* call, const char* name, const std::string& text) {
+  return dbus_message_new_error(call, name, text.c_str());
+}
+
+PublishedState BusCalls::CurrentState() {
+  PublishedState state;
+  const PresenceState presence = m_window.GetPresence();
+  const DeviceStatus status = m_window.Home().GetStatus();
+  state.connected = status == DeviceStatus::Present;
+  state.accessible = status != DeviceStatus::PresentNotAccessible;
+  state.connectionMode = state.connected ? ConnectionModeWord(presence.connectionMode) : std::string();
+  state.deviceName = state.connected ? platform::ToUtf8(m_window.Home().ConnectedName()) : std::string();
+  state.currentProfile = m_window.Store().DbGetCurrentProfile();
+  // The window's mode: the light page names it before it stores it.
+  state.lightMode = m_window.GetCurrentLightMode();
+  if (state.lightMode == 0) state.lightMode = m_window.Store().DbGetCurrentLightMode(kLightProfile);
+  return state;
+}
+
+std::wstring BusCalls::Text(int id) const { return GetLanguageString(kLanguageSection, id); }
+
+int BusCalls::ProfileOrCurrent(int profile) {
+  if (profile == 0) return m_window.Store().DbGetCurrentProfile();
+  std::wstring name;
+  return profile > 0 && m_window.Store().DbGetProfileName(profile, name) ? profile : 0;
+}
+
+DBusMessage* BusCalls::RuleError(DBusMessage* call, const RuleResult& result, const std::string& what) {
+  switch (result.outcome) {
+    case RuleOutcome::Done:
+      return EmptyReply(call);
+    case RuleOutcome::NotFound:
+      return ErrorReply(call, error::kNoSuchProfile, what + " does not exist");
+    case RuleOutcome::Failed:
+      return ErrorReply(call, error::kStoreRefused,
+                        "the settings database could not store the change; nothing changed");
+    case RuleOutcome::Refused:
+      break;
+  }
+  // The message box's title and text, as the window shows them.
+  std::string text = result.textId != 0 ? platform::ToUtf8(Text(result.textId)) : std::string();
+  const std::string title = result.titleId != 0 ? platform::ToUtf8(Text(result.titleId)) : std::string();
+  if (text.empty()) text = what + ": refused";
+  else if (!title.empty()) text = title + ": " + text;
+  return ErrorReply(call, result.limit ? error::kLimitReached : error::kRefused, text);
+}
+
+DBusMessage* BusCalls::Run(DBusMessage* call) {
+  const std::string interface = InterfaceOf(call);
+  const std::string member = dbus_message_get_member(call);
+  if (interface == kProfiles) return Profiles(call, member);
+  if (interface == kKeys) return Keys(call, member);
+  if (interface == kLighting) return Lighting(call, member);
+  if (interface == kMacros) return Macros(call, member);
+  return ErrorReply(call, error::kUnknownMethod, "no method " + interface + "." + member);
+}
+
+DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
+  ProfileRules rules = m_window.Profiles();
+  if (member == "List") {
+    const std::vector<Profile> profiles = rules.LoadProfiles();
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    DBusMessageIter list;
+    dbus_message_iter_init_append(reply, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(is)", &list);
+    for (const Profile& profile : profiles) {
+      DBusMessageIter entry;
+      const dbus_int32_t id = profile.profile;
+      const std::string name = platform::ToUtf8(rules.DisplayName(profile));
+      const char* text = name.c_str();
+      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &entry);
+      dbus_message_iter_append_basic(&entry, DBUS_TYPE_INT32, &id);
+      dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &text);
+      dbus_message_iter_close_container(&list, &entry);
+    }
+    dbus_message_iter_close_container(&args, &list);
+    return reply;
+  }
+  if (member == "Add") {
+    const char* name = nullptr;
+    if (!ReadArgs(call, DBUS_TYPE_STRING, &name)) return nullptr;
+    const RuleResult result = rules.AddProfile(platform::FromUtf8(name));
+    if (!result.Ok()) return RuleError(call, result, "the new profile");
+    m_window.LoadProfileList();
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    const dbus_int32_t id = result.id;
+    dbus_message_append_args(reply, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID);
+    return reply;
+  }
+  if (member == "Import") {
+    const char* path = nullptr;
+    if (!ReadArgs(call, DBUS_TYPE_STRING, &path)) return nullptr;
+    if (const std::string refusal = FileRefusal(path, true, kMaxProfileFileBytes); !refusal.empty()) {
+      return ErrorReply(call, error::kInvalidArgs, refusal);
+    }
+    // Named as the custom key page names an imported profile and its macros.
+    MacroRules macros(m_window.Store(), MacroNaming{LanguageId.load(), Text(TextId::MacroWord)}, DefaultBlockedWords());
+    ImportNaming naming;
+    naming.profileName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
+    naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
+    const ProfileImport imported = ImportProfile(m_window.Store(), platform::FromUtf8(path), naming);
+    if (imported.limit != ImportLimit::None) {
+      return ErrorReply(call, error::kLimitReached, platform::ToUtf8(Text(ImportLimitText(imported.limit, true))));
+    }
+    if (!imported.imported) {
+      return ErrorReply(call, error::kRefused,
+                        std::string(path) + " is not a profile file, or the store could not take it; nothing was added");
+    }
+    // The new profile is the current one: it is shown and sent.
+    m_window.Macros().LoadFromStore();
+    m_window.LoadProfileList();
+    m_window.QueueTask(DeviceTask::WriteKeyAssignments);
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    const dbus_int32_t id = imported.profile;
+    dbus_message_append_args(reply, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID);
+    return reply;
+  }
+  dbus_int32_t profile = 0;
+  const char* name = nullptr;
+  const bool read = member == "Rename" || member == "Export"
+                        ? ReadArgs(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &name)
+                        : ReadArgs(call, DBUS_TYPE_INT32, &profile);
+  if (!read) return nullptr;
+  if (member == "Export") {
+    std::wstring stored;
+    if (profile <= 0 || !m_window.Store().DbGetProfileName(profile, stored)) {
+      return ErrorReply(call, error::kNoSuchProfile, "profile " + std::to_string(profile) + " does not exist");
+    }
+    if (const std::string refusal = FileRefusal(name, false); !refusal.empty()) {
+      return ErrorReply(call, error::kInvalidArgs, refusal);
+    }
+    Profile shown;
+    shown.profile = profile;
+    shown.name = stored;
+    const ExportResult result = ExportProfile(m_window.Store(), platform::FromUtf8(name), profile, rules.DisplayName(shown));
+    if (result != ExportResult::Saved) {
+      return ErrorReply(call, error::kStoreRefused,
+                        result == ExportResult::SaveFailed ? std::string("cannot write ") + name
+                                                           : "the profile's settings cannot be read");
+    }
+    return EmptyReply(call);
+  }
+  const std::string what = "profile " + std::to_string(profile);
+  const int before = m_window.Store().DbGetCurrentProfile();
+  RuleResult result;
+  if (member == "Select") {
+    result = rules.SelectProfile(profile);
+  } else if (member == "Rename") {
+    result = rules.RenameProfile(profile, platform::FromUtf8(name));
+  } else if (member == "Delete") {
+    result = rules.DeleteProfile(profile);
+    if (result.outcome == RuleOutcome::Refused && result.textId == 0) {
+      return ErrorReply(call, error::kRefused, "the only profile cannot be deleted");
+    }
+  } else {
+    return ErrorReply(call, error::kUnknownMethod, "no method " + member);
+  }
+  if (!result.Ok()) return RuleError(call, result, what);
+  m_window.LoadProfileList();
+  // Choosing the shown profile again sends it again, as a click on it does.
+  if (member == "Select" || m_window.Store().DbGetCurrentProfile() != before) {
+    m_window.QueueTask(DeviceTask::WriteKeyAssignments);
+  }
+  return EmptyReply(call);
+}
+
+DBusMessage* BusCalls::Keys(DBusMessage* call, const std::string& member) {
+  dbus_int32_t asked = 0;
+  const char* keyWord = nullptr;
+  const char* functionWord = nullptr;
+  dbus_int32_t macroId = 0;
+  bool read = false;
+  if (member == "List") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &asked);
+  } else if (member == "Assign") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord, DBUS_TYPE_STRING, &functionWord);
+  } else if (member == "AssignMacro") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord, DBUS_TYPE_INT32, &macroId);
+  } else {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord);
+  }
+  if (!read) return nullptr;
+  const int profile = ProfileOrCurrent(asked);
+  if (profile == 0) return ErrorReply(call, error::kNoSuchProfile, "profile " + std::to_string(asked) + " does not exist");
+  SettingsStore& store = m_window.Store();
+  const KeyboardLayout& layout = m_window.Layout();
+
+  if (member == "List") {
+    std::vector<KeyAssignment> assignments;
+    store.DbListKeyAssignments(profile, 0, assignments);
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    DBusMessageIter list;
+    dbus_message_iter_init_append(reply, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(sss)", &list);
+    for (const KeyAssignment& assignment : assignments) {
+      const std::string key = platform::ToUtf8(KeyName(layout, assignment.key_code));
+      const std::string description = platform::ToUtf8(assignment.macro_desc);
+      const char* texts[] = {key.c_str(), KeyAssignmentRules::TypeWord(assignment.macro_type), description.c_str()};
+      DBusMessageIter entry;
+      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &entry);
+      for (const char*& text : texts) dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &text);
+      dbus_message_iter_close_container(&list, &entry);
+    }
+    dbus_message_iter_close_container(&args, &list);
+    return reply;
+  }
+
+  const auto key = ResolveKey(layout, keyWord);
+  if (!key) return ErrorReply(call, error::kNoSuchKey, std::string("the keyboard has no key named ") + keyWord);
+  const TextLookup text = [this](int id) { return Text(id); };
+  KeyAssignmentRules rules(store);
+  RuleResult result;
+  if (member == "Assign") {
+    const KeyFunctionEntry* function = ResolveFunction(functionWord, text);
+    if (function == nullptr) {
+      return ErrorReply(call, error::kNoSuchFunction, std::string("there is no function named ") + functionWord);
+    }
+    result = rules.AssignFunction(profile, *key, function->code, 0, 0, FunctionDescription(*function, text));
+  } else if (member == "AssignMacro") {
+    Macro macro;
+    if (macroId <= 0 || !store.DbGetMacro(macroId, macro)) {
+      return ErrorReply(call, error::kNoSuchMacro, "macro " + std::to_string(macroId) + " does not exist");
+    }
+    result = rules.AssignMacro(profile, *key, macroId,
+                               MacroDisplayName(macro.name, LanguageId.load(), Text(TextId::MacroWord)));
+  } else if (member == "Disable") {
+    result = rules.DisableKey(profile, *key, Text(kDisabledText));
+  } else if (member == "Restore") {
+    result = rules.RestoreKey(profile, *key);
+  } else {
+    return ErrorReply(call, error::kUnknownMethod, "no method " + member);
+  }
+  if (!result.Ok()) return RuleError(call, result, std::string("key ") + keyWord);
+  m_window.ShowAssignments(m_window.GetCurrentProfile());
+  // Only the profile the keyboard holds is written, and only the key that
+  // changed where the keyboard takes one key at a time.
+  if (profile == store.DbGetCurrentProfile()) {
+    m_window.MarkKeyChanged(*key);
+    m_window.QueueTask(DeviceTask::WriteKeyAssignments);
+  }
+  return EmptyReply(call);
+}
+
+DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
+  const DeviceFeatures& features = m_window.Features();
+  if (member == "Modes") {
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    DBusMessageIter list;
+    dbus_message_iter_init_append(reply, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(is)", &list);
+    for (const LightModeEntry& entry : features.light_modes) {
+      const dbus_int32_t id = entry.mode;
+      const std::string name = platform::ToUtf8(ModeName(entry));
+      const char* text = name.c_str();
+      DBusMessageIter item;
+      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &item);
+      dbus_message_iter_append_basic(&item, DBUS_TYPE_INT32, &id);
+      dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &text);
+      dbus_message_iter_close_container(&list, &item);
+    }
+    dbus_message_iter_close_container(&args, &list);
+    return reply;
+  }
+  if (member != "SetMode") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
+
+  // SetMode(name, options): the mode by its name (as Modes lists it, any
+  // case) or its number, then every option is checked before anything is
+  // stored.
+  DBusMessageIter args;
+  dbus_message_iter_init(call, &args);
+  const char* word = nullptr;
+  dbus_message_iter_get_basic(&args, &word);
+  const LightModeEntry* mode = nullptr;
+  const std::wstring wanted = platform::FromUtf8(word);
+  auto lower = [](std::wstring text) {
+    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return text;
+  };
+  for (const LightModeEntry& entry : features.light_modes) {
+    if (lower(ModeName(entry)) == lower(wanted) || std::to_string(entry.mode) == word) mode = &entry;
+  }
+  if (mode == nullptr) return ErrorReply(call, error::kNoSuchMode, std::string("there is no light mode named ") + word);
+  const int caps = mode->attribute;
+  const std::string modeName = platform::ToUtf8(ModeName(*mode));
+  std::vector<std::pair<LightParameter, int>> changes;
+  dbus_message_iter_next(&args);
+  DBusMessageIter dict;
+  dbus_message_iter_recurse(&args, &dict);
+  for (; dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&dict)) {
+    DBusMessageIter entry;
+    DBusMessageIter variant;
+    const char* key = nullptr;
+    dbus_message_iter_recurse(&dict, &entry);
+    dbus_message_iter_get_basic(&entry, &key);
+    dbus_message_iter_next(&entry);
+    dbus_message_iter_recurse(&entry, &variant);
+    const std::string option = key;
+    auto refuse = [&](const std::string& why) {
+      return ErrorReply(call, error::kInvalidArgs, "light mode " + modeName + ": " + option + " " + why);
+    };
+    auto ranged = [&](int capability, int maximum, LightParameter field) -> DBusMessage* {
+      if (!(caps & capability)) return refuse("is not one of its settings");
+      const std::optional<int> value = VariantNumber(&variant);
+      if (!value || *value < 0 || *value > maximum) return refuse("is a number from 0 to " + std::to_string(maximum));
+      changes.emplace_back(field, *value);
+      return nullptr;
+    };
+    DBusMessage* refused = nullptr;
+    if (option == "brightness") {
+      refused = ranged(LightCapability::Brightness, features.brightness_max, LightParameter::Brightness);
+    } else if (option == "speed") {
+      refused = ranged(LightCapability::Speed, features.speed_max, LightParameter::Speed);
+    } else if (option == "preset") {
+      refused = ranged(LightCapability::PresetColour, 7, LightParameter::ColourIndex);
+    } else if (option == "colourful" || option == "colorful") {
+      if (!(caps & LightCapability::ColourfulSwitch)) return refuse("is not one of its settings");
+      if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_BOOLEAN) return refuse("is true or false");
+      dbus_bool_t on = FALSE;
+      dbus_message_iter_get_basic(&variant, &on);
+      changes.emplace_back(LightParameter::Colourful, on ? 1 : 0);
+    } else if (option == "colour" || option == "color") {
+      if (!(caps & LightCapability::ColourRgb)) return refuse("is not one of its settings");
+      std::optional<std::string> text = VariantText(&variant);
+      if (text && !text->empty() && (*text)[0] == '#') text->erase(0, 1);
+      if (!text || text->size() != 6 || text->find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return refuse("is RRGGBB, six hexadecimal digits");
+      }
+      const int rgb = static_cast<int>(std::stoul(*text, nullptr, 16));
+      // Stored with red in the low byte.
+      changes.emplace_back(LightParameter::ColourValue, ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    } else if (option == "direction") {
+      const std::optional<std::string> text = VariantText(&variant);
+      const std::optional<LightDirection> direction = text ? DirectionOfWord(*text) : std::nullopt;
+      const std::optional<int> value =
+          direction ? DirectionValue(caps, m_window.GetDeviceType(), *direction) : std::nullopt;
+      if (!value) return refuse("is not a direction this mode takes");
+      changes.emplace_back(LightParameter::Direction, *value);
+    } else {
+      return ErrorReply(call, error::kInvalidArgs,
+                        "unknown option " + option + " (brightness, speed, direction, colour, preset, colourful)");
+    }
+    if (refused) return refused;
+  }
+  const PresenceState presence = m_window.GetPresence();
+  // The light the computer makes needs the cable, as the light page says.
+  if ((caps & LightCapability::HostDriven) && presence.deviceFound && presence.connectionMode > 0) {
+    return ErrorReply(call, error::kNotConnected, "light mode " + modeName + " needs the cable");
+  }
+
+  WindowLightingHost host(m_window);
+  LightingModel lighting(m_window.Store(), host);
+  lighting.EnsureLightRows(features, m_window.GetDeviceType());
+  const int before = lighting.CurrentMode();
+  // The worker's light writes send the row of the window's current mode.
+  m_window.SetCurrentLightMode(mode->mode);
+  if (!lighting.SelectLightMode(mode->mode)) {
+    m_window.SetCurrentLightMode(before);
+    return ErrorReply(call, error::kStoreRefused, "the settings database could not store the change; nothing changed");
+  }
+  for (const auto& [field, value] : changes) lighting.UpdateLightParameter(field, value, true, false);
+  // The mode's write selects it; the parameters go in a write of their own
+  // after it, as when they are changed on the page.
+  if (!changes.empty() && !(caps & LightCapability::HostDriven)) {
+    m_window.QueueTask(DeviceTask::WriteLighting);
+  }
+  m_window.Light().LoadFromStore();
+  m_window.ShowLiveLight(caps);
+  return EmptyReply(call);
+}
+
+DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
+  SettingsStore& store = m_window.Store();
+  MacroRules rules(store, MacroNaming{LanguageId.load(), Text(TextId::MacroWord)}, DefaultBlockedWords());
+  if (member == "List") {
+    const std::vector<Macro> macros = rules.LoadMacros();
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    DBusMessageIter list;
+    dbus_message_iter_init_append(reply, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(is)", &list);
+    for (const Macro& macro : macros) {
+      const dbus_int32_t id = macro.macro_id;
+      const std::string name = platform::ToUtf8(rules.DisplayName(macro));
+      const char* text = name.c_str();
+      DBusMessageIter item;
+      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &item);
+      dbus_message_iter_append_basic(&item, DBUS_TYPE_INT32, &id);
+      dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &text);
+      dbus_message_iter_close_container(&list, &item);
+    }
+    dbus_message_iter_close_container(&args, &list);
+    return reply;
+  }
+  if (member == "Import") {
+    const char* path = nullptr;
+    if (!ReadArgs(call, DBUS_TYPE_STRING, &path)) return nullptr;
+    if (const std::string refusal = FileRefusal(path, true); !refusal.empty()) {
+      return ErrorReply(call, error::kInvalidArgs, refusal);
+    }
+    // Named as the macro page names an imported macro.
+    ImportNaming naming;
+    naming.macroName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
+    const MacroImport result = ImportMacro(store, platform::FromUtf8(path), naming);
+    if (result.limit != ImportLimit::None) {
+      return ErrorReply(call, error::kLimitReached, platform::ToUtf8(Text(ImportLimitText(result.limit, false))));
+    }
+    if (!result.imported) {
+      return ErrorReply(call, error::kRefused,
+                        std::string(path) + " is not a macro file, or the store could not take it; nothing was added");
+    }
+    m_window.Macros().LoadFromStore();
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    const dbus_int32_t id = result.macro_id;
+    dbus_message_append_args(reply, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID);
+    return reply;
+  }
+  dbus_int32_t id = 0;
+  const char* path = nullptr;
+  const bool read = member == "Export" ? ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &path)
+                                       : ReadArgs(call, DBUS_TYPE_INT32, &id);
+  if (!read) return nullptr;
+  Macro macro;
+  if (id <= 0 || !store.DbGetMacro(id, macro)) {
+    return ErrorReply(call, error::kNoSuchMacro, "macro " + std::to_string(id) + " does not exist");
+  }
+  if (member == "Get") {
+    std::vector<MacroEvent> events;
+    store.DbListMacroEvents(id, events);
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    DBusMessageIter list;
+    dbus_message_iter_init_append(reply, &args);
+    const std::string name = platform::ToUtf8(rules.DisplayName(macro));
+    const char* text = name.c_str();
+    const dbus_int32_t times = macro.play_times;
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &text);
+    dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &times);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(iiis)", &list);
+    for (const MacroEvent& event : events) {
+      const dbus_int32_t numbers[] = {event.type, event.value, event.delay_time};
+      const std::string description = platform::ToUtf8(event.desc);
+      const char* words = description.c_str();
+      DBusMessageIter item;
+      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &item);
+      for (const dbus_int32_t& number : numbers) dbus_message_iter_append_basic(&item, DBUS_TYPE_INT32, &number);
+      dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &words);
+      dbus_message_iter_close_container(&list, &item);
+    }
+    dbus_message_iter_close_container(&args, &list);
+    return reply;
+  }
+  if (member == "Export") {
+    if (const std::string refusal = FileRefusal(path, false); !refusal.empty()) {
+      return ErrorReply(call, error::kInvalidArgs, refusal);
+    }
+    const ExportResult result = ExportMacro(store, platform::FromUtf8(path), id);
+    if (result != ExportResult::Saved) {
+      return ErrorReply(call, error::kStoreRefused,
+                        result == ExportResult::SaveFailed ? std::string("cannot write ") + path
+                                                           : "the macro's events cannot be read");
+    }
+    return EmptyReply(call);
+  }
+  if (member != "Delete") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
+  const RuleResult result = rules.DeleteMacro(id);
+  if (!result.Ok()) return RuleError(call, result, "macro " + std::to_string(id));
+  m_window.Macros().LoadFromStore();
+  m_window.ShowAssignments(m_window.GetCurrentProfile());
+  // Keys that played it play nothing now; the keyboard learns it.
+  m_window.QueueTask(DeviceTask::WriteKeyAssignments);
+  return EmptyReply(call);
+}
+
+}  // namespace bus

@@ -1,0 +1,58 @@
+#pragma once
+// The bus methods' work, on the UI thread: each call goes through the
+// rules the window uses (ProfileRules, KeyAssignmentRules), is stored, is
+// shown in the window at once and is queued to the worker exactly as a
+// change made in the window (a key change marks only that key as changed).
+// Nothing a method refuses is stored in part: the rules run each change
+// in one transaction.
+#include <dbus/dbus.h>
+
+#include <string>
+
+#include "store/RuleResult.h"
+
+class KeyboardDlg;
+
+namespace bus {
+
+// What the properties say; published by the UI thread, read by the bus
+// thread.
+struct PublishedState {
+  bool connected = false;
+  std::string connectionMode;
+  std::string deviceName;
+  bool accessible = true;
+  int currentProfile = 0;
+  int lightMode = 0;
+  bool directClaimed = false;
+
+  bool operator==(const PublishedState&) const = default;
+};
+
+// A reply with the error `name` and the human text `text`.
+DBusMessage* ErrorReply(DBusMessage* call, const char* name, const std::string& text);
+
+class BusCalls {
+ public:
+  explicit BusCalls(KeyboardDlg& window) : m_window(window) {}
+
+  // The reply to `call` (whose arguments have the method's types); a
+  // method return or an error.  UI thread.
+  DBusMessage* Run(DBusMessage* call);
+  PublishedState CurrentState();
+
+ private:
+  DBusMessage* Profiles(DBusMessage* call, const std::string& member);
+  DBusMessage* Keys(DBusMessage* call, const std::string& member);
+  DBusMessage* Lighting(DBusMessage* call, const std::string& member);
+  DBusMessage* Macros(DBusMessage* call, const std::string& member);
+  // Empty `profile` (0): the current one.  0 when it does not exist.
+  int ProfileOrCurrent(int profile);
+  std::wstring Text(int id) const;
+  // The reply to a rule's refusal, failure or unknown target.
+  DBusMessage* RuleError(DBusMessage* call, const RuleResult& result, const std::string& what);
+
+  KeyboardDlg& m_window;
+};
+
+}  // namespace bus

@@ -1,0 +1,490 @@
+// Other programs drive the running window over a session bus of the
+// journey's own: the desktop's command-line clients (busctl, gdbus) call
+// the program, and what they change reaches the store, the window and the
+// keyboard; what they get wrong is refused with a named error and changes
+// nothing.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "AcceptanceTest.h"
+
+using namespace screen_map;
+
+namespace {
+
+constexpr const char* kSlotOfA = "56";
+const nlohmann::json kF7OnA = nlohmann::json::array({0x40, 0x20});
+constexpr uint8_t kKeyMapCommand = 0x8D;
+constexpr uint8_t kMacroCommand = 0x8E;
+
+bool AHoldsF7(const nlohmann::json& state) {
+  return state.contains("key_map") && state["key_map"].contains(kSlotOfA) && state["key_map"][kSlotOfA] == kF7OnA;
+}
+
+int CountOutput(const std::vector<TraceLine>& trace, uint8_t command) {
+  int count = 0;
+  for (const TraceLine& line : trace) {
+    if (line.bytes.size() > 1 && line.bytes[1] == command) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+class BusJourney : public AcceptanceTest {
+ protected:
+  void SetUp() override {
+    AcceptanceTest::SetUp();
+    if (IsSkipped()) return;
+    // A bus daemon of the journey's own, which it ends itself.
+    FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+    ASSERT_NE(daemon, nullptr);
+    char address[512] = {};
+    char pid[32] = {};
+    const bool read = std::fgets(address, sizeof address, daemon) && std::fgets(pid, sizeof pid, daemon);
+    pclose(daemon);
+    ASSERT_TRUE(read) << "dbus-daemon did not start";
+    m_busAddress = address;
+    m_busAddress.erase(m_busAddress.find_last_not_of("\r\n") + 1);
+    m_busPid = std::atoi(pid);
+    m_extraEnvironment["DBUS_SESSION_BUS_ADDRESS"] = m_busAddress;
+  }
+
+  void TearDown() override {
+    m_monitor.Stop();
+    AcceptanceTest::TearDown();
+    if (m_busPid > 0) kill(m_busPid, SIGTERM);
+  }
+
+  // Runs a bus client (busctl, gdbus) on the journey's bus; its output and
+  // error output together.
+  std::string Client(const std::vector<std::string>& command, int* exitCode = nullptr) {
+    const std::string log = Path("logs/client.out");
+    std::filesystem::remove(log);
+    KestrelProcess client;
+    const std::vector<std::string> arguments(command.begin() + 1, command.end());
+    if (!client.Start(command.front(), arguments, ProgramEnvironment(), log)) return {};
+    const auto code = client.WaitForExit(kWaitMs);
+    if (exitCode) *exitCode = code.value_or(-1);
+    std::ifstream file(log);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  std::string Gdbus(const std::string& method, const std::vector<std::string>& arguments, int* exitCode = nullptr) {
+    std::vector<std::string> command = {"/usr/bin/gdbus", "call", "--session", "--dest", "org.kestrel.Kestrel",
+                                        "--object-path", "/org/kestrel/Kestrel", "--method", method};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return Client(command, exitCode);
+  }
+
+  std::string Busctl(const std::vector<std::string>& arguments, int* exitCode = nullptr) {
+    std::vector<std::string> command = {"/usr/bin/busctl", "--user"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return Client(command, exitCode);
+  }
+
+  // Starts the program and waits until it owns its name on the bus.
+  bool StartOnBus() {
+    if (!StartProgram()) return false;
+    return WaitUntil(
+        [this] {
+          int code = -1;
+          Busctl({"status", "org.kestrel.Kestrel"}, &code);
+          return code == 0;
+        },
+        kWaitMs);
+  }
+
+  nlohmann::json StoredKeys() {
+    const auto keys = nlohmann::json::parse(RunCtl({"keys", "show", "--json"}), nullptr, false);
+    return keys.is_object() && keys.contains("keys") ? keys["keys"] : nlohmann::json();
+  }
+  nlohmann::json StoredProfiles() { return nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false); }
+
+  std::string m_busAddress;
+  int m_busPid = 0;
+  KestrelProcess m_monitor;
+};
+
+TEST_F(BusJourney, AKeyGivenByBusctlReachesTheStoreAndTheKeyboard) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  Busctl({"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keys1", "Assign", "iss", "0", "A", "F7"},
+         &code);
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
+  const nlohmann::json keys = StoredKeys();
+  ASSERT_EQ(keys.size(), 1u) << keys.dump();
+  EXPECT_EQ(keys[0]["type"], "function");
+  // The window's key picture shows the change: the client reads the same
+  // list back from the program.
+  const std::string listed = Busctl(
+      {"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keys1", "List", "i", "0"});
+  EXPECT_NE(listed.find("\"A\" \"function\" \"F7\""), std::string::npos) << listed;
+
+  Gdbus("org.kestrel.Keys1.Restore", {"0", "A"}, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& state) {
+    return state.contains("key_map") && !state["key_map"].contains(kSlotOfA);
+  })) << State()["key_map"].dump();
+  EXPECT_TRUE(StoredKeys().empty());
+}
+
+TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  Gdbus("org.kestrel.Keys1.Assign", {"0", "A", "F7"}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(WaitForState(AHoldsF7));
+  const nlohmann::json keysBefore = StoredKeys();
+  const nlohmann::json profilesBefore = StoredProfiles();
+  const std::string lightBefore = RunCtl({"light", "show", "--json"});
+  m_keyboard.ClearTrace();
+
+  struct Case {
+    std::string method;
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"org.kestrel.Keys1.Assign", {"0", "NoSuchKey", "F8"}, "org.kestrel.Kestrel.Error.NoSuchKey"},
+      {"org.kestrel.Keys1.Assign", {"0", "A", "NoSuchFunction"}, "org.kestrel.Kestrel.Error.NoSuchFunction"},
+      {"org.kestrel.Keys1.Assign", {"99", "A", "F8"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
+      {"org.kestrel.Keys1.Assign", {"0", "Fn", "F8"}, "org.kestrel.Kestrel.Error.Refused"},
+      {"org.kestrel.Keys1.AssignMacro", {"0", "A", "77"}, "org.kestrel.Kestrel.Error.NoSuchMacro"},
+      {"org.kestrel.Keys1.Restore", {"0"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Profiles1.Select", {"99"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
+      {"org.kestrel.Profiles1.Rename", {"1", "''"}, "org.kestrel.Kestrel.Error.Refused"},
+      {"org.kestrel.Profiles1.Delete", {"99"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
+      {"org.kestrel.Profiles1.Launch", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
+      {"org.kestrel.Profiles1.Export", {"1", "'relative.xml'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Profiles1.Import", {"'/dev/zero'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Lighting1.SetMode", {"'Nothing'", "{}"}, "org.kestrel.Kestrel.Error.NoSuchMode"},
+      {"org.kestrel.Lighting1.SetMode", {"'Static'", "{'speed': <2>}"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Lighting1.SetMode", {"'Breathing'", "{'speed': <2>, 'brightness': <99>}"},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Lighting1.SetMode", {"'Breathing'", "{'colour': <'green'>}"},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Lighting1.SetFrame", {"[1, 2, 3]"}, "org.kestrel.Kestrel.Error.NotClaimed"},
+      {"org.kestrel.Lighting1.Release", {}, "org.kestrel.Kestrel.Error.NotClaimed"},
+  };
+  for (const Case& c : cases) {
+    const std::string said = Gdbus(c.method, c.arguments, &code);
+    EXPECT_NE(code, 0) << c.method << ": " << said;
+    EXPECT_NE(said.find(c.error), std::string::npos) << c.method << ": " << said;
+  }
+  // busctl sends what it is given without asking the program first.
+  const std::string wrongTypes = Busctl({"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keys1",
+                                         "Disable", "ss", "zero", "A"},
+                                        &code);
+  EXPECT_NE(code, 0);
+  EXPECT_NE(wrongTypes.find("takes (is)"), std::string::npos) << wrongTypes;
+  EXPECT_EQ(StoredKeys(), keysBefore);
+  EXPECT_EQ(StoredProfiles(), profilesBefore);
+  EXPECT_EQ(RunCtl({"light", "show", "--json"}), lightBefore);
+  EXPECT_TRUE(m_keyboard.Trace("output").empty());
+}
+
+TEST_F(BusJourney, AProfileAddedAndChosenByGdbusIsTheWindowsAndTheStoresCurrentOne) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  const std::string added = Gdbus("org.kestrel.Profiles1.Add", {"'Game'"}, &code);
+  ASSERT_EQ(code, 0) << added;
+  EXPECT_NE(added.find("(4,)"), std::string::npos) << added;
+  Gdbus("org.kestrel.Profiles1.Select", {"4"}, &code);
+  ASSERT_EQ(code, 0);
+  // The window marks the fourth row of its profile list at once.
+  EXPECT_TRUE(WaitUntil([&] { return NearColour(Pixel(ProfileRow(3)), kSelectedRow, 24); }, kWaitMs));
+  const nlohmann::json profiles = StoredProfiles();
+  ASSERT_TRUE(profiles.is_array() && profiles.size() == 4) << profiles.dump();
+  EXPECT_EQ(profiles[3]["name"], "Game");
+  EXPECT_EQ(profiles[3]["current"], true) << profiles.dump();
+  EXPECT_NE(Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Profiles1",
+                    "Current"})
+                .find("i 4"),
+            std::string::npos);
+
+  // kestrelctl asks the window to select one, as a click on the list does.
+  const std::string selected = RunCtl({"profiles", "select", "2"}, &code);
+  EXPECT_EQ(code, 0) << selected;
+  EXPECT_NE(selected.find("the running Kestrel sends it"), std::string::npos) << selected;
+  EXPECT_TRUE(WaitUntil([&] { return NearColour(Pixel(ProfileRow(1)), kSelectedRow, 24); }, kWaitMs));
+  const std::string missing = RunCtl({"profiles", "select", "9"}, &code);
+  EXPECT_EQ(code, 2) << missing;
+}
+
+TEST_F(BusJourney, AProfileExportedOverTheBusComesBackAsTheCurrentOne) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  Gdbus("org.kestrel.Keys1.Assign", {"1", "A", "F7"}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(WaitForState(AHoldsF7));
+  const std::string file = Path("home/exports/game.xml");
+  Gdbus("org.kestrel.Profiles1.Export", {"1", "'" + file + "'"}, &code);
+  ASSERT_EQ(code, 0);
+  Gdbus("org.kestrel.Keys1.Restore", {"1", "A"}, &code);
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& state) { return !AHoldsF7(state); }));
+
+  const std::string imported = Gdbus("org.kestrel.Profiles1.Import", {"'" + file + "'"}, &code);
+  ASSERT_EQ(code, 0) << imported;
+  EXPECT_NE(imported.find("(4,)"), std::string::npos) << imported;
+  EXPECT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
+  const nlohmann::json profiles = StoredProfiles();
+  ASSERT_TRUE(profiles.is_array() && profiles.size() == 4) << profiles.dump();
+  EXPECT_EQ(profiles[3]["name"], "game");
+  EXPECT_EQ(profiles[3]["current"], true);
+}
+
+TEST_F(BusJourney, ALightModeSetByBusctlReachesTheKeyboardWithItsSettings) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  const std::string said = Busctl({"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Lighting1",
+                                   "SetMode", "sa{sv}", "breathing", "2", "brightness", "i", "2", "colour", "s",
+                                   "00FF00"},
+                                  &code);
+  ASSERT_EQ(code, 0) << said;
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& state) {
+    return state.contains("light") && state["light"]["brightness"] == 2 &&
+           state["light"]["colour"] == nlohmann::json::array({0, 255, 0});
+  })) << State().dump();
+  const auto shown = nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false);
+  EXPECT_EQ(shown.value("name", ""), "Breathing") << shown.dump();
+  EXPECT_EQ(shown.value("color", ""), "00FF00") << shown.dump();
+  EXPECT_NE(Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Lighting1", "Mode"})
+                .find("i 2"),
+            std::string::npos);
+}
+
+TEST_F(BusJourney, ALightModeChosenInTheWindowIsTheBussMode) {
+  ASSERT_TRUE(StartOnBus());
+  Click(kLightTab);
+  Click(ModeRow(1));
+  ASSERT_TRUE(WaitForPixel(ModeRow(1), kSelectedRow));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Lighting1", "Mode"})
+                   .find("i 2") != std::string::npos;
+      },
+      kWaitMs));
+}
+
+TEST_F(BusJourney, AnUnpluggedKeyboardIsAnnouncedToAClientThatListens) {
+  ASSERT_TRUE(StartOnBus());
+  EXPECT_NE(Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keyboard1",
+                    "Connected"})
+                .find("b true"),
+            std::string::npos);
+  const std::string log = Path("logs/monitor.out");
+  ASSERT_TRUE(m_monitor.Start("/usr/bin/gdbus",
+                              {"monitor", "--session", "--dest", "org.kestrel.Kestrel", "--object-path",
+                               "/org/kestrel/Kestrel"},
+                              ProgramEnvironment(), log));
+  const auto monitorSaid = [&log] {
+    std::ifstream file(log);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  // The monitor names the program's unique name once it listens.
+  ASSERT_TRUE(WaitUntil([&] { return monitorSaid().find("owned by") != std::string::npos; }, kWaitMs))
+      << monitorSaid();
+  // kestrelctl follows the same changes, one line each.
+  KestrelProcess watch;
+  const std::string watchLog = Path("logs/watch.out");
+  ASSERT_TRUE(watch.Start(KESTRELCTL, {"watch"}, ProgramEnvironment(), watchLog));
+  const auto watchSaid = [&watchLog] {
+    std::ifstream file(watchLog);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  // Its matches are in place once a change of the profile reaches it.
+  int selections = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        Gdbus("org.kestrel.Profiles1.Select", {++selections % 2 == 1 ? "2" : "1"});
+        return watchSaid().find("Profiles1 Current=") != std::string::npos;
+      },
+      kWaitMs))
+      << watchSaid();
+  Plug(false);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::string said = monitorSaid();
+        return said.find("PropertiesChanged ('org.kestrel.Keyboard1', {'Connected': <false>") != std::string::npos;
+      },
+      kDetectionMs + kWaitMs))
+      << monitorSaid();
+  EXPECT_TRUE(WaitUntil([&] { return watchSaid().find("Keyboard1 Connected=false") != std::string::npos; },
+                        kWaitMs))
+      << watchSaid();
+  watch.Stop();
+  EXPECT_NE(Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keyboard1",
+                    "Connected"})
+                .find("b false"),
+            std::string::npos);
+}
+
+// With twelve macros on keys, a key set by kestrelctl while the window runs
+// sends the key map alone: the window knows the keyboard holds the macros.
+TEST_F(BusJourney, KestrelctlSendsAKeyChangeThroughTheWindowWithoutTheMacrosAgain) {
+  const std::string macroFile = Path("home/tap.xml");
+  std::ofstream(macroFile, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n"
+         "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
+         "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems></macro>\r\n";
+  for (int key = 1; key <= 12; ++key) {
+    const auto imported = nlohmann::json::parse(RunCtl({"macros", "import", macroFile, "--json"}), nullptr, false);
+    ASSERT_TRUE(imported.is_object() && imported.contains("id")) << imported.dump();
+    int code = -1;
+    RunCtl({"keys", "macro", "F" + std::to_string(key), std::to_string(imported["id"].get<int>())}, &code);
+    ASSERT_EQ(code, 0);
+  }
+  ASSERT_TRUE(StartOnBus());
+  // The window's first key write sends the macros: it cannot know what the
+  // keyboard held before it started.
+  m_keyboard.ClearTrace();
+  int code = -1;
+  const std::string first = RunCtl({"keys", "set", "CapsLock", "Esc"}, &code);
+  ASSERT_EQ(code, 0) << first;
+  ASSERT_TRUE(WaitUntil([&] { return CountOutput(m_keyboard.Trace("output"), kKeyMapCommand) > 0; }, kWaitMs));
+  EXPECT_EQ(State()["macros"].size(), 12u) << State()["macros"].dump();
+
+  m_keyboard.ClearTrace();
+  const std::string second = RunCtl({"keys", "set", "A", "F7"}, &code);
+  EXPECT_EQ(code, 0) << second;
+  EXPECT_NE(second.find("stored; the running Kestrel sends it to the keyboard"), std::string::npos) << second;
+  ASSERT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
+  const std::vector<TraceLine> sent = m_keyboard.Trace("output");
+  EXPECT_EQ(CountOutput(sent, kMacroCommand), 0);
+  EXPECT_GT(CountOutput(sent, kKeyMapCommand), 0);
+  std::printf("a key set by kestrelctl with 12 macros assigned: %zu reports, %d of them macro reports\n", sent.size(),
+              CountOutput(sent, kMacroCommand));
+  EXPECT_EQ(StoredKeys().size(), 14u);
+}
+
+namespace {
+
+// A client of the direct mode in Python with the desktop's D-Bus binding:
+// it claims the keys, paints them red at 60 frames a second for `seconds`
+// and then, still connected, sends nothing more.
+constexpr const char* kDirectClient = R"(
+import sys, time, dbus
+bus = dbus.SessionBus()
+light = dbus.Interface(bus.get_object('org.kestrel.Kestrel', '/org/kestrel/Kestrel'), 'org.kestrel.Lighting1')
+keys = light.FrameKeys()
+light.Claim()
+red = dbus.ByteArray(bytes([255, 0, 0] * len(keys)))
+start = time.monotonic()
+frames = 0
+while time.monotonic() - start < float(sys.argv[1]):
+    light.SetFrame(red)
+    frames += 1
+    time.sleep(1 / 60)
+print('sent', frames, 'frames', flush=True)
+time.sleep(120)
+)";
+
+bool ShowsRed(const nlohmann::json& state) {
+  if (!state.contains("last_frame")) return false;
+  int red = 0;
+  for (const auto& [slot, colour] : state["last_frame"].items()) {
+    if (colour[0] == 255 && colour[1] == 0 && colour[2] == 0) ++red;
+  }
+  return red >= 80;
+}
+
+}  // namespace
+
+// The stored light comes back by itself whether the client that painted
+// the keys is killed or only falls silent.
+TEST_F(BusJourney, TheStoredLightComesBackAfterTheDirectModesClientGoes) {
+  struct Case {
+    const char* name;
+    const char* seconds;  // of painting
+    bool kill;
+  };
+  const std::vector<Case> cases = {{"killed", "5", true}, {"silent", "0.2", false}};
+  ASSERT_TRUE(StartOnBus());
+  std::ofstream(Path("home/direct.py")) << kDirectClient;
+  const auto claimed = [this] {
+    return Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Lighting1",
+                   "DirectClaimed"})
+               .find("b true") != std::string::npos;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_keyboard.ClearState();
+    KestrelProcess client;
+    const std::string log = Path(std::string("logs/direct-") + c.name + ".out");
+    ASSERT_TRUE(client.Start("/usr/bin/python3", {Path("home/direct.py"), c.seconds}, ProgramEnvironment(), log));
+    ASSERT_TRUE(WaitUntil(claimed, kWaitMs));
+    EXPECT_TRUE(WaitForState([](const nlohmann::json& state) {
+      return state.value("streaming", false) && ShowsRed(state);
+    })) << State().dump();
+    const auto clientSaid = [&log] {
+      std::ifstream file(log);
+      return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    ASSERT_TRUE(WaitUntil([&] { return clientSaid().find("frames") != std::string::npos; }, kWaitMs + 5000))
+        << clientSaid();
+    const int modeCommands = State().value("light_mode_commands", 0);
+    std::string said = clientSaid();
+    said.erase(said.find_last_not_of("\n") + 1);
+    std::printf("%s client: %s; the keyboard got %d streamed frames\n", c.name, said.c_str(),
+                State().value("frames_streamed", 0));
+    if (c.kill) client.Stop();
+    // The keyboard is given its stored mode again.
+    EXPECT_TRUE(WaitForState([modeCommands](const nlohmann::json& state) {
+      return state.value("light_mode_commands", 0) > modeCommands;
+    }, kWaitMs)) << State().dump();
+    EXPECT_FALSE(claimed());
+    client.Stop();
+  }
+}
+
+TEST_F(BusJourney, AMacroImportedOverTheBusPlaysOnAKeyAndGoesWhenDeleted) {
+  ASSERT_TRUE(StartOnBus());
+  const std::string file = Path("home/tap.xml");
+  std::ofstream(file, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n"
+         "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
+         "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems></macro>\r\n";
+  const std::string pipe = Path("home/pipe.xml");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  int code = -1;
+  // What the program will not read adds nothing.
+  for (const std::string& refused : {pipe, std::string("home/tap.xml"), Path("home/missing.xml")}) {
+    const std::string said = Gdbus("org.kestrel.Macros1.Import", {"'" + refused + "'"}, &code);
+    EXPECT_NE(said.find("org.freedesktop.DBus.Error.InvalidArgs"), std::string::npos) << refused << ": " << said;
+  }
+  EXPECT_NE(Gdbus("org.kestrel.Macros1.List", {}).find("@a(is) []"), std::string::npos);
+
+  const std::string imported = Gdbus("org.kestrel.Macros1.Import", {"'" + file + "'"}, &code);
+  ASSERT_EQ(code, 0) << imported;
+  const int id = std::atoi(imported.c_str() + imported.find('(') + 1);
+  ASSERT_GT(id, 0) << imported;
+  const std::string got = Gdbus("org.kestrel.Macros1.Get", {std::to_string(id)}, &code);
+  EXPECT_NE(got.find("[(2, 65, 10, 'A'), (3, 65, 10, 'A')]"), std::string::npos) << got;
+
+  Gdbus("org.kestrel.Keys1.AssignMacro", {"0", "F1", std::to_string(id)}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& state) {
+    return state["macros"].size() == 1 && state["key_map"].size() == 1;
+  })) << State().dump();
+
+  const std::string copy = Path("home/exports/copy.xml");
+  Gdbus("org.kestrel.Macros1.Export", {std::to_string(id), "'" + copy + "'"}, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(copy));
+
+  Gdbus("org.kestrel.Macros1.Delete", {std::to_string(id)}, &code);
+  ASSERT_EQ(code, 0);
+  // The key no longer plays it (the keyboard keeps the slot's bytes; no
+  // key points at them).
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& state) { return state["key_map"].empty(); })) << State().dump();
+  EXPECT_NE(Gdbus("org.kestrel.Macros1.Get", {std::to_string(id)}).find("org.kestrel.Kestrel.Error.NoSuchMacro"),
+            std::string::npos);
+  const auto keys = StoredKeys();
+  for (const auto& key : keys) EXPECT_NE(key["type"], "macro") << keys.dump();
+}

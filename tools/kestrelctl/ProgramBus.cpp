@@ -1,0 +1,195 @@
+#include "ProgramBus.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "Output.h"
+#include "Session.h"
+
+namespace {
+
+// Long enough for a window busy with a write; a window that does not
+// answer in this time is taken as hung and the call reported as failed.
+constexpr int kCallTimeoutMs = 10000;
+
+// The session bus as the desktop announces it, without starting one: a
+// tool run from a console without a desktop session must not launch a bus.
+std::string SessionBusAddress() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return address;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime) {
+    const std::string path = std::string(runtime) + "/bus";
+    struct stat info{};
+    if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return "unix:path=" + path;
+  }
+  return {};
+}
+
+}  // namespace
+
+ProgramBus::~ProgramBus() {
+  if (m_connection) {
+    dbus_connection_close(m_connection);
+    dbus_connection_unref(m_connection);
+  }
+}
+
+bool ProgramBus::Reach() {
+  if (m_connection) return true;
+  const std::string address = SessionBusAddress();
+  if (address.empty()) return false;
+  DBusError error;
+  dbus_error_init(&error);
+  m_connection = dbus_connection_open_private(address.c_str(), &error);
+  if (!m_connection) {
+    dbus_error_free(&error);
+    return false;
+  }
+  dbus_connection_set_exit_on_disconnect(m_connection, FALSE);
+  const bool owned = dbus_bus_register(m_connection, &error) && dbus_bus_name_has_owner(m_connection, kName, &error);
+  dbus_error_free(&error);
+  if (!owned) {
+    dbus_connection_close(m_connection);
+    dbus_connection_unref(m_connection);
+    m_connection = nullptr;
+  }
+  return owned;
+}
+
+ProgramBus::Answer ProgramBus::Send(DBusMessage* call) {
+  Answer answer;
+  DBusError error;
+  dbus_error_init(&error);
+  answer.reply = dbus_connection_send_with_reply_and_block(m_connection, call, kCallTimeoutMs, &error);
+  dbus_message_unref(call);
+  if (!answer.reply) {
+    answer.errorName = error.name ? error.name : "org.freedesktop.DBus.Error.Failed";
+    answer.errorText = error.message ? error.message : "";
+  }
+  dbus_error_free(&error);
+  return answer;
+}
+
+bool ProgramBus::ReadBool(const char* interface, const char* property, bool& value) {
+  Answer answer = Call("org.freedesktop.DBus.Properties", "Get", [&](DBusMessage* call) {
+    dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
+  });
+  if (!answer.reply) return false;
+  DBusMessageIter args;
+  DBusMessageIter variant;
+  bool read = false;
+  if (dbus_message_iter_init(answer.reply, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_VARIANT) {
+    dbus_message_iter_recurse(&args, &variant);
+    if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN) {
+      dbus_bool_t flag = FALSE;
+      dbus_message_iter_get_basic(&variant, &flag);
+      value = flag != FALSE;
+      read = true;
+    }
+  }
+  dbus_message_unref(answer.reply);
+  return read;
+}
+
+namespace {
+
+nlohmann::json VariantValue(DBusMessageIter* variant) {
+  switch (dbus_message_iter_get_arg_type(variant)) {
+    case DBUS_TYPE_BOOLEAN: {
+      dbus_bool_t value = FALSE;
+      dbus_message_iter_get_basic(variant, &value);
+      return value != FALSE;
+    }
+    case DBUS_TYPE_INT32: {
+      dbus_int32_t value = 0;
+      dbus_message_iter_get_basic(variant, &value);
+      return value;
+    }
+    case DBUS_TYPE_STRING: {
+      const char* value = nullptr;
+      dbus_message_iter_get_basic(variant, &value);
+      return std::string(value);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void ProgramBus::Follow(const std::function<void(const Change&)>& changed) {
+  const std::string properties = std::string("type='signal',sender='") + kName + "',path='" + kPath +
+                                 "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'";
+  const std::string owner = std::string("type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
+                            kName + "'";
+  dbus_bus_add_match(m_connection, properties.c_str(), nullptr);
+  dbus_bus_add_match(m_connection, owner.c_str(), nullptr);
+  // The name may have gone between Reach and the matches.
+  if (!dbus_bus_name_has_owner(m_connection, kName, nullptr)) return;
+  while (dbus_connection_read_write(m_connection, -1)) {
+    while (DBusMessage* message = dbus_connection_pop_message(m_connection)) {
+      if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged")) {
+        const char* name = nullptr;
+        const char* before = nullptr;
+        const char* after = nullptr;
+        const bool gone = dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before,
+                                                DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID) &&
+                          *after == '\0';
+        dbus_message_unref(message);
+        if (gone) return;
+        continue;
+      }
+      if (dbus_message_is_signal(message, "org.freedesktop.DBus.Properties", "PropertiesChanged")) {
+        Change change;
+        DBusMessageIter args;
+        DBusMessageIter dict;
+        const char* interface = nullptr;
+        if (dbus_message_iter_init(message, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING) {
+          dbus_message_iter_get_basic(&args, &interface);
+          change.interface = interface;
+          dbus_message_iter_next(&args);
+          dbus_message_iter_recurse(&args, &dict);
+          for (; dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&dict)) {
+            DBusMessageIter entry;
+            DBusMessageIter variant;
+            const char* key = nullptr;
+            dbus_message_iter_recurse(&dict, &entry);
+            dbus_message_iter_get_basic(&entry, &key);
+            dbus_message_iter_next(&entry);
+            dbus_message_iter_recurse(&entry, &variant);
+            change.values[key] = VariantValue(&variant);
+          }
+          changed(change);
+        }
+      }
+      dbus_message_unref(message);
+    }
+  }
+}
+
+ExitCode ProgramBus::Took(Session& session, Answer& answer) {
+  if (answer.reply) dbus_message_unref(answer.reply);
+  answer.reply = nullptr;
+  bool connected = false;
+  ReadBool("org.kestrel.Keyboard1", "Connected", connected);
+  session.NoteChangedByProgram(connected);
+  return ExitCode::Done;
+}
+
+ExitCode ProgramBus::Refusal(const Answer& answer, const std::string& what) {
+  const std::string& name = answer.errorName;
+  const std::string kind = name.substr(name.rfind('.') + 1);
+  if (kind.rfind("NoSuch", 0) == 0) return NotFound(what);
+  if (kind == "LimitReached" || kind == "Refused") {
+    PrintMessage(answer.errorText);
+    return ExitCode::Refused;
+  }
+  if (kind == "StoreRefused") {
+    PrintMessage(what + ": the settings database could not store the change; nothing changed");
+    return ExitCode::BadUsage;
+  }
+  PrintMessage("the running Kestrel did not take the change: " + answer.errorText);
+  return ExitCode::BadUsage;
+}
