@@ -26,6 +26,8 @@
 #include "lighting/LightCapability.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
+#include "app/SdkLight.h"
+#include "app/pages/SdkSettingsPage.h"
 #include "lighting/LightingModel.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"
@@ -68,7 +70,10 @@ bool AcceptsCode(unsigned id, unsigned code) {
     case HomeId::DeviceIndicator:
       return code == kCodePress;
     case SettingsPage::kStartAtLogin:
+    case SdkSettingsPage::kAllow:
       return code == kCodeClicked || code == kCodeKeyToggle;
+    case SdkSettingsPage::kPort:
+      return code == kCodeEditFinished;
     default:
       return code == kCodeClicked;
   }
@@ -126,7 +131,8 @@ KeyboardDlg::KeyboardDlg(Options options)
   m_macro = std::make_unique<MacroPage>(*this);
   m_light = std::make_unique<LightPage>(*this);
   m_settings = std::make_unique<SettingsPage>(*this);
-  m_pages = {m_home.get(), m_customKey.get(), m_macro.get(), m_light.get(), m_settings.get()};
+  m_sdkSettings = std::make_unique<SdkSettingsPage>(*this);
+  m_pages = {m_home.get(), m_customKey.get(), m_macro.get(), m_light.get(), m_settings.get(), m_sdkSettings.get()};
   SoftwareActions::Host actionHost;
   actionHost.store = [this]() -> SettingsStore& { return Store(); };
   actionHost.showProfile = [this](int profile) { ShowProfileOnly(profile); };
@@ -147,6 +153,7 @@ KeyboardDlg::KeyboardDlg(Options options)
 }
 
 KeyboardDlg::~KeyboardDlg() {
+  if (m_sdk) m_sdk->Stop();
   RemoveTrayIcon();
   // A download would hold the worker, and Stop waits for it.
   m_firmwareUpdate->Cancel();
@@ -201,6 +208,9 @@ int KeyboardDlg::OnInitDialog() {
   m_liveColours = std::make_unique<LiveColourMailbox>(GetNativeWindow(), AppMessage::LiveColours);
   m_visualizer->Start();
   m_screenLight->Start(m_layout.GridColumns(), m_layout.GridRows());
+  m_sdk = std::make_unique<SdkLight>(*this);
+  m_sdk->FollowStoredSetting();
+  m_sdkSettings->LoadFromStore();
   Start(CThreadBasic::kDefaultPeriodMs);
   QueueTask(TaskCode(DeviceTask::DetectDevice));
   if (m_options.handOver) {
@@ -217,6 +227,7 @@ void KeyboardDlg::InitUI(CRect client) {
   m_macro->Build(m_frame.Container(FrameId::MacroContainer));
   m_light->Build(m_frame.Container(FrameId::LightContainer));
   m_settings->Build(m_frame.Container(FrameId::SettingsContainer));
+  m_sdkSettings->Build(m_frame.Container(FrameId::SettingsContainer));
   UISize(client);
 }
 
@@ -429,6 +440,7 @@ int KeyboardDlg::OnLButtonUp(unsigned flags, CPoint point) {
 void KeyboardDlg::CloseAndDestroy() {
   if (m_closing) return;
   m_closing = true;
+  if (m_sdk) m_sdk->Stop();
   UpdateLiveLight();
   m_trayTip.reset();
   RemoveTrayIcon();
@@ -561,6 +573,8 @@ void KeyboardDlg::ApplyLanguage() {
 }
 
 void KeyboardDlg::ReloadFromStore() {
+  if (m_sdk) m_sdk->FollowStoredSetting();
+  m_sdkSettings->LoadFromStore();
   if (m_featureMask.load() & kFeatureMacros) m_macro->LoadFromStore();
   if (m_featureMask.load() & kFeatureKeys) LoadProfileList();
   if (m_featureMask.load() & kFeatureLighting) m_light->LoadFromStore();

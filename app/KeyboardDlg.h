@@ -54,6 +54,8 @@ class ToolTipWindow;
 class LightPage;
 class MacroPage;
 class Page;
+class SdkLight;
+class SdkSettingsPage;
 class SettingsPage;
 class SettingsStore;
 class SoftwareActions;
@@ -201,6 +203,9 @@ class KeyboardDlg : public MDialog,
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
   SoftwareActions& Actions() { return *m_actions; }
   SettingsPage& Settings() { return *m_settings; }
+  // The lighting programs' server (app/SdkLight.h); null before the window is made.
+  SdkLight* Sdk() { return m_sdk.get(); }
+  SdkSettingsPage& SdkSettings() { return *m_sdkSettings; }
   // The firmware tool's download, which the worker runs as task 15.
   FirmwareUpdate& FirmwareDownload() { return *m_firmwareUpdate; }
   // Shows `profile`'s keys as the current profile without storing it as
@@ -302,6 +307,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<MacroPage> m_macro;
   std::unique_ptr<LightPage> m_light;
   std::unique_ptr<SettingsPage> m_settings;
+  std::unique_ptr<SdkSettingsPage> m_sdkSettings;
   std::vector<Page*> m_pages;
   std::unique_ptr<SoftwareActions> m_actions;
   std::unique_ptr<FirmwareUpdate> m_firmwareUpdate;
@@ -359,6 +365,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<ScreenLight> m_screenLight;
   std::unique_ptr<LiveLightStep> m_liveStep;
   std::unique_ptr<LiveColourMailbox> m_liveColours;
+  std::unique_ptr<SdkLight> m_sdk;
   // Worker thread: the live colours being made; its storage goes round
   // through the mailbox, so a frame costs no allocation.
   std::vector<KeyColour> m_liveFrame;

@@ -15,6 +15,7 @@
 #include "lighting/LightCapability.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
+#include "app/SdkLight.h"
 #include "platform/UiLoop.h"
 
 namespace {
@@ -49,13 +50,15 @@ void KeyboardDlg::QueueTask(int task) {
 // A shown music or screen mode streams a frame on every idle step, so the
 // worker keeps its schedule while one is shown.
 bool KeyboardDlg::HasWork() {
-  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0;
+  return !m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0 ||
+         (m_sdk && m_sdk->Streaming());
 }
 
 void KeyboardDlg::RunStep() {
   const std::optional<int> front = m_tasks.Front();
   if (!front) {
-    RunLiveStep();
+    // A lighting program's colours come before the music or screen light's.
+    if (!m_sdk || !m_sdk->RunStep(m_layout, m_protocol, Inputs(), GetPresence().deviceFound)) RunLiveStep();
     return;
   }
   const int task = *front;
