@@ -21,10 +21,15 @@ struct SdkServer::Client {
   // The version this client and the server agreed on (0 until it asks).
   std::uint32_t version = 0;
   std::string name;
+  // Whole packets wait in the reader: the next round handles them first.
+  bool backlog = false;
   std::size_t Unsent() const { return out.size() - outStart; }
 };
 
 namespace {
+
+// Packets of one client handled in one round before the others' turn.
+constexpr int kPacketsPerRound = 32;
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -161,9 +166,12 @@ void SdkServer::Serve() {
     for (Client* client : m_clients) {
       fds.push_back({client->fd, static_cast<short>(POLLIN | (client->Unsent() ? POLLOUT : 0)), 0});
     }
-    // While a client drives the colours the poll wakes in time to notice
-    // that it went quiet.
-    ::poll(fds.data(), fds.size(), m_driving ? 250 : -1);
+    // Packets waiting in a reader are handled without waiting; while a
+    // client drives the colours the poll wakes in time to notice that it
+    // went quiet.
+    bool backlog = false;
+    for (const Client* client : m_clients) backlog = backlog || client->backlog;
+    ::poll(fds.data(), fds.size(), backlog ? 0 : m_driving ? 250 : -1);
     if (m_stopping.load()) break;
     if (fds[0].revents) {
       char drain[64];
@@ -180,8 +188,8 @@ void SdkServer::Serve() {
       Client* client = m_clients[i];
       bool keep = true;
       if (i < polled) {
-        const short events = fds[first + i].revents;
-        if (events & (POLLIN | POLLHUP | POLLERR)) keep = Receive(*client);
+        const bool readable = (fds[first + i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        if (readable || client->backlog) keep = Receive(*client, readable);
         if (keep && client->Unsent()) keep = Flush(*client);
       }
       if (keep) {
@@ -223,26 +231,34 @@ void SdkServer::Accept(int listener) {
   }
 }
 
-bool SdkServer::Receive(Client& client) {
-  std::uint8_t buffer[16384];
-  for (;;) {
-    const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
+bool SdkServer::Receive(Client& client, bool readable) {
+  // One read and a few packets a round at most: a client that sends
+  // without pause must not keep the others waiting.  Its packets not yet
+  // handled wait in its reader (the next round comes at once), and what it
+  // sends meanwhile waits in the socket, which slows the client down.
+  if (readable && !client.backlog) {
+    std::uint8_t buffer[16384];
+    ssize_t got = 0;
+    do {
+      got = ::recv(client.fd, buffer, sizeof buffer, 0);
+    } while (got < 0 && errno == EINTR);
     if (got == 0) return false;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno == EAGAIN || errno == EWOULDBLOCK;
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (got > 0) client.reader.Feed(buffer, static_cast<std::size_t>(got));
+  }
+  client.backlog = false;
+  Packet packet;
+  for (int handled = 0;; ++handled) {
+    if (handled == kPacketsPerRound) {
+      client.backlog = true;
+      return true;
     }
-    client.reader.Feed(buffer, static_cast<std::size_t>(got));
-    Packet packet;
-    for (;;) {
-      const PacketReader::Status status = client.reader.Next(packet);
-      if (status == PacketReader::Status::Broken) return false;
-      if (status == PacketReader::Status::NeedMore) break;
-      m_lastPacket = std::chrono::steady_clock::now();
-      Handle(client, packet);
-      if (client.Unsent() > m_options.unreadLimit) return false;
-    }
-    if (static_cast<std::size_t>(got) < sizeof buffer) return true;
+    const PacketReader::Status status = client.reader.Next(packet);
+    if (status == PacketReader::Status::Broken) return false;
+    if (status == PacketReader::Status::NeedMore) return true;
+    m_lastPacket = std::chrono::steady_clock::now();
+    Handle(client, packet);
+    if (client.Unsent() > m_options.unreadLimit) return false;
   }
 }
 

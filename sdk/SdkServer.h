@@ -74,8 +74,9 @@ class SdkServer {
   struct Client;
   void Serve();
   void Accept(int listener);
-  // False when the client must go.
-  bool Receive(Client& client);
+  // False when the client must go.  `readable`: the socket has data (or
+  // its end).
+  bool Receive(Client& client, bool readable);
   bool Flush(Client& client);
   void Handle(Client& client, const Packet& packet);
   void Send(Client& client, std::uint32_t device, std::uint32_t id, const std::vector<std::uint8_t>& data);

@@ -53,6 +53,11 @@ class FakeHost : public SdkHost {
     return c;
   }
   void ShowColours(const std::vector<std::uint32_t>& colours) override {
+    // A host that takes its time with each update (as handing colours on
+    // does), so that a client can send faster than the server handles.
+    const auto until = std::chrono::steady_clock::now() + m_work;
+    while (std::chrono::steady_clock::now() < until) {
+    }
     std::lock_guard<std::mutex> lock(m_lock);
     m_colours = colours;
     ++m_shown;
@@ -78,6 +83,7 @@ class FakeHost : public SdkHost {
     return m_chosen;
   }
   std::atomic<int> m_ended{0};
+  std::chrono::microseconds m_work{0};
   std::uint32_t m_chosenSpeed = 0;
   bool m_saved = false;
 
@@ -171,9 +177,9 @@ class RawClient {
       if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
     }
   }
-  std::optional<std::uint32_t> Count() {
+  std::optional<std::uint32_t> Count(int timeoutMs = kWaitMs) {
     if (!Send(Request(PacketId::ControllerCount))) return std::nullopt;
-    const auto answer = Receive();
+    const auto answer = Receive(timeoutMs);
     if (!answer || answer->header.id != PacketId::ControllerCount) return std::nullopt;
     return ReadU32(answer->data);
   }
@@ -355,6 +361,32 @@ TEST_F(SdkServerTest, DropsAClientThatStopsReadingWithoutStallingOthers) {
   asker.join();
   EXPECT_TRUE(dropped) << "the server still holds the client that reads nothing";
   EXPECT_EQ(other.Count(), 1u);
+}
+
+TEST_F(SdkServerTest, AClientSendingWithoutPauseDoesNotKeepOthersWaiting) {
+  m_host.m_work = std::chrono::microseconds(500);
+  Start();
+  RawClient flooder("127.0.0.1", m_server.Port());
+  RawClient other("127.0.0.1", m_server.Port());
+  ASSERT_EQ(other.Count(), 1u);
+  std::atomic<bool> stop{false};
+  std::thread flood([&] {
+    Bytes many;
+    const Bytes update = UpdateLeds({1, 2, 3});
+    for (int i = 0; i < 512; ++i) many.insert(many.end(), update.begin(), update.end());
+    while (!stop.load() && flooder.Send(many)) {
+    }
+  });
+  ASSERT_TRUE(WaitFor([&] { return m_host.Shown() > 100; })) << "the flood did not start";
+  // Answered while the flood goes on: ten requests within one deadline.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  for (int i = 0; i < 10; ++i) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    ASSERT_EQ(other.Count(static_cast<int>(std::max<long>(left.count(), 1))), 1u) << "request " << i;
+  }
+  stop = true;
+  ::shutdown(flooder.Fd(), SHUT_RDWR);
+  flood.join();
 }
 
 TEST_F(SdkServerTest, ColourUpdatesReachTheHostAndTheKeyboardIsGivenBack) {
