@@ -16,6 +16,7 @@
 #include "app/Language.h"
 #include "app/Registry.h"
 #include "app/SoftwareActions.h"
+#include "app/SdkLight.h"
 #include "app/TextIds.h"
 #include "app/bus/BusService.h"
 #include "app/WaitDlg.h"
@@ -23,6 +24,7 @@
 #include "app/pages/HomePage.h"
 #include "app/pages/LightPage.h"
 #include "app/pages/MacroPage.h"
+#include "app/pages/SdkSettingsPage.h"
 #include "app/pages/SettingsPage.h"
 #include "device/DeviceTask.h"
 #include "device/ProtocolFamily.h"
@@ -110,7 +112,8 @@ KeyboardDlg::KeyboardDlg(Options options)
   m_macro = std::make_unique<MacroPage>(host);
   m_light = std::make_unique<LightPage>(host);
   m_settings = std::make_unique<SettingsPage>(host);
-  m_pages = {m_home.get(), m_customKey.get(), m_macro.get(), m_light.get(), m_settings.get()};
+  m_sdkSettings = std::make_unique<SdkSettingsPage>(host);
+  m_pages = {m_home.get(), m_customKey.get(), m_macro.get(), m_light.get(), m_settings.get(), m_sdkSettings.get()};
   SoftwareActions::Host actionHost;
   actionHost.store = [this]() -> SettingsStore& { return Store(); };
   actionHost.showProfile = [this](int profile) { ShowProfileOnly(profile); };
@@ -156,6 +159,7 @@ KeyboardDlg::KeyboardDlg(Options options)
 }
 
 KeyboardDlg::~KeyboardDlg() {
+  if (m_sdk) m_sdk->Stop();
   m_tray->Remove();
   // A download would hold the worker, and Stop waits for it.
   m_firmwareUpdate->Cancel();
@@ -211,6 +215,10 @@ int KeyboardDlg::OnInitDialog() {
   m_visualizer->Start();
   m_screenLight->Start(m_layout.GridColumns(), m_layout.GridRows());
   m_worker->SetLiveSources(m_liveStep.get(), m_liveColours.get());
+  m_sdk = std::make_unique<SdkLight>(*this);
+  m_sdk->FollowStoredSetting();
+  m_sdkSettings->LoadFromStore();
+  m_worker->AddDirectLight(m_sdk.get());
   m_bus = std::make_unique<BusService>(*this);
   if (m_bus->Start()) {
     m_worker->AddDirectLight(m_bus.get());
@@ -230,6 +238,7 @@ void KeyboardDlg::InitUI(CRect client) {
   m_macro->Build(m_frame.Container(FrameId::MacroContainer));
   m_light->Build(m_frame.Container(FrameId::LightContainer));
   m_settings->Build(m_frame.Container(FrameId::SettingsContainer));
+  m_sdkSettings->Build(m_frame.Container(FrameId::SettingsContainer));
   UISize(client);
 }
 
@@ -407,6 +416,7 @@ int KeyboardDlg::OnLButtonUp(unsigned flags, CPoint point) {
 void KeyboardDlg::CloseAndDestroy() {
   if (m_closing) return;
   m_closing = true;
+  if (m_sdk) m_sdk->Stop();
   UpdateLiveLight();
   m_tray->DropTip();
   m_tray->Remove();
@@ -524,6 +534,8 @@ void KeyboardDlg::ApplyLanguage() {
 }
 
 void KeyboardDlg::ReloadFromStore() {
+  if (m_sdk) m_sdk->FollowStoredSetting();
+  m_sdkSettings->LoadFromStore();
   AttachPendingWrites(false);
   if (GetFeatureMask() & kFeatureMacros) m_macro->LoadFromStore();
   if (GetFeatureMask() & kFeatureKeys) LoadProfileList();

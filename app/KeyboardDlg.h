@@ -49,6 +49,8 @@ class HomePage;
 class LightPage;
 class MacroPage;
 class Page;
+class SdkLight;
+class SdkSettingsPage;
 class SettingsPage;
 class SettingsStore;
 class SoftwareActions;
@@ -197,6 +199,8 @@ class KeyboardDlg : public MDialog,
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
   SoftwareActions& Actions() { return *m_actions; }
   SettingsPage& Settings() { return *m_settings; }
+  SdkLight* Sdk() override { return m_sdk.get(); }
+  SdkSettingsPage& SdkSettings() { return *m_sdkSettings; }
   // The firmware tool's download, which the worker runs as task 15.
   FirmwareUpdate& FirmwareDownload() override { return *m_firmwareUpdate; }
   // Shows `profile`'s keys as the current profile without storing it as
@@ -269,6 +273,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<MacroPage> m_macro;
   std::unique_ptr<LightPage> m_light;
   std::unique_ptr<SettingsPage> m_settings;
+  std::unique_ptr<SdkSettingsPage> m_sdkSettings;
   std::vector<Page*> m_pages;
   std::unique_ptr<SoftwareActions> m_actions;
   std::unique_ptr<FirmwareUpdate> m_firmwareUpdate;
@@ -283,6 +288,9 @@ class KeyboardDlg : public MDialog,
   // Other programs' way in over the session bus (app/bus/); null without
   // one.  It outlives the worker's run, which asks it for direct frames.
   std::unique_ptr<BusService> m_bus;
+  // The lighting programs' server (app/SdkLight.h); like the bus, one of
+  // the worker's direct lights.
+  std::unique_ptr<SdkLight> m_sdk;
 
   WaitDlg* m_waitDlg = nullptr;
   std::map<unsigned, int> m_musicChoices;

@@ -19,9 +19,9 @@ import os
 import re
 import sys
 
-CORE = ("model/", "device/", "store/", "lighting/", "macros/", "support/")
+CORE = ("model/", "device/", "store/", "lighting/", "macros/", "support/", "sdk/")
 WINDOW_SYSTEM = ("X11/", "cairo", "pango", "toolkit/", "platform/linux/ui/")
-APPCORE = ("app/AppContext.", "app/Language.", "app/Registry.", "app/StartupChoices.")
+APPCORE = ("app/AppContext.", "app/Language.", "app/Registry.", "app/SdkSetting.", "app/StartupChoices.")
 
 # (covered files, forbidden includes, exceptions, why); an include listed
 # in ALLOWED_INCLUDES is never forbidden.
@@ -102,7 +102,7 @@ def broken_rules(root):
 # The areas the diagram shows, most specific first: a file belongs to the
 # first area its path starts with.
 AREAS = ("app/pages/", "app/", "tools/kestrelctl/", "model/", "device/", "store/",
-         "lighting/", "macros/", "support/", "toolkit/core/", "toolkit/controls/",
+         "lighting/", "macros/", "sdk/", "support/", "toolkit/core/", "toolkit/controls/",
          "platform/linux/ui/", "platform/linux/", "platform/")
 
 

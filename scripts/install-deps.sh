@@ -3,8 +3,9 @@
 #   run    building and running the program (the default)
 #   test   the test tools on top (GoogleTest, Xvfb, PulseAudio, XKB tools, a
 #          window manager and a tray for the desktop journeys, and the
-#          package checkers: lintian, desktop-file-utils, appstream, and the
-#          session bus clients busctl and gdbus that call the program)
+#          package checkers: lintian, desktop-file-utils, appstream, the
+#          session bus clients busctl and gdbus that call the program, and
+#          node and npm for the lighting-program journey's npm client)
 #   bench  the benchmark library and the peer it is compared against
 #   fuzz   clang with libFuzzer
 # Several groups may be named.  Idempotent: when every package is present it
@@ -27,6 +28,7 @@ test=(
   xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick openbox trayer
   pulseaudio sqlite3 locales python3 openssl zip unzip dbus systemd libglib2.0-bin
   lintian desktop-file-utils appstream dpkg-dev fakeroot file
+  nodejs npm
 )
 bench=(libbenchmark-dev libpugixml-dev python3)
 fuzz=(clang lld libclang-rt-14-dev)

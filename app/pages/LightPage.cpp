@@ -8,6 +8,7 @@
 #include "toolkit/core/MDialog.h"
 #include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
+#include "app/SdkLight.h"
 #include "device/DeviceTask.h"
 #include "model/KeyCodes.h"
 #include "lighting/EffectPreview.h"
@@ -297,6 +298,7 @@ void LightPage::LoadFromStore() {
   }
   list->SetCurSel(selected);
   ShowLightMode();
+  if (SdkLight* sdk = m_owner.Sdk()) sdk->Refresh();
 }
 
 void LightPage::ShowLightMode() {
@@ -660,8 +662,10 @@ void LightPage::ShowScreenNotice() {
 long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   if (!m_model) return 0;
   const long result = HandleMessage(id, code, wParam, lParam);
-  // Whatever changed the mode or its parameters shows in the likeness.
+  // Whatever changed the mode or its parameters shows in the likeness,
+  // and lighting programs see it.
   UpdateEffectPreview();
+  if (SdkLight* sdk = m_owner.Sdk()) sdk->Refresh();
   return result;
 }
 
@@ -713,6 +717,25 @@ long LightPage::HandleMessage(unsigned id, unsigned code, unsigned wParam, long 
     ApplyColour(kSwatches[id - kFirstSwatch], false);
   }
   return 0;
+}
+
+void LightPage::ChooseMode(int mode, const std::vector<std::pair<LightParameter, int>>& parameters) {
+  if (!m_model) return;
+  DListBox* list = ModeList();
+  if (!list) return;
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    if (static_cast<int>(list->GetItemData(i)) != mode) continue;
+    OnMessage(kModeList, CN_CLICK, static_cast<unsigned>(i), 0);
+    bool changed = false;
+    for (const auto& [field, value] : parameters) changed |= m_model->UpdateLightParameter(field, value, false, false);
+    // The selection goes first on its own; the parameters need a write
+    // after it.
+    if (changed) {
+      m_owner.QueueTask(DeviceTask::WriteLighting);
+      ShowLightMode();
+    }
+    return;
+  }
 }
 
 void LightPage::QueueTask(const DeviceRequest& request) { m_owner.QueueTask(request); }

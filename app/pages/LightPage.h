@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/pages/Page.h"
 #include "lighting/LightModeView.h"
 #include "lighting/LightingHost.h"
+#include "lighting/LightingModel.h"
 
 class DListBox;
 class EffectPreview;
@@ -93,6 +95,10 @@ class LightPage final : public Page, private LightingHost {
   MControl* Control(unsigned id) const;
   MControl* ScreenNotice() const { return m_screenNotice; }
   // The worker left new live colours: the picture shows them.
+  // A mode chosen from outside the window (a lighting program): the same
+  // as a click on its row, then `parameters`, each stored and sent as the
+  // page's own controls do.  The current mode again sends it again.
+  void ChooseMode(int mode, const std::vector<std::pair<LightParameter, int>>& parameters);
   void ShowLiveColours();
   int LiveFramesShown() const { return m_liveFramesShown; }
   // The picture's likeness of a built-in effect runs while the page is

@@ -23,6 +23,8 @@ class SettingsStore;
 class Visualizer;
 struct PresenceState;
 
+class SdkLight;
+
 class PageHost {
  public:
   // The macro list as the other pages see it (the custom key page's import
@@ -84,6 +86,8 @@ class PageHost {
   virtual ScreenLight* ScreenColours() = 0;
   virtual void KeepMusicChoice(unsigned id, int value) = 0;
   // The light page's likeness of a built-in effect runs on this timer.
+  // The lighting programs' server; null before the window is made.
+  virtual SdkLight* Sdk() = 0;
   virtual void StartEffectPreviewTimer() = 0;
   virtual void StopEffectPreviewTimer() = 0;
 

@@ -95,3 +95,37 @@ write("extract_zip", "tool.zip", archive.getvalue())
 folder("virtual_keyboard_decoder")
 # Family byte, then reports: an interface byte and 65 bytes each.
 write("virtual_keyboard_decoder", "one-report", bytes([0]) + bytes([0]) + bytes([0x04] + [0] * 64))
+
+
+folder("sdk_packets")
+
+
+def sdk_packet(packet_id, data=b"", device=0):
+    return b"ORGB" + struct.pack("<III", device, packet_id, len(data)) + data
+
+
+def sdk_mode(name, version):
+    text = name.encode() + b"\0"
+    block = struct.pack("<H", len(text)) + text + struct.pack("<iIII", 3, 0x13, 0, 4)
+    if version >= 3:
+        block += struct.pack("<II", 0, 4)
+    block += struct.pack("<III", 1, 1, 2)
+    if version >= 3:
+        block += struct.pack("<I", 3)
+    block += struct.pack("<IIH", 1, 2, 1) + struct.pack("<I", 0x0000FF)
+    return block
+
+
+def sdk_sized(body):
+    return struct.pack("<I", len(body) + 4) + body
+
+
+write("sdk_packets", "handshake", sdk_packet(40, struct.pack("<I", 4)) + sdk_packet(50, b"seed\0") +
+      sdk_packet(0) + sdk_packet(1, struct.pack("<I", 4)) + sdk_packet(150))
+write("sdk_packets", "update-leds", sdk_packet(1050, sdk_sized(struct.pack("<H", 3) + struct.pack("<III", 0xFF, 0xFF00, 0xFF0000))))
+write("sdk_packets", "update-zone", sdk_packet(1051, sdk_sized(struct.pack("<IH", 0, 2) + struct.pack("<II", 1, 2))))
+write("sdk_packets", "single-led", sdk_packet(1052, struct.pack("<iI", 4, 0x123456)) + sdk_packet(1100))
+write("sdk_packets", "update-mode-v0", sdk_packet(1101, sdk_sized(struct.pack("<i", 2) + sdk_mode("Breathing", 0))))
+write("sdk_packets", "save-mode-v3", sdk_packet(1102, sdk_sized(struct.pack("<i", 3) + sdk_mode("Wave", 3))))
+write("sdk_packets", "bad-magic", b"ORGX" + struct.pack("<III", 0, 0, 0))
+write("sdk_packets", "oversize", b"ORGB" + struct.pack("<III", 0, 1050, (1 << 20) + 1))

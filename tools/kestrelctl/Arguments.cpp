@@ -9,7 +9,7 @@ namespace {
 // Options that take a value.
 const std::set<std::string>& ValueOptions() {
   static const std::set<std::string> names = {"lang",   "times",  "delay",  "brightness", "speed",
-                                              "direction", "color", "colour", "preset",   "colorful"};
+                                              "direction", "color", "colour", "preset",   "colorful", "port"};
   return names;
 }
 

@@ -109,6 +109,13 @@ const std::vector<HelpEntry>& Entries() {
        "Brings the running Kestrel's window back (also a hidden one). Exit 2 when\n"
        "it is not running."},
       {"quit", "", "quit", "Asks the running Kestrel to end. Exit 2 when it is not running."},
+      {"sdk", "on", "sdk on [--port N]",
+       "Lets lighting programs that speak the OpenRGB SDK protocol drive the\n"
+       "keyboard through the running Kestrel, on 127.0.0.1 and ::1 only (port\n"
+       "6742 unless --port N, 1024-65535, says another). A running window starts\n"
+       "serving at once."},
+      {"sdk", "off", "sdk off", "Stops serving lighting programs; the stored light comes back."},
+      {"sdk", "status", "sdk status [--json]", "Whether lighting programs are served, and the port."},
       {"watch", "", "watch [--json]",
        "Prints every change of the running Kestrel's state as it happens, one\n"
        "line each: the keyboard coming and going, its connection, the current\n"

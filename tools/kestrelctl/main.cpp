@@ -21,7 +21,7 @@ const std::map<std::string, Runner>& Groups() {
       {"devices", RunDevices}, {"apply", RunApply},   {"reset", RunReset},   {"profiles", RunProfiles},
       {"profile", RunProfileFile}, {"keys", RunKeys}, {"macros", RunMacros}, {"light", RunLight},
       {"action", RunAction},   {"show", RunShow},     {"quit", RunQuit},
-      {"store", RunStore},      {"watch", RunWatch},
+      {"store", RunStore},      {"watch", RunWatch},     {"sdk", RunSdk},
   };
   return groups;
 }
@@ -72,7 +72,8 @@ int Main(int argc, char** argv) {
   const ExitCode delivery = session.ReportDelivery();
   // Listings and requests to the program change nothing it shows.
   static const std::set<std::string> readOnly = {"devices", "apply", "action", "show", "quit", "store", "watch"};
-  const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export";
+  const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export" ||
+                       args.Word(1) == "status";
   if (code == ExitCode::Done && !readOnly.count(group) && !listing && !session.ChangedByProgram()) {
     TellProgramStoreChanged();
   }

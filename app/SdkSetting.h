@@ -1,0 +1,20 @@
+#pragma once
+// Whether lighting programs may drive the keyboard through Kestrel, and the
+// port they connect to: stored beside the language and the scale
+// ("sdk_server" 0 or 1, "sdk_port"), shared by the window's settings page
+// and kestrelctl.  Off until the user turns it on.
+//
+// Any thread.
+#include <cstdint>
+
+struct SdkSetting {
+  bool enabled = false;
+  std::uint16_t port = 6742;
+};
+
+// A missing or unusable port is the protocol's usual one; 0 and ports
+// above 65535 are not kept.
+SdkSetting ReadSdkSetting();
+void WriteSdkSetting(const SdkSetting& setting);
+// A port a user may choose: 1024-65535 (the lower ones need root).
+bool IsUsableSdkPort(int port);

@@ -1,0 +1,370 @@
+#include "sdk/SdkServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace sdk {
+
+struct SdkServer::Client {
+  int fd = -1;
+  PacketReader reader;
+  std::vector<std::uint8_t> out;
+  std::size_t outStart = 0;
+  // The version this client and the server agreed on (0 until it asks).
+  std::uint32_t version = 0;
+  std::string name;
+  // Whole packets wait in the reader: the next round handles them first.
+  bool backlog = false;
+  std::size_t Unsent() const { return out.size() - outStart; }
+};
+
+namespace {
+
+// Packets of one client handled in one round before the others' turn.
+constexpr int kPacketsPerRound = 32;
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+bool SetNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL, 0);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// A listening socket on `address`; -1 when it cannot be made (the reason
+// in `error`), -2 when the address family is missing on this machine.
+int Listen(const std::string& address, std::uint16_t port, std::string& error) {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+  int family = AF_INET;
+  if (address.find(':') != std::string::npos) {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(port);
+    if (::inet_pton(AF_INET6, address.c_str(), &in6->sin6_addr) != 1) return -1;
+    family = AF_INET6;
+    length = sizeof(sockaddr_in6);
+  } else {
+    auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
+    in4->sin_family = AF_INET;
+    in4->sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &in4->sin_addr) != 1) return -1;
+    length = sizeof(sockaddr_in);
+  }
+  const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return errno == EAFNOSUPPORT ? -2 : -1;
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || ::listen(fd, SOMAXCONN) != 0 || !SetNonBlocking(fd)) {
+    const int why = errno;
+    ::close(fd);
+    // A machine without an IPv6 loopback serves on the IPv4 one alone.
+    if (family == AF_INET6 && (why == EADDRNOTAVAIL || why == EAFNOSUPPORT)) return -2;
+    error = address + " port " + std::to_string(port) + ": " + std::strerror(why);
+    return -1;
+  }
+  return fd;
+}
+
+std::uint16_t BoundPort(int fd) {
+  sockaddr_storage storage{};
+  socklen_t length = sizeof storage;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0) return 0;
+  if (storage.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
+  return ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+}
+
+}  // namespace
+
+SdkServer::~SdkServer() { Stop(); }
+
+bool SdkServer::IsLoopback(const std::string& address) {
+  in_addr v4{};
+  if (::inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, address.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+  return false;
+}
+
+std::string SdkServer::LastError() const {
+  std::lock_guard<std::mutex> lock(m_errorLock);
+  return m_error;
+}
+
+bool SdkServer::Start(SdkHost& host, const Options& options) {
+  if (Running()) return false;
+  std::string error;
+  const auto fail = [&](const std::string& why) {
+    for (int& fd : m_listeners) CloseFd(fd);
+    m_listeners.clear();
+    std::lock_guard<std::mutex> lock(m_errorLock);
+    m_error = why;
+    return false;
+  };
+  if (options.addresses.empty()) return fail("no address");
+  for (const auto& address : options.addresses) {
+    // Lighting programs get the keyboard from this computer only: another
+    // machine on the network never reaches it.
+    if (!IsLoopback(address)) return fail(address + " is not a loopback address");
+  }
+  std::uint16_t port = options.port;
+  for (const auto& address : options.addresses) {
+    const int fd = Listen(address, port, error);
+    if (fd == -2) continue;
+    if (fd < 0) return fail(error.empty() ? address + ": cannot listen" : error);
+    m_listeners.push_back(fd);
+    // Port 0 lets the system choose; the other addresses take the same.
+    if (port == 0) port = BoundPort(fd);
+  }
+  if (m_listeners.empty()) return fail("no loopback address could be bound");
+  if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail("no wake pipe");
+  m_port = port;
+  m_host = &host;
+  m_options = options;
+  m_stopping = false;
+  m_driving = false;
+  m_colours.clear();
+  {
+    std::lock_guard<std::mutex> lock(m_errorLock);
+    m_error.clear();
+  }
+  m_thread = std::thread([this] { Serve(); });
+  return true;
+}
+
+void SdkServer::Stop() {
+  if (!m_thread.joinable()) return;
+  m_stopping = true;
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(m_wake[1], &byte, 1);
+  m_thread.join();
+  for (int& fd : m_listeners) CloseFd(fd);
+  m_listeners.clear();
+  CloseFd(m_wake[0]);
+  CloseFd(m_wake[1]);
+  m_port = 0;
+}
+
+void SdkServer::Serve() {
+  m_lastPacket = std::chrono::steady_clock::now();
+  std::vector<pollfd> fds;
+  while (!m_stopping.load()) {
+    fds.clear();
+    fds.push_back({m_wake[0], POLLIN, 0});
+    for (int listener : m_listeners) fds.push_back({listener, POLLIN, 0});
+    for (Client* client : m_clients) {
+      fds.push_back({client->fd, static_cast<short>(POLLIN | (client->Unsent() ? POLLOUT : 0)), 0});
+    }
+    // Packets waiting in a reader are handled without waiting; while a
+    // client drives the colours the poll wakes in time to notice that it
+    // went quiet.
+    bool backlog = false;
+    for (const Client* client : m_clients) backlog = backlog || client->backlog;
+    ::poll(fds.data(), fds.size(), backlog ? 0 : m_driving ? 250 : -1);
+    if (m_stopping.load()) break;
+    if (fds[0].revents) {
+      char drain[64];
+      while (::read(m_wake[0], drain, sizeof drain) > 0) {
+      }
+    }
+    for (std::size_t i = 0; i < m_listeners.size(); ++i) {
+      if (fds[1 + i].revents & POLLIN) Accept(m_listeners[i]);
+    }
+    const std::size_t first = 1 + m_listeners.size();
+    std::vector<Client*> kept;
+    const std::size_t polled = fds.size() - first;
+    for (std::size_t i = 0; i < m_clients.size(); ++i) {
+      Client* client = m_clients[i];
+      bool keep = true;
+      if (i < polled) {
+        const bool readable = (fds[first + i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        if (readable || client->backlog) keep = Receive(*client, readable);
+        if (keep && client->Unsent()) keep = Flush(*client);
+      }
+      if (keep) {
+        kept.push_back(client);
+      } else {
+        CloseFd(client->fd);
+        delete client;
+      }
+    }
+    m_clients.swap(kept);
+    m_clientCount = static_cast<int>(m_clients.size());
+    if (m_driving) {
+      const bool idle = std::chrono::steady_clock::now() - m_lastPacket >= m_options.idle;
+      if (m_clients.empty() || idle) {
+        m_driving = false;
+        m_host->ControlEnded();
+      }
+    }
+  }
+  for (Client* client : m_clients) {
+    CloseFd(client->fd);
+    delete client;
+  }
+  m_clients.clear();
+  m_clientCount = 0;
+  if (m_driving) {
+    m_driving = false;
+    m_host->ControlEnded();
+  }
+}
+
+void SdkServer::Accept(int listener) {
+  for (;;) {
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    auto* client = new Client;
+    client->fd = fd;
+    m_clients.push_back(client);
+  }
+}
+
+bool SdkServer::Receive(Client& client, bool readable) {
+  // One read and a few packets a round at most: a client that sends
+  // without pause must not keep the others waiting.  Its packets not yet
+  // handled wait in its reader (the next round comes at once), and what it
+  // sends meanwhile waits in the socket, which slows the client down.
+  if (readable && !client.backlog) {
+    std::uint8_t buffer[16384];
+    ssize_t got = 0;
+    do {
+      got = ::recv(client.fd, buffer, sizeof buffer, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got == 0) return false;
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (got > 0) client.reader.Feed(buffer, static_cast<std::size_t>(got));
+  }
+  client.backlog = false;
+  Packet packet;
+  for (int handled = 0;; ++handled) {
+    if (handled == kPacketsPerRound) {
+      client.backlog = true;
+      return true;
+    }
+    const PacketReader::Status status = client.reader.Next(packet);
+    if (status == PacketReader::Status::Broken) return false;
+    if (status == PacketReader::Status::NeedMore) return true;
+    m_lastPacket = std::chrono::steady_clock::now();
+    Handle(client, packet);
+    if (client.Unsent() > m_options.unreadLimit) return false;
+  }
+}
+
+bool SdkServer::Flush(Client& client) {
+  while (client.Unsent()) {
+    const ssize_t sent = ::send(client.fd, client.out.data() + client.outStart, client.Unsent(), MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      return false;
+    }
+    client.outStart += static_cast<std::size_t>(sent);
+  }
+  if (!client.Unsent()) {
+    client.out.clear();
+    client.outStart = 0;
+  }
+  return client.Unsent() <= m_options.unreadLimit;
+}
+
+void SdkServer::Send(Client& client, std::uint32_t device, std::uint32_t id, const std::vector<std::uint8_t>& data) {
+  const auto packet = MakePacket(device, id, data);
+  client.out.insert(client.out.end(), packet.begin(), packet.end());
+}
+
+void SdkServer::SetColours(const std::vector<std::uint32_t>& colours, std::size_t first) {
+  for (std::size_t i = 0; i < colours.size() && first + i < m_colours.size(); ++i) m_colours[first + i] = colours[i];
+  m_driving = true;
+  m_host->ShowColours(m_colours);
+}
+
+void SdkServer::Handle(Client& client, const Packet& packet) {
+  const Header& h = packet.header;
+  // The one controller is index 0; requests for others are not answered,
+  // as for a controller that has gone.
+  const bool forKeyboard = h.device == 0;
+  switch (h.id) {
+    case PacketId::ProtocolVersion: {
+      const auto asked = ReadU32(packet.data);
+      client.version = std::min(asked.value_or(0), kHighestVersion);
+      Send(client, 0, PacketId::ProtocolVersion, U32Data(kHighestVersion));
+      return;
+    }
+    case PacketId::SetClientName:
+      client.name = ReadClientName(packet.data);
+      return;
+    case PacketId::ControllerCount:
+      Send(client, 0, PacketId::ControllerCount, U32Data(m_host->Describe() ? 1 : 0));
+      return;
+    case PacketId::ControllerData: {
+      if (!forKeyboard) return;
+      const auto controller = m_host->Describe();
+      if (!controller) return;
+      // The request names the version to answer at; never above ours.
+      const std::uint32_t version =
+          std::min(packet.data.empty() ? 0u : ReadU32(packet.data).value_or(client.version), kHighestVersion);
+      client.version = version;
+      Controller shown = *controller;
+      if (m_colours.size() == shown.ledNames.size()) shown.colours = m_colours;
+      Send(client, h.device, PacketId::ControllerData, ControllerData(shown, version));
+      return;
+    }
+    case PacketId::ProfileList:
+      Send(client, 0, PacketId::ProfileList, EmptyProfileList());
+      return;
+    default:
+      break;
+  }
+  if (!forKeyboard || h.id < PacketId::UpdateLeds) return;
+  const auto controller = m_host->Describe();
+  if (!controller) return;
+  const std::size_t count = controller->ledNames.size();
+  if (m_colours.size() != count) m_colours.assign(count, 0);
+  switch (h.id) {
+    case PacketId::UpdateLeds:
+      if (auto colours = ReadUpdateLeds(packet.data)) SetColours(*colours, 0);
+      break;
+    case PacketId::UpdateZoneLeds:
+      if (auto zone = ReadUpdateZoneLeds(packet.data); zone && zone->zone == 0) SetColours(zone->colours, 0);
+      break;
+    case PacketId::UpdateSingleLed:
+      if (auto led = ReadUpdateSingleLed(packet.data);
+          led && led->index >= 0 && static_cast<std::size_t>(led->index) < count) {
+        SetColours({led->colour}, static_cast<std::size_t>(led->index));
+      }
+      break;
+    case PacketId::SetCustomMode:
+      // The direct mode: the keyboard shows the colours the clients set.
+      SetColours({}, 0);
+      break;
+    case PacketId::UpdateMode:
+    case PacketId::SaveMode:
+      if (auto change = ReadModeChange(packet.data, client.version);
+          change && change->index >= 0 && static_cast<std::size_t>(change->index) < controller->modes.size()) {
+        if (change->index == 0) {
+          SetColours({}, 0);
+        } else {
+          // A mode of the keyboard's own runs by itself: nothing to give back.
+          m_driving = false;
+          m_host->ChooseMode(change->index, change->mode, h.id == PacketId::SaveMode);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace sdk

@@ -1,0 +1,103 @@
+#pragma once
+// The lighting-program server: listens on the loopback addresses only,
+// serves any number of clients from one thread, and tells its host what
+// they ask of the keyboard.  The host answers from its own copy of the
+// keyboard's description and hands colours and modes on; the server's
+// thread never waits for the keyboard or the window.
+//
+// Thread rules: Start, Stop and the queries on any one thread (the UI
+// thread); the host's calls come on the server's own thread.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sdk/SdkProtocol.h"
+
+namespace sdk {
+
+class SdkHost {
+ public:
+  virtual ~SdkHost() = default;
+  // The keyboard as clients see it now; none while there is no keyboard
+  // description (the controller count is then 0).
+  virtual std::optional<Controller> Describe() = 0;
+  // Every LED's wire colour after a client changed some of them.
+  virtual void ShowColours(const std::vector<std::uint32_t>& colours) = 0;
+  // A client picked mode `index` of Describe's list with `mode`'s
+  // settings; `save` when it asked for the mode to be kept.
+  virtual void ChooseMode(std::int32_t index, const Mode& mode, bool save) = 0;
+  // The clients gave the keyboard back: the last one left, or none sent
+  // anything for the idle time while they were driving the colours.
+  virtual void ControlEnded() = 0;
+};
+
+class SdkServer {
+ public:
+  struct Options {
+    std::uint16_t port = kDefaultPort;
+    // Only loopback addresses are taken; Start refuses any other.
+    std::vector<std::string> addresses{"127.0.0.1", "::1"};
+    std::chrono::milliseconds idle{5000};
+    // Answers a client has not read beyond this are not kept: the client
+    // is dropped instead of stalling the others or growing without end.
+    std::size_t unreadLimit = 256 * 1024;
+  };
+
+  SdkServer() = default;
+  ~SdkServer();
+  SdkServer(const SdkServer&) = delete;
+  SdkServer& operator=(const SdkServer&) = delete;
+
+  // Binds every address (a missing IPv6 loopback is skipped) and starts
+  // serving.  False, with nothing bound, when an address is not loopback,
+  // when no address could be bound, or when it already runs.
+  bool Start(SdkHost& host, const Options& options);
+  bool Start(SdkHost& host) { return Start(host, Options{}); }
+  // Closes every connection; a client that drove the colours gives them
+  // back (ControlEnded) first.
+  void Stop();
+  bool Running() const { return m_thread.joinable(); }
+  // The port bound (the one chosen by the system when asked for 0).
+  std::uint16_t Port() const { return m_port; }
+  int ClientCount() const { return m_clientCount.load(); }
+  // Why the last Start failed, for the user.
+  std::string LastError() const;
+
+  static bool IsLoopback(const std::string& address);
+
+ private:
+  struct Client;
+  void Serve();
+  void Accept(int listener);
+  // False when the client must go.  `readable`: the socket has data (or
+  // its end).
+  bool Receive(Client& client, bool readable);
+  bool Flush(Client& client);
+  void Handle(Client& client, const Packet& packet);
+  void Send(Client& client, std::uint32_t device, std::uint32_t id, const std::vector<std::uint8_t>& data);
+  void SetColours(const std::vector<std::uint32_t>& colours, std::size_t first);
+
+  SdkHost* m_host = nullptr;
+  Options m_options;
+  std::vector<int> m_listeners;
+  int m_wake[2] = {-1, -1};
+  std::thread m_thread;
+  std::atomic<bool> m_stopping{false};
+  std::atomic<int> m_clientCount{0};
+  std::uint16_t m_port = 0;
+  mutable std::mutex m_errorLock;
+  std::string m_error;
+
+  // Server thread only.
+  std::vector<Client*> m_clients;
+  std::vector<std::uint32_t> m_colours;
+  bool m_driving = false;
+  std::chrono::steady_clock::time_point m_lastPacket;
+};
+
+}  // namespace sdk

@@ -1,0 +1,146 @@
+// The settings page's part for lighting programs, driven with the pointer
+// and the keys: the check box stores the setting and the window starts and
+// stops listening on the loopback port, a port typed and confirmed with
+// Enter moves the server there, and a port nobody may use is not kept.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "MainWindowFixture.h"
+#include "app/ControlAccess.h"
+#include "app/ControlIds.h"
+#include "app/SdkLight.h"
+#include "app/SdkSetting.h"
+#include "app/pages/SdkSettingsPage.h"
+#include "platform/SyntheticInput.h"
+#include "platform/VirtualKeys.h"
+#include "toolkit/controls/CCheckButton.h"
+#include "toolkit/controls/InPlaceEdit.h"
+#include "toolkit/controls/MEdit.h"
+#include "toolkit/controls/MTabCtrl.h"
+#include "toolkit/core/MControl.h"
+
+namespace {
+
+constexpr int kSettingsTab = 4;
+
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+bool Listening(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+class SdkSettingsTest : public MainWindowTest {
+ protected:
+  void OpenSettingsTab() {
+    auto* strip = dynamic_cast<MTabCtrl*>(m_dialog->GetControl(FrameId::TabStrip));
+    ASSERT_NE(strip, nullptr);
+    const CRect item = strip->GetItemInfo(kSettingsTab)->rect;
+    ClickAt(CPoint((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+    ASSERT_TRUE(PumpUntil([this] { return m_dialog->GetCurrentTab() == kSettingsTab; }));
+  }
+  void ClickControl(unsigned id) {
+    const CRect r = m_dialog->GetControl(id)->GetRect();
+    // The check box's box sits at its left end.
+    ClickAt(CPoint(r.left + 12, (r.top + r.bottom) / 2));
+  }
+  // Replaces the port box's text by typing, then presses Enter.
+  void TypePort(const std::string& digits) {
+    auto* edit = dynamic_cast<MEdit*>(m_dialog->GetControl(SdkSettingsPage::kPort));
+    ASSERT_NE(edit, nullptr);
+    const CRect r = edit->GetRect();
+    ClickAt(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(PumpUntil([&] {
+      return edit->GetEditor() && edit->GetEditor()->IsOpen() &&
+             platform::HasKeyboardFocus(edit->GetEditor()->GetWindow().GetHandle());
+    })) << "the port box did not open for typing";
+    EXPECT_TRUE(TypeKey(VirtualKey::End));
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(TypeKey(VirtualKey::Back));
+    for (char c : digits) EXPECT_TRUE(TypeKey(c));
+    EXPECT_TRUE(TypeKey(VirtualKey::Return));
+  }
+  std::wstring Status() { return m_dialog->SdkSettings().StatusText(); }
+};
+
+TEST_F(SdkSettingsTest, TheCheckBoxAndThePortStartAndStopTheLoopbackServer) {
+  const int port = FreePort();
+  ASSERT_NE(port, 0);
+  WriteSdkSetting({false, static_cast<std::uint16_t>(port)});
+  KeyboardDlg& dialog = Start();
+  OpenSettingsTab();
+  auto* check = dynamic_cast<CCheckButton*>(dialog.GetControl(SdkSettingsPage::kAllow));
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->GetCheck(), 0) << "off until the user turns it on";
+  EXPECT_FALSE(Listening(port));
+  EXPECT_EQ(Status(), Text(865));
+
+  ClickControl(SdkSettingsPage::kAllow);
+  ASSERT_TRUE(PumpUntil([&] { return ReadSdkSetting().enabled; })) << "the check was not stored";
+  EXPECT_TRUE(PumpUntil([&] { return Listening(port); }));
+  EXPECT_NE(Status().find(std::to_wstring(port)), std::wstring::npos) << platform::ToUtf8(Status());
+
+  // Another port, typed and confirmed: the server moves there.
+  const int other = FreePort();
+  ASSERT_NE(other, port);
+  TypePort(std::to_string(other));
+  ASSERT_TRUE(PumpUntil([&] { return ReadSdkSetting().port == other; })) << "the port was not stored";
+  EXPECT_TRUE(PumpUntil([&] { return Listening(other) && !Listening(port); }));
+
+  // A port below 1024 is not kept: the box shows the stored one again.
+  TypePort("80");
+  EXPECT_TRUE(PumpUntil([&] {
+    auto* edit = dynamic_cast<MEdit*>(dialog.GetControl(SdkSettingsPage::kPort));
+    return edit && !edit->IsEditFocused() && edit->GetEditText() == CString(std::to_wstring(other).c_str());
+  }));
+  EXPECT_EQ(ReadSdkSetting().port, other);
+
+  ClickControl(SdkSettingsPage::kAllow);
+  ASSERT_TRUE(PumpUntil([&] { return !ReadSdkSetting().enabled; }));
+  EXPECT_TRUE(PumpUntil([&] { return !Listening(other); }));
+  EXPECT_EQ(Status(), Text(865));
+}
+
+TEST_F(SdkSettingsTest, APortAnotherProgramHoldsIsSaidOnThePage) {
+  // Something else listens on the port already.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 1), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  const int port = ntohs(a.sin_port);
+  WriteSdkSetting({true, static_cast<std::uint16_t>(port)});
+  KeyboardDlg& dialog = Start();
+  OpenSettingsTab();
+  ASSERT_NE(dialog.Sdk(), nullptr);
+  EXPECT_FALSE(dialog.Sdk()->Serving());
+  const std::wstring status = Status();
+  EXPECT_NE(status.find(std::to_wstring(port)), std::wstring::npos) << platform::ToUtf8(status);
+  EXPECT_NE(status.find(L"in use"), std::wstring::npos) << platform::ToUtf8(status);
+  ::close(fd);
+}
