@@ -46,9 +46,19 @@ for group in "${groups[@]}"; do
   esac
 done
 
+# Node.js from another source (NodeSource's nodejs carries npm and conflicts
+# with Debian's npm package): the journey needs only the two commands.
+provided_by_command() {
+  case "$1" in
+    nodejs) command -v node >/dev/null ;;
+    npm) command -v npm >/dev/null ;;
+    *) return 1 ;;
+  esac
+}
+
 missing=()
 for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' && ! provided_by_command "$p"; then
     missing+=("$p")
   fi
 done
