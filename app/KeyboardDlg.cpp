@@ -200,6 +200,7 @@ int KeyboardDlg::RunModal() {
 
 int KeyboardDlg::OnInitDialog() {
   MDialog::OnInitDialog();
+  m_uiHandle = GetSafeHwnd();
   SetIcon(107);
   m_tray->Add();
   m_configuration = ReadConfiguration(m_folder);

@@ -124,7 +124,10 @@ class KeyboardDlg : public MDialog,
   // A direct light was claimed: a sleeping worker starts its steps now.
   void WakeWorker() { m_worker->Wake(); }
   bool IsTaskWaiting(DeviceTask task) const override { return m_worker->IsTaskWaiting(task); }
-  void PostToUi(std::function<void()> work) override { platform::PostToUi(GetSafeHwnd(), std::move(work)); }
+  // Work for a window that is gone is dropped; the handle is the one kept
+  // when the window was made, so no thread reads the window's own state
+  // while the UI thread destroys it.
+  void PostToUi(std::function<void()> work) override { platform::PostToUi(m_uiHandle.load(), std::move(work)); }
   PresenceState GetPresence() const override { return m_worker->GetPresence(); }
 
   // What the pages call (PageHost).
@@ -284,6 +287,8 @@ class KeyboardDlg : public MDialog,
   int m_macroSizeLimit = 0;
   std::vector<std::wstring> m_blockedWords;
 
+  // The window's handle from OnInitDialog on, for PostToUi from any thread.
+  std::atomic<platform::WindowHandle> m_uiHandle{0};
   std::unique_ptr<DeviceWorker> m_worker;
   // Other programs' way in over the session bus (app/bus/); null without
   // one.  It outlives the worker's run, which asks it for direct frames.
