@@ -4,7 +4,7 @@
 #   test   the test tools on top (GoogleTest, Xvfb, PulseAudio, XKB tools, a
 #          window manager and a tray for the desktop journeys, and the
 #          package checkers: lintian, desktop-file-utils, appstream, the
-#          session bus clients busctl and gdbus that call the program, and
+#          session bus clients busctl, gdbus and dbus-python that call the program, and
 #          node and npm for the lighting-program journey's npm client)
 #   bench  the benchmark library and the peer it is compared against
 #   fuzz   clang with libFuzzer
@@ -26,7 +26,7 @@ run=(
 test=(
   libgtest-dev libgmock-dev
   xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick openbox trayer
-  pulseaudio sqlite3 locales python3 openssl zip unzip dbus systemd libglib2.0-bin
+  pulseaudio sqlite3 locales python3 python3-dbus openssl zip unzip dbus systemd libglib2.0-bin
   lintian desktop-file-utils appstream dpkg-dev fakeroot file
   nodejs npm
 )

@@ -90,11 +90,16 @@ class BusJourney : public AcceptanceTest {
   // Starts the program and waits until it owns its name on the bus.
   bool StartOnBus() {
     if (!StartProgram()) return false;
+    // Asked of the bus itself: busctl's status of a name also wants the
+    // owner's credentials from systemd, which a machine without it (a
+    // container, a chroot) cannot give.
     return WaitUntil(
         [this] {
           int code = -1;
-          Busctl({"status", "org.kestrel.Kestrel"}, &code);
-          return code == 0;
+          const std::string owned = Busctl({"call", "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "NameHasOwner", "s", "org.kestrel.Kestrel"},
+                                           &code);
+          return code == 0 && owned.find("b true") != std::string::npos;
         },
         kWaitMs);
   }
