@@ -1,5 +1,7 @@
 #include "app/CUIMessageBox.h"
 
+#include <vector>
+
 #include <utility>
 
 #include "app/ControlAccess.h"
@@ -7,6 +9,8 @@
 #include "app/TextIds.h"
 #include "model/VirtualKeys.h"
 #include "toolkit/controls/MText.h"
+#include "toolkit/core/MControlFont.h"
+#include "toolkit/core/MRender.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
@@ -26,15 +30,26 @@ void StyleButton(MControl* button) {
   ui::SetTextColour(button, kWhite);
 }
 
+// The boxes that exist, newest last (UI thread only).
+std::vector<const CUIMessageBox*>& LiveBoxes() {
+  static std::vector<const CUIMessageBox*> boxes;
+  return boxes;
+}
+
 }  // namespace
 
 CUIMessageBox::CUIMessageBox(std::wstring title, std::wstring message, int style, DefaultButton defaultButton)
     : m_title(std::move(title)), m_message(std::move(message)), m_style(style), m_defaultButton(defaultButton) {
   LoadBKImage(L"bk_prompt.png");
   SetBackMode(BACK_MODE_FRAME, 30);
+  LiveBoxes().push_back(this);
 }
 
-CUIMessageBox::~CUIMessageBox() = default;
+CUIMessageBox::~CUIMessageBox() { std::erase(LiveBoxes(), this); }
+
+std::wstring CUIMessageBox::NewestMessage() {
+  return LiveBoxes().empty() ? std::wstring() : LiveBoxes().back()->m_message;
+}
 
 int CUIMessageBox::OnInitDialog() {
   MDialog::OnInitDialog();
@@ -57,6 +72,23 @@ void CUIMessageBox::InitUI(CRect client) {
   if (auto* text = dynamic_cast<MText*>(message)) {
     text->EnableMultiLine(1);
     text->EnableVCenter(1);
+  }
+  // A longer message (one that names a file and a reason) makes the box
+  // taller instead of being cut off at the bottom.
+  if (MControlFont* font = ui::AsFont(message)) {
+    const int width = client.Width() - 40;
+    TextFormat format = font->GetDrawFormat();
+    format.singleLine = false;
+    format.wrap = true;
+    const CSize needed = MRender::GetTextBounds(font->GetDrawFont(), format, m_message.c_str(), width);
+    const int extra = needed.cy + 8 - 60;
+    if (extra > 0) {
+      CRect window = GetWindowRect();
+      window.bottom += extra;
+      MoveWindow(window);
+      client.bottom += extra;
+      ui::Place(message, CRect(20, height - 30, client.right - 20, height + 30 + extra));
+    }
   }
   if (m_style == kStyleOk) {
     StyleButton(CreateControl(L"MButton", kFirstButton, CRect(60, client.bottom - 40, client.right - 60, client.bottom - 10),

@@ -24,6 +24,10 @@ class CUIMessageBox : public MDialog {
   CUIMessageBox(std::wstring title, std::wstring message, int style, DefaultButton defaultButton = DefaultButton::First);
   ~CUIMessageBox() override;
 
+  // The message of the newest box that still exists, empty when none does:
+  // what the user is being told right now.  UI thread.
+  static std::wstring NewestMessage();
+
   int OnInitDialog() override;
   void InitUI(CRect client) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;

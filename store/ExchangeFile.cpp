@@ -1,5 +1,8 @@
 #include "store/ExchangeFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include "platform/TextConvert.h"
@@ -40,6 +43,39 @@ bool FileLargerThan(const std::wstring& path, std::uintmax_t limit) {
   struct stat info {};
   if (::stat(platform::ToUtf8(path).c_str(), &info) != 0) return false;
   return static_cast<std::uintmax_t>(info.st_size) > limit;
+}
+
+int SaveErrorText(int error) {
+  switch (error) {
+    case EINVAL:
+    case EISDIR:
+      return 902;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 903;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return 904;
+    case ENOENT:
+    case ENOTDIR:
+      return 905;
+    default:
+      return 0;
+  }
+}
+
+std::string SaveErrorWords(int error) {
+  if (error == EINVAL) return "not a regular file";
+  char buffer[256];
+  // The GNU strerror_r: exports run on any thread.
+  return strerror_r(error, buffer, sizeof buffer);
+}
+
+std::wstring SaveFailureMessage(int error, const std::function<std::wstring(int)>& text) {
+  if (const int id = SaveErrorText(error)) return text(id);
+  return text(901) + L" " + platform::FromUtf8(SaveErrorWords(error)) + L".";
 }
 
 int ImportLimitText(ImportLimit limit, bool profileFile) {

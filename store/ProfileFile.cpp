@@ -109,7 +109,7 @@ bool ImportMacros(XmlDocument& document, SettingsStore& store, const std::vector
 }  // namespace
 
 ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int profileId,
-                           const std::wstring& profileName) {
+                           const std::wstring& profileName, int* saveError) {
   if (profileId <= 0) {
     return ExportResult::NothingSelected;
   }
@@ -155,7 +155,9 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
     AddMacroInfo(document, exported);
   }
   document.LeaveElement();
-  return document.SaveFile(path) ? ExportResult::Saved : ExportResult::SaveFailed;
+  if (document.SaveFile(path)) return ExportResult::Saved;
+  if (saveError != nullptr) *saveError = document.FileError();
+  return ExportResult::SaveFailed;
 }
 
 ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {

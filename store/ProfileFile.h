@@ -32,9 +32,10 @@ struct ProfileImport {
   ImportLimit limit = ImportLimit::None;
 };
 
-// Writes profile `profileId` under the name the page shows for it.
+// Writes profile `profileId` under the name the page shows for it.  On
+// SaveFailed, `saveError` (when given) receives the errno of the save.
 ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int profileId,
-                           const std::wstring& profileName);
+                           const std::wstring& profileName, int* saveError = nullptr);
 
 // Adds the file's macros (but not those the store already holds with the
 // same name and id) and a new profile named after the file with the file's
