@@ -1,5 +1,6 @@
 #include "app/CUIMessageBox.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <utility>
@@ -10,7 +11,7 @@
 #include "model/VirtualKeys.h"
 #include "toolkit/controls/MText.h"
 #include "toolkit/core/MControlFont.h"
-#include "toolkit/core/MRender.h"
+#include "toolkit/core/Canvas.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
@@ -59,12 +60,13 @@ int CUIMessageBox::OnInitDialog() {
 
 void CUIMessageBox::InitUI(CRect client) {
   SetLayeredWindow(1);
-  const int height = client.Height() / 2;
   const int middle = client.Width() / 2;
   MControl* title = CreateControl(L"MText", kTitleText, CRect(20, 15, client.right - 20, 40), m_title.c_str(), 1, 0);
   ui::SetAlign(title, 1, 4);
   ui::SetTextColour(title, kWhite);
-  MControl* message = CreateControl(L"MText", kMessageText, CRect(20, height - 30, client.right - 20, height + 30),
+  // The message fills what the title and the buttons leave (60 pixels in a
+  // box of the usual size).
+  MControl* message = CreateControl(L"MText", kMessageText, CRect(20, 70, client.right - 20, client.bottom - 70),
                                     m_message.c_str(), 1, 0);
   ui::SetAlign(message, 1, 4);
   ui::SetTextColour(message, kWhite);
@@ -73,22 +75,14 @@ void CUIMessageBox::InitUI(CRect client) {
     text->EnableMultiLine(1);
     text->EnableVCenter(1);
   }
-  // A longer message (one that names a file and a reason) makes the box
-  // taller instead of being cut off at the bottom.
+  // A longer message (one that names a file and a reason) needs a taller
+  // box than this one; ShowMessageBox makes it so.
   if (MControlFont* font = ui::AsFont(message)) {
-    const int width = client.Width() - 40;
     TextFormat format = font->GetDrawFormat();
     format.singleLine = false;
     format.wrap = true;
-    const CSize needed = MRender::GetTextBounds(font->GetDrawFont(), format, m_message.c_str(), width);
-    const int extra = needed.cy + 8 - 60;
-    if (extra > 0) {
-      CRect window = GetWindowRect();
-      window.bottom += extra;
-      MoveWindow(window);
-      client.bottom += extra;
-      ui::Place(message, CRect(20, height - 30, client.right - 20, height + 30 + extra));
-    }
+    const TextMetrics needed = Canvas::MeasureText(m_message.c_str(), font->GetDrawFont(), format, client.Width() - 40);
+    m_extraHeight = std::max(0, static_cast<int>(needed.logicalHeight + needed.lineHeight) - (client.Height() - 140));
   }
   if (m_style == kStyleOk) {
     StyleButton(CreateControl(L"MButton", kFirstButton, CRect(60, client.bottom - 40, client.right - 60, client.bottom - 10),
@@ -138,11 +132,22 @@ long CUIMessageBox::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) 
 
 int ShowMessageBox(MWindow* owner, const std::wstring& message, const std::wstring& title, int style,
                    CUIMessageBox::DefaultButton defaultButton) {
-  CUIMessageBox box(title, message, style, defaultButton);
   const platform::WindowHandle parent = owner ? owner->GetSafeHwnd() : 0;
+  // A message longer than the usual three lines gets a taller box: an
+  // unseen box of the usual size measures it in the font it is drawn in.
+  int height = kHeight;
+  {
+    CUIMessageBox probe(title, message, style, defaultButton);
+    if (probe.Create(parent, L"MessageBoxMeasure", platform::WS_POPUP, platform::WS_EX_TOOLWINDOW,
+                     CRect(0, 0, kWidth, kHeight))) {
+      height += probe.ExtraHeight();
+      probe.DestroyWindow();
+    }
+  }
+  CUIMessageBox box(title, message, style, defaultButton);
   if (!box.Create(parent, CUIMessageBox::kWindowTitle,
                   platform::WS_POPUP | platform::WS_VISIBLE | platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN,
-                  platform::WS_EX_TOOLWINDOW, CRect(0, 0, kWidth, kHeight))) {
+                  platform::WS_EX_TOOLWINDOW, CRect(0, 0, kWidth, height))) {
     return 2;
   }
   box.CenterWindow(nullptr);

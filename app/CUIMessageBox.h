@@ -27,6 +27,9 @@ class CUIMessageBox : public MDialog {
   // The message of the newest box that still exists, empty when none does:
   // what the user is being told right now.  UI thread.
   static std::wstring NewestMessage();
+  // How much taller than usual the box must be for its message (set when
+  // its controls are made).
+  int ExtraHeight() const { return m_extraHeight; }
 
   int OnInitDialog() override;
   void InitUI(CRect client) override;
@@ -39,6 +42,7 @@ class CUIMessageBox : public MDialog {
   std::wstring m_message;
   int m_style = kStyleOk;
   DefaultButton m_defaultButton = DefaultButton::First;
+  int m_extraHeight = 0;
 };
 
 // Shows a box over `owner` (may be null) and returns 1 for the first button,

@@ -15,6 +15,7 @@
 #include "app/Language.h"
 #include "app/Registry.h"
 #include "app/SoftwareActions.h"
+#include "app/StoreNotice.h"
 #include "app/TextIds.h"
 #include "app/WaitDlg.h"
 #include "app/pages/CustomKeyPage.h"
@@ -54,6 +55,7 @@ constexpr unsigned kCodeEditFinished = 29;
 constexpr unsigned kAnimationPeriodMs = 10;
 // The window timer that finishes a typed text (the clipboard comes back).
 constexpr unsigned kActionTimer = 23001;
+constexpr unsigned kStoreRetryTimer = 23004;
 
 // Ids that see every notification code; the others see only the codes
 // named in AcceptsCode.
@@ -324,6 +326,7 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
 int KeyboardDlg::OnTimer(unsigned id) {
   if (id == kActionTimer) m_actions->Tick();
   if (id == kEffectPreviewTimer) m_light->OnEffectPreviewTimer();
+  if (id == kStoreRetryTimer) m_storeNotice->Retry(Store());
   return 0;
 }
 
@@ -524,6 +527,7 @@ void KeyboardDlg::RegisterDeviceNotifications() {
 
 void KeyboardDlg::OpenSettingsStore(const std::wstring& keyboardName) {
   SettingsStore::Instance().Open(UserDataFolder(), keyboardName);
+  m_storeNotice->Opened(SettingsStore::Instance());
 }
 
 void KeyboardDlg::ShowFirmwareButton(bool show) { m_settings->ShowFirmwareButton(show); }

@@ -57,6 +57,7 @@ class Page;
 class SettingsPage;
 class SettingsStore;
 class SoftwareActions;
+class StoreNotice;
 class WaitDlg;
 
 class KeyboardDlg : public MDialog,
@@ -304,6 +305,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<SettingsPage> m_settings;
   std::vector<Page*> m_pages;
   std::unique_ptr<SoftwareActions> m_actions;
+  std::unique_ptr<StoreNotice> m_storeNotice;
   std::unique_ptr<FirmwareUpdate> m_firmwareUpdate;
 
   Configuration m_configuration;
