@@ -135,10 +135,20 @@ KeyboardDlg::KeyboardDlg(Options options)
   actionHost.startTicks = [this](unsigned ms) { SetTimer(kActionTimer, ms); };
   actionHost.stopTicks = [this] { KillTimer(kActionTimer); };
   m_actions = std::make_unique<SoftwareActions>(std::move(actionHost));
+  m_storeNotice = std::make_unique<StoreNotice>(StoreNotice::Host{
+      [this](std::function<void()> work) { PostToUi(std::move(work)); },
+      [this](const std::wstring& message, const std::wstring& title) {
+        ShowMessageBox(this, message, title, CUIMessageBox::kStyleOk);
+      },
+      [this](unsigned ms) { SetTimer(kStoreRetryTimer, ms); }, [this] { KillTimer(kStoreRetryTimer); },
+      [this] { ReloadFromStore(); }, [this](int id) { return Text(id); }});
   FirmwareUpdate::Host firmwareHost;
   firmwareHost.postToUi = [this](std::function<void()> work) { PostToUi(std::move(work)); };
   firmwareHost.showProgress = [this](int percent) { m_settings->ShowDownloadProgress(percent); };
   firmwareHost.finished = [this](const FirmwareUpdate::Outcome& outcome) { m_settings->ShowDownloadOutcome(outcome); };
+  firmwareHost.askTool = [this](const std::wstring& name, std::uint64_t size) {
+    return m_settings->AskToStartUncheckedTool(name, size);
+  };
   firmwareHost.endProgram = [this] {
     m_settings->ShowToolStarting();
     CloseAndDestroy();
