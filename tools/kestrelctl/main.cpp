@@ -75,7 +75,7 @@ int Main(int argc, char** argv) {
     const StoreCondition condition = session.Store().Condition();
     std::string why = condition.reason.empty() ? "" : " (" + condition.reason + ")";
     if (condition.trouble == StoreTrouble::InUse) why += "; another program holds it: try again once it has let go";
-    PrintMessage("the settings database " + session.Store().Path() + " cannot be changed now" + why);
+    PrintMessage("could not store: the settings database " + session.Store().Path() + " cannot be changed now" + why);
     if (resultObject) PrintJson(ResultObject(command, ExitCode::BadUsage, nullptr));
     return ToInt(ExitCode::BadUsage);
   }
