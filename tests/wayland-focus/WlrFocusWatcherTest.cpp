@@ -1,0 +1,314 @@
+// The Wayland focus watcher against a real wlroots compositor (a private
+// headless sway with test windows whose focus swaymsg moves), and against
+// sockets that are no such compositor.
+#include "platform/linux/WlrFocusWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <future>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Deadline.h"
+#include "FakeCompositors.h"
+#include "HeadlessSway.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+
+namespace {
+
+using platform::FocusChange;
+using platform::WlrFocusEnd;
+using platform::WlrFocusState;
+using platform::WlrFocusWatcher;
+using wayland_test::HeadlessSway;
+
+constexpr std::chrono::milliseconds kWait{kWaitMs};
+
+// What a watcher reported, from its thread, for the test's thread to wait on.
+class Reports {
+ public:
+  WlrFocusWatcher::Callback FocusCallback() {
+    return [this](const FocusChange& change) {
+      {
+        std::scoped_lock lock(m_mutex);
+        m_changes.push_back(change);
+      }
+      m_changed.notify_all();
+    };
+  }
+  WlrFocusWatcher::EndCallback EndCallback() {
+    return [this] {
+      {
+        std::scoped_lock lock(m_mutex);
+        ++m_ends;
+      }
+      m_changed.notify_all();
+    };
+  }
+
+  // Waits until `count` focus reports have come; all of them so far.
+  std::vector<FocusChange> WaitForReports(size_t count) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, kWait, [&] { return m_changes.size() >= count; });
+    return m_changes;
+  }
+  std::vector<std::wstring> Ids() {
+    std::scoped_lock lock(m_mutex);
+    std::vector<std::wstring> ids;
+    for (const FocusChange& change : m_changes) ids.push_back(change.applicationId);
+    return ids;
+  }
+  bool WaitForEnd() {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, kWait, [&] { return m_ends > 0; });
+  }
+  int Ends() {
+    std::scoped_lock lock(m_mutex);
+    return m_ends;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<FocusChange> m_changes;
+  int m_ends = 0;
+};
+
+// The ids as the watcher reports them.
+std::vector<std::wstring> Wide(const std::vector<std::string>& ids) {
+  std::vector<std::wstring> wide;
+  for (const std::string& id : ids) wide.push_back(std::wstring(id.begin(), id.end()));
+  return wide;
+}
+
+class WlrFocusWatcherOnSway : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!m_sway.Start()) GTEST_SKIP() << "headless sway cannot start here: " << m_sway.Error();
+  }
+
+  std::unique_ptr<WlrFocusWatcher> StartWatcher() {
+    auto watcher = WlrFocusWatcher::Start(m_reports.FocusCallback(), {}, m_sway.WaylandSocket(),
+                                          m_reports.EndCallback());
+    EXPECT_TRUE(watcher->WaitUntilStarted(kWait));
+    EXPECT_TRUE(watcher->Available()) << watcher->Reason();
+    return watcher;
+  }
+
+  // Opens a window and waits until the watcher names it as the one in
+  // front (sway gives a new window the focus).
+  size_t OpenAndWaitForFocus(const std::string& appId, size_t reportsBefore) {
+    const std::optional<size_t> window = m_sway.OpenWindow(appId);
+    EXPECT_TRUE(window.has_value());
+    const auto reports = m_reports.WaitForReports(reportsBefore + 1);
+    EXPECT_EQ(reports.size(), reportsBefore + 1) << m_sway.Log();
+    return window.value_or(0);
+  }
+
+  HeadlessSway m_sway;
+  Reports m_reports;
+};
+
+TEST_F(WlrFocusWatcherOnSway, ReportsEachWindowThatTakesTheFocusAndOnlyThose) {
+  auto watcher = StartWatcher();
+  // No window yet: the first report says so.
+  ASSERT_EQ(m_reports.WaitForReports(1).size(), 1u);
+  OpenAndWaitForFocus("kestrel.test.alpha", 1);
+  OpenAndWaitForFocus("kestrel.test.beta", 2);
+  EXPECT_EQ(watcher->OpenApplications(), Wide({"kestrel.test.alpha", "kestrel.test.beta"}));
+
+  struct Step {
+    std::string command;
+    std::string inFront;
+  };
+  const Step steps[] = {
+      {"[app_id=\"kestrel.test.alpha\"] focus", "kestrel.test.alpha"},
+      {"[app_id=\"kestrel.test.beta\"] focus", "kestrel.test.beta"},
+      {"[app_id=\"kestrel.test.alpha\"] focus", "kestrel.test.alpha"},
+  };
+  size_t expected = 3;
+  for (const Step& step : steps) {
+    ASSERT_TRUE(m_sway.Swaymsg(step.command)) << step.command << "\n" << m_sway.Log();
+    const auto reports = m_reports.WaitForReports(++expected);
+    ASSERT_EQ(reports.size(), expected) << step.command;
+    EXPECT_EQ(reports.back().applicationId, Wide({step.inFront}).front()) << step.command;
+    EXPECT_FALSE(reports.back().ownWindow);
+  }
+  // Every move of the focus was reported once, with no report of "no
+  // window" between the window losing the focus and the one gaining it.
+  EXPECT_EQ(m_reports.Ids(), Wide({"", "kestrel.test.alpha", "kestrel.test.beta", "kestrel.test.alpha",
+                                   "kestrel.test.beta", "kestrel.test.alpha"}));
+}
+
+TEST_F(WlrFocusWatcherOnSway, KnowsThisProgramsOwnWindowAndLeavesItOffTheList) {
+  auto watcher = StartWatcher();
+  ASSERT_EQ(m_reports.WaitForReports(1).size(), 1u);
+  OpenAndWaitForFocus("kestrel.test.alpha", 1);
+  OpenAndWaitForFocus("kestrel", 2);
+  const auto reports = m_reports.WaitForReports(3);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports.back().applicationId, L"kestrel");
+  EXPECT_TRUE(reports.back().ownWindow);
+  EXPECT_EQ(watcher->OpenApplications(), Wide({"kestrel.test.alpha"}));
+}
+
+TEST_F(WlrFocusWatcherOnSway, FirstReportNamesTheWindowAlreadyInFront) {
+  ASSERT_TRUE(m_sway.OpenWindow("kestrel.test.alpha"));
+  ASSERT_TRUE(m_sway.OpenWindow("kestrel.test.beta"));
+  // The windows are up when sway lists them; a watcher of our own, thrown
+  // away, shows when that is.
+  {
+    Reports probe;
+    auto early = WlrFocusWatcher::Start(probe.FocusCallback(), {}, m_sway.WaylandSocket());
+    ASSERT_TRUE(wayland_test::WaitFor([&] { return early->OpenApplications().size() == 2; }, kWait))
+        << m_sway.Log();
+  }
+  // The swaymsg focus makes the window in front certain, whatever order
+  // the two windows were mapped in.
+  ASSERT_TRUE(m_sway.Swaymsg("[app_id=\"kestrel.test.alpha\"] focus"));
+  auto watcher = StartWatcher();
+  const auto reports = m_reports.WaitForReports(1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports.front().applicationId, L"kestrel.test.alpha");
+  EXPECT_EQ(watcher->OpenApplications(), Wide({"kestrel.test.alpha", "kestrel.test.beta"}));
+}
+
+TEST_F(WlrFocusWatcherOnSway, WindowsThatCloseLeaveTheListAndTheFocusMovesOn) {
+  auto watcher = StartWatcher();
+  ASSERT_EQ(m_reports.WaitForReports(1).size(), 1u);
+  const size_t alpha = OpenAndWaitForFocus("kestrel.test.alpha", 1);
+  const size_t beta = OpenAndWaitForFocus("kestrel.test.beta", 2);
+
+  m_sway.CloseWindow(beta);
+  auto reports = m_reports.WaitForReports(4);
+  ASSERT_EQ(reports.size(), 4u);
+  EXPECT_EQ(reports.back().applicationId, L"kestrel.test.alpha");
+  EXPECT_EQ(watcher->OpenApplications(), Wide({"kestrel.test.alpha"}));
+
+  m_sway.CloseWindow(alpha);
+  reports = m_reports.WaitForReports(5);
+  ASSERT_EQ(reports.size(), 5u);
+  EXPECT_EQ(reports.back().applicationId, L"");
+  EXPECT_TRUE(watcher->OpenApplications().empty());
+  EXPECT_TRUE(watcher->Available());
+}
+
+TEST_F(WlrFocusWatcherOnSway, EndsCleanlyWhenTheCompositorDies) {
+  auto watcher = StartWatcher();
+  OpenAndWaitForFocus("kestrel.test.alpha", 1);
+  ASSERT_FALSE(watcher->OpenApplications().empty());
+
+  m_sway.Kill();
+  ASSERT_TRUE(m_reports.WaitForEnd());
+  EXPECT_EQ(watcher->State(), WlrFocusState::Ended);
+  EXPECT_EQ(watcher->EndCause(), WlrFocusEnd::ConnectionLost) << watcher->Reason();
+  EXPECT_FALSE(watcher->Available());
+  // Nothing is known of windows any more.
+  EXPECT_TRUE(watcher->OpenApplications().empty());
+  EXPECT_EQ(m_reports.Ends(), 1);
+  EXPECT_EQ(m_reports.Ids().size(), 2u);
+}
+
+// Sockets that are no compositor the watcher can use: each ends it with
+// its own cause, once, and it reports no window.
+enum class Peer { NoDisplayVariable, NoSocket, ServerWithoutList, Silent, BadOpcode, NoiseThenHangUp };
+
+struct PeerCase {
+  const char* name;
+  Peer peer;
+  WlrFocusEnd cause;
+};
+
+std::string NoiseBytes() {
+  std::mt19937 random(38);
+  std::string bytes(4096, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  return bytes;
+}
+
+// A message to the display object (id 1) with event number 7, which the
+// display does not have; header word two is size << 16 | opcode.
+std::string BadOpcodeBytes() {
+  const uint32_t words[2] = {1, (8u << 16) | 7u};
+  return std::string(reinterpret_cast<const char*>(words), sizeof words);
+}
+
+class WlrFocusWatcherWithoutCompositor : public ::testing::TestWithParam<PeerCase> {};
+
+TEST_P(WlrFocusWatcherWithoutCompositor, EndsWithTheCauseAndReportsNoWindow) {
+  const PeerCase& param = GetParam();
+  TempFolder folder("kestrel-wayland-peer");
+  const std::string path = folder.Path("wayland-peer");
+  std::unique_ptr<wayland_test::ServerWithoutWindowList> server;
+  std::unique_ptr<wayland_test::ScriptedSocket> scripted;
+  using After = wayland_test::ScriptedSocket::After;
+  switch (param.peer) {
+    case Peer::NoDisplayVariable:
+    case Peer::NoSocket:
+      break;
+    case Peer::ServerWithoutList:
+      server = std::make_unique<wayland_test::ServerWithoutWindowList>(path);
+      ASSERT_TRUE(server->Running());
+      break;
+    case Peer::Silent:
+      scripted = std::make_unique<wayland_test::ScriptedSocket>(path, "", After::StayOpen);
+      break;
+    case Peer::BadOpcode:
+      scripted = std::make_unique<wayland_test::ScriptedSocket>(path, BadOpcodeBytes(), After::StayOpen);
+      break;
+    case Peer::NoiseThenHangUp:
+      scripted = std::make_unique<wayland_test::ScriptedSocket>(path, NoiseBytes(), After::HangUp);
+      break;
+  }
+  if (scripted) {
+    ASSERT_TRUE(scripted->Running());
+  }
+
+  ScopedEnv noDisplay("WAYLAND_DISPLAY", std::nullopt);
+  const std::string displayName = param.peer == Peer::NoDisplayVariable ? std::string() : path;
+  Reports reports;
+  auto watcher = WlrFocusWatcher::Start(reports.FocusCallback(), {}, displayName, reports.EndCallback());
+  ASSERT_TRUE(watcher->WaitUntilStarted(kWait));
+  ASSERT_TRUE(reports.WaitForEnd());
+  EXPECT_EQ(watcher->State(), WlrFocusState::Ended);
+  EXPECT_EQ(watcher->EndCause(), param.cause) << watcher->Reason();
+  EXPECT_FALSE(watcher->Reason().empty());
+  EXPECT_FALSE(watcher->Available());
+  EXPECT_TRUE(watcher->OpenApplications().empty());
+  EXPECT_TRUE(reports.Ids().empty());
+  EXPECT_EQ(reports.Ends(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, WlrFocusWatcherWithoutCompositor,
+                         ::testing::Values(PeerCase{"NoDisplayVariable", Peer::NoDisplayVariable, WlrFocusEnd::NoDisplay},
+                                           PeerCase{"NoSocket", Peer::NoSocket, WlrFocusEnd::NoConnection},
+                                           PeerCase{"ServerWithoutList", Peer::ServerWithoutList,
+                                                    WlrFocusEnd::NoProtocol},
+                                           PeerCase{"Silent", Peer::Silent, WlrFocusEnd::NoAnswer},
+                                           PeerCase{"BadOpcode", Peer::BadOpcode, WlrFocusEnd::ConnectionLost},
+                                           PeerCase{"NoiseThenHangUp", Peer::NoiseThenHangUp,
+                                                    WlrFocusEnd::ConnectionLost}),
+                         [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
+
+TEST(WlrFocusWatcherStop, DestroyingAWatcherThatWaitsForASilentCompositorReturnsAtOnce) {
+  TempFolder folder("kestrel-wayland-peer");
+  wayland_test::ScriptedSocket silent(folder.Path("wayland-peer"), "", wayland_test::ScriptedSocket::After::StayOpen);
+  ASSERT_TRUE(silent.Running());
+  Reports reports;
+  auto watcher = WlrFocusWatcher::Start(reports.FocusCallback(), {}, folder.Path("wayland-peer"),
+                                        reports.EndCallback());
+  EXPECT_EQ(watcher->State(), WlrFocusState::Starting);
+  // The destructor runs on a thread of its own so that a hang fails here
+  // instead of stalling the whole run.
+  auto destroyed = std::async(std::launch::async, [&watcher] { watcher.reset(); });
+  ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+      << "the watcher waited for the compositor instead of stopping";
+  EXPECT_EQ(reports.Ends(), 0);
+}
+
+}  // namespace
