@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -49,6 +51,30 @@ struct HandleDestroyer {
 };
 
 std::string ErrnoText(int error) { return std::strerror(error); }
+
+// A connected socket to the compositor at `path`, or -1 with errno set.
+// libwayland's own wl_display_connect would take $WAYLAND_SOCKET first, a
+// descriptor handed to this process for a connection of its own, and unset
+// the variable from our thread while others may read the environment.
+int ConnectTo(const std::string& path) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
 
 }  // namespace
 
@@ -188,10 +214,22 @@ std::unique_ptr<WlrFocusWatcher> WlrFocusWatcher::Start(Callback callback, const
     const char* fromEnvironment = std::getenv("WAYLAND_DISPLAY");
     if (fromEnvironment) displayName = fromEnvironment;
   }
+  // A name without a folder lies in the runtime folder, as for every
+  // Wayland client; the environment is read here, on the caller's thread.
+  std::string socketPath = displayName;
+  const char* runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
+  if (!displayName.empty() && displayName.front() != '/' && runtimeFolder && *runtimeFolder) {
+    socketPath = std::string(runtimeFolder) + "/" + displayName;
+  }
   std::unique_ptr<WlrFocusWatcher> watcher(
-      new WlrFocusWatcher(std::move(callback), options, std::move(displayName), std::move(onEnded)));
-  if (watcher->m_displayName.empty()) {
+      new WlrFocusWatcher(std::move(callback), options, std::move(socketPath), std::move(onEnded)));
+  if (displayName.empty()) {
     watcher->SetEnded(WlrFocusEnd::NoDisplay, "no Wayland display ($WAYLAND_DISPLAY is not set)");
+    return watcher;
+  }
+  if (watcher->m_displayName.front() != '/') {
+    watcher->SetEnded(WlrFocusEnd::NoConnection, "no runtime folder ($XDG_RUNTIME_DIR is not set) for Wayland display '" +
+                                                     displayName + "'");
     return watcher;
   }
   watcher->m_stopEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -290,10 +328,17 @@ void WlrFocusWatcher::Publish(const std::string& active, std::vector<std::string
 void WlrFocusWatcher::Run() {
   pthread_setname_np(pthread_self(), "wlr-focus");
   Connection connection;
-  connection.display.reset(wl_display_connect(m_displayName.c_str()));
-  if (!connection.display) {
+  const int socket = ConnectTo(m_displayName);
+  if (socket < 0) {
     SetEnded(WlrFocusEnd::NoConnection,
              "cannot connect to Wayland display '" + m_displayName + "': " + ErrnoText(errno));
+    return;
+  }
+  // From here the connection owns the socket and closes it (libwayland
+  // closes it itself when it cannot set the connection up).
+  connection.display.reset(wl_display_connect_to_fd(socket));
+  if (!connection.display) {
+    SetEnded(WlrFocusEnd::Failed, "cannot set up a Wayland connection: " + ErrnoText(errno));
     return;
   }
   wl_display* display = connection.display.get();

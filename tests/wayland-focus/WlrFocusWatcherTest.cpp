@@ -295,6 +295,31 @@ INSTANTIATE_TEST_SUITE_P(Peers, WlrFocusWatcherWithoutCompositor,
                                                     WlrFocusEnd::ConnectionLost}),
                          [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
 
+// A descriptor handed to the program in $WAYLAND_SOCKET is for a connection
+// of the program's own: the watcher connects to the display it names and
+// leaves the descriptor and the variable alone.
+TEST(WlrFocusWatcherConnection, LeavesAHandedOverSocketAlone) {
+  TempFolder folder("kestrel-wayland-peer");
+  wayland_test::ServerWithoutWindowList server(folder.Path("wayland-peer"));
+  ASSERT_TRUE(server.Running());
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  ScopedEnv handedOver("WAYLAND_SOCKET", std::to_string(pair[0]));
+  {
+    Reports reports;
+    auto watcher = WlrFocusWatcher::Start(reports.FocusCallback(), {}, folder.Path("wayland-peer"),
+                                          reports.EndCallback());
+    ASSERT_TRUE(reports.WaitForEnd());
+    EXPECT_EQ(watcher->EndCause(), WlrFocusEnd::NoProtocol) << watcher->Reason();
+  }
+  const char* stillThere = std::getenv("WAYLAND_SOCKET");
+  EXPECT_EQ(std::string(stillThere ? stillThere : ""), std::to_string(pair[0]));
+  // The descriptor is still open: the watcher neither took nor closed it.
+  EXPECT_NE(::fcntl(pair[0], F_GETFD), -1);
+  ::close(pair[0]);
+  ::close(pair[1]);
+}
+
 TEST(WlrFocusWatcherStop, DestroyingAWatcherThatWaitsForASilentCompositorReturnsAtOnce) {
   TempFolder folder("kestrel-wayland-peer");
   wayland_test::ScriptedSocket silent(folder.Path("wayland-peer"), "", wayland_test::ScriptedSocket::After::StayOpen);
