@@ -38,30 +38,49 @@ class ServerWithoutWindowList {
  public:
   explicit ServerWithoutWindowList(const std::string& path) {
     m_display = wl_display_create();
-    if (!m_display) return;
+    m_stop = eventfd(0, EFD_CLOEXEC);
+    if (!m_display || m_stop < 0) return;
     const int fd = ListenAt(path);
     if (fd < 0 || wl_display_add_socket_fd(m_display, fd) != 0) {
       if (fd >= 0) ::close(fd);
       return;
     }
-    m_thread = std::thread([display = m_display] { wl_display_run(display); });
+    // A loop of our own rather than wl_display_run: a terminate that comes
+    // before wl_display_run has started is forgotten by it.
+    wl_event_loop* loop = wl_display_get_event_loop(m_display);
+    wl_event_loop_add_fd(loop, m_stop, WL_EVENT_READABLE, OnStop, &m_stopping);
+    m_thread = std::thread([this, loop] {
+      while (!m_stopping) {
+        wl_display_flush_clients(m_display);
+        wl_event_loop_dispatch(loop, -1);
+      }
+    });
   }
   ~ServerWithoutWindowList() {
     if (m_thread.joinable()) {
-      wl_display_terminate(m_display);
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = ::write(m_stop, &one, sizeof one);
       m_thread.join();
     }
     if (m_display) {
       wl_display_destroy_clients(m_display);
       wl_display_destroy(m_display);
     }
+    if (m_stop >= 0) ::close(m_stop);
   }
   ServerWithoutWindowList(const ServerWithoutWindowList&) = delete;
   ServerWithoutWindowList& operator=(const ServerWithoutWindowList&) = delete;
   bool Running() const { return m_thread.joinable(); }
 
  private:
+  static int OnStop(int, uint32_t, void* data) {
+    *static_cast<bool*>(data) = true;
+    return 0;
+  }
+
   wl_display* m_display = nullptr;
+  int m_stop = -1;
+  bool m_stopping = false;  // the server thread's own
   std::thread m_thread;
 };
 

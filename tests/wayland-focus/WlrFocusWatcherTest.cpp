@@ -216,11 +216,15 @@ TEST_F(WlrFocusWatcherOnSway, EndsCleanlyWhenTheCompositorDies) {
 
 // Sockets that are no compositor the watcher can use: each ends it with
 // its own cause, once, and it reports no window.
-enum class Peer { NoDisplayVariable, NoSocket, ServerWithoutList, Silent, BadOpcode, NoiseThenHangUp };
+enum class Peer { Nothing, ServerWithoutList, Silent, BadOpcode, NoiseThenHangUp };
+// How the watcher learns where the compositor is: the socket's full path
+// given to it, or the session's WAYLAND_DISPLAY (a name in XDG_RUNTIME_DIR).
+enum class Naming { Path, SessionVariables, NameWithoutRuntimeFolder, NoVariable };
 
 struct PeerCase {
   const char* name;
   Peer peer;
+  Naming naming;
   WlrFocusEnd cause;
 };
 
@@ -248,8 +252,7 @@ TEST_P(WlrFocusWatcherWithoutCompositor, EndsWithTheCauseAndReportsNoWindow) {
   std::unique_ptr<wayland_test::ScriptedSocket> scripted;
   using After = wayland_test::ScriptedSocket::After;
   switch (param.peer) {
-    case Peer::NoDisplayVariable:
-    case Peer::NoSocket:
+    case Peer::Nothing:
       break;
     case Peer::ServerWithoutList:
       server = std::make_unique<wayland_test::ServerWithoutWindowList>(path);
@@ -269,8 +272,12 @@ TEST_P(WlrFocusWatcherWithoutCompositor, EndsWithTheCauseAndReportsNoWindow) {
     ASSERT_TRUE(scripted->Running());
   }
 
-  ScopedEnv noDisplay("WAYLAND_DISPLAY", std::nullopt);
-  const std::string displayName = param.peer == Peer::NoDisplayVariable ? std::string() : path;
+  const bool fromSession = param.naming == Naming::SessionVariables || param.naming == Naming::NameWithoutRuntimeFolder;
+  ScopedEnv display("WAYLAND_DISPLAY", fromSession ? std::optional<std::string>("wayland-peer") : std::nullopt);
+  ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", param.naming == Naming::SessionVariables
+                                                 ? std::optional<std::string>(folder.Path())
+                                                 : std::nullopt);
+  const std::string displayName = param.naming == Naming::Path ? path : std::string();
   Reports reports;
   auto watcher = WlrFocusWatcher::Start(reports.FocusCallback(), {}, displayName, reports.EndCallback());
   ASSERT_TRUE(watcher->WaitUntilStarted(kWait));
@@ -284,16 +291,20 @@ TEST_P(WlrFocusWatcherWithoutCompositor, EndsWithTheCauseAndReportsNoWindow) {
   EXPECT_EQ(reports.Ends(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, WlrFocusWatcherWithoutCompositor,
-                         ::testing::Values(PeerCase{"NoDisplayVariable", Peer::NoDisplayVariable, WlrFocusEnd::NoDisplay},
-                                           PeerCase{"NoSocket", Peer::NoSocket, WlrFocusEnd::NoConnection},
-                                           PeerCase{"ServerWithoutList", Peer::ServerWithoutList,
-                                                    WlrFocusEnd::NoProtocol},
-                                           PeerCase{"Silent", Peer::Silent, WlrFocusEnd::NoAnswer},
-                                           PeerCase{"BadOpcode", Peer::BadOpcode, WlrFocusEnd::ConnectionLost},
-                                           PeerCase{"NoiseThenHangUp", Peer::NoiseThenHangUp,
-                                                    WlrFocusEnd::ConnectionLost}),
-                         [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Peers, WlrFocusWatcherWithoutCompositor,
+    ::testing::Values(
+        PeerCase{"NoDisplayVariable", Peer::Nothing, Naming::NoVariable, WlrFocusEnd::NoDisplay},
+        PeerCase{"NoSocket", Peer::Nothing, Naming::Path, WlrFocusEnd::NoConnection},
+        PeerCase{"NameWithoutRuntimeFolder", Peer::ServerWithoutList, Naming::NameWithoutRuntimeFolder,
+                 WlrFocusEnd::NoConnection},
+        PeerCase{"ServerWithoutList", Peer::ServerWithoutList, Naming::Path, WlrFocusEnd::NoProtocol},
+        PeerCase{"ServerWithoutListNamedBySession", Peer::ServerWithoutList, Naming::SessionVariables,
+                 WlrFocusEnd::NoProtocol},
+        PeerCase{"Silent", Peer::Silent, Naming::Path, WlrFocusEnd::NoAnswer},
+        PeerCase{"BadOpcode", Peer::BadOpcode, Naming::Path, WlrFocusEnd::ConnectionLost},
+        PeerCase{"NoiseThenHangUp", Peer::NoiseThenHangUp, Naming::Path, WlrFocusEnd::ConnectionLost}),
+    [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
 
 // A descriptor handed to the program in $WAYLAND_SOCKET is for a connection
 // of the program's own: the watcher connects to the display it names and
