@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <optional>
 
 #include "platform/TextConvert.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
@@ -108,8 +109,9 @@ class WlrFocusWatcher::Connection {
   int roundTrips = 0;     // how many of them the compositor has answered
   bool finished = false;  // the compositor stopped the list or removed it
 
-  // The activated window's application id, and every open window's.
-  std::pair<std::string, std::vector<std::string>> Windows() const {
+  // The activated window's application id (none while no window is
+  // activated), and every open window's.
+  std::pair<std::optional<std::string>, std::vector<std::string>> Windows() const {
     const Toplevel* front = nullptr;
     std::vector<std::string> open;
     for (const Toplevel& toplevel : toplevels) {
@@ -118,7 +120,8 @@ class WlrFocusWatcher::Connection {
     }
     std::sort(open.begin(), open.end());
     open.erase(std::unique(open.begin(), open.end()), open.end());
-    return {front ? front->appId : std::string(), std::move(open)};
+    if (!front) return {std::nullopt, std::move(open)};
+    return {front->appId, std::move(open)};
   }
 
   static Toplevel* Find(void* data) { return static_cast<Toplevel*>(data); }
@@ -305,15 +308,23 @@ void WlrFocusWatcher::SetWatching() {
   m_started.notify_all();
 }
 
-void WlrFocusWatcher::Publish(const std::string& active, std::vector<std::string> open) {
-  FocusChange change;
-  change.applicationId = FromUtf8(active);
-  change.ownWindow = !change.applicationId.empty() && change.applicationId == m_ownApplicationId;
+void WlrFocusWatcher::Publish(const std::optional<std::string>& active, std::vector<std::string> open) {
   std::vector<std::wstring> others;
   for (const std::string& id : open) {
     std::wstring wide = FromUtf8(id);
     if (wide != m_ownApplicationId) others.push_back(std::move(wide));
   }
+  if (!active) {
+    // No window is activated: the last one closed, or the focus is on its
+    // way between two.  The program that was in front stays the one
+    // reported until another window is activated.
+    std::scoped_lock lock(m_mutex);
+    m_openApplications = std::move(others);
+    return;
+  }
+  FocusChange change;
+  change.applicationId = FromUtf8(*active);
+  change.ownWindow = !change.applicationId.empty() && change.applicationId == m_ownApplicationId;
   bool changed = false;
   {
     std::scoped_lock lock(m_mutex);
@@ -433,6 +444,14 @@ void WlrFocusWatcher::Run() {
     auto [active, open] = connection.Windows();
     Publish(active, std::move(open));
   }
+}
+
+std::unique_ptr<FocusWatcher> StartWlrFocusWatcher(FocusWatcher::Callback callback,
+                                                   const FocusWatcherOptions& options,
+                                                   std::chrono::milliseconds wait) {
+  std::unique_ptr<WlrFocusWatcher> watcher = WlrFocusWatcher::Start(std::move(callback), options);
+  if (!watcher->WaitUntilStarted(wait) || !watcher->Available()) return nullptr;
+  return watcher;
 }
 
 }  // namespace platform

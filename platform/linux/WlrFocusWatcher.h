@@ -3,7 +3,9 @@
 // (sway, labwc, Hyprland and the other wlroots compositors): a connection of
 // our own to the compositor binds its list of toplevel windows, keeps every
 // window's application id and whether it is the activated one, and reports
-// the activated window's application id whenever it changes.
+// the activated window's application id whenever it changes, and once at
+// the start when a window is activated then.  While no window is activated
+// (the last one closed, the focus between two) nothing is reported.
 //
 // Threads: the Wayland connection lives on a thread of the watcher's own,
 // which sleeps in poll() on the connection and on an eventfd that the
@@ -17,6 +19,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,7 +88,7 @@ class WlrFocusWatcher final : public FocusWatcher {
   // Called on the watcher thread.
   void SetEnded(WlrFocusEnd cause, std::string reason);
   void SetWatching();
-  void Publish(const std::string& active, std::vector<std::string> open);
+  void Publish(const std::optional<std::string>& active, std::vector<std::string> open);
 
   Callback m_callback;
   EndCallback m_onEnded;
@@ -97,11 +100,21 @@ class WlrFocusWatcher final : public FocusWatcher {
   WlrFocusEnd m_endCause = WlrFocusEnd::None;
   std::string m_reason;
   std::vector<std::wstring> m_openApplications;
-  std::wstring m_active;
+  std::wstring m_active;  // as last reported
   // Read and written on the watcher thread only.
   bool m_reportedOnce = false;
   int m_stopEvent = -1;
   std::thread m_thread;
 };
+
+// For the choice of source: a watcher of the compositor named by
+// $WAYLAND_DISPLAY once it has said that it publishes its windows, or null
+// when there is no Wayland display, the compositor does not publish them
+// or has not answered within `wait` (then X11 is the caller's next
+// choice).  Unlike WlrFocusWatcher::Start this waits for the compositor's
+// first answers, which take milliseconds.
+std::unique_ptr<FocusWatcher> StartWlrFocusWatcher(FocusWatcher::Callback callback,
+                                                   const FocusWatcherOptions& options,
+                                                   std::chrono::milliseconds wait = std::chrono::seconds(1));
 
 }  // namespace platform

@@ -116,10 +116,8 @@ class WlrFocusWatcherOnSway : public ::testing::Test {
 
 TEST_F(WlrFocusWatcherOnSway, ReportsEachWindowThatTakesTheFocusAndOnlyThose) {
   auto watcher = StartWatcher();
-  // No window yet: the first report says so.
-  ASSERT_EQ(m_reports.WaitForReports(1).size(), 1u);
-  OpenAndWaitForFocus("kestrel.test.alpha", 1);
-  OpenAndWaitForFocus("kestrel.test.beta", 2);
+  OpenAndWaitForFocus("kestrel.test.alpha", 0);
+  OpenAndWaitForFocus("kestrel.test.beta", 1);
   EXPECT_EQ(watcher->OpenApplications(), Wide({"kestrel.test.alpha", "kestrel.test.beta"}));
 
   struct Step {
@@ -131,7 +129,7 @@ TEST_F(WlrFocusWatcherOnSway, ReportsEachWindowThatTakesTheFocusAndOnlyThose) {
       {"[app_id=\"kestrel.test.beta\"] focus", "kestrel.test.beta"},
       {"[app_id=\"kestrel.test.alpha\"] focus", "kestrel.test.alpha"},
   };
-  size_t expected = 3;
+  size_t expected = 2;
   for (const Step& step : steps) {
     ASSERT_TRUE(m_sway.Swaymsg(step.command)) << step.command << "\n" << m_sway.Log();
     const auto reports = m_reports.WaitForReports(++expected);
@@ -140,19 +138,22 @@ TEST_F(WlrFocusWatcherOnSway, ReportsEachWindowThatTakesTheFocusAndOnlyThose) {
     EXPECT_FALSE(reports.back().ownWindow);
   }
   // Every move of the focus was reported once, with no report of "no
-  // window" between the window losing the focus and the one gaining it.
-  EXPECT_EQ(m_reports.Ids(), Wide({"", "kestrel.test.alpha", "kestrel.test.beta", "kestrel.test.alpha",
+  // program" between the window losing the focus and the one gaining it
+  // (sway says so in one batch, the loser first), and no report at the
+  // start, when no window was there.
+  EXPECT_EQ(m_reports.Ids(), Wide({"kestrel.test.alpha", "kestrel.test.beta", "kestrel.test.alpha",
                                    "kestrel.test.beta", "kestrel.test.alpha"}));
 }
 
 TEST_F(WlrFocusWatcherOnSway, KnowsThisProgramsOwnWindowAndLeavesItOffTheList) {
   auto watcher = StartWatcher();
-  ASSERT_EQ(m_reports.WaitForReports(1).size(), 1u);
-  OpenAndWaitForFocus("kestrel.test.alpha", 1);
-  OpenAndWaitForFocus("kestrel", 2);
-  const auto reports = m_reports.WaitForReports(3);
-  ASSERT_EQ(reports.size(), 3u);
-  EXPECT_EQ(reports.back().applicationId, L"kestrel");
+  OpenAndWaitForFocus("kestrel.test.alpha", 0);
+  // The id this program's windows carry by default.
+  OpenAndWaitForFocus("Kestrel", 1);
+  const auto reports = m_reports.WaitForReports(2);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_FALSE(reports.front().ownWindow);
+  EXPECT_EQ(reports.back().applicationId, L"Kestrel");
   EXPECT_TRUE(reports.back().ownWindow);
   EXPECT_EQ(watcher->OpenApplications(), Wide({"kestrel.test.alpha"}));
 }
@@ -180,27 +181,28 @@ TEST_F(WlrFocusWatcherOnSway, FirstReportNamesTheWindowAlreadyInFront) {
 
 TEST_F(WlrFocusWatcherOnSway, WindowsThatCloseLeaveTheListAndTheFocusMovesOn) {
   auto watcher = StartWatcher();
-  ASSERT_EQ(m_reports.WaitForReports(1).size(), 1u);
-  const size_t alpha = OpenAndWaitForFocus("kestrel.test.alpha", 1);
-  const size_t beta = OpenAndWaitForFocus("kestrel.test.beta", 2);
+  const size_t alpha = OpenAndWaitForFocus("kestrel.test.alpha", 0);
+  const size_t beta = OpenAndWaitForFocus("kestrel.test.beta", 1);
 
   m_sway.CloseWindow(beta);
-  auto reports = m_reports.WaitForReports(4);
-  ASSERT_EQ(reports.size(), 4u);
+  auto reports = m_reports.WaitForReports(3);
+  ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports.back().applicationId, L"kestrel.test.alpha");
   EXPECT_EQ(watcher->OpenApplications(), Wide({"kestrel.test.alpha"}));
 
+  // The last window goes: the list empties, and "no window" is no program
+  // to report; the next window that comes is.
   m_sway.CloseWindow(alpha);
-  reports = m_reports.WaitForReports(5);
-  ASSERT_EQ(reports.size(), 5u);
-  EXPECT_EQ(reports.back().applicationId, L"");
-  EXPECT_TRUE(watcher->OpenApplications().empty());
+  ASSERT_TRUE(wayland_test::WaitFor([&] { return watcher->OpenApplications().empty(); }, kWait));
+  OpenAndWaitForFocus("kestrel.test.gamma", 3);
+  EXPECT_EQ(m_reports.Ids(), Wide({"kestrel.test.alpha", "kestrel.test.beta", "kestrel.test.alpha",
+                                   "kestrel.test.gamma"}));
   EXPECT_TRUE(watcher->Available());
 }
 
 TEST_F(WlrFocusWatcherOnSway, EndsCleanlyWhenTheCompositorDies) {
   auto watcher = StartWatcher();
-  OpenAndWaitForFocus("kestrel.test.alpha", 1);
+  OpenAndWaitForFocus("kestrel.test.alpha", 0);
   ASSERT_FALSE(watcher->OpenApplications().empty());
 
   m_sway.Kill();
@@ -211,7 +213,33 @@ TEST_F(WlrFocusWatcherOnSway, EndsCleanlyWhenTheCompositorDies) {
   // Nothing is known of windows any more.
   EXPECT_TRUE(watcher->OpenApplications().empty());
   EXPECT_EQ(m_reports.Ends(), 1);
-  EXPECT_EQ(m_reports.Ids().size(), 2u);
+  EXPECT_EQ(m_reports.Ids().size(), 1u);
+}
+
+// The choice of source takes the Wayland watcher only where the compositor
+// publishes its windows, so that the X11 one can be tried elsewhere.
+TEST_F(WlrFocusWatcherOnSway, IsChosenOnlyWhereTheCompositorPublishesItsWindows) {
+  TempFolder folder("kestrel-wayland-peer");
+  wayland_test::ServerWithoutWindowList withoutList(folder.Path("wayland-peer"));
+  ASSERT_TRUE(withoutList.Running());
+  struct Session {
+    std::optional<std::string> waylandDisplay;
+    bool chosen;
+  };
+  const Session sessions[] = {
+      {m_sway.WaylandSocket(), true},
+      {folder.Path("wayland-peer"), false},
+      {std::nullopt, false},
+  };
+  for (const Session& session : sessions) {
+    ScopedEnv display("WAYLAND_DISPLAY", session.waylandDisplay);
+    auto watcher = platform::StartWlrFocusWatcher(m_reports.FocusCallback(), {}, kWait);
+    EXPECT_EQ(watcher != nullptr, session.chosen) << session.waylandDisplay.value_or("(unset)");
+    if (watcher) {
+      EXPECT_TRUE(watcher->Available());
+      EXPECT_EQ(watcher->Source(), platform::FocusWatcherSource::WaylandForeignToplevel);
+    }
+  }
 }
 
 // Sockets that are no compositor the watcher can use: each ends it with
