@@ -163,14 +163,14 @@ int main() {
   const double p95 = Percentile(latencies, 0.95);
   std::printf("focus changes measured: %zu (sway command to the watcher's callback)\n", latencies.size());
   std::printf("%-44s %8.2f ms\n", "latency p50", p50);
-  std::printf("%-44s %8.2f ms   goal <= %.0f   (%s)\n", "latency p95", p95, kLatencyGoalMs,
+  std::printf("%-44s %8.2f ms   goal <= %.0f ms   (%s)\n", "latency p95", p95, kLatencyGoalMs,
               p95 <= kLatencyGoalMs ? "within goal" : "over goal");
   std::printf("%-44s %8.2f ms\n", "latency max", *std::max_element(latencies.begin(), latencies.end()));
   std::printf("%-44s %8.2f ms\n", "sway's answer to the command, p50", Percentile(commandTimes, 0.50));
   std::printf("%-44s %8.2f\n", "watcher wake-ups per focus change",
               static_cast<double>(afterChanges.wakeUps - beforeChanges.wakeUps) /
                   static_cast<double>(std::max<size_t>(latencies.size(), 1)));
-  std::printf("%-44s %8.2f /s   goal 0   (%s)\n", "watcher wake-ups while idle", idleWakeUps,
+  std::printf("%-44s %8.2f /s   goal <= 0   (%s)\n", "watcher wake-ups while idle", idleWakeUps,
               idleWakeUps == 0 ? "within goal" : "over goal");
   std::printf("%-44s %8.3f %% of one core\n", "watcher CPU while idle", idleCpuPercent);
   return 0;

@@ -32,7 +32,7 @@ test=(
   nodejs npm
   wayland-protocols sway
 )
-bench=(libbenchmark-dev libpugixml-dev python3)
+bench=(libbenchmark-dev libpugixml-dev python3 wayland-protocols sway)
 fuzz=(clang lld libclang-rt-14-dev)
 
 groups=("$@")
