@@ -49,7 +49,8 @@ enum class WlrFocusEnd {
 
 class WlrFocusWatcher final : public FocusWatcher {
  public:
-  // Called once when the watcher ends, on the watcher's thread.
+  // Called once when the watcher ends, on the watcher's thread; within
+  // Start itself when it cannot even begin (no display, no thread).
   using EndCallback = std::function<void()>;
 
   // Starts watching the compositor named by `displayName` (a socket name
