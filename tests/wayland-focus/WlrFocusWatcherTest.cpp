@@ -173,10 +173,12 @@ TEST_F(WlrFocusWatcherOnSway, FirstReportNamesTheWindowAlreadyInFront) {
   // the two windows were mapped in.
   ASSERT_TRUE(m_sway.Swaymsg("[app_id=\"kestrel.test.alpha\"] focus"));
   auto watcher = StartWatcher();
+  // Known as soon as the watcher watches, without waiting for more: a
+  // list of programs offered right after the start is complete.
+  EXPECT_EQ(watcher->OpenApplications(), Wide({"kestrel.test.alpha", "kestrel.test.beta"}));
   const auto reports = m_reports.WaitForReports(1);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports.front().applicationId, L"kestrel.test.alpha");
-  EXPECT_EQ(watcher->OpenApplications(), Wide({"kestrel.test.alpha", "kestrel.test.beta"}));
 }
 
 TEST_F(WlrFocusWatcherOnSway, WindowsThatCloseLeaveTheListAndTheFocusMovesOn) {
