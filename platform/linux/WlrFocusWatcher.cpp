@@ -300,39 +300,36 @@ void WlrFocusWatcher::SetEnded(WlrFocusEnd cause, std::string reason) {
   if (m_onEnded) m_onEnded();
 }
 
-void WlrFocusWatcher::SetWatching() {
-  {
-    std::scoped_lock lock(m_mutex);
-    m_state = WlrFocusState::Watching;
-  }
-  m_started.notify_all();
-}
-
 void WlrFocusWatcher::Publish(const std::optional<std::string>& active, std::vector<std::string> open) {
   std::vector<std::wstring> others;
   for (const std::string& id : open) {
     std::wstring wide = FromUtf8(id);
     if (wide != m_ownApplicationId) others.push_back(std::move(wide));
   }
-  if (!active) {
-    // No window is activated: the last one closed, or the focus is on its
-    // way between two.  The program that was in front stays the one
-    // reported until another window is activated.
-    std::scoped_lock lock(m_mutex);
-    m_openApplications = std::move(others);
-    return;
-  }
   FocusChange change;
-  change.applicationId = FromUtf8(*active);
-  change.ownWindow = !change.applicationId.empty() && change.applicationId == m_ownApplicationId;
   bool changed = false;
+  bool started = false;
   {
     std::scoped_lock lock(m_mutex);
     m_openApplications = std::move(others);
-    changed = !m_reportedOnce || change.applicationId != m_active;
-    m_active = change.applicationId;
+    // While no window is activated (the last one closed, or the focus on
+    // its way between two) the program that was in front stays the one
+    // reported until another window is activated.
+    if (active) {
+      change.applicationId = FromUtf8(*active);
+      change.ownWindow = !change.applicationId.empty() && change.applicationId == m_ownApplicationId;
+      changed = !m_reportedOnce || change.applicationId != m_active;
+      m_active = change.applicationId;
+      m_reportedOnce = true;
+    }
+    // The first publication starts the watching, with the list already in
+    // place for whoever waits for the start.
+    if (m_state == WlrFocusState::Starting) {
+      m_state = WlrFocusState::Watching;
+      started = true;
+    }
   }
-  m_reportedOnce = true;
+  if (started) m_started.notify_all();
   if (changed && m_callback) m_callback(change);
 }
 
@@ -436,7 +433,6 @@ void WlrFocusWatcher::Run() {
         connection.SendSync();
       }
       if (connection.roundTrips < 2) continue;
-      SetWatching();
     }
     // Reports follow whole batches of events: when the focus moves, the
     // window that loses it and the one that gains it are described in one

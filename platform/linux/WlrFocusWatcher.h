@@ -86,9 +86,9 @@ class WlrFocusWatcher final : public FocusWatcher {
   WlrFocusWatcher(Callback callback, const FocusWatcherOptions& options, std::string displayName,
                   EndCallback onEnded);
   void Run();
-  // Called on the watcher thread.
+  // Called on the watcher thread.  Publish takes the windows as the
+  // compositor last described them, and starts the watching the first time.
   void SetEnded(WlrFocusEnd cause, std::string reason);
-  void SetWatching();
   void Publish(const std::optional<std::string>& active, std::vector<std::string> open);
 
   Callback m_callback;
@@ -102,7 +102,6 @@ class WlrFocusWatcher final : public FocusWatcher {
   std::string m_reason;
   std::vector<std::wstring> m_openApplications;
   std::wstring m_active;  // as last reported
-  // Read and written on the watcher thread only.
   bool m_reportedOnce = false;
   int m_stopEvent = -1;
   std::thread m_thread;
