@@ -77,12 +77,10 @@ int ConnectTo(const std::string& path) {
   return fd;
 }
 
-}  // namespace
-
 // Everything that lives on the watcher thread: the connection, its objects
 // and the window list as the compositor last described it.  Members are
 // declared so that the objects go before the display they belong to.
-class WlrFocusWatcher::Connection {
+class Connection {
  public:
   struct Toplevel {
     Connection* connection = nullptr;
@@ -124,7 +122,7 @@ class WlrFocusWatcher::Connection {
     return {front->appId, std::move(open)};
   }
 
-  static Toplevel* Find(void* data) { return static_cast<Toplevel*>(data); }
+  static Toplevel* ToplevelOf(void* data) { return static_cast<Toplevel*>(data); }
 
   static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
     auto* self = static_cast<Connection*>(data);
@@ -167,13 +165,13 @@ class WlrFocusWatcher::Connection {
   static void OnTitle(void*, zwlr_foreign_toplevel_handle_v1*, const char*) {}
 
   static void OnAppId(void* data, zwlr_foreign_toplevel_handle_v1*, const char* appId) {
-    Find(data)->pendingAppId = appId ? appId : "";
+    ToplevelOf(data)->pendingAppId = appId ? appId : "";
   }
 
   static void OnOutput(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
 
   static void OnState(void* data, zwlr_foreign_toplevel_handle_v1*, wl_array* states) {
-    Toplevel* toplevel = Find(data);
+    Toplevel* toplevel = ToplevelOf(data);
     toplevel->pendingActivated = false;
     // The array holds 32-bit state values; a length that is no multiple of
     // four ends where the last whole value does.
@@ -186,14 +184,14 @@ class WlrFocusWatcher::Connection {
   }
 
   static void OnDone(void* data, zwlr_foreign_toplevel_handle_v1*) {
-    Toplevel* toplevel = Find(data);
+    Toplevel* toplevel = ToplevelOf(data);
     toplevel->appId = toplevel->pendingAppId;
     if (toplevel->pendingActivated && !toplevel->activated) toplevel->activatedAt = ++toplevel->connection->activations;
     toplevel->activated = toplevel->pendingActivated;
   }
 
   static void OnClosed(void* data, zwlr_foreign_toplevel_handle_v1*) {
-    Toplevel* closing = Find(data);
+    Toplevel* closing = ToplevelOf(data);
     std::list<Toplevel>& list = closing->connection->toplevels;
     // Erasing the element destroys the handle, as the closed event asks.
     list.remove_if([closing](const Toplevel& toplevel) { return &toplevel == closing; });
@@ -210,6 +208,8 @@ class WlrFocusWatcher::Connection {
   static constexpr zwlr_foreign_toplevel_handle_v1_listener kHandleListener{
       OnTitle, OnAppId, OnOutput, OnOutput, OnState, OnDone, OnClosed, OnParent};
 };
+
+}  // namespace
 
 std::unique_ptr<WlrFocusWatcher> WlrFocusWatcher::Start(Callback callback, const FocusWatcherOptions& options,
                                                         std::string displayName, EndCallback onEnded) {

@@ -78,10 +78,6 @@ class WlrFocusWatcher final : public FocusWatcher {
   // a silent one is given up after a few seconds.
   bool WaitUntilStarted(std::chrono::milliseconds timeout) const;
 
-  // The watcher thread's workings (the connection, the window list) live
-  // in the source file; named here only so that they may reach the members.
-  class Connection;
-
  private:
   WlrFocusWatcher(Callback callback, const FocusWatcherOptions& options, std::string displayName,
                   EndCallback onEnded);
