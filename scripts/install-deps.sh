@@ -22,6 +22,7 @@ run=(
   fonts-open-sans fonts-noto-cjk
   nlohmann-json3-dev xdg-utils libdbus-1-dev
   python3
+  libwayland-dev libwayland-bin
 )
 test=(
   libgtest-dev libgmock-dev
@@ -29,8 +30,9 @@ test=(
   pulseaudio sqlite3 locales python3 python3-dbus openssl zip unzip dbus systemd libglib2.0-bin
   lintian desktop-file-utils appstream dpkg-dev fakeroot file
   nodejs npm
+  wayland-protocols sway
 )
-bench=(libbenchmark-dev libpugixml-dev python3)
+bench=(libbenchmark-dev libpugixml-dev python3 wayland-protocols sway)
 fuzz=(clang lld libclang-rt-14-dev)
 
 groups=("$@")
