@@ -1,0 +1,213 @@
+// The screen light against a real Wayland desktop started by the test
+// (tests/common/WaylandDesktop.h): the desktop's background colour reaches
+// the light's cells through the portal and PipeWire, the cast is closed when
+// the light is disabled, and a cast that ends stops the light; and against
+// a stand-in portal, what the program asks for and what a refusal does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "lighting/ScreenLight.h"
+#include "lighting/ScreenReduction.h"
+#include "platform/ScreenCapture.h"
+#include "tests/common/FakeScreenCastPortal.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/WaylandDesktop.h"
+
+namespace {
+
+using testdesktop::WaitFor;
+using testdesktop::WaylandDesktop;
+
+// Windows RGB (red in bits 0-7) near `rgb` (0xRRGGBB).
+bool Near(std::uint32_t windows, std::uint32_t rgb) {
+  const int r = static_cast<int>(windows & 0xFF), g = static_cast<int>((windows >> 8) & 0xFF),
+            b = static_cast<int>((windows >> 16) & 0xFF);
+  return std::abs(r - static_cast<int>(rgb >> 16)) <= 8 && std::abs(g - static_cast<int>((rgb >> 8) & 0xFF)) <= 8 &&
+         std::abs(b - static_cast<int>(rgb & 0xFF)) <= 8;
+}
+
+bool AllCellsNear(const ScreenLight& light, std::uint32_t rgb) {
+  for (int x = 0; x < kCellPictureColumns; ++x) {
+    for (int y = 0; y < kCellPictureRows; ++y) {
+      if (!Near(light.CellColour(x, y), rgb)) return false;
+    }
+  }
+  return true;
+}
+
+#define REQUIRE_DESKTOP(desktop)                                                        \
+  do {                                                                                  \
+    if (desktop.WhyNot().find("not installed") != std::string::npos) {                  \
+      GTEST_SKIP() << desktop.WhyNot();                                                 \
+    }                                                                                   \
+    ASSERT_TRUE(desktop.Ready()) << desktop.WhyNot();                                   \
+  } while (false)
+
+// The light as the program runs it, with no X screen of its own, asking for
+// a capture until `done` holds.
+class CastLight {
+ public:
+  CastLight()
+      : m_light([] { return nullptr; },
+                [this](const std::function<bool()>& giveUp, platform::PortalCaptureResult& result) {
+                  platform::PortalCaptureOptions options;
+                  options.giveUp = giveUp;
+                  options.keepToken = [this](const std::string& token) {
+                    std::scoped_lock lock(m_lock);
+                    m_token = token;
+                  };
+                  ++m_opened;
+                  return platform::OpenPortalScreenCapture(options, result);
+                }) {
+    m_light.SetEndedHandler([this](ScreenLightState state) {
+      std::scoped_lock lock(m_lock);
+      m_ended.push_back(state);
+    });
+    m_light.Start(18, 6);
+  }
+  bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+    return WaitFor([&] {
+      m_light.RequestCapture();
+      return done();
+    }, timeout);
+  }
+  ScreenLight& Light() { return m_light; }
+  std::vector<ScreenLightState> Ended() {
+    std::scoped_lock lock(m_lock);
+    return m_ended;
+  }
+  std::string Token() {
+    std::scoped_lock lock(m_lock);
+    return m_token;
+  }
+  int Opened() const { return m_opened; }
+
+ private:
+  std::mutex m_lock;
+  std::vector<ScreenLightState> m_ended;
+  std::string m_token;
+  std::atomic<int> m_opened{0};
+  ScreenLight m_light;
+};
+
+TEST(PortalScreenCastTest, TheDesktopsColoursReachTheCellsAndFollowIt) {
+  WaylandDesktop desktop("#ff0000");
+  REQUIRE_DESKTOP(desktop);
+  CastLight cast;
+  cast.Light().SetEnabled(true);
+  ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0xFF0000); }))
+      << "state " << static_cast<int>(cast.Light().State()) << ", cell " << std::hex << cast.Light().CellColour(0, 0);
+  EXPECT_EQ(cast.Light().State(), ScreenLightState::Capturing);
+  // Blue where red was: the channels are read in the stream's own order,
+  // and new frames replace the one held.
+  ASSERT_TRUE(desktop.SetBackground("#0000ff"));
+  ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0x0000FF); }))
+      << std::hex << cast.Light().CellColour(0, 0);
+  ASSERT_TRUE(desktop.SetBackground("#20c040"));
+  ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0x20C040); }))
+      << std::hex << cast.Light().CellColour(0, 0);
+  // Asked to persist, the portal hands a token to keep.
+  EXPECT_FALSE(cast.Token().empty());
+  EXPECT_TRUE(cast.Ended().empty());
+}
+
+TEST(PortalScreenCastTest, NothingIsSharedWhileTheLightIsDisabled) {
+  WaylandDesktop desktop("#00ff00");
+  REQUIRE_DESKTOP(desktop);
+  // The portal's stream is a PipeWire video source while the screen is
+  // shared.
+  const auto shared = [&] { return desktop.NodesNamed("xdpw-stream") > 0; };
+  ASSERT_FALSE(shared());
+  CastLight cast;
+  EXPECT_FALSE(cast.Until([&] { return cast.Opened() > 0 || shared(); }, std::chrono::seconds(1)))
+      << "the desktop was asked while the light was off";
+  cast.Light().SetEnabled(true);
+  ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0x00FF00); }));
+  EXPECT_TRUE(shared());
+  cast.Light().SetEnabled(false);
+  EXPECT_TRUE(WaitFor([&] { return !shared(); })) << "the stream stayed after the light was disabled";
+  // Enabled again: a new cast.
+  cast.Light().SetEnabled(true);
+  ASSERT_TRUE(desktop.SetBackground("#ffffff"));
+  ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0xFFFFFF); }));
+  EXPECT_EQ(cast.Opened(), 2);
+}
+
+TEST(PortalScreenCastTest, ACastThatEndsStopsTheLightOnce) {
+  WaylandDesktop desktop("#ff00ff");
+  REQUIRE_DESKTOP(desktop);
+  CastLight cast;
+  cast.Light().SetEnabled(true);
+  ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0xFF00FF); }));
+  desktop.KillPipeWire();
+  ASSERT_TRUE(cast.Until([&] { return cast.Light().State() == ScreenLightState::Lost; }))
+      << static_cast<int>(cast.Light().State());
+  // Requests after the end neither ask the desktop again nor report again.
+  const int opened = cast.Opened();
+  for (int i = 0; i < 20; ++i) cast.Light().RequestCapture();
+  EXPECT_FALSE(cast.Until([&] { return cast.Opened() != opened || cast.Ended().size() > 1; }, std::chrono::seconds(1)));
+  ASSERT_EQ(cast.Ended(), std::vector<ScreenLightState>{ScreenLightState::Lost});
+}
+
+// The portal's half of the conversation, against a stand-in.
+class StandInPortalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (testdesktop::FindProgram("dbus-daemon").empty()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_TRUE(m_bus.Ready());
+  }
+  testdesktop::PrivateSessionBus m_bus;
+  ScopedEnv m_wayland{"WAYLAND_DISPLAY", std::string("wayland-kestrel-test")};
+};
+
+TEST_F(StandInPortalTest, OneMonitorWithoutCursorIsAskedToBeRemembered) {
+  testdesktop::FakeScreenCastPortal portal(1);
+  ASSERT_TRUE(portal.Ready());
+  platform::PortalCaptureOptions options;
+  options.restoreToken = "kept-from-last-time";
+  platform::PortalCaptureResult result = platform::PortalCaptureResult::Opened;
+  EXPECT_EQ(platform::OpenPortalScreenCapture(options, result), nullptr);
+  EXPECT_EQ(result, platform::PortalCaptureResult::Refused);
+  const auto select = portal.Options("SelectSources");
+  EXPECT_EQ(select.at("types"), "1");
+  EXPECT_EQ(select.at("multiple"), "false");
+  EXPECT_EQ(select.at("cursor_mode"), "1");
+  EXPECT_EQ(select.at("persist_mode"), "2");
+  EXPECT_EQ(select.at("restore_token"), "kept-from-last-time");
+  // The refused session is closed.
+  ASSERT_TRUE(WaitFor([&] { return portal.Calls().size() >= 4; })) << portal.Calls().size();
+  EXPECT_EQ(portal.Calls(), (std::vector<std::string>{"CreateSession", "SelectSources", "Start",
+                                                      "org.freedesktop.portal.Session.Close"}));
+}
+
+TEST_F(StandInPortalTest, ARefusalIsReportedOnceAndAskedAgainOnlyWhenEnabledAgain) {
+  testdesktop::FakeScreenCastPortal portal(1);
+  ASSERT_TRUE(portal.Ready());
+  CastLight cast;
+  cast.Light().SetEnabled(true);
+  ASSERT_TRUE(cast.Until([&] { return cast.Light().State() == ScreenLightState::Refused; }))
+      << static_cast<int>(cast.Light().State());
+  EXPECT_FALSE(cast.Until([&] { return cast.Opened() > 1; }, std::chrono::seconds(1)));
+  EXPECT_EQ(cast.Ended(), std::vector<ScreenLightState>{ScreenLightState::Refused});
+  EXPECT_EQ(cast.Light().CapturesTaken(), 0);
+  cast.Light().SetEnabled(false);
+  cast.Light().SetEnabled(true);
+  ASSERT_TRUE(cast.Until([&] { return cast.Opened() == 2 && cast.Ended().size() == 2; }));
+}
+
+TEST_F(StandInPortalTest, NoPortalLeavesTheLightUncapturableWithoutAMessage) {
+  CastLight cast;
+  cast.Light().SetEnabled(true);
+  ASSERT_TRUE(cast.Until([&] { return cast.Light().State() == ScreenLightState::Uncapturable; }))
+      << static_cast<int>(cast.Light().State());
+  EXPECT_TRUE(cast.Ended().empty());
+  EXPECT_FALSE(cast.Until([&] { return cast.Opened() > 1; }, std::chrono::seconds(1)));
+}
+
+}  // namespace
