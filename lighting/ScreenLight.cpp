@@ -40,6 +40,11 @@ void ScreenLight::Stop() {
 void ScreenLight::SetEnabled(bool enabled) {
   {
     std::scoped_lock lock(m_wakeLock);
+    // Enabled anew, the light may ask the desktop again.
+    if (enabled && !m_enabled) {
+      m_stoodDown = false;
+      ++m_enabledTimes;
+    }
     m_enabled = enabled;
   }
   m_wake.notify_all();
@@ -90,6 +95,7 @@ bool ScreenLight::CaptureWith(platform::ScreenCapture& capture) {
 
 void ScreenLight::CaptureCast(std::unique_lock<std::mutex>& lock, std::unique_ptr<platform::ScreenCapture>& cast) {
   if (m_stoodDown) return;
+  const int enabledTimes = m_enabledTimes;
   ScreenLightState ended = ScreenLightState::NotStarted;
   lock.unlock();
   if (!cast) {
@@ -114,6 +120,9 @@ void ScreenLight::CaptureCast(std::unique_lock<std::mutex>& lock, std::unique_pt
   lock.lock();
   // Neither a refusal nor a cast that could not be opened is asked again
   // each tick: only after the light has been enabled anew.
+  // An answer that comes after the light was disabled and enabled again
+  // belongs to the old question.
+  if (enabledTimes != m_enabledTimes) return;
   if (!cast && m_state != ScreenLightState::Waiting) m_stoodDown = true;
   if (ended != ScreenLightState::NotStarted) {
     m_state = ended;
@@ -135,11 +144,10 @@ void ScreenLight::Run() {
   while (m_running) {
     // Every change of these is notified: no need to look in between.
     m_wake.wait(lock, [&] {
-      return !m_running || (m_enabled && m_requested) || (!m_enabled && (screenCast || m_stoodDown));
+      return !m_running || (m_enabled && m_requested) || (!m_enabled && screenCast);
     });
     if (!m_running) break;
     if (!m_enabled) {
-      m_stoodDown = false;
       if (screenCast) {
         lock.unlock();
         screenCast.reset();

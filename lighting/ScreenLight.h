@@ -90,6 +90,7 @@ class ScreenLight {
   CastOpener m_castOpener;
   EndedHandler m_ended;
   bool m_stoodDown = false;  // refused or lost since last enabled
+  int m_enabledTimes = 0;
   std::array<std::atomic<std::uint32_t>, kColumnLimit * kRowsPerColumn> m_cells{};
   std::atomic<int> m_columns{0};
   std::atomic<int> m_rows{0};

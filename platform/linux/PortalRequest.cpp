@@ -17,14 +17,18 @@ constexpr char kSessionInterface[] = "org.freedesktop.portal.Session";
 constexpr int kCallTimeoutMs = 5000;
 constexpr int kSliceMs = 100;
 
-// A session bus is there when its address is known; without one libdbus
-// would try to start a bus of its own, which a question must not do.
-bool SessionBusKnown() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
+// The session bus's address, read afresh for each connection (libdbus's
+// own session bus lookup keeps the first address it read for the life of
+// the process); empty when none is known, since libdbus would otherwise
+// start a bus of its own, which a question must not do.
+std::string SessionBusAddressNow() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return false;
+  if (!runtime || !*runtime) return {};
+  const std::string path = std::string(runtime) + "/bus";
   struct stat info {};
-  return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+  if (::stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
+  return "unix:path=" + path;
 }
 
 // The string inside a variant or a plain string/object path at `iter`.
@@ -184,15 +188,17 @@ void AppendVardictBool(DBusMessageIter* dict, const char* key, bool value) {
 }
 
 std::unique_ptr<PortalBus> PortalBus::Open() {
-  if (!SessionBusKnown()) return nullptr;
+  const std::string address = SessionBusAddressNow();
+  if (address.empty()) return nullptr;
   dbus_threads_init_default();
   DBusError error;
   dbus_error_init(&error);
-  DBusConnection* connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+  DBusConnectionHandle connection(dbus_connection_open_private(address.c_str(), &error));
+  if (connection) dbus_connection_set_exit_on_disconnect(connection.get(), FALSE);
+  const bool registered = connection && dbus_bus_register(connection.get(), &error);
   dbus_error_free(&error);
-  if (!connection) return nullptr;
-  dbus_connection_set_exit_on_disconnect(connection, FALSE);
-  return std::unique_ptr<PortalBus>(new PortalBus(DBusConnectionHandle(connection)));
+  if (!registered) return nullptr;
+  return std::unique_ptr<PortalBus>(new PortalBus(std::move(connection)));
 }
 
 PortalBus::PortalBus(DBusConnectionHandle connection) : m_connection(std::move(connection)) {

@@ -140,6 +140,13 @@ class PipeWireScreenCapture final : public ScreenCapture {
         static_cast<PipeWireScreenCapture*>(data)->OnParam(id, param);
       };
       events.process = [](void* data) { static_cast<PipeWireScreenCapture*>(data)->OnProcess(); };
+      // A buffer the stream takes back (renegotiation, the stream pausing
+      // or going) is no longer ours to read or to give back.
+      events.remove_buffer = [](void* data, pw_buffer* buffer) {
+        auto* self = static_cast<PipeWireScreenCapture*>(data);
+        if (self->m_held == buffer) self->m_held = nullptr;
+        if (self->m_fresh == buffer) self->m_fresh = nullptr;
+      };
       return events;
     }();
     pw_stream_add_listener(m_stream, &m_streamListener, &streamEvents, this);
@@ -162,7 +169,11 @@ class PipeWireScreenCapture final : public ScreenCapture {
         SPA_POD_CHOICE_RANGE_Fraction(&rate, &none, &rate)));
     const int connected = pw_stream_connect(
         m_stream, PW_DIRECTION_INPUT, node,
-        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params, 1);
+        // Not moved to another source when the screen's goes: that ends
+        // the cast.
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                     PW_STREAM_FLAG_DONT_RECONNECT),
+        params, 1);
     if (connected < 0) return false;
     m_bus->WatchSession(m_session);
     return true;
@@ -267,6 +278,27 @@ class PipeWireScreenCapture final : public ScreenCapture {
   bool m_ended = false;
 };
 
+// The cursor modes the desktop offers (a bit each: 1 hidden, 2 drawn in,
+// 4 beside the picture); 0 when it does not say.
+std::uint32_t CursorModes(PortalBus& bus) {
+  DBusMessageHandle call(
+      dbus_message_new_method_call(kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get"));
+  if (!call) return 0;
+  const char* interface = kScreenCastInterface;
+  const char* property = "AvailableCursorModes";
+  dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
+  DBusMessageHandle reply = bus.Call(std::move(call), kCallTimeoutMs);
+  DBusMessageIter iter, value;
+  if (!reply || !dbus_message_iter_init(reply.get(), &iter) || dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT) {
+    return 0;
+  }
+  dbus_message_iter_recurse(&iter, &value);
+  if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_UINT32) return 0;
+  dbus_uint32_t modes = 0;
+  dbus_message_iter_get_basic(&value, &modes);
+  return modes;
+}
+
 // Appends the options a{sv} with the handle token and whatever `more` adds.
 template <typename More>
 void AppendOptions(DBusMessage* call, const std::string& token, More more) {
@@ -327,6 +359,9 @@ std::unique_ptr<ScreenCapture> OpenPortalScreenCapture(const PortalCaptureOption
   session = answer.results.sessionHandle.empty() ? bus->HandlePath("session", sessionToken)
                                                  : answer.results.sessionHandle;
 
+  // The pointer says nothing of the screen's colours: left out where the
+  // desktop can leave it out (a mode it does not offer is refused).
+  const bool hideCursor = (CursorModes(*bus) & kCursorHidden) != 0;
   token = PortalBus::NewToken();
   call = ScreenCastCall("SelectSources");
   if (!call) return nullptr;
@@ -334,7 +369,7 @@ std::unique_ptr<ScreenCapture> OpenPortalScreenCapture(const PortalCaptureOption
   AppendOptions(call.get(), token, [&](DBusMessageIter* dict) {
     AppendVardictUint(dict, "types", kMonitor);
     AppendVardictBool(dict, "multiple", false);
-    AppendVardictUint(dict, "cursor_mode", kCursorHidden);
+    if (hideCursor) AppendVardictUint(dict, "cursor_mode", kCursorHidden);
     AppendVardictUint(dict, "persist_mode", kPersistUntilRevoked);
     if (!options.restoreToken.empty()) AppendVardictString(dict, "restore_token", options.restoreToken);
   });

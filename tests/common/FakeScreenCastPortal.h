@@ -11,7 +11,11 @@
 
 #include "tests/common/WaylandDesktop.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -23,11 +27,23 @@ namespace testdesktop {
 
 class FakeScreenCastPortal {
  public:
-  explicit FakeScreenCastPortal(std::uint32_t startResponse) : m_startResponse(startResponse) {
+  // With `pipewireSocket`, Start offers the stream `node()` names and
+  // OpenPipeWireRemote hands out a connection to that daemon.
+  explicit FakeScreenCastPortal(std::uint32_t startResponse, std::string pipewireSocket = {},
+                                std::function<std::uint32_t()> node = {})
+      : m_startResponse(startResponse), m_pipewireSocket(std::move(pipewireSocket)), m_node(std::move(node)) {
     dbus_threads_init_default();
     DBusError error;
     dbus_error_init(&error);
-    m_bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    // Its own connection to the bus of the moment (libdbus's session bus
+    // lookup would keep the first test's address).
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    m_bus = address ? dbus_connection_open_private(address, &error) : nullptr;
+    if (m_bus && !dbus_bus_register(m_bus, &error)) {
+      dbus_connection_close(m_bus);
+      dbus_connection_unref(m_bus);
+      m_bus = nullptr;
+    }
     if (m_bus) {
       dbus_connection_set_exit_on_disconnect(m_bus, FALSE);
       m_ready = dbus_bus_request_name(m_bus, "org.freedesktop.portal.Desktop", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) ==
@@ -55,6 +71,20 @@ class FakeScreenCastPortal {
   FakeScreenCastPortal& operator=(const FakeScreenCastPortal&) = delete;
 
   bool Ready() const { return m_ready; }
+  // The desktop ends the session, as when the user stops sharing.
+  void CloseSession() {
+    std::scoped_lock lock(m_lock);
+    if (m_session.empty()) return;
+    DBusMessage* signal = dbus_message_new_signal(m_session.c_str(), "org.freedesktop.portal.Session", "Closed");
+    dbus_message_set_destination(signal, m_client.c_str());
+    DBusMessageIter args, details;
+    dbus_message_iter_init_append(signal, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &details);
+    dbus_message_iter_close_container(&args, &details);
+    dbus_connection_send(m_bus, signal, nullptr);
+    dbus_connection_flush(m_bus);
+    dbus_message_unref(signal);
+  }
   std::vector<std::string> Calls() const {
     std::scoped_lock lock(m_lock);
     return m_calls;
@@ -101,6 +131,46 @@ class FakeScreenCastPortal {
     return options;
   }
 
+  static void AppendText(DBusMessageIter* results, const char* key, const std::string& text) {
+    DBusMessageIter entry, variant;
+    const char* value = text.c_str();
+    dbus_message_iter_open_container(results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "s", &variant);
+    dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &value);
+    dbus_message_iter_close_container(&entry, &variant);
+    dbus_message_iter_close_container(results, &entry);
+  }
+
+  // streams: one monitor, the node given, with its size.
+  static void AppendStreams(DBusMessageIter* results, dbus_uint32_t node) {
+    DBusMessageIter entry, variant, streams, stream, properties, property, value, size;
+    const char* key = "streams";
+    dbus_message_iter_open_container(results, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "a(ua{sv})", &variant);
+    dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "(ua{sv})", &streams);
+    dbus_message_iter_open_container(&streams, DBUS_TYPE_STRUCT, nullptr, &stream);
+    dbus_message_iter_append_basic(&stream, DBUS_TYPE_UINT32, &node);
+    dbus_message_iter_open_container(&stream, DBUS_TYPE_ARRAY, "{sv}", &properties);
+    const char* sizeKey = "size";
+    dbus_message_iter_open_container(&properties, DBUS_TYPE_DICT_ENTRY, nullptr, &property);
+    dbus_message_iter_append_basic(&property, DBUS_TYPE_STRING, &sizeKey);
+    dbus_message_iter_open_container(&property, DBUS_TYPE_VARIANT, "(ii)", &value);
+    dbus_message_iter_open_container(&value, DBUS_TYPE_STRUCT, nullptr, &size);
+    const dbus_int32_t width = 640, height = 480;
+    dbus_message_iter_append_basic(&size, DBUS_TYPE_INT32, &width);
+    dbus_message_iter_append_basic(&size, DBUS_TYPE_INT32, &height);
+    dbus_message_iter_close_container(&value, &size);
+    dbus_message_iter_close_container(&property, &value);
+    dbus_message_iter_close_container(&properties, &property);
+    dbus_message_iter_close_container(&stream, &properties);
+    dbus_message_iter_close_container(&streams, &stream);
+    dbus_message_iter_close_container(&variant, &streams);
+    dbus_message_iter_close_container(&entry, &variant);
+    dbus_message_iter_close_container(results, &entry);
+  }
+
   static std::string SenderPart(DBusMessage* message) {
     std::string sender = dbus_message_get_sender(message);
     if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
@@ -122,6 +192,35 @@ class FakeScreenCastPortal {
       self->m_options[method] = options;
     }
     DBusMessage* reply = dbus_message_new_method_return(message);
+    if (interface == "org.freedesktop.DBus.Properties") {
+      // AvailableCursorModes: hidden, drawn in and beside the picture.
+      DBusMessageIter args, variant;
+      const dbus_uint32_t modes = 7;
+      dbus_message_iter_init_append(reply, &args);
+      dbus_message_iter_open_container(&args, DBUS_TYPE_VARIANT, "u", &variant);
+      dbus_message_iter_append_basic(&variant, DBUS_TYPE_UINT32, &modes);
+      dbus_message_iter_close_container(&args, &variant);
+      dbus_connection_send(bus, reply, nullptr);
+      dbus_message_unref(reply);
+      return DBUS_HANDLER_RESULT_HANDLED;
+    }
+    if (method == "OpenPipeWireRemote") {
+      // A connection of its own to the daemon, handed over as a file.
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, self->m_pipewireSocket.c_str(), sizeof address.sun_path - 1);
+      if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        dbus_message_append_args(reply, DBUS_TYPE_UNIX_FD, &fd, DBUS_TYPE_INVALID);
+      } else {
+        dbus_message_unref(reply);
+        reply = dbus_message_new_error(message, "org.freedesktop.portal.Error.Failed", "no PipeWire");
+      }
+      if (fd >= 0) ::close(fd);
+      dbus_connection_send(bus, reply, nullptr);
+      dbus_message_unref(reply);
+      return DBUS_HANDLER_RESULT_HANDLED;
+    }
     if (interface != "org.freedesktop.portal.ScreenCast") {
       dbus_connection_send(bus, reply, nullptr);
       dbus_message_unref(reply);
@@ -155,6 +254,13 @@ class FakeScreenCastPortal {
       dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &value);
       dbus_message_iter_close_container(&entry, &variant);
       dbus_message_iter_close_container(&results, &entry);
+      std::scoped_lock lock(self->m_lock);
+      self->m_session = session;
+      self->m_client = dbus_message_get_sender(message);
+    }
+    if (method == "Start" && response == 0 && self->m_node) {
+      AppendStreams(&results, self->m_node());
+      AppendText(&results, "restore_token", "stand-in-token-" + std::to_string(++self->m_tokens));
     }
     dbus_message_iter_close_container(&args, &results);
     dbus_connection_send(bus, signal, nullptr);
@@ -163,6 +269,11 @@ class FakeScreenCastPortal {
   }
 
   std::uint32_t m_startResponse;
+  std::string m_pipewireSocket;
+  std::function<std::uint32_t()> m_node;
+  int m_tokens = 0;
+  std::string m_session;
+  std::string m_client;
   DBusConnection* m_bus = nullptr;
   bool m_ready = false;
   std::atomic<bool> m_stop{false};
@@ -186,7 +297,8 @@ class PrivateSessionBus {
     if (FILE* file = std::fopen(config.c_str(), "w")) {
       std::fprintf(file,
                    "<busconfig><type>session</type><listen>%s</listen><auth>EXTERNAL</auth>"
-                   "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/></policy>"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
                    "</busconfig>\n",
                    address.c_str());
       std::fclose(file);

@@ -59,10 +59,11 @@ inline std::string FindProgram(const std::string& name) {
 
 class WaylandDesktop {
  public:
-  // `background` as "#rrggbb".
-  explicit WaylandDesktop(const std::string& background = "#ff0000") {
+  // `background` as "#rrggbb".  Without `portal` the desktop has no
+  // portal on its bus (a test puts a stand-in there).
+  explicit WaylandDesktop(const std::string& background = "#ff0000", bool portal = true) {
     for (const char* name : {"dbus-daemon", "sway", "swaybg", "swaymsg", "pipewire", "wireplumber",
-                             "xdg-desktop-portal", "xdg-desktop-portal-wlr", "xdg-permission-store"}) {
+                             "xdg-desktop-portal", "xdg-desktop-portal-wlr", "xdg-permission-store", "pw-dump"}) {
       if (FindProgram(name).empty()) {
         m_missing = std::string(name) + " is not installed (scripts/install-deps.sh test)";
         return;
@@ -118,32 +119,32 @@ class WaylandDesktop {
     }
     if (!Spawn({"sway", "-c", m_folder + "/config/sway/config"}, m_asNobody) ||
         !WaitFor([&] { return !(m_wayland = SwaySocket()).empty(); })) {
-      m_missing = "sway did not start on its headless back end";
+      m_missing = "sway did not start on its headless back end" + Logs();
       return;
     }
     m_env.emplace_back("WAYLAND_DISPLAY", m_wayland);
     if (!Spawn({"pipewire"}, false) || !WaitFor([&] { return std::filesystem::exists(m_run + "/pipewire-0"); })) {
-      m_missing = "pipewire did not start";
+      m_missing = "pipewire did not start" + Logs();
       return;
     }
     m_pipewire = m_pids.back();
     Spawn({"wireplumber"}, false);
+    if (!portal) {
+      ExportEnvironment();
+      m_ready = true;
+      return;
+    }
     Spawn({"xdg-permission-store"}, false);
-    Spawn({"xdg-desktop-portal-wlr"}, false);
+    Spawn({"xdg-desktop-portal-wlr", "-l", "INFO"}, false);
     m_portalWlr = m_pids.back();
-    Spawn({"xdg-desktop-portal"}, false);
+    Spawn({"xdg-desktop-portal", "-v"}, false);
     if (!WaitFor([&] { return Owned("org.freedesktop.impl.portal.desktop.wlr") &&
                               Owned("org.freedesktop.portal.Desktop") &&
                               Owned("org.freedesktop.impl.portal.PermissionStore"); })) {
-      m_missing = "the desktop portal did not come on the bus";
+      m_missing = "the desktop portal did not come on the bus" + Logs();
       return;
     }
-    // This process talks to the desktop from here on.
-    for (const auto& [name, value] : m_env) {
-      if (name == "DBUS_SESSION_BUS_ADDRESS" || name == "WAYLAND_DISPLAY") {
-        m_scoped.push_back(std::make_unique<ScopedEnv>(name.c_str(), value));
-      }
-    }
+    ExportEnvironment();
     m_ready = true;
   }
 
@@ -159,6 +160,7 @@ class WaylandDesktop {
   WaylandDesktop& operator=(const WaylandDesktop&) = delete;
 
   bool Ready() const { return m_ready; }
+  std::string PipeWireSocket() const { return m_run + "/pipewire-0"; }
   const std::string& WhyNot() const { return m_missing; }
   const std::string& Wayland() const { return m_wayland; }
 
@@ -205,13 +207,38 @@ class WaylandDesktop {
     ::waitpid(pid, &status, 0);
     std::ifstream file(out);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::string needle = "\"node.name\": \"" + name + "\"";
+    const std::string needle = "\"" + name + "\"";
     int count = 0;
     for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
     return count;
   }
 
+  // The end of every program's log, for a desktop that did not come up or
+  // a test that failed on it.
+  std::string Logs() const {
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error)) {
+      if (entry.path().extension() != ".log") continue;
+      std::ifstream file(entry.path());
+      std::vector<std::string> lines;
+      for (std::string line; std::getline(file, line);) lines.push_back(line);
+      text += "\n--- " + entry.path().filename().string();
+      for (std::size_t i = lines.size() > 12 ? lines.size() - 12 : 0; i < lines.size(); ++i) text += "\n" + lines[i];
+    }
+    return text;
+  }
+
  private:
+  // This process talks to the desktop from here on.
+  void ExportEnvironment() {
+    for (const auto& [name, value] : m_env) {
+      if (name == "DBUS_SESSION_BUS_ADDRESS" || name == "WAYLAND_DISPLAY") {
+        m_scoped.push_back(std::make_unique<ScopedEnv>(name.c_str(), value));
+      }
+    }
+  }
+
   std::string SwaySocket() const {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(m_run, error)) {
@@ -236,6 +263,10 @@ class WaylandDesktop {
       for (const char* word : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) words.emplace_back(word);
     }
     for (const std::string& word : command) words.push_back(word);
+    // The portal's programs live in /usr/libexec, outside $PATH.
+    if (const std::string path = FindProgram(command.front()); !path.empty()) {
+      words[asNobody ? 4 : 0] = path;
+    }
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
       const std::string text = *entry;
@@ -256,8 +287,9 @@ class WaylandDesktop {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string log = output.empty() ? m_folder + "/" + command.front() + ".log" : output;
-    posix_spawn_file_actions_addopen(&actions, 1, quiet ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0644);
+    // A program's log grows; a command's output is its own.
+    posix_spawn_file_actions_addopen(&actions, 1, quiet ? "/dev/null" : log.c_str(),
+                                     O_WRONLY | O_CREAT | (output.empty() ? O_APPEND : O_TRUNC), 0644);
     posix_spawn_file_actions_addopen(&actions, 2, quiet || !output.empty() ? "/dev/null" : log.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawnattr_t attributes;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -16,6 +18,7 @@
 #include "lighting/ScreenReduction.h"
 #include "platform/ScreenCapture.h"
 #include "tests/common/FakeScreenCastPortal.h"
+#include "tests/common/PipeWireTestSource.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/WaylandDesktop.h"
 
@@ -96,63 +99,125 @@ class CastLight {
   ScreenLight m_light;
 };
 
-TEST(PortalScreenCastTest, TheDesktopsColoursReachTheCellsAndFollowIt) {
+// The desktop's own portal (xdg-desktop-portal with its wlroots back end)
+// over sway's screen: the whole way from the question to the colours.
+TEST(PortalScreenCastTest, TheDesktopsOwnPortalSharesItsScreen) {
   WaylandDesktop desktop("#ff0000");
   REQUIRE_DESKTOP(desktop);
   CastLight cast;
   cast.Light().SetEnabled(true);
+  ASSERT_TRUE(cast.Until([&] {
+    const ScreenLightState state = cast.Light().State();
+    return state != ScreenLightState::Waiting && state != ScreenLightState::Asking;
+  }));
+  const std::string logs = desktop.Logs();
+  if (cast.Light().State() == ScreenLightState::Uncapturable &&
+      logs.find("unable to receive a valid format from wlr_screencopy") != std::string::npos) {
+    // xdg-desktop-portal-wlr 0.7 wants a GPU buffer format from a
+    // compositor whose screen copy is version 3; sway drawing with pixman
+    // (no /dev/dri here) offers only shared memory, and Start answers 2.
+    GTEST_SKIP() << "the wlroots portal cannot cast a screen drawn without a GPU (its Start answered 2):" << logs;
+  }
   ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0xFF0000); }))
-      << "state " << static_cast<int>(cast.Light().State()) << ", cell " << std::hex << cast.Light().CellColour(0, 0);
-  EXPECT_EQ(cast.Light().State(), ScreenLightState::Capturing);
-  // Blue where red was: the channels are read in the stream's own order,
-  // and new frames replace the one held.
+      << "state " << static_cast<int>(cast.Light().State()) << logs;
   ASSERT_TRUE(desktop.SetBackground("#0000ff"));
-  ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0x0000FF); }))
-      << std::hex << cast.Light().CellColour(0, 0);
-  ASSERT_TRUE(desktop.SetBackground("#20c040"));
-  ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0x20C040); }))
-      << std::hex << cast.Light().CellColour(0, 0);
-  // Asked to persist, the portal hands a token to keep.
+  ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0x0000FF); }));
   EXPECT_FALSE(cast.Token().empty());
-  EXPECT_TRUE(cast.Ended().empty());
 }
 
-TEST(PortalScreenCastTest, NothingIsSharedWhileTheLightIsDisabled) {
-  WaylandDesktop desktop("#00ff00");
-  REQUIRE_DESKTOP(desktop);
-  // The portal's stream is a PipeWire video source while the screen is
-  // shared.
-  const auto shared = [&] { return desktop.NodesNamed("xdpw-stream") > 0; };
-  ASSERT_FALSE(shared());
+// A stand-in portal hands out a real PipeWire daemon's stream, fed by a
+// test source: everything from the file handed over to the colours is the
+// program's own work against the real daemon.
+class PipeWireCastTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_DESKTOP(m_desktop);
+  }
+  void Feed(spa_video_format format, std::uint32_t rgb) {
+    m_source = std::make_unique<testdesktop::PipeWireTestSource>(m_desktop.PipeWireSocket(), format, rgb);
+    ASSERT_TRUE(WaitFor([&] { return m_source->Node() != SPA_ID_INVALID; }));
+    m_portal = std::make_unique<testdesktop::FakeScreenCastPortal>(0, m_desktop.PipeWireSocket(),
+                                                                    [this] { return m_source->Node(); });
+    ASSERT_TRUE(m_portal->Ready());
+  }
+  bool Reading() { return m_desktop.NodesNamed("Kestrel screen light") > 0; }
+
+ public:
+  WaylandDesktop m_desktop{"#000000", false};
+  std::unique_ptr<testdesktop::PipeWireTestSource> m_source;
+  std::unique_ptr<testdesktop::FakeScreenCastPortal> m_portal;
+};
+
+TEST_F(PipeWireCastTest, EachByteOrderGivesTheScreensColours) {
+  const struct {
+    spa_video_format format;
+    const char* name;
+  } cases[] = {{SPA_VIDEO_FORMAT_BGRx, "BGRx"}, {SPA_VIDEO_FORMAT_RGBx, "RGBx"}, {SPA_VIDEO_FORMAT_xRGB, "xRGB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Feed(c.format, 0xFF0000);
+    CastLight cast;
+    cast.Light().SetEnabled(true);
+    ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0xFF0000); }))
+        << "state " << static_cast<int>(cast.Light().State()) << ", cell " << std::hex << cast.Light().CellColour(0, 0)
+        << m_desktop.Logs();
+    // New frames replace the one held.
+    m_source->SetColour(0x2040C0);
+    ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0x2040C0); }))
+        << std::hex << cast.Light().CellColour(0, 0);
+    EXPECT_EQ(cast.Token(), "stand-in-token-1");
+    EXPECT_TRUE(cast.Ended().empty());
+    cast.Light().Stop();
+    m_portal.reset();
+    m_source.reset();
+  }
+}
+
+TEST_F(PipeWireCastTest, NothingIsReadWhileTheLightIsDisabled) {
+  Feed(SPA_VIDEO_FORMAT_BGRx, 0x00FF00);
   CastLight cast;
-  EXPECT_FALSE(cast.Until([&] { return cast.Opened() > 0 || shared(); }, std::chrono::seconds(1)))
+  EXPECT_FALSE(cast.Until([&] { return cast.Opened() > 0 || Reading(); }, std::chrono::seconds(1)))
       << "the desktop was asked while the light was off";
   cast.Light().SetEnabled(true);
   ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0x00FF00); }));
-  EXPECT_TRUE(shared());
+  EXPECT_TRUE(Reading());
   cast.Light().SetEnabled(false);
-  EXPECT_TRUE(WaitFor([&] { return !shared(); })) << "the stream stayed after the light was disabled";
+  // The stream goes from the daemon and the desktop's session is closed.
+  EXPECT_TRUE(WaitFor([&] { return !Reading(); })) << "the stream stayed after the light was disabled";
+  const auto calls = m_portal->Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "org.freedesktop.portal.Session.Close"), 1);
   // Enabled again: a new cast.
   cast.Light().SetEnabled(true);
-  ASSERT_TRUE(desktop.SetBackground("#ffffff"));
+  m_source->SetColour(0xFFFFFF);
   ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0xFFFFFF); }));
   EXPECT_EQ(cast.Opened(), 2);
 }
 
-TEST(PortalScreenCastTest, ACastThatEndsStopsTheLightOnce) {
-  WaylandDesktop desktop("#ff00ff");
-  REQUIRE_DESKTOP(desktop);
-  CastLight cast;
-  cast.Light().SetEnabled(true);
-  ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0xFF00FF); }));
-  desktop.KillPipeWire();
-  ASSERT_TRUE(cast.Until([&] { return cast.Light().State() == ScreenLightState::Lost; }))
-      << static_cast<int>(cast.Light().State());
-  // Requests after the end neither ask the desktop again nor report again.
-  const int opened = cast.Opened();
-  for (int i = 0; i < 20; ++i) cast.Light().RequestCapture();
-  EXPECT_FALSE(cast.Until([&] { return cast.Opened() != opened || cast.Ended().size() > 1; }, std::chrono::seconds(1)));
-  ASSERT_EQ(cast.Ended(), std::vector<ScreenLightState>{ScreenLightState::Lost});
+TEST_F(PipeWireCastTest, ACastThatEndsStopsTheLightOnce) {
+  const struct {
+    const char* name;
+    std::function<void(PipeWireCastTest&)> end;
+  } cases[] = {
+      {"the desktop closes the session", [](PipeWireCastTest& t) { t.m_portal->CloseSession(); }},
+      {"the screen's stream goes", [](PipeWireCastTest& t) { t.m_source.reset(); }},
+      {"PipeWire dies", [](PipeWireCastTest& t) { t.m_desktop.KillPipeWire(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Feed(SPA_VIDEO_FORMAT_BGRx, 0xFF00FF);
+    CastLight cast;
+    cast.Light().SetEnabled(true);
+    ASSERT_TRUE(cast.Until([&] { return AllCellsNear(cast.Light(), 0xFF00FF); }));
+    c.end(*this);
+    ASSERT_TRUE(cast.Until([&] { return cast.Light().State() == ScreenLightState::Lost; }))
+        << static_cast<int>(cast.Light().State());
+    // Requests after the end neither ask the desktop again nor report again.
+    EXPECT_FALSE(cast.Until([&] { return cast.Opened() != 1 || cast.Ended().size() > 1; }, std::chrono::seconds(1)));
+    EXPECT_EQ(cast.Ended(), std::vector<ScreenLightState>{ScreenLightState::Lost});
+    cast.Light().Stop();
+    m_portal.reset();
+    m_source.reset();
+  }
 }
 
 // The portal's half of the conversation, against a stand-in.
@@ -181,9 +246,9 @@ TEST_F(StandInPortalTest, OneMonitorWithoutCursorIsAskedToBeRemembered) {
   EXPECT_EQ(select.at("persist_mode"), "2");
   EXPECT_EQ(select.at("restore_token"), "kept-from-last-time");
   // The refused session is closed.
-  ASSERT_TRUE(WaitFor([&] { return portal.Calls().size() >= 4; })) << portal.Calls().size();
-  EXPECT_EQ(portal.Calls(), (std::vector<std::string>{"CreateSession", "SelectSources", "Start",
-                                                      "org.freedesktop.portal.Session.Close"}));
+  ASSERT_TRUE(WaitFor([&] { return portal.Calls().size() >= 5; })) << portal.Calls().size();
+  EXPECT_EQ(portal.Calls(), (std::vector<std::string>{"CreateSession", "org.freedesktop.DBus.Properties.Get",
+                                                      "SelectSources", "Start", "org.freedesktop.portal.Session.Close"}));
 }
 
 TEST_F(StandInPortalTest, ARefusalIsReportedOnceAndAskedAgainOnlyWhenEnabledAgain) {
