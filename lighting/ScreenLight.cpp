@@ -108,7 +108,8 @@ void ScreenLight::CaptureCast(std::unique_lock<std::mutex>& lock, std::unique_pt
       } else if (result == platform::PortalCaptureResult::GivenUp) {
         m_state = ScreenLightState::Waiting;
       } else {
-        m_state = ScreenLightState::Uncapturable;
+        // Said once, so that the page can tell the user at once.
+        ended = ScreenLightState::Uncapturable;
       }
     }
   }

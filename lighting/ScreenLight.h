@@ -11,9 +11,9 @@
 // from the desktop's screen cast, opened when the light is enabled and
 // closed when it is disabled, so that nothing is shared while another mode
 // is shown.  When the user refuses the desktop's question or the cast ends
-// (the monitor or PipeWire gone, the sharing stopped from the desktop) the
-// light stands down until it is enabled again, and the handler given to
-// SetEndedHandler hears of it once.
+// (the monitor or PipeWire gone, the sharing stopped from the desktop), or
+// there is no screen cast to ask for, the light stands down until it is
+// enabled again, and the handler given to SetEndedHandler hears of it once.
 //
 // Thread rules: every operation may be called from any thread; the capture
 // and its X connection or screen cast live on the capture thread.
@@ -64,7 +64,8 @@ class ScreenLight {
   // calls only take the size.  Nothing happens for an empty grid.
   void Start(int columns, int rows);
   void Stop();
-  // Called on the capture thread with Refused or Lost; set before Start.
+  // Called on the capture thread with Refused, Lost or Uncapturable (no
+  // screen cast to be had); set before Start.
   void SetEndedHandler(EndedHandler handler) { m_ended = std::move(handler); }
 
   void SetEnabled(bool enabled);

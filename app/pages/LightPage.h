@@ -102,7 +102,8 @@ class LightPage final : public Page, private LightingHost {
   void ChooseMode(int mode, const std::vector<std::pair<LightParameter, int>>& parameters);
   void ShowLiveColours();
   // The screen light's cast was refused or ended: the mode shown before the
-  // screen mode comes back and a message says why (LightPageScreenCast.cpp).
+  // screen mode comes back and a message says why; with no cast to be had
+  // the page's notice says so (LightPageScreenCast.cpp).
   void OnScreenLightEnded(ScreenLightState state);
   int LiveFramesShown() const { return m_liveFramesShown; }
   // The picture's likeness of a built-in effect runs while the page is

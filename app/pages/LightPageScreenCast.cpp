@@ -19,6 +19,8 @@ constexpr int kScreenCastLost = 1372;
 }  // namespace
 
 void LightPage::OnScreenLightEnded(ScreenLightState state) {
+  // A screen that cannot be read is said on the page itself.
+  ShowScreenNotice();
   if (state != ScreenLightState::Refused && state != ScreenLightState::Lost) return;
   // Another mode was chosen meanwhile: nothing to take back.
   if (!m_model || !m_view.screen) return;

@@ -954,13 +954,32 @@ class ScreenCastJourneyTest : public LightPageTest {
  protected:
   // Answers the next message box with Enter once it has the keyboard, and
   // tells what it said.
-  std::shared_ptr<std::wstring> AnswerNextBox() {
+  // With KESTREL_SCREEN_CAST_SHOT set, the box is also pictured (for the
+  // documentation) as <that>-<name>.png.
+  std::shared_ptr<std::wstring> AnswerNextBox(const std::string& name) {
     auto said = std::make_shared<std::wstring>();
+    const char* shot = std::getenv("KESTREL_SCREEN_CAST_SHOT");
+    const std::string picture = shot ? std::string(shot) + "-" + name + ".png" : std::string();
     Steps()
         .WhenWindowTakesKeys(CUIMessageBox::kWindowTitle)
-        .Then([said] { *said = CUIMessageBox::ShownMessage(); })
+        .Then([said, picture] {
+          *said = CUIMessageBox::ShownMessage();
+          if (!picture.empty()) {
+            [[maybe_unused]] const int saved = std::system(("import -window root " + picture).c_str());
+          }
+        })
         .Key(VirtualKey::Return);
     return said;
+  }
+  void Picture(const std::string& name) {
+    const char* shot = std::getenv("KESTREL_SCREEN_CAST_SHOT");
+    if (!shot) return;
+    PumpUntilIdle();
+    [[maybe_unused]] const int saved =
+        std::system(("import -window root " + std::string(shot) + "-" + name + ".png").c_str());
+  }
+  void LanguageForPictures() {
+    if (const char* language = std::getenv("KESTREL_SCREEN_CAST_LANGUAGE")) LanguageId = std::atoi(language);
   }
   // Every key of the last streamed frame is near `rgb` (0xRRGGBB).
   bool FrameShows(std::uint32_t rgb) {
@@ -992,6 +1011,7 @@ TEST_F(ScreenCastJourneyTest, TheScreensColoursReachTheKeysUntilTheDesktopStopsS
   testdesktop::FakeScreenCastPortal portal(0, desktop.PipeWireSocket(), [&] { return screen.Node(); });
   ASSERT_TRUE(portal.Ready());
 
+  LanguageForPictures();
   KeyboardDlg& dialog = Start();
   LightPage& page = OpenPage(dialog);
   const int before = page.ShownMode();
@@ -1000,6 +1020,7 @@ TEST_F(ScreenCastJourneyTest, TheScreensColoursReachTheKeysUntilTheDesktopStopsS
   ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kScreenMode; }));
   ASSERT_TRUE(PumpUntil([&] { return FrameShows(0x00FF00); }, 10000)) << State()["last_frame"].dump();
   EXPECT_FALSE(ui::IsShown(page.ScreenNotice()));
+  Picture("capturing");
   screen.SetColour(0xC02040);
   ASSERT_TRUE(PumpUntil([&] { return FrameShows(0xC02040); }, 10000)) << State()["last_frame"].dump();
   // The desktop's permission is kept, so that it asks once.
@@ -1009,7 +1030,7 @@ TEST_F(ScreenCastJourneyTest, TheScreensColoursReachTheKeysUntilTheDesktopStopsS
 
   // The desktop stops sharing: the mode shown before comes back and a box
   // says why.
-  auto said = AnswerNextBox();
+  auto said = AnswerNextBox("lost");
   portal.CloseSession();
   ASSERT_TRUE(PumpUntil([&] { return m_script->Done(); }, 10000)) << "no message box";
   EXPECT_EQ(*said, Text(1372));
@@ -1034,23 +1055,11 @@ TEST_F(ScreenCastJourneyTest, RefusingTheDesktopsQuestionBringsThePreviousModeBa
   ScopedEnv wayland("WAYLAND_DISPLAY", std::string("wayland-kestrel-test"));
   testdesktop::FakeScreenCastPortal portal(1);
   ASSERT_TRUE(portal.Ready());
-  // Pictures of the box for the documentation, in the language asked for.
-  const char* shot = std::getenv("KESTREL_SCREEN_CAST_SHOT");
-  if (shot) LanguageId = std::atoi(std::getenv("KESTREL_SCREEN_CAST_LANGUAGE") ? std::getenv("KESTREL_SCREEN_CAST_LANGUAGE") : "1033");
+  LanguageForPictures();
   KeyboardDlg& dialog = Start();
   LightPage& page = OpenPage(dialog);
   const int before = page.ShownMode();
-  auto said = std::make_shared<std::wstring>();
-  Steps()
-      .WhenWindowTakesKeys(CUIMessageBox::kWindowTitle)
-      .Then([said, shot] {
-        *said = CUIMessageBox::ShownMessage();
-        if (shot) {
-          [[maybe_unused]] const int saved =
-              std::system(("import -window root " + std::string(shot) + "-refused.png").c_str());
-        }
-      })
-      .Key(VirtualKey::Return);
+  auto said = AnswerNextBox("refused");
   ClickMode(dialog, page, kScreenMode);
   ASSERT_TRUE(PumpUntil([&] { return m_script->Done(); }, 10000)) << "no message box";
   EXPECT_EQ(*said, Text(1371));
@@ -1062,6 +1071,24 @@ TEST_F(ScreenCastJourneyTest, RefusingTheDesktopsQuestionBringsThePreviousModeBa
   const auto calls = portal.Calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "Start"), 1);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "org.freedesktop.portal.Session.Close"), 1);
+}
+
+TEST_F(ScreenCastJourneyTest, ADesktopWithoutAScreenCastSaysSoOnThePage) {
+  testdesktop::PrivateSessionBus bus;
+  ASSERT_TRUE(bus.Ready());
+  ScopedEnv wayland("WAYLAND_DISPLAY", std::string("wayland-kestrel-test"));
+  LanguageForPictures();
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  ClickMode(dialog, page, kScreenMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kScreenMode; }));
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsShown(page.ScreenNotice()); }, 10000))
+      << static_cast<int>(dialog.ScreenColours()->State());
+  EXPECT_EQ(ui::GetText(page.ScreenNotice()), Text(122));
+  Picture("no-portal");
+  // Nothing to refuse or lose: no box, and the mode stays.
+  EXPECT_TRUE(platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty());
+  EXPECT_EQ(CurrentModeInStore(), kScreenMode);
 }
 
 }  // namespace

@@ -266,13 +266,13 @@ TEST_F(StandInPortalTest, ARefusalIsReportedOnceAndAskedAgainOnlyWhenEnabledAgai
   ASSERT_TRUE(cast.Until([&] { return cast.Opened() == 2 && cast.Ended().size() == 2; }));
 }
 
-TEST_F(StandInPortalTest, NoPortalLeavesTheLightUncapturableWithoutAMessage) {
+TEST_F(StandInPortalTest, NoPortalLeavesTheLightUncapturableAndSaysSoOnce) {
   CastLight cast;
   cast.Light().SetEnabled(true);
   ASSERT_TRUE(cast.Until([&] { return cast.Light().State() == ScreenLightState::Uncapturable; }))
       << static_cast<int>(cast.Light().State());
-  EXPECT_TRUE(cast.Ended().empty());
-  EXPECT_FALSE(cast.Until([&] { return cast.Opened() > 1; }, std::chrono::seconds(1)));
+  EXPECT_FALSE(cast.Until([&] { return cast.Opened() > 1 || cast.Ended().size() > 1; }, std::chrono::seconds(1)));
+  EXPECT_EQ(cast.Ended(), std::vector<ScreenLightState>{ScreenLightState::Uncapturable});
 }
 
 }  // namespace
