@@ -137,10 +137,17 @@ class WaylandDesktop {
     Spawn({"xdg-permission-store"}, false);
     Spawn({"xdg-desktop-portal-wlr", "-l", "INFO"}, false);
     m_portalWlr = m_pids.back();
+    // The portal reads its back ends' properties once, when it starts.
+    if (!WaitFor([&] { return Owned("org.freedesktop.impl.portal.desktop.wlr"); })) {
+      m_missing = "the wlroots portal did not come on the bus" + Logs();
+      return;
+    }
     Spawn({"xdg-desktop-portal", "-v"}, false);
+    // The portal answers for its back end only once it has read the back
+    // end's properties: until then it offers no sources.
     if (!WaitFor([&] { return Owned("org.freedesktop.impl.portal.desktop.wlr") &&
                               Owned("org.freedesktop.portal.Desktop") &&
-                              Owned("org.freedesktop.impl.portal.PermissionStore"); })) {
+                              Owned("org.freedesktop.impl.portal.PermissionStore") && SourceTypes() != 0; })) {
       m_missing = "the desktop portal did not come on the bus" + Logs();
       return;
     }
@@ -196,6 +203,36 @@ class WaylandDesktop {
       dbus_connection_unref(bus);
     }
     return owned;
+  }
+
+  // The portal's AvailableSourceTypes; 0 when it does not answer.
+  std::uint32_t SourceTypes() const {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* bus = dbus_connection_open_private(("unix:path=" + m_run + "/bus").c_str(), &error);
+    std::uint32_t types = 0;
+    if (bus && dbus_bus_register(bus, &error)) {
+      DBusMessage* call = dbus_message_new_method_call("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                                       "org.freedesktop.DBus.Properties", "Get");
+      const char* interface = "org.freedesktop.portal.ScreenCast";
+      const char* property = "AvailableSourceTypes";
+      dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
+      if (DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, 2000, &error)) {
+        DBusMessageIter iter, value;
+        if (dbus_message_iter_init(reply, &iter) && dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT) {
+          dbus_message_iter_recurse(&iter, &value);
+          if (dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_UINT32) dbus_message_iter_get_basic(&value, &types);
+        }
+        dbus_message_unref(reply);
+      }
+      dbus_message_unref(call);
+    }
+    dbus_error_free(&error);
+    if (bus) {
+      dbus_connection_close(bus);
+      dbus_connection_unref(bus);
+    }
+    return types;
   }
 
   // The number of PipeWire nodes named `name` (pw-dump's view).

@@ -106,9 +106,11 @@ TEST(PortalScreenCastTest, TheDesktopsOwnPortalSharesItsScreen) {
   REQUIRE_DESKTOP(desktop);
   CastLight cast;
   cast.Light().SetEnabled(true);
+  // The desktop's answer: a picture, or none.
   ASSERT_TRUE(cast.Until([&] {
     const ScreenLightState state = cast.Light().State();
-    return state != ScreenLightState::Waiting && state != ScreenLightState::Asking;
+    return state == ScreenLightState::Capturing || state == ScreenLightState::Uncapturable ||
+           state == ScreenLightState::Refused || state == ScreenLightState::Lost;
   }));
   const std::string logs = desktop.Logs();
   if (cast.Light().State() == ScreenLightState::Uncapturable &&
