@@ -6,6 +6,7 @@ namespace bus {
 
 const std::vector<Method>& Methods() {
   static const std::vector<Method> methods = {
+      {kKeyboard, "Delivery", "", "", "sii", "outcome,failed,transfers"},
       {kProfiles, "List", "", "", "a(is)", "profiles"},
       {kProfiles, "Select", "i", "profile", "", ""},
       {kProfiles, "Add", "s", "name", "i", "profile"},
@@ -25,6 +26,7 @@ const std::vector<Method>& Methods() {
       {kMacros, "Export", "is", "macro,path", "", ""},
       {kLighting, "Modes", "", "", "a(is)", "modes"},
       {kLighting, "SetMode", "sa{sv}", "name,options", "", ""},
+      {kLighting, "SetKeyColours", "a{s(yyy)}", "colours", "", ""},
       {kLighting, "FrameKeys", "", "", "as", "keys"},
       {kLighting, "Claim", "", "", "s", "token"},
       {kLighting, "SetFrame", "ay", "colours", "", "", true},

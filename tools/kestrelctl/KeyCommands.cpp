@@ -216,8 +216,7 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   session.Details() = {{"profile", profile}, {"key", Utf8(KeyName(session.Layout(), *key))}, {"key_code", *key}};
   if (sub == "action") return Action(session, args, profile, *key);
   if (sub != "shortcut") {
-    ProgramBus program;
-    if (program.Reach()) return ThroughProgram(session, program, sub, args);
+    if (ProgramBus* program = session.Program()) return ThroughProgram(session, *program, sub, args);
   }
   if (sub == "set") {
     const KeyFunctionEntry* function = ResolveFunction(args.Word(3), text);

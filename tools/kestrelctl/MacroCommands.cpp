@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "Help.h"
 #include "Output.h"
+#include "ProgramBus.h"
 #include "Session.h"
 #include "StreamFile.h"
 #include "device/DeviceTask.h"
@@ -99,6 +100,8 @@ bool ParseDelay(const std::string& text, int& type, int& milliseconds) {
   return true;
 }
 
+constexpr char kMacrosInterface[] = "org.kestrel.Macros1";
+
 // The keyboard holds the macros of the keys that play them.
 void QueueKeyWrite(Session& session) { session.QueueTask(DeviceTask::WriteKeyAssignments); }
 
@@ -143,6 +146,16 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     }
     const std::string path = fromStdin ? stream.Path() : args.Word(2);
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
+    if (ProgramBus* program = session.Program()) {
+      ProgramBus::Answer answer = program->CallWith(kMacrosInterface, "Import", ProgramBus::Absolute(path));
+      if (!answer.reply) return ProgramBus::ImportRefusal(answer);
+      const int id = ProgramBus::Number(answer);
+      if (session.Store().DbGetMacro(id, macro)) {
+        session.Details() = {{"id", id}, {"name", Utf8(rules.DisplayName(macro))}};
+        if (!args.Json()) PrintData(std::to_wstring(id) + L"\t" + rules.DisplayName(macro));
+      }
+      return program->Took(session, answer);
+    }
     // Named as the macro page names an imported macro.
     ImportNaming naming;
     naming.macroName = [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); };
@@ -190,6 +203,10 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     return ExitCode::Done;
   }
   if (sub == "delete") {
+    if (ProgramBus* program = session.Program()) {
+      ProgramBus::Answer answer = program->CallWith(kMacrosInterface, "Delete", macro.macro_id);
+      return answer.reply ? program->Took(session, answer) : ProgramBus::Refusal(answer, what);
+    }
     const RuleResult result = rules.DeleteMacro(macro.macro_id);
     if (result.Ok()) QueueKeyWrite(session);
     return session.Report(result, what);
@@ -198,6 +215,14 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     const bool toStdout = StreamFile::IsStream(args.Word(3));
     const StreamFile stream("macro.xml");
     const std::string target = toStdout ? stream.Path() : args.Word(3);
+    if (ProgramBus* program = session.Program()) {
+      const ProgramBus::Answer answer =
+          program->CallWith(kMacrosInterface, "Export", macro.macro_id, ProgramBus::Absolute(target));
+      if (answer.reply) dbus_message_unref(answer.reply);
+      if (answer.reply && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
+      PrintMessage(answer.reply ? "cannot write " + args.Word(3) : answer.errorText);
+      return ExitCode::BadUsage;
+    }
     const ExportResult result = ExportMacro(session.Store(), Wide(target), macro.macro_id);
     if (result == ExportResult::Saved && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
     PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3)
