@@ -15,6 +15,7 @@
 #include "app/pages/LightPage.h"
 #include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
+#include "lighting/ColourText.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightingHost.h"
@@ -154,17 +155,6 @@ std::optional<std::string> VariantText(DBusMessageIter* variant) {
   return std::string(text);
 }
 
-// "RRGGBB" (a '#' before it is taken) in the stored layout, red in the
-// low byte; nothing for any other text.
-std::optional<int> ColourOfText(std::optional<std::string> text) {
-  if (text && !text->empty() && (*text)[0] == '#') text->erase(0, 1);
-  if (!text || text->size() != 6 || text->find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-    return std::nullopt;
-  }
-  const int rgb = static_cast<int>(std::stoul(*text, nullptr, 16));
-  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-}
-
 // The error of an import that stored nothing: a limit, a rule of the
 // window, a store that could not take it, or a file that is no exchange
 // file (or could not be read), which the caller named.
@@ -245,11 +235,8 @@ DBusMessage* BusCalls::RuleError(DBusMessage* call, const RuleResult& result, co
     case RuleOutcome::Refused:
       break;
   }
-  // The message box's title and text, as the window shows them.
-  std::string text = result.textId != 0 ? platform::ToUtf8(Text(result.textId)) : std::string();
-  const std::string title = result.titleId != 0 ? platform::ToUtf8(Text(result.titleId)) : std::string();
+  std::string text = platform::ToUtf8(RefusalText(result, [this](int id) { return Text(id); }));
   if (text.empty()) text = what + ": refused";
-  else if (!title.empty()) text = title + ": " + text;
   return ErrorReply(call, result.limit ? error::kLimitReached : error::kRefused, text);
 }
 
@@ -496,7 +483,8 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
         changes.emplace_back(LightParameter::Colourful, on ? 1 : 0);
       }
     } else if (option == "colour" || option == "color") {
-      const std::optional<int> colour = ColourOfText(VariantText(variant));
+      const std::optional<std::string> text = VariantText(variant);
+      const std::optional<int> colour = text ? StoredColourOfText(*text) : std::nullopt;
       if (!(caps & LightCapability::ColourRgb)) {
         refused = refuse("is not one of its settings");
       } else if (!colour) {

@@ -25,6 +25,14 @@ bool AHoldsF7(const nlohmann::json& state) {
   return state.contains("key_map") && state["key_map"].contains(kSlotOfA) && state["key_map"][kSlotOfA] == kF7OnA;
 }
 
+// A macro file as the window exports it: one tap of A.
+void WriteTapMacro(const std::string& path) {
+  std::ofstream(path, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n"
+         "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
+         "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems></macro>\r\n";
+}
+
 int CountOutput(const std::vector<TraceLine>& trace, uint8_t command) {
   int count = 0;
   for (const TraceLine& line : trace) {
@@ -334,10 +342,7 @@ TEST_F(BusJourney, AnUnpluggedKeyboardIsAnnouncedToAClientThatListens) {
 // sends the key map alone: the window knows the keyboard holds the macros.
 TEST_F(BusJourney, KestrelctlSendsAKeyChangeThroughTheWindowWithoutTheMacrosAgain) {
   const std::string macroFile = Path("home/tap.xml");
-  std::ofstream(macroFile, std::ios::binary)
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n"
-         "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
-         "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems></macro>\r\n";
+  WriteTapMacro(macroFile);
   for (int key = 1; key <= 12; ++key) {
     const auto imported = nlohmann::json::parse(RunCtl({"macros", "import", macroFile, "--json"}), nullptr, false);
     ASSERT_TRUE(imported.is_object() && imported.contains("id")) << imported.dump();
@@ -451,10 +456,7 @@ TEST_F(BusJourney, TheStoredLightComesBackAfterTheDirectModesClientGoes) {
 TEST_F(BusJourney, AMacroImportedOverTheBusPlaysOnAKeyAndGoesWhenDeleted) {
   ASSERT_TRUE(StartOnBus());
   const std::string file = Path("home/tap.xml");
-  std::ofstream(file, std::ios::binary)
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n"
-         "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
-         "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems></macro>\r\n";
+  WriteTapMacro(file);
   const std::string pipe = Path("home/pipe.xml");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   int code = -1;
@@ -555,10 +557,7 @@ TEST_F(BusJourney, KeyColoursGivenByBusctlAreStoredAndSentAndAWrongNameChangesNo
 // delivery line names the running program, and the store holds the change.
 TEST_F(BusJourney, KestrelctlChangesGoThroughTheRunningWindow) {
   const std::string macroFile = Path("home/tap.xml");
-  std::ofstream(macroFile, std::ios::binary)
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n"
-         "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
-         "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems></macro>\r\n";
+  WriteTapMacro(macroFile);
   ASSERT_TRUE(StartOnBus());
   const auto macros = [this] { return nlohmann::json::parse(RunCtl({"macros", "list", "--json"}), nullptr, false); };
   const auto light = [this] { return nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false); };

@@ -9,6 +9,7 @@
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
+#include "lighting/ColourText.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightDirection.h"
 
@@ -67,23 +68,6 @@ const LightModeEntry* FindMode(Session& session, const std::string& word) {
     if (number ? entry.mode == *number : Lower(ModeName(session, entry)) == Lower(Wide(word))) return &entry;
   }
   return nullptr;
-}
-
-// "RRGGBB" (optionally with '#') to the stored colour layout, 0x00BBGGRR.
-std::optional<int> ParseColour(std::string text) {
-  if (!text.empty() && text[0] == '#') text.erase(0, 1);
-  if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-    return std::nullopt;
-  }
-  const int rgb = static_cast<int>(std::stoul(text, nullptr, 16));
-  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-}
-
-// The stored colour layout 0x00BBGGRR as people write it, "RRGGBB".
-std::string ColourText(std::uint32_t bgr) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-  return text;
 }
 
 struct Change {
@@ -181,7 +165,7 @@ ExitCode Set(Session& session, const Arguments& args) {
   }
   if (const auto text = args.Option("color")) {
     if (!(caps & LightCapability::ColourRgb)) return refuse("--color");
-    const auto colour = ParseColour(*text);
+    const auto colour = StoredColourOfText(*text);
     if (!colour) return UsageError("--color is RRGGBB, six hexadecimal digits", command);
     changes.push_back({LightParameter::ColourValue, *colour});
   }
@@ -244,7 +228,7 @@ ExitCode Keys(Session& session, const Arguments& args) {
     if (equals == std::string::npos || equals == 0) return UsageError("'" + word + "' is not KEY=RRGGBB", "light keys");
     const auto key = ResolveKey(session.Layout(), word.substr(0, equals));
     if (!key) return NotFound("key " + word.substr(0, equals));
-    const auto colour = ParseColour(word.substr(equals + 1));
+    const auto colour = StoredColourOfText(word.substr(equals + 1));
     if (!colour) return UsageError("'" + word.substr(equals + 1) + "' is not RRGGBB", "light keys");
     given[Utf8(KeyName(session.Layout(), *key))] = ColourText(static_cast<std::uint32_t>(*colour));
     for (auto& entry : picture) {

@@ -166,12 +166,11 @@ ExitCode Session::Report(const RuleResult& result, const std::string& fallback) 
     case RuleOutcome::Refused:
       break;
   }
-  const std::wstring text = result.textId != 0 ? Text(result.textId) : std::wstring();
-  const std::wstring title = result.titleId != 0 ? Text(result.titleId) : std::wstring();
+  const std::wstring text = RefusalText(result, [this](int id) { return Text(id); });
   if (text.empty()) {
     PrintMessage(fallback + ": refused");
   } else {
-    PrintMessage(title.empty() ? text : title + L": " + text);
+    PrintMessage(text);
   }
   return ExitCode::Refused;
 }
