@@ -36,8 +36,10 @@ namespace bus {
 
 namespace {
 
-// The text of a disabled key's tip, as the custom key page stores it.
+// The text of a disabled key's tip, as the custom key page stores it, and
+// the word of a shortcut's.
 constexpr int kDisabledText = 202;
+constexpr int kShortcutText = 209;
 // The lighting rows are kept under the first profile whatever profile is
 // current (as the lighting model keeps them).
 constexpr int kLightProfile = 1;
@@ -56,6 +58,47 @@ std::string ConnectionModeWord(int mode) {
 }
 
 DBusMessage* EmptyReply(DBusMessage* call) { return dbus_message_new_method_return(call); }
+
+DBusMessage* NumberReply(DBusMessage* call, int number) {
+  DBusMessage* reply = dbus_message_new_method_return(call);
+  const dbus_int32_t value = number;
+  dbus_message_append_args(reply, DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
+  return reply;
+}
+
+// A software action as a key stores it: `word` run, url, type or profile
+// with its value (a program, an address, text, a profile's id).
+struct SoftwareAction {
+  int type = 0;
+  std::wstring desc;
+  std::wstring param;
+  std::wstring value;
+};
+std::optional<SoftwareAction> ReadSoftwareAction(const std::string& word, const std::string& text, SettingsStore& store) {
+  SoftwareAction action;
+  action.value = platform::FromUtf8(text);
+  if (action.value.empty()) return std::nullopt;
+  action.desc = action.value;
+  if (word == "run") {
+    action.type = AssignmentType::StartProgram;
+    action.desc.clear();
+    action.param = action.value;
+  } else if (word == "url") {
+    action.type = AssignmentType::OpenAddress;
+  } else if (word == "type") {
+    action.type = AssignmentType::TypeText;
+  } else if (word == "profile") {
+    action.type = AssignmentType::SwitchProfile;
+    std::wstring name;
+    const int target = text.find_first_not_of("0123456789") == std::string::npos && text.size() < 9 ? std::stoi(text) : 0;
+    if (target <= 0 || !store.DbGetProfileName(target, name)) return std::nullopt;
+    action.desc.clear();
+    action.param = std::to_wstring(target);
+  } else {
+    return std::nullopt;
+  }
+  return action;
+}
 
 // The a(is) of the lists: profiles, light modes, macros.
 using IdNames = std::vector<std::pair<int, std::string>>;
@@ -347,13 +390,17 @@ DBusMessage* BusCalls::Keys(DBusMessage* call, const std::string& member) {
   const char* keyWord = nullptr;
   const char* functionWord = nullptr;
   dbus_int32_t macroId = 0;
+  const char* actionValue = nullptr;
   bool read = false;
   if (member == "List") {
     read = ReadArgs(call, DBUS_TYPE_INT32, &asked);
   } else if (member == "Assign") {
     read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord, DBUS_TYPE_STRING, &functionWord);
-  } else if (member == "AssignMacro") {
+  } else if (member == "AssignMacro" || member == "AssignShortcut") {
     read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord, DBUS_TYPE_INT32, &macroId);
+  } else if (member == "AssignAction") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord, DBUS_TYPE_STRING, &functionWord,
+                    DBUS_TYPE_STRING, &actionValue);
   } else {
     read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord);
   }
@@ -402,6 +449,19 @@ DBusMessage* BusCalls::Keys(DBusMessage* call, const std::string& member) {
     }
     result = rules.AssignMacro(profile, *key, macroId,
                                MacroDisplayName(macro.name, LanguageId.load(), Text(TextId::MacroWord)));
+  } else if (member == "AssignShortcut") {
+    // The shortcut's number, as the custom key page's list numbers them.
+    if (macroId < 1 || macroId > kShortcutCount) {
+      return ErrorReply(call, error::kInvalidArgs, "the shortcut number is 1 to " + std::to_string(kShortcutCount));
+    }
+    result = rules.AssignShortcut(profile, *key, macroId, Text(kShortcutText) + L" " + std::to_wstring(macroId));
+  } else if (member == "AssignAction") {
+    const std::optional<SoftwareAction> action = ReadSoftwareAction(functionWord, actionValue, store);
+    if (!action) {
+      return ErrorReply(call, error::kInvalidArgs,
+                        std::string("the action is run, url, type or profile with a value (a profile that exists)"));
+    }
+    result = rules.AssignSoftwareAction(profile, *key, action->type, action->desc, action->param, action->value);
   } else if (member == "Disable") {
     result = rules.DisableKey(profile, *key, Text(kDisabledText));
   } else if (member == "Restore") {
@@ -623,10 +683,26 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
     dbus_message_append_args(reply, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID);
     return reply;
   }
+  if (member == "Add") {
+    const char* name = nullptr;
+    if (!ReadArgs(call, DBUS_TYPE_STRING, &name)) return nullptr;
+    const RuleResult result = rules.AddMacro(platform::FromUtf8(name));
+    if (!result.Ok()) return RuleError(call, result, "the new macro");
+    m_window.Macros().LoadFromStore();
+    return NumberReply(call, result.id);
+  }
   dbus_int32_t id = 0;
   const char* path = nullptr;
-  const bool read = member == "Export" ? ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &path)
-                                       : ReadArgs(call, DBUS_TYPE_INT32, &id);
+  dbus_int32_t playback[3] = {};
+  bool read = false;
+  if (member == "Export" || member == "Rename") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &path);
+  } else if (member == "SetPlayback") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_INT32, &playback[0], DBUS_TYPE_INT32, &playback[1],
+                    DBUS_TYPE_INT32, &playback[2]);
+  } else {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &id);
+  }
   if (!read) return nullptr;
   Macro macro;
   if (id <= 0 || !store.DbGetMacro(id, macro)) {
@@ -668,6 +744,31 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
                         result == ExportResult::SaveFailed ? std::string("cannot write ") + path
                                                            : "the macro's events cannot be read");
     }
+    return EmptyReply(call);
+  }
+  const std::string what = "macro " + std::to_string(id);
+  if (member == "Rename" || member == "Copy") {
+    // Rename's second argument is the new name.
+    const RuleResult result = member == "Rename" ? rules.RenameMacro(id, platform::FromUtf8(path)) : rules.CopyMacro(id);
+    if (!result.Ok()) return RuleError(call, result, what);
+    m_window.Macros().LoadFromStore();
+    // The keys that play a renamed macro show its new name.
+    m_window.ShowAssignments(m_window.GetCurrentProfile());
+    return member == "Copy" ? NumberReply(call, result.id) : EmptyReply(call);
+  }
+  if (member == "SetPlayback") {
+    const int delayType = playback[1];
+    if (delayType != DelayType::Recorded && delayType != DelayType::None && delayType != DelayType::Fixed) {
+      return ErrorReply(call, error::kInvalidArgs, "the delay type is 1 (as recorded), 2 (none) or 3 (fixed)");
+    }
+    if (playback[2] < 0 || playback[2] > kMaxRecordedDelay) {
+      return ErrorReply(call, error::kInvalidArgs, "the fixed delay is 0 to " + std::to_string(kMaxRecordedDelay) + " ms");
+    }
+    const RuleResult result = rules.SetPlayback(id, playback[0], delayType, playback[2]);
+    if (!result.Ok()) return RuleError(call, result, what);
+    m_window.Macros().LoadFromStore();
+    // The keyboard holds the macros of the keys that play them.
+    m_window.QueueTask(DeviceTask::WriteKeyAssignments);
     return EmptyReply(call);
   }
   if (member != "Delete") return ErrorReply(call, error::kUnknownMethod, "no method " + member);

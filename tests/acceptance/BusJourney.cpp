@@ -169,6 +169,11 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
       {"org.kestrel.Keys1.Assign", {"99", "A", "F8"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
       {"org.kestrel.Keys1.Assign", {"0", "Fn", "F8"}, "org.kestrel.Kestrel.Error.Refused"},
       {"org.kestrel.Keys1.AssignMacro", {"0", "A", "77"}, "org.kestrel.Kestrel.Error.NoSuchMacro"},
+      {"org.kestrel.Keys1.AssignShortcut", {"0", "A", "99"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Keys1.AssignAction", {"0", "A", "'jump'", "'x'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Keys1.AssignAction", {"0", "A", "'profile'", "'9'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Macros1.Rename", {"77", "'x'"}, "org.kestrel.Kestrel.Error.NoSuchMacro"},
+      {"org.kestrel.Macros1.SetPlayback", {"77", "1", "1", "0"}, "org.kestrel.Kestrel.Error.NoSuchMacro"},
       {"org.kestrel.Keys1.Restore", {"0"}, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"org.kestrel.Profiles1.Select", {"99"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
       {"org.kestrel.Profiles1.Rename", {"1", "''"}, "org.kestrel.Kestrel.Error.Refused"},
@@ -508,6 +513,15 @@ int KeysLit(const nlohmann::json& state, const nlohmann::json& rgb) {
   return count;
 }
 
+// The type of key `name`'s assignment in a `keys show --json` list.
+std::string KeyType(const nlohmann::json& keys, const std::string& name) {
+  if (!keys.is_array()) return {};
+  for (const auto& key : keys) {
+    if (key.value("key", "") == name) return key.value("type", "");
+  }
+  return {};
+}
+
 std::string Joined(const std::vector<std::string>& words) {
   std::string line;
   for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
@@ -570,7 +584,14 @@ TEST_F(BusJourney, KestrelctlChangesGoThroughTheRunningWindow) {
       {{"profiles", "rename", "4", "Work"}, [&] { return StoredProfiles()[3]["name"] == "Work"; }},
       {{"profiles", "delete", "4"}, [&] { return StoredProfiles().size() == 3; }},
       {{"macros", "import", macroFile}, [&] { return macros().size() == 1; }},
-      {{"macros", "delete", "1"}, [&] { return macros().empty(); }},
+      {{"macros", "add", "Fast"}, [&] { return macros().size() == 2 && macros()[1]["name"] == "Fast"; }},
+      {{"macros", "rename", "2", "Slow"}, [&] { return macros()[1]["name"] == "Slow"; }},
+      {{"macros", "copy", "2"}, [&] { return macros().size() == 3; }},
+      {{"macros", "set-playback", "1", "--times", "3"}, [&] { return macros()[0]["play_times"] == 3; }},
+      {{"macros", "delete", "1"}, [&] { return macros().size() == 2; }},
+      {{"keys", "shortcut", "B", "2"}, [&] { return KeyType(StoredKeys(), "B") == "shortcut"; }},
+      {{"keys", "action", "C", "url", "https://example.org"},
+       [&] { return KeyType(StoredKeys(), "C") == "web-address"; }},
       {{"light", "set", "14", "--brightness", "2"},
        [&] { return light().value("mode", 0) == 14 && light().value("brightness", -1) == 2; }},
       {{"light", "keys", "A=FF0000"},
