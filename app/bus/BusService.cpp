@@ -2,6 +2,7 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -56,7 +57,77 @@ struct Core {
   // counts before the first and after the last of them.
   std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> unasked;
 
+  // Keyboard1.Delivery calls waiting for the worker, each answered once:
+  // by the worker when it has run their tasks, or by the deadline thread
+  // with "unfinished" when it has not in time (a worker busy with a long
+  // task must not leave a client hanging).  Under deliveryLock.
+  struct PendingDelivery {
+    DBusMessage* call = nullptr;
+    std::chrono::steady_clock::time_point deadline;
+  };
+  std::mutex deliveryLock;
+  std::condition_variable deliveryWake;
+  std::vector<PendingDelivery> deliveries;
+  std::thread deliveryTimer;
+  bool stopping = false;
+
+  // Any thread: answers `call` unless the other side has; false then.
+  bool AnswerDelivery(DBusMessage* call, const char* outcome, int failed, int transfers) {
+    {
+      std::scoped_lock lock(deliveryLock);
+      const auto found = std::find_if(deliveries.begin(), deliveries.end(),
+                                      [call](const PendingDelivery& pending) { return pending.call == call; });
+      if (found == deliveries.end()) return false;
+      deliveries.erase(found);
+    }
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    const dbus_int32_t numbers[] = {failed, transfers};
+    dbus_message_append_args(reply, DBUS_TYPE_STRING, &outcome, DBUS_TYPE_INT32, &numbers[0], DBUS_TYPE_INT32,
+                             &numbers[1], DBUS_TYPE_INVALID);
+    Send(reply);
+    dbus_message_unref(call);
+    return true;
+  }
+
+  // UI thread: `call` waits, at most `limit`.
+  void AddDelivery(DBusMessage* call, std::chrono::milliseconds limit) {
+    dbus_message_ref(call);
+    std::scoped_lock lock(deliveryLock);
+    deliveries.push_back({call, std::chrono::steady_clock::now() + limit});
+    if (!deliveryTimer.joinable()) deliveryTimer = std::thread([this] { RunDeadlines(); });
+    deliveryWake.notify_all();
+  }
+
+  void RunDeadlines() {
+    std::unique_lock lock(deliveryLock);
+    while (!stopping) {
+      if (deliveries.empty()) {
+        deliveryWake.wait(lock);
+        continue;
+      }
+      auto first = std::min_element(deliveries.begin(), deliveries.end(),
+                                    [](const PendingDelivery& a, const PendingDelivery& b) { return a.deadline < b.deadline; });
+      if (std::chrono::steady_clock::now() < first->deadline) {
+        deliveryWake.wait_until(lock, first->deadline);
+        continue;
+      }
+      DBusMessage* call = first->call;
+      lock.unlock();
+      AnswerDelivery(call, "unfinished", 0, 0);
+      lock.lock();
+    }
+  }
+
   ~Core() {
+    {
+      std::scoped_lock lock(deliveryLock);
+      stopping = true;
+    }
+    deliveryWake.notify_all();
+    if (deliveryTimer.joinable()) deliveryTimer.join();
+    // The callers still waiting hear it from the bus when the connection
+    // closes below.
+    for (const PendingDelivery& pending : deliveries) dbus_message_unref(pending.call);
     if (wait) wait->Stop();
     if (reader.joinable()) reader.join();
     wait.reset();
@@ -276,6 +347,11 @@ void NoteQueued(Core& core, const std::string& caller, std::uint64_t before, std
   if (!added) entry->second.second = after;
 }
 
+// How long Keyboard1.Delivery waits for the worker at most: longer than
+// any write of a change with its pauses takes, shorter than a client's
+// usual call timeout.
+constexpr std::chrono::milliseconds kDeliveryDeadline{10000};
+
 // The word for what became of a client's writes.
 const char* DeliveryWord(const DeviceWorker::TaskOutcome& outcome, bool any) {
   if (!any) return "none";
@@ -296,18 +372,12 @@ void AwaitDelivery(DBusMessage* call, const std::shared_ptr<Core>& core, Keyboar
   std::pair<std::uint64_t, std::uint64_t> tickets{0, 0};
   if (any) tickets = found->second;
   if (any) core->unasked.erase(found);
-  dbus_message_ref(call);
+  core->AddDelivery(call, kDeliveryDeadline);
   window.Worker().WhenTasksRun(tickets.first, tickets.second, [weak, call, any](const DeviceWorker::TaskOutcome& outcome) {
     if (auto alive = weak.lock()) {
-      DBusMessage* reply = dbus_message_new_method_return(call);
-      const char* word = DeliveryWord(outcome, any);
-      const dbus_int32_t failed = outcome.result.failed + outcome.result.refused;
-      const dbus_int32_t transfers = outcome.result.transfers;
-      dbus_message_append_args(reply, DBUS_TYPE_STRING, &word, DBUS_TYPE_INT32, &failed, DBUS_TYPE_INT32, &transfers,
-                               DBUS_TYPE_INVALID);
-      alive->Send(reply);
+      alive->AnswerDelivery(call, DeliveryWord(outcome, any), outcome.result.failed + outcome.result.refused,
+                            outcome.result.transfers);
     }
-    dbus_message_unref(call);
   });
 }
 
