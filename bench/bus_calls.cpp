@@ -225,9 +225,17 @@ int main() {
         return reply != nullptr;
       };
       RoundTrips(100, list, failed);
+      // The program's own CPU a call (its threads together), which tells
+      // its share of a round trip from the time spent waiting for a core
+      // on a busy machine.
+      double callCpu = CpuSeconds(program);
       const Spread listed = RoundTrips(kCalls, list, failed);
+      const double listCpuUs = (CpuSeconds(program) - callCpu) / kCalls * 1e6;
+      callCpu = CpuSeconds(program);
       const Spread got = RoundTrips(kCalls, get, failed);
-      std::printf("%d calls each, %d failed\n", kCalls, failed);
+      const double getCpuUs = (CpuSeconds(program) - callCpu) / kCalls * 1e6;
+      std::printf("%d calls each, %d failed; the program's CPU a call: List %.0f us, Get %.0f us\n", kCalls, failed,
+                  listCpuUs, getCpuUs);
       Report("Profiles1.List round trip p50", listed.p50, "ms", kRoundTripGoalMs, true);
       Report("Profiles1.List round trip p95", listed.p95, "ms", kRoundTripGoalMs, true);
       Report("Properties.Get round trip p50", got.p50, "ms", kRoundTripGoalMs, true);
