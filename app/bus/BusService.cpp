@@ -356,7 +356,8 @@ constexpr std::chrono::milliseconds kDeliveryDeadline{10000};
 const char* DeliveryWord(const DeviceWorker::TaskOutcome& outcome, bool any) {
   if (!any) return "none";
   if (!outcome.finished) return "unfinished";
-  if (outcome.result.failed > 0 || outcome.result.refused > 0) return "not-taken";
+  if (outcome.result.failed > 0) return "not-taken";
+  if (outcome.result.refused > 0) return "macros-too-long";
   if (outcome.missed > 0) return "not-connected";
   return "sent";
 }
@@ -375,7 +376,9 @@ void AwaitDelivery(DBusMessage* call, const std::shared_ptr<Core>& core, Keyboar
   core->AddDelivery(call, kDeliveryDeadline);
   window.Worker().WhenTasksRun(tickets.first, tickets.second, [weak, call, any](const DeviceWorker::TaskOutcome& outcome) {
     if (auto alive = weak.lock()) {
-      alive->AnswerDelivery(call, DeliveryWord(outcome, any), outcome.result.failed + outcome.result.refused,
+      // The count of a "macros-too-long" is that of the macros left out.
+      alive->AnswerDelivery(call, DeliveryWord(outcome, any),
+                            outcome.result.failed > 0 ? outcome.result.failed : outcome.result.refused,
                             outcome.result.transfers);
     }
   });

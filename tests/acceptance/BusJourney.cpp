@@ -662,3 +662,31 @@ TEST_F(BusJourney, QuittingTheWindowGivesTheKeyboardItsStoredLightBack) {
   EXPECT_GT(State().value("light_mode_commands", 0), modeCommands) << State().dump();
   client.Stop();
 }
+
+// A macro longer than the keyboard takes (a store written by something
+// else may hold one) is left out by the window's worker; kestrelctl says so
+// and exits 3, as it does without a window.
+TEST_F(BusJourney, KestrelctlSaysWhenTheWindowLeftOutAMacroTooLongForTheKeyboard) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  RunCtl({"macros", "add", "Long"}, &code);
+  ASSERT_EQ(code, 0);
+  const auto macros = nlohmann::json::parse(RunCtl({"macros", "list", "--json"}), nullptr, false);
+  ASSERT_TRUE(macros.is_array() && macros.size() == 1) << macros.dump();
+  const int id = macros[0]["id"].get<int>();
+  // Three hundred key events, more than the keyboard's one-byte count.
+  const std::string script =
+      "import glob, sqlite3, sys\n"
+      "db = sqlite3.connect(glob.glob(sys.argv[1] + '/*/db/*.db')[0], timeout=10)\n"
+      "db.executemany('INSERT INTO t_macrorecord(macro_id, type, record_index, desc, value, delay_time) "
+      "VALUES (?, ?, ?, ?, ?, ?)', [(int(sys.argv[2]), 2 + i % 2, i, 'K', 75, 10) for i in range(300)])\n"
+      "db.commit()\n";
+  const std::string written =
+      Client({"/usr/bin/python3", "-c", script, Path("home/.local/share"), std::to_string(id)}, &code);
+  ASSERT_EQ(code, 0) << written;
+  const std::string said = RunCtl({"keys", "macro", "C", std::to_string(id)}, &code);
+  EXPECT_EQ(code, 3) << said;
+  EXPECT_NE(said.find("more events than the keyboard takes"), std::string::npos) << said;
+  EXPECT_EQ(KeyType(StoredKeys(), "C"), "macro");
+  EXPECT_TRUE(State().value("macros", nlohmann::json::array()).empty()) << State().dump();
+}

@@ -260,6 +260,11 @@ ExitCode Session::ReportDelivery() {
       PrintMessage("the running Kestrel tries again; 'kestrelctl apply' sends the settings again");
       code = ExitCode::NoKeyboard;
       m_delivery = Delivery::NotTaken;
+    } else if (said.outcome == "macros-too-long") {
+      PrintMessage(std::string("not sent: ") + std::to_string(said.failed) +
+                   " macro(s) of the profile hold more events than the keyboard takes; their keys get no macro");
+      code = ExitCode::NoKeyboard;
+      m_delivery = Delivery::NotTaken;
     } else if (said.outcome == "not-connected" || (said.outcome != "sent" && !said.connected)) {
       PrintMessage("stored, not sent: the keyboard is not connected");
       PrintMessage("the running Kestrel sends it once the keyboard is connected");
