@@ -353,10 +353,12 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
     Profile shown;
     shown.profile = profile;
     shown.name = stored;
-    const ExportResult result = ExportProfile(m_window.Store(), platform::FromUtf8(name), profile, rules.DisplayName(shown));
+    int saveError = 0;
+    const ExportResult result =
+        ExportProfile(m_window.Store(), platform::FromUtf8(name), profile, rules.DisplayName(shown), &saveError);
     if (result != ExportResult::Saved) {
       return ErrorReply(call, error::kStoreRefused,
-                        result == ExportResult::SaveFailed ? std::string("cannot write ") + name
+                        result == ExportResult::SaveFailed ? std::string("cannot write ") + name + ": " + SaveErrorWords(saveError)
                                                            : "the profile's settings cannot be read");
     }
     return EmptyReply(call);
@@ -738,10 +740,11 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
     if (const std::string refusal = FileRefusal(path, false); !refusal.empty()) {
       return ErrorReply(call, error::kInvalidArgs, refusal);
     }
-    const ExportResult result = ExportMacro(store, platform::FromUtf8(path), id);
+    int saveError = 0;
+    const ExportResult result = ExportMacro(store, platform::FromUtf8(path), id, &saveError);
     if (result != ExportResult::Saved) {
       return ErrorReply(call, error::kStoreRefused,
-                        result == ExportResult::SaveFailed ? std::string("cannot write ") + path
+                        result == ExportResult::SaveFailed ? std::string("cannot write ") + path + ": " + SaveErrorWords(saveError)
                                                            : "the macro's events cannot be read");
     }
     return EmptyReply(call);

@@ -249,9 +249,10 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
       PrintMessage(answer.reply ? "cannot write " + args.Word(3) : answer.errorText);
       return ExitCode::BadUsage;
     }
-    const ExportResult result = ExportMacro(session.Store(), Wide(target), macro.macro_id);
+    int error = 0;
+    const ExportResult result = ExportMacro(session.Store(), Wide(target), macro.macro_id, &error);
     if (result == ExportResult::Saved && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
-    PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3)
+    PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3) + ": " + SaveErrorWords(error)
                                                     : "the macro's events cannot be read");
     return ExitCode::BadUsage;
   }

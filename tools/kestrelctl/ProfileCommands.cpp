@@ -180,9 +180,11 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
       PrintMessage(answer.reply ? "cannot write " + args.Word(3) : answer.errorText);
       return ExitCode::BadUsage;
     }
-    const ExportResult result = ExportProfile(session.Store(), Wide(target), id, rules.DisplayName(profile));
+    int error = 0;
+    const ExportResult result =
+        ExportProfile(session.Store(), Wide(target), id, rules.DisplayName(profile), &error);
     if (result == ExportResult::Saved && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
-    PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3)
+    PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3) + ": " + SaveErrorWords(error)
                                                     : "the profile's settings cannot be read");
     return ExitCode::BadUsage;
   }
