@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "PrivateXServer.h"
+#include "ProgramHome.h"
 
 namespace {
 
@@ -56,16 +57,7 @@ bool StartBus(std::string& address, pid_t& pid) {
 }
 
 pid_t StartKestrel(const std::string& home) {
-  std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home + "/run");
-  std::filesystem::permissions(home + "/run", std::filesystem::perms::owner_all);
-  std::ofstream(home + "/keyboard.control") << "modes=0\nstate=" << home << "/state.json\ntrace=" << home << "/trace\n";
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-  setenv("KESTREL_VK_CONTROL", (home + "/keyboard.control").c_str(), 1);
-  setenv("KESTREL_DEVICE_MONITOR", "poll", 1);
+  bench::PrepareProgramHome(home, true, "modes=0\nstate=" + home + "/state.json\ntrace=" + home + "/trace\n");
   setenv("LD_PRELOAD", (Bin() + "/libkestrel-virtual-keyboard.so").c_str(), 1);
   const std::string program = Bin() + "/kestrel";
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
