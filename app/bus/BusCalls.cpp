@@ -290,6 +290,7 @@ DBusMessage* BusCalls::Run(DBusMessage* call) {
   if (interface == kKeys) return Keys(call, member);
   if (interface == kLighting) return Lighting(call, member);
   if (interface == kMacros) return Macros(call, member);
+  if (interface == kKeyboard) return Keyboard(call, member);
   return ErrorReply(call, error::kUnknownMethod, "no method " + interface + "." + member);
 }
 
@@ -594,6 +595,33 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
   }
   m_window.Light().LoadFromStore();
   m_window.ShowLiveLight(caps);
+  return EmptyReply(call);
+}
+
+// Keyboard1.Apply and Reset: what kestrelctl apply and reset do, by the
+// one writer.  Apply sends everything stored again, whatever the worker
+// believes the keyboard holds; Reset brings the keyboard's defaults back
+// (the store follows).
+DBusMessage* BusCalls::Keyboard(DBusMessage* call, const std::string& member) {
+  const PresenceState presence = m_window.GetPresence();
+  if (!presence.deviceFound || !presence.modelPresent) {
+    return ErrorReply(call, error::kNotConnected, "the keyboard is not connected");
+  }
+  if (member == "Reset") {
+    m_window.QueueTask(DeviceTask::ResetDevice);
+    return EmptyReply(call);
+  }
+  if (member != "Apply") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
+  m_window.Worker().Protocol().State().WrittenElsewhere = true;
+  m_window.QueueTask(DeviceTask::WriteKeyAssignments);
+  WindowLightingHost host(m_window);
+  LightingModel lighting(m_window.Store(), host);
+  lighting.EnsureLightRows(m_window.Features(), m_window.GetDeviceType());
+  // The mode first (the keyboard then starts it), then its parameters; a
+  // music or screen mode is streamed instead.
+  lighting.ResendCurrentMode();
+  if (!lighting.MusicLightActive() && !lighting.ScreenLightActive()) m_window.QueueTask(DeviceTask::WriteLighting);
+  if (lighting.CurrentCapabilities() & LightCapability::PerKeyColours) m_window.QueueTask(DeviceTask::WriteKeyLights);
   return EmptyReply(call);
 }
 

@@ -7,6 +7,8 @@ namespace bus {
 const std::vector<Method>& Methods() {
   static const std::vector<Method> methods = {
       {kKeyboard, "Delivery", "", "", "sii", "outcome,failed,transfers"},
+      {kKeyboard, "Apply", "", "", "", ""},
+      {kKeyboard, "Reset", "", "", "", ""},
       {kProfiles, "List", "", "", "a(is)", "profiles"},
       {kProfiles, "Select", "i", "profile", "", ""},
       {kProfiles, "Add", "s", "name", "i", "profile"},

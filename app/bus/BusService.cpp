@@ -581,7 +581,7 @@ bool BusService::Start() {
     window->PostToUi([weak, window, call] {
       if (auto alive = weak.lock()) {
         const std::string interface = bus::InterfaceOf(call);
-        if (interface == bus::kKeyboard) {
+        if (interface == bus::kKeyboard && std::string(dbus_message_get_member(call)) == "Delivery") {
           bus::AwaitDelivery(call, alive, *window);
           dbus_message_unref(call);
           return;

@@ -622,6 +622,8 @@ TEST_F(BusJourney, KestrelctlSaysWhenTheKeyboardDidNotTakeWhatTheWindowSent) {
   ASSERT_EQ(code, 0);
   const std::string keyboard = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   const std::vector<std::vector<std::string>> commands = {
+      {"reset"},
+      {"apply"},
       {"keys", "set", "A", "F5"},
       {"profiles", "select", "2"},
       {"light", "set", "14", "--brightness", "2"},

@@ -260,8 +260,8 @@ ExitCode Session::ReportDelivery() {
   if (m_byProgram && m_delivery == Delivery::None) {
     const ProgramDelivery& said = m_programDelivery;
     if (said.outcome == "not-taken") {
-      PrintMessage("stored, not sent: the keyboard did not take " + std::to_string(said.failed) + " of " +
-                   std::to_string(said.transfers) + " reports");
+      PrintMessage(std::string(m_sendOnly ? "not sent" : "stored, not sent") + ": the keyboard did not take " +
+                   std::to_string(said.failed) + " of " + std::to_string(said.transfers) + " reports");
       PrintMessage("the running Kestrel tries again; 'kestrelctl apply' sends the settings again");
       code = ExitCode::NoKeyboard;
       m_delivery = Delivery::NotTaken;
@@ -274,6 +274,10 @@ ExitCode Session::ReportDelivery() {
       PrintMessage("stored, not sent: the keyboard is not connected");
       PrintMessage("the running Kestrel sends it once the keyboard is connected");
       m_delivery = Delivery::NotConnected;
+    } else if (m_sendOnly) {
+      PrintMessage(said.outcome == "sent" ? "sent to the keyboard by the running Kestrel"
+                                          : "the running Kestrel sends it to the keyboard");
+      m_delivery = Delivery::Sent;
     } else {
       PrintMessage("stored; the running Kestrel sends it to the keyboard");
       m_delivery = Delivery::Sent;
