@@ -74,7 +74,8 @@ struct SoftwareAction {
   std::wstring param;
   std::wstring value;
 };
-std::optional<SoftwareAction> ReadSoftwareAction(const std::string& word, const std::string& text, SettingsStore& store) {
+std::optional<SoftwareAction> ReadSoftwareAction(const std::string& word, const std::string& text,
+                                                 SettingsStore& store) {
   SoftwareAction action;
   action.value = platform::FromUtf8(text);
   if (action.value.empty()) return std::nullopt;
@@ -90,7 +91,8 @@ std::optional<SoftwareAction> ReadSoftwareAction(const std::string& word, const 
   } else if (word == "profile") {
     action.type = AssignmentType::SwitchProfile;
     std::wstring name;
-    const int target = text.find_first_not_of("0123456789") == std::string::npos && text.size() < 9 ? std::stoi(text) : 0;
+    const bool number = text.find_first_not_of("0123456789") == std::string::npos && text.size() < 9;
+    const int target = number ? std::stoi(text) : 0;
     if (target <= 0 || !store.DbGetProfileName(target, name)) return std::nullopt;
     action.desc.clear();
     action.param = std::to_wstring(target);
@@ -298,7 +300,9 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
   ProfileRules rules = m_window.Profiles();
   if (member == "List") {
     IdNames list;
-    for (const Profile& profile : rules.LoadProfiles()) list.emplace_back(profile.profile, platform::ToUtf8(rules.DisplayName(profile)));
+    for (const Profile& profile : rules.LoadProfiles()) {
+      list.emplace_back(profile.profile, platform::ToUtf8(rules.DisplayName(profile)));
+    }
     return IdNameReply(call, list);
   }
   if (member == "Add") {
@@ -487,7 +491,9 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
   const DeviceFeatures& features = m_window.Features();
   if (member == "Modes") {
     IdNames list;
-    for (const LightModeEntry& entry : features.light_modes) list.emplace_back(entry.mode, platform::ToUtf8(ModeName(entry)));
+    for (const LightModeEntry& entry : features.light_modes) {
+      list.emplace_back(entry.mode, platform::ToUtf8(ModeName(entry)));
+    }
     return IdNameReply(call, list);
   }
   if (member == "SetKeyColours") return KeyColours(call);
@@ -690,7 +696,9 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
   MacroRules rules(store, MacroNaming{LanguageId.load(), Text(TextId::MacroWord)}, DefaultBlockedWords());
   if (member == "List") {
     IdNames list;
-    for (const Macro& macro : rules.LoadMacros()) list.emplace_back(macro.macro_id, platform::ToUtf8(rules.DisplayName(macro)));
+    for (const Macro& macro : rules.LoadMacros()) {
+      list.emplace_back(macro.macro_id, platform::ToUtf8(rules.DisplayName(macro)));
+    }
     return IdNameReply(call, list);
   }
   if (member == "Import") {
@@ -780,7 +788,8 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
   const std::string what = "macro " + std::to_string(id);
   if (member == "Rename" || member == "Copy") {
     // Rename's second argument is the new name.
-    const RuleResult result = member == "Rename" ? rules.RenameMacro(id, platform::FromUtf8(path)) : rules.CopyMacro(id);
+    const RuleResult result =
+        member == "Rename" ? rules.RenameMacro(id, platform::FromUtf8(path)) : rules.CopyMacro(id);
     if (!result.Ok()) return RuleError(call, result, what);
     m_window.Macros().LoadFromStore();
     // The keys that play a renamed macro show its new name.

@@ -260,7 +260,7 @@ ExitCode Keys(Session& session, const Arguments& args) {
       dbus_message_iter_close_container(&iter, &colours);
     });
     if (answer.reply) return program->Took(session, answer);
-    if (answer.errorName.find("Refused") != std::string::npos && answer.errorName.find("StoreRefused") == std::string::npos) {
+    if (answer.errorName == "org.kestrel.Kestrel.Error.Refused") {
       PrintMessage("the current light mode has no per-key colours; choose one that has (see 'light modes')");
       return ExitCode::Refused;
     }
