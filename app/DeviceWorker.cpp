@@ -49,6 +49,7 @@ DeviceWorker::DeviceWorker(UiSide& ui, SettingsStore& store, const KeyboardLayou
 
 DeviceWorker::~DeviceWorker() {
   Stop();
+  DropWaiters();
   m_presence.reset();
   m_link.CloseAll();
 }
@@ -76,7 +77,13 @@ void DeviceWorker::SetLiveCapabilities(int capabilities, bool run) {
 }
 
 void DeviceWorker::QueueTask(const DeviceRequest& request) {
-  m_tasks.Push(request);
+  {
+    // The ticket and the place in the queue go together, so that tickets
+    // run in the order they are given.
+    std::scoped_lock lock(m_ticketLock);
+    ++m_queuedCount;
+    m_tasks.Push(request);
+  }
   Wake();
 }
 
@@ -100,10 +107,11 @@ void DeviceWorker::RunStep() {
     return;
   }
   const int task = TaskCode(front->task);
+  m_frontOutcome = {};
   m_tasks.MarkFrontStarted();
   m_protocol.TakeRequest(*front);
   if (task == TaskCode(DeviceTask::StartLightStream)) {
-    m_tasks.PopFront();
+    FinishFront();
     return;
   }
   if (task == TaskCode(DeviceTask::SelectColourScheme)) {
@@ -112,7 +120,7 @@ void DeviceWorker::RunStep() {
     // write.
     const PresenceState state = GetPresence();
     if (state.deviceFound && state.modelPresent) m_protocol.SelectColourScheme(Inputs(), m_layout, front->colourScheme);
-    m_tasks.PopFront();
+    FinishFront();
     return;
   }
   if (task == TaskCode(DeviceTask::DownloadFirmwareTool)) {
@@ -120,7 +128,7 @@ void DeviceWorker::RunStep() {
     // it can be cancelled; the settings page keeps other work from being
     // asked for meanwhile.
     m_firmwareUpdate->Run();
-    m_tasks.PopFront();
+    FinishFront();
     return;
   }
   if (IsDetection(task)) {
@@ -130,18 +138,19 @@ void DeviceWorker::RunStep() {
     if (detectedMask != 0 && state.status == DeviceStatus::Present) m_featureMask = detectedMask;
     PostToUi([this, state] { DetectionFollowUp(state); });
     if (state.status == DeviceStatus::Present) ResendHeldChanges();
-    m_tasks.PopFront();
+    FinishFront();
     return;
   }
   const PresenceState state = GetPresence();
   if (!state.deviceFound || !state.modelPresent) {
     if (IsHeldKind(task)) NoteMissedWrite(task);
+    ++m_frontOutcome.missed;
     // The keyboard missed this write: the one that reaches it sends all keys.
     if (task == TaskCode(DeviceTask::WriteKeyAssignments)) m_changedKey.store(-1);
     // Nothing will run for this task, so nothing else would end its wait
     // dialog: close it now.
     if (ShowsWaitDialog(task)) PostToUi([this] { CloseWaitDialog(); });
-    m_tasks.PopFront();
+    FinishFront();
     return;
   }
   PostToUi([this] { EnableWindow(0); });
@@ -151,7 +160,7 @@ void DeviceWorker::RunStep() {
     std::this_thread::sleep_for(kPauseAfterWrite);
   }
   PostToUi([this] { EnableWindow(1); });
-  m_tasks.PopFront();
+  FinishFront();
 }
 
 void DeviceWorker::RunTask(int task) {
@@ -200,6 +209,7 @@ void DeviceWorker::RunWriteTask(int task) {
     default:
       return;
   }
+  m_frontOutcome.result += result;
   if (IsHeldKind(task)) EndWrite(attempt, result.failed == 0);
 }
 

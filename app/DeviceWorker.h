@@ -10,8 +10,11 @@
 // changes on screen goes through its UiSide, and every call to it is
 // posted with PostToUi, in the order the effects must appear.
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -72,6 +75,22 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
 
   // Any thread.
   void QueueTask(const DeviceRequest& request) override;
+
+  // What became of a run of queued tasks: the transfers of their writes,
+  // and how many found no keyboard to write to.  `finished` is false when
+  // the worker stopped before it ran them all.
+  struct TaskOutcome {
+    WriteResult result;
+    int missed = 0;
+    bool finished = true;
+  };
+  // Any thread: how many tasks have been queued so far; the tasks a piece
+  // of work queues are those between the count before and after it.
+  std::uint64_t QueuedCount() const;
+  // Any thread: `done` hears what became of the tasks queued after count
+  // `after` up to count `upTo` once the worker has run them all: on the
+  // worker thread, or at once when they have run already.
+  void WhenTasksRun(std::uint64_t after, std::uint64_t upTo, std::function<void(const TaskOutcome&)> done);
   bool IsTaskQueueEmpty() const { return m_tasks.Empty(); }
   bool IsTaskWaiting(DeviceTask task) const { return m_tasks.IsWaiting(task); }
   PresenceState GetPresence() const;
@@ -135,6 +154,11 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
  private:
   void RunTask(int task);
   void RunWriteTask(int task);
+  // The front task is done: off the queue, and its outcome told to those
+  // who wait for it (DeviceWorkerDelivery.cpp).
+  void FinishFront();
+  // At the end of the worker: those still waiting hear that it stopped.
+  void DropWaiters();
   void RunLoadDeviceData();
   void ResendHeldChanges();
   void RunLiveStep();
@@ -170,6 +194,23 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   std::unique_ptr<DevicePresence> m_presence;
 
   TaskQueue m_tasks;
+  // The tickets of the queued and the finished tasks and who waits for
+  // which, under m_ticketLock; the outcome of the front task so far is the
+  // worker's alone.
+  struct TaskWaiter {
+    std::uint64_t after = 0;
+    std::uint64_t upTo = 0;
+    TaskOutcome outcome;
+    std::function<void(const TaskOutcome&)> done;
+  };
+  mutable std::mutex m_ticketLock;
+  std::uint64_t m_queuedCount = 0;
+  std::uint64_t m_finishedCount = 0;
+  std::vector<TaskWaiter> m_waiters;
+  // The outcomes of the last finished tasks, the newest last, so that a
+  // caller who asks after its tasks have run still hears of them.
+  std::deque<TaskOutcome> m_finished;
+  TaskOutcome m_frontOutcome;
   std::atomic<int> m_featureMask{0x7F};
   std::atomic<int> m_currentProfile{0};
   // Write tasks (6, 7, 8) and resets (10) the keyboard has not received

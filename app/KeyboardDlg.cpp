@@ -439,6 +439,7 @@ void KeyboardDlg::CloseAndDestroy() {
   m_tray->DropTip();
   m_tray->Remove();
   m_firmwareUpdate->Cancel();
+  if (m_bus) m_bus->GiveLightBack(std::chrono::seconds(3));
   m_worker->Stop();
   m_bus.reset();
   m_requests->Stop();

@@ -124,6 +124,8 @@ class KeyboardDlg : public MDialog,
   bool IsTaskQueueEmpty() const { return m_worker->IsTaskQueueEmpty(); }
   // A direct light was claimed: a sleeping worker starts its steps now.
   void WakeWorker() { m_worker->Wake(); }
+  // The worker itself, for the bus service, which waits for what it sent.
+  DeviceWorker& Worker() { return *m_worker; }
   bool IsTaskWaiting(DeviceTask task) const override { return m_worker->IsTaskWaiting(task); }
   // Work for a window that is gone is dropped; the handle is the one kept
   // when the window was made, so no thread reads the window's own state

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "PrivateXServer.h"
+#include "ProgramHome.h"
 #include "toolkit/controls/MPicture.h"
 
 namespace {
@@ -46,19 +47,7 @@ std::string Bin() { return KESTREL_RUNTIME_DIR; }
 // `fresh`: a home without settings (the first start ever, which creates the
 // database); otherwise the home of the previous run.
 Child StartKestrel(const std::string& home, bool fresh) {
-  if (fresh) std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home + "/run");
-  std::filesystem::permissions(home + "/run", std::filesystem::perms::owner_all);
-  {
-    std::ofstream control(home + "/keyboard.control");
-    control << "modes=0\n";
-  }
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-  setenv("KESTREL_VK_CONTROL", (home + "/keyboard.control").c_str(), 1);
-  setenv("KESTREL_DEVICE_MONITOR", "poll", 1);
+  bench::PrepareProgramHome(home, fresh, "modes=0\n");
   setenv("KESTREL_TRACE_STARTUP", "1", 1);
   setenv("LD_PRELOAD", (Bin() + "/libkestrel-virtual-keyboard.so").c_str(), 1);
   int fds[2];

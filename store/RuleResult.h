@@ -3,6 +3,9 @@
 // carries the message the user must see as the text id and title id of the
 // language file: the window shows it in a message box, the command-line
 // tool prints the texts.
+#include <functional>
+#include <string>
+
 enum class RuleOutcome {
   Done,
   Refused,   // a rule said no (a limit, a blocked or empty name)
@@ -26,3 +29,13 @@ struct RuleResult {
   static RuleResult NotFound() { return {RuleOutcome::NotFound, 0, 0, 0}; }
   static RuleResult Failed() { return {RuleOutcome::Failed, 0, 0, 0}; }
 };
+
+// A refusal in the words the window's message box shows, "title: text"
+// (the text alone when there is no title), with `text` looking the ids up
+// in the language; empty when the rule gave no text.  The bus's errors and
+// kestrelctl say the same.
+inline std::wstring RefusalText(const RuleResult& result, const std::function<std::wstring(int)>& text) {
+  const std::wstring message = result.textId != 0 ? text(result.textId) : std::wstring();
+  const std::wstring title = result.titleId != 0 ? text(result.titleId) : std::wstring();
+  return message.empty() || title.empty() ? message : title + L": " + message;
+}

@@ -15,6 +15,7 @@
 #include "app/pages/LightPage.h"
 #include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
+#include "lighting/ColourText.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightingHost.h"
@@ -22,8 +23,10 @@
 #include "macros/MacroRules.h"
 #include "model/KeyNames.h"
 #include "model/NameRules.h"
+#include "platform/SessionBus.h"
 #include "platform/TextConvert.h"
 #include "store/ExchangeFile.h"
+#include "store/ImportReport.h"
 #include "store/KeyAssignmentRules.h"
 #include "store/MacroFile.h"
 #include "store/ProfileFile.h"
@@ -33,8 +36,10 @@ namespace bus {
 
 namespace {
 
-// The text of a disabled key's tip, as the custom key page stores it.
+// The text of a disabled key's tip, as the custom key page stores it, and
+// the word of a shortcut's.
 constexpr int kDisabledText = 202;
+constexpr int kShortcutText = 209;
 // The lighting rows are kept under the first profile whatever profile is
 // current (as the lighting model keeps them).
 constexpr int kLightProfile = 1;
@@ -53,6 +58,70 @@ std::string ConnectionModeWord(int mode) {
 }
 
 DBusMessage* EmptyReply(DBusMessage* call) { return dbus_message_new_method_return(call); }
+
+DBusMessage* NumberReply(DBusMessage* call, int number) {
+  DBusMessage* reply = dbus_message_new_method_return(call);
+  const dbus_int32_t value = number;
+  dbus_message_append_args(reply, DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
+  return reply;
+}
+
+// A software action as a key stores it: `word` run, url, type or profile
+// with its value (a program, an address, text, a profile's id).
+struct SoftwareAction {
+  int type = 0;
+  std::wstring desc;
+  std::wstring param;
+  std::wstring value;
+};
+std::optional<SoftwareAction> ReadSoftwareAction(const std::string& word, const std::string& text,
+                                                 SettingsStore& store) {
+  SoftwareAction action;
+  action.value = platform::FromUtf8(text);
+  if (action.value.empty()) return std::nullopt;
+  action.desc = action.value;
+  if (word == "run") {
+    action.type = AssignmentType::StartProgram;
+    action.desc.clear();
+    action.param = action.value;
+  } else if (word == "url") {
+    action.type = AssignmentType::OpenAddress;
+  } else if (word == "type") {
+    action.type = AssignmentType::TypeText;
+  } else if (word == "profile") {
+    action.type = AssignmentType::SwitchProfile;
+    std::wstring name;
+    const bool number = text.find_first_not_of("0123456789") == std::string::npos && text.size() < 9;
+    const int target = number ? std::stoi(text) : 0;
+    if (target <= 0 || !store.DbGetProfileName(target, name)) return std::nullopt;
+    action.desc.clear();
+    action.param = std::to_wstring(target);
+  } else {
+    return std::nullopt;
+  }
+  return action;
+}
+
+// The a(is) of the lists: profiles, light modes, macros.
+using IdNames = std::vector<std::pair<int, std::string>>;
+DBusMessage* IdNameReply(DBusMessage* call, const IdNames& names) {
+  DBusMessage* reply = dbus_message_new_method_return(call);
+  DBusMessageIter args;
+  DBusMessageIter list;
+  dbus_message_iter_init_append(reply, &args);
+  dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(is)", &list);
+  for (const auto& [number, name] : names) {
+    DBusMessageIter entry;
+    const dbus_int32_t id = number;
+    const char* text = name.c_str();
+    dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &entry);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_INT32, &id);
+    dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &text);
+    dbus_message_iter_close_container(&list, &entry);
+  }
+  dbus_message_iter_close_container(&args, &list);
+  return reply;
+}
 
 // Reads the call's arguments, whose types the bus thread has checked.
 template <typename... Args>
@@ -74,19 +143,21 @@ std::wstring ModeName(const LightModeEntry& entry) {
   return entry.name;
 }
 
-// What a bus call's lighting change needs of the window: its task queue.
-// The pictures are the light page's, which reloads from the store after.
+// What a bus call's lighting change needs of the window: its task queue,
+// and a picture of the key colours of its own (the light page's picture
+// reloads from the store after the change).
 class WindowLightingHost final : public LightingHost {
  public:
   explicit WindowLightingHost(KeyboardDlg& window) : m_window(window) {}
   void QueueTask(const DeviceRequest& request) override { m_window.QueueTask(request); }
   bool IsLightWriteWaiting() const override { return m_window.IsTaskWaiting(DeviceTask::WriteLighting); }
   void ShowWaitDialog() override {}
-  std::vector<KeyColour> PictureColours() const override { return {}; }
-  void SetPictureColours(const std::vector<KeyColour>&) override {}
+  std::vector<KeyColour> PictureColours() const override { return m_picture; }
+  void SetPictureColours(const std::vector<KeyColour>& colours) override { m_picture = colours; }
 
  private:
   KeyboardDlg& m_window;
+  std::vector<KeyColour> m_picture;
 };
 
 // A number of a{sv} as any integer type a client sends it; nothing for
@@ -127,6 +198,24 @@ std::optional<std::string> VariantText(DBusMessageIter* variant) {
   const char* text = nullptr;
   dbus_message_iter_get_basic(variant, &text);
   return std::string(text);
+}
+
+// The error of an import that stored nothing: a limit, a rule of the
+// window, a store that could not take it, or a file that is no exchange
+// file (or could not be read), which the caller named.
+const char* ImportErrorName(ImportFailure failure, ImportLimit limit) {
+  if (limit != ImportLimit::None) return error::kLimitReached;
+  switch (failure) {
+    case ImportFailure::BrokenRule:
+      return error::kRefused;
+    case ImportFailure::FileTooLarge:
+    case ImportFailure::TooManyProfiles:
+      return error::kLimitReached;
+    case ImportFailure::StoreFailed:
+      return error::kStoreRefused;
+    default:
+      return error::kInvalidArgs;
+  }
 }
 
 // Why the program will not read (`reading`) or write the file a caller
@@ -191,11 +280,8 @@ DBusMessage* BusCalls::RuleError(DBusMessage* call, const RuleResult& result, co
     case RuleOutcome::Refused:
       break;
   }
-  // The message box's title and text, as the window shows them.
-  std::string text = result.textId != 0 ? platform::ToUtf8(Text(result.textId)) : std::string();
-  const std::string title = result.titleId != 0 ? platform::ToUtf8(Text(result.titleId)) : std::string();
+  std::string text = platform::ToUtf8(RefusalText(result, [this](int id) { return Text(id); }));
   if (text.empty()) text = what + ": refused";
-  else if (!title.empty()) text = title + ": " + text;
   return ErrorReply(call, result.limit ? error::kLimitReached : error::kRefused, text);
 }
 
@@ -206,30 +292,18 @@ DBusMessage* BusCalls::Run(DBusMessage* call) {
   if (interface == kKeys) return Keys(call, member);
   if (interface == kLighting) return Lighting(call, member);
   if (interface == kMacros) return Macros(call, member);
+  if (interface == kKeyboard) return Keyboard(call, member);
   return ErrorReply(call, error::kUnknownMethod, "no method " + interface + "." + member);
 }
 
 DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
   ProfileRules rules = m_window.Profiles();
   if (member == "List") {
-    const std::vector<Profile> profiles = rules.LoadProfiles();
-    DBusMessage* reply = dbus_message_new_method_return(call);
-    DBusMessageIter args;
-    DBusMessageIter list;
-    dbus_message_iter_init_append(reply, &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(is)", &list);
-    for (const Profile& profile : profiles) {
-      DBusMessageIter entry;
-      const dbus_int32_t id = profile.profile;
-      const std::string name = platform::ToUtf8(rules.DisplayName(profile));
-      const char* text = name.c_str();
-      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &entry);
-      dbus_message_iter_append_basic(&entry, DBUS_TYPE_INT32, &id);
-      dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &text);
-      dbus_message_iter_close_container(&list, &entry);
+    IdNames list;
+    for (const Profile& profile : rules.LoadProfiles()) {
+      list.emplace_back(profile.profile, platform::ToUtf8(rules.DisplayName(profile)));
     }
-    dbus_message_iter_close_container(&args, &list);
-    return reply;
+    return IdNameReply(call, list);
   }
   if (member == "Add") {
     const char* name = nullptr;
@@ -254,12 +328,9 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
     naming.profileName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
     naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
     const ProfileImport imported = ImportProfile(m_window.Store(), platform::FromUtf8(path), naming);
-    if (imported.limit != ImportLimit::None) {
-      return ErrorReply(call, error::kLimitReached, platform::ToUtf8(Text(ImportLimitText(imported.limit, true))));
-    }
     if (!imported.imported) {
-      return ErrorReply(call, error::kRefused,
-                        std::string(path) + " is not a profile file, or the store could not take it; nothing was added");
+      const std::wstring text = ProfileImportMessage(platform::FromUtf8(path), imported, [this](int id) { return Text(id); });
+      return ErrorReply(call, ImportErrorName(imported.refusal.failure, imported.limit), platform::ToUtf8(text));
     }
     // The new profile is the current one: it is shown and sent.
     m_window.Macros().LoadFromStore();
@@ -287,10 +358,12 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
     Profile shown;
     shown.profile = profile;
     shown.name = stored;
-    const ExportResult result = ExportProfile(m_window.Store(), platform::FromUtf8(name), profile, rules.DisplayName(shown));
+    int saveError = 0;
+    const ExportResult result =
+        ExportProfile(m_window.Store(), platform::FromUtf8(name), profile, rules.DisplayName(shown), &saveError);
     if (result != ExportResult::Saved) {
       return ErrorReply(call, error::kStoreRefused,
-                        result == ExportResult::SaveFailed ? std::string("cannot write ") + name
+                        result == ExportResult::SaveFailed ? std::string("cannot write ") + name + ": " + SaveErrorWords(saveError)
                                                            : "the profile's settings cannot be read");
     }
     return EmptyReply(call);
@@ -324,13 +397,17 @@ DBusMessage* BusCalls::Keys(DBusMessage* call, const std::string& member) {
   const char* keyWord = nullptr;
   const char* functionWord = nullptr;
   dbus_int32_t macroId = 0;
+  const char* actionValue = nullptr;
   bool read = false;
   if (member == "List") {
     read = ReadArgs(call, DBUS_TYPE_INT32, &asked);
   } else if (member == "Assign") {
     read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord, DBUS_TYPE_STRING, &functionWord);
-  } else if (member == "AssignMacro") {
+  } else if (member == "AssignMacro" || member == "AssignShortcut") {
     read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord, DBUS_TYPE_INT32, &macroId);
+  } else if (member == "AssignAction") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord, DBUS_TYPE_STRING, &functionWord,
+                    DBUS_TYPE_STRING, &actionValue);
   } else {
     read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord);
   }
@@ -379,6 +456,19 @@ DBusMessage* BusCalls::Keys(DBusMessage* call, const std::string& member) {
     }
     result = rules.AssignMacro(profile, *key, macroId,
                                MacroDisplayName(macro.name, LanguageId.load(), Text(TextId::MacroWord)));
+  } else if (member == "AssignShortcut") {
+    // The shortcut's number, as the custom key page's list numbers them.
+    if (macroId < 1 || macroId > kShortcutCount) {
+      return ErrorReply(call, error::kInvalidArgs, "the shortcut number is 1 to " + std::to_string(kShortcutCount));
+    }
+    result = rules.AssignShortcut(profile, *key, macroId, Text(kShortcutText) + L" " + std::to_wstring(macroId));
+  } else if (member == "AssignAction") {
+    const std::optional<SoftwareAction> action = ReadSoftwareAction(functionWord, actionValue, store);
+    if (!action) {
+      return ErrorReply(call, error::kInvalidArgs,
+                        std::string("the action is run, url, type or profile with a value (a profile that exists)"));
+    }
+    result = rules.AssignSoftwareAction(profile, *key, action->type, action->desc, action->param, action->value);
   } else if (member == "Disable") {
     result = rules.DisableKey(profile, *key, Text(kDisabledText));
   } else if (member == "Restore") {
@@ -400,24 +490,13 @@ DBusMessage* BusCalls::Keys(DBusMessage* call, const std::string& member) {
 DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
   const DeviceFeatures& features = m_window.Features();
   if (member == "Modes") {
-    DBusMessage* reply = dbus_message_new_method_return(call);
-    DBusMessageIter args;
-    DBusMessageIter list;
-    dbus_message_iter_init_append(reply, &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(is)", &list);
+    IdNames list;
     for (const LightModeEntry& entry : features.light_modes) {
-      const dbus_int32_t id = entry.mode;
-      const std::string name = platform::ToUtf8(ModeName(entry));
-      const char* text = name.c_str();
-      DBusMessageIter item;
-      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &item);
-      dbus_message_iter_append_basic(&item, DBUS_TYPE_INT32, &id);
-      dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &text);
-      dbus_message_iter_close_container(&list, &item);
+      list.emplace_back(entry.mode, platform::ToUtf8(ModeName(entry)));
     }
-    dbus_message_iter_close_container(&args, &list);
-    return reply;
+    return IdNameReply(call, list);
   }
+  if (member == "SetKeyColours") return KeyColours(call);
   if (member != "SetMode") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
 
   // SetMode(name, options): the mode by its name (as Modes lists it, any
@@ -441,28 +520,21 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
   const std::string modeName = platform::ToUtf8(ModeName(*mode));
   std::vector<std::pair<LightParameter, int>> changes;
   dbus_message_iter_next(&args);
-  DBusMessageIter dict;
-  dbus_message_iter_recurse(&args, &dict);
-  for (; dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&dict)) {
-    DBusMessageIter entry;
-    DBusMessageIter variant;
-    const char* key = nullptr;
-    dbus_message_iter_recurse(&dict, &entry);
-    dbus_message_iter_get_basic(&entry, &key);
-    dbus_message_iter_next(&entry);
-    dbus_message_iter_recurse(&entry, &variant);
+  // The first option refused answers the call; the others are not read.
+  DBusMessage* refused = nullptr;
+  platform::ForEachVariantEntry(&args, [&](const char* key, DBusMessageIter* variant) {
+    if (refused) return;
     const std::string option = key;
     auto refuse = [&](const std::string& why) {
       return ErrorReply(call, error::kInvalidArgs, "light mode " + modeName + ": " + option + " " + why);
     };
     auto ranged = [&](int capability, int maximum, LightParameter field) -> DBusMessage* {
       if (!(caps & capability)) return refuse("is not one of its settings");
-      const std::optional<int> value = VariantNumber(&variant);
+      const std::optional<int> value = VariantNumber(variant);
       if (!value || *value < 0 || *value > maximum) return refuse("is a number from 0 to " + std::to_string(maximum));
       changes.emplace_back(field, *value);
       return nullptr;
     };
-    DBusMessage* refused = nullptr;
     if (option == "brightness") {
       refused = ranged(LightCapability::Brightness, features.brightness_max, LightParameter::Brightness);
     } else if (option == "speed") {
@@ -470,34 +542,41 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
     } else if (option == "preset") {
       refused = ranged(LightCapability::PresetColour, 7, LightParameter::ColourIndex);
     } else if (option == "colourful" || option == "colorful") {
-      if (!(caps & LightCapability::ColourfulSwitch)) return refuse("is not one of its settings");
-      if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_BOOLEAN) return refuse("is true or false");
-      dbus_bool_t on = FALSE;
-      dbus_message_iter_get_basic(&variant, &on);
-      changes.emplace_back(LightParameter::Colourful, on ? 1 : 0);
-    } else if (option == "colour" || option == "color") {
-      if (!(caps & LightCapability::ColourRgb)) return refuse("is not one of its settings");
-      std::optional<std::string> text = VariantText(&variant);
-      if (text && !text->empty() && (*text)[0] == '#') text->erase(0, 1);
-      if (!text || text->size() != 6 || text->find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        return refuse("is RRGGBB, six hexadecimal digits");
+      if (!(caps & LightCapability::ColourfulSwitch)) {
+        refused = refuse("is not one of its settings");
+      } else if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_BOOLEAN) {
+        refused = refuse("is true or false");
+      } else {
+        dbus_bool_t on = FALSE;
+        dbus_message_iter_get_basic(variant, &on);
+        changes.emplace_back(LightParameter::Colourful, on ? 1 : 0);
       }
-      const int rgb = static_cast<int>(std::stoul(*text, nullptr, 16));
-      // Stored with red in the low byte.
-      changes.emplace_back(LightParameter::ColourValue, ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    } else if (option == "colour" || option == "color") {
+      const std::optional<std::string> text = VariantText(variant);
+      const std::optional<int> colour = text ? StoredColourOfText(*text) : std::nullopt;
+      if (!(caps & LightCapability::ColourRgb)) {
+        refused = refuse("is not one of its settings");
+      } else if (!colour) {
+        refused = refuse("is RRGGBB, six hexadecimal digits");
+      } else {
+        changes.emplace_back(LightParameter::ColourValue, *colour);
+      }
     } else if (option == "direction") {
-      const std::optional<std::string> text = VariantText(&variant);
+      const std::optional<std::string> text = VariantText(variant);
       const std::optional<LightDirection> direction = text ? DirectionOfWord(*text) : std::nullopt;
       const std::optional<int> value =
           direction ? DirectionValue(caps, m_window.GetDeviceType(), *direction) : std::nullopt;
-      if (!value) return refuse("is not a direction this mode takes");
-      changes.emplace_back(LightParameter::Direction, *value);
+      if (value) {
+        changes.emplace_back(LightParameter::Direction, *value);
+      } else {
+        refused = refuse("is not a direction this mode takes");
+      }
     } else {
-      return ErrorReply(call, error::kInvalidArgs,
-                        "unknown option " + option + " (brightness, speed, direction, colour, preset, colourful)");
+      refused = ErrorReply(call, error::kInvalidArgs,
+                           "unknown option " + option + " (brightness, speed, direction, colour, preset, colourful)");
     }
-    if (refused) return refused;
-  }
+  });
+  if (refused) return refused;
   const PresenceState presence = m_window.GetPresence();
   // The light the computer makes needs the cable, as the light page says.
   if ((caps & LightCapability::HostDriven) && presence.deviceFound && presence.connectionMode > 0) {
@@ -525,28 +604,102 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
   return EmptyReply(call);
 }
 
+// Keyboard1.Apply and Reset: what kestrelctl apply and reset do, by the
+// one writer.  Apply sends everything stored again, whatever the worker
+// believes the keyboard holds; Reset brings the keyboard's defaults back
+// (the store follows).
+DBusMessage* BusCalls::Keyboard(DBusMessage* call, const std::string& member) {
+  const PresenceState presence = m_window.GetPresence();
+  if (!presence.deviceFound || !presence.modelPresent) {
+    return ErrorReply(call, error::kNotConnected, "the keyboard is not connected");
+  }
+  if (member == "Reset") {
+    m_window.QueueTask(DeviceTask::ResetDevice);
+    return EmptyReply(call);
+  }
+  if (member != "Apply") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
+  m_window.Worker().Protocol().State().WrittenElsewhere = true;
+  m_window.QueueTask(DeviceTask::WriteKeyAssignments);
+  WindowLightingHost host(m_window);
+  LightingModel lighting(m_window.Store(), host);
+  lighting.EnsureLightRows(m_window.Features(), m_window.GetDeviceType());
+  // The mode first (the keyboard then starts it), then its parameters; a
+  // music or screen mode is streamed instead.
+  lighting.ResendCurrentMode();
+  if (!lighting.MusicLightActive() && !lighting.ScreenLightActive()) m_window.QueueTask(DeviceTask::WriteLighting);
+  if (lighting.CurrentCapabilities() & LightCapability::PerKeyColours) m_window.QueueTask(DeviceTask::WriteKeyLights);
+  return EmptyReply(call);
+}
+
+// SetKeyColours(a{s(yyy)}): the user's own key colours, as the light
+// page's picture stores them when a key is painted.  Every name is checked
+// before anything is stored; the keys not named keep their colours.
+DBusMessage* BusCalls::KeyColours(DBusMessage* call) {
+  const KeyboardLayout& layout = m_window.Layout();
+  std::vector<KeyColour> given;
+  DBusMessageIter args;
+  DBusMessageIter dict;
+  dbus_message_iter_init(call, &args);
+  dbus_message_iter_recurse(&args, &dict);
+  for (; dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&dict)) {
+    DBusMessageIter entry;
+    DBusMessageIter colour;
+    const char* name = nullptr;
+    dbus_message_iter_recurse(&dict, &entry);
+    dbus_message_iter_get_basic(&entry, &name);
+    dbus_message_iter_next(&entry);
+    dbus_message_iter_recurse(&entry, &colour);
+    unsigned char parts[3] = {};
+    for (unsigned char& part : parts) {
+      dbus_message_iter_get_basic(&colour, &part);
+      dbus_message_iter_next(&colour);
+    }
+    const auto key = ResolveKey(layout, name);
+    if (!key) return ErrorReply(call, error::kNoSuchKey, std::string("the keyboard has no key named ") + name);
+    // Stored with red in the low byte.
+    given.push_back({static_cast<std::uint32_t>(*key),
+                     static_cast<std::uint32_t>(parts[0]) | static_cast<std::uint32_t>(parts[1]) << 8 |
+                         static_cast<std::uint32_t>(parts[2]) << 16});
+  }
+  WindowLightingHost host(m_window);
+  LightingModel lighting(m_window.Store(), host);
+  lighting.EnsureLightRows(m_window.Features(), m_window.GetDeviceType());
+  if (!(lighting.CurrentCapabilities() & LightCapability::PerKeyColours)) {
+    return ErrorReply(call, error::kRefused,
+                      "the current light mode has no per-key colours; choose one that has (see Modes)");
+  }
+  // The stored colours of every key, black where none is stored, with the
+  // given ones painted over them.
+  std::vector<KeyLight> stored;
+  m_window.Store().DbListKeyLights(kUserKeyLightId, stored);
+  std::vector<KeyColour> picture;
+  for (const auto& layoutKey : layout.Keys()) {
+    std::uint32_t rgb = 0;
+    for (const KeyLight& row : stored) {
+      if (static_cast<std::uint32_t>(row.key_code) == layoutKey.code) rgb = static_cast<std::uint32_t>(row.key_rgb);
+    }
+    for (const KeyColour& colour : given) {
+      if (colour.code == layoutKey.code) rgb = colour.rgb;
+    }
+    picture.push_back({layoutKey.code, rgb});
+  }
+  host.SetPictureColours(picture);
+  if (!lighting.SaveKeyColours()) {
+    return ErrorReply(call, error::kStoreRefused, "the settings database could not store the colours; nothing changed");
+  }
+  m_window.Light().LoadFromStore();
+  return EmptyReply(call);
+}
+
 DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
   SettingsStore& store = m_window.Store();
   MacroRules rules(store, MacroNaming{LanguageId.load(), Text(TextId::MacroWord)}, DefaultBlockedWords());
   if (member == "List") {
-    const std::vector<Macro> macros = rules.LoadMacros();
-    DBusMessage* reply = dbus_message_new_method_return(call);
-    DBusMessageIter args;
-    DBusMessageIter list;
-    dbus_message_iter_init_append(reply, &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(is)", &list);
-    for (const Macro& macro : macros) {
-      const dbus_int32_t id = macro.macro_id;
-      const std::string name = platform::ToUtf8(rules.DisplayName(macro));
-      const char* text = name.c_str();
-      DBusMessageIter item;
-      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &item);
-      dbus_message_iter_append_basic(&item, DBUS_TYPE_INT32, &id);
-      dbus_message_iter_append_basic(&item, DBUS_TYPE_STRING, &text);
-      dbus_message_iter_close_container(&list, &item);
+    IdNames list;
+    for (const Macro& macro : rules.LoadMacros()) {
+      list.emplace_back(macro.macro_id, platform::ToUtf8(rules.DisplayName(macro)));
     }
-    dbus_message_iter_close_container(&args, &list);
-    return reply;
+    return IdNameReply(call, list);
   }
   if (member == "Import") {
     const char* path = nullptr;
@@ -558,12 +711,9 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
     ImportNaming naming;
     naming.macroName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
     const MacroImport result = ImportMacro(store, platform::FromUtf8(path), naming);
-    if (result.limit != ImportLimit::None) {
-      return ErrorReply(call, error::kLimitReached, platform::ToUtf8(Text(ImportLimitText(result.limit, false))));
-    }
     if (!result.imported) {
-      return ErrorReply(call, error::kRefused,
-                        std::string(path) + " is not a macro file, or the store could not take it; nothing was added");
+      const std::wstring text = MacroImportMessage(platform::FromUtf8(path), result, [this](int id) { return Text(id); });
+      return ErrorReply(call, ImportErrorName(result.refusal.failure, result.limit), platform::ToUtf8(text));
     }
     m_window.Macros().LoadFromStore();
     DBusMessage* reply = dbus_message_new_method_return(call);
@@ -571,10 +721,26 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
     dbus_message_append_args(reply, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID);
     return reply;
   }
+  if (member == "Add") {
+    const char* name = nullptr;
+    if (!ReadArgs(call, DBUS_TYPE_STRING, &name)) return nullptr;
+    const RuleResult result = rules.AddMacro(platform::FromUtf8(name));
+    if (!result.Ok()) return RuleError(call, result, "the new macro");
+    m_window.Macros().LoadFromStore();
+    return NumberReply(call, result.id);
+  }
   dbus_int32_t id = 0;
   const char* path = nullptr;
-  const bool read = member == "Export" ? ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &path)
-                                       : ReadArgs(call, DBUS_TYPE_INT32, &id);
+  dbus_int32_t playback[3] = {};
+  bool read = false;
+  if (member == "Export" || member == "Rename") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &path);
+  } else if (member == "SetPlayback") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_INT32, &playback[0], DBUS_TYPE_INT32, &playback[1],
+                    DBUS_TYPE_INT32, &playback[2]);
+  } else {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &id);
+  }
   if (!read) return nullptr;
   Macro macro;
   if (id <= 0 || !store.DbGetMacro(id, macro)) {
@@ -610,12 +776,39 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
     if (const std::string refusal = FileRefusal(path, false); !refusal.empty()) {
       return ErrorReply(call, error::kInvalidArgs, refusal);
     }
-    const ExportResult result = ExportMacro(store, platform::FromUtf8(path), id);
+    int saveError = 0;
+    const ExportResult result = ExportMacro(store, platform::FromUtf8(path), id, &saveError);
     if (result != ExportResult::Saved) {
       return ErrorReply(call, error::kStoreRefused,
-                        result == ExportResult::SaveFailed ? std::string("cannot write ") + path
+                        result == ExportResult::SaveFailed ? std::string("cannot write ") + path + ": " + SaveErrorWords(saveError)
                                                            : "the macro's events cannot be read");
     }
+    return EmptyReply(call);
+  }
+  const std::string what = "macro " + std::to_string(id);
+  if (member == "Rename" || member == "Copy") {
+    // Rename's second argument is the new name.
+    const RuleResult result =
+        member == "Rename" ? rules.RenameMacro(id, platform::FromUtf8(path)) : rules.CopyMacro(id);
+    if (!result.Ok()) return RuleError(call, result, what);
+    m_window.Macros().LoadFromStore();
+    // The keys that play a renamed macro show its new name.
+    m_window.ShowAssignments(m_window.GetCurrentProfile());
+    return member == "Copy" ? NumberReply(call, result.id) : EmptyReply(call);
+  }
+  if (member == "SetPlayback") {
+    const int delayType = playback[1];
+    if (delayType != DelayType::Recorded && delayType != DelayType::None && delayType != DelayType::Fixed) {
+      return ErrorReply(call, error::kInvalidArgs, "the delay type is 1 (as recorded), 2 (none) or 3 (fixed)");
+    }
+    if (playback[2] < 0 || playback[2] > kMaxRecordedDelay) {
+      return ErrorReply(call, error::kInvalidArgs, "the fixed delay is 0 to " + std::to_string(kMaxRecordedDelay) + " ms");
+    }
+    const RuleResult result = rules.SetPlayback(id, playback[0], delayType, playback[2]);
+    if (!result.Ok()) return RuleError(call, result, what);
+    m_window.Macros().LoadFromStore();
+    // The keyboard holds the macros of the keys that play them.
+    m_window.QueueTask(DeviceTask::WriteKeyAssignments);
     return EmptyReply(call);
   }
   if (member != "Delete") return ErrorReply(call, error::kUnknownMethod, "no method " + member);

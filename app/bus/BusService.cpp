@@ -2,8 +2,11 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -15,9 +18,9 @@
 #include "device/DeviceTask.h"
 #include "device/ReportProtocol.h"
 #include "model/KeyNames.h"
+#include "platform/SessionBus.h"
 #include "platform/TextConvert.h"
 #include "platform/linux/ui/DBusWait.h"
-#include "platform/linux/ui/StatusNotifierIcon.h"
 
 namespace bus {
 
@@ -49,8 +52,82 @@ struct Core {
   std::function<void()> postEndDirect;
   // UI thread: announces what changed (BusService::Refresh).
   std::function<void()> refresh;
+  // UI thread: the worker's tasks that each client's changes queued and
+  // that it has not asked about yet (Keyboard1.Delivery), as the worker's
+  // counts before the first and after the last of them.
+  std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> unasked;
+
+  // Keyboard1.Delivery calls waiting for the worker, each answered once:
+  // by the worker when it has run their tasks, or by the deadline thread
+  // with "unfinished" when it has not in time (a worker busy with a long
+  // task must not leave a client hanging).  Under deliveryLock.
+  struct PendingDelivery {
+    DBusMessage* call = nullptr;
+    std::chrono::steady_clock::time_point deadline;
+  };
+  std::mutex deliveryLock;
+  std::condition_variable deliveryWake;
+  std::vector<PendingDelivery> deliveries;
+  std::thread deliveryTimer;
+  bool stopping = false;
+
+  // Any thread: answers `call` unless the other side has; false then.
+  bool AnswerDelivery(DBusMessage* call, const char* outcome, int failed, int transfers) {
+    {
+      std::scoped_lock lock(deliveryLock);
+      const auto found = std::find_if(deliveries.begin(), deliveries.end(),
+                                      [call](const PendingDelivery& pending) { return pending.call == call; });
+      if (found == deliveries.end()) return false;
+      deliveries.erase(found);
+    }
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    const dbus_int32_t numbers[] = {failed, transfers};
+    dbus_message_append_args(reply, DBUS_TYPE_STRING, &outcome, DBUS_TYPE_INT32, &numbers[0], DBUS_TYPE_INT32,
+                             &numbers[1], DBUS_TYPE_INVALID);
+    Send(reply);
+    dbus_message_unref(call);
+    return true;
+  }
+
+  // UI thread: `call` waits, at most `limit`.
+  void AddDelivery(DBusMessage* call, std::chrono::milliseconds limit) {
+    dbus_message_ref(call);
+    std::scoped_lock lock(deliveryLock);
+    deliveries.push_back({call, std::chrono::steady_clock::now() + limit});
+    if (!deliveryTimer.joinable()) deliveryTimer = std::thread([this] { RunDeadlines(); });
+    deliveryWake.notify_all();
+  }
+
+  void RunDeadlines() {
+    std::unique_lock lock(deliveryLock);
+    while (!stopping) {
+      if (deliveries.empty()) {
+        deliveryWake.wait(lock);
+        continue;
+      }
+      auto first = std::min_element(deliveries.begin(), deliveries.end(),
+                                    [](const PendingDelivery& a, const PendingDelivery& b) { return a.deadline < b.deadline; });
+      if (std::chrono::steady_clock::now() < first->deadline) {
+        deliveryWake.wait_until(lock, first->deadline);
+        continue;
+      }
+      DBusMessage* call = first->call;
+      lock.unlock();
+      AnswerDelivery(call, "unfinished", 0, 0);
+      lock.lock();
+    }
+  }
 
   ~Core() {
+    {
+      std::scoped_lock lock(deliveryLock);
+      stopping = true;
+    }
+    deliveryWake.notify_all();
+    if (deliveryTimer.joinable()) deliveryTimer.join();
+    // The callers still waiting hear it from the bus when the connection
+    // closes below.
+    for (const PendingDelivery& pending : deliveries) dbus_message_unref(pending.call);
     if (wait) wait->Stop();
     if (reader.joinable()) reader.join();
     wait.reset();
@@ -259,10 +336,58 @@ void EndDirect(Core& core, KeyboardDlg& window) {
   window.QueueTask(DeviceTask::WriteKeyLights);
 }
 
+// UI thread: a method of `caller` queued the worker's tasks after count
+// `before` up to `after`.
+void NoteQueued(Core& core, const std::string& caller, std::uint64_t before, std::uint64_t after) {
+  if (after <= before) return;
+  // A client that changes things and never asks leaves an entry behind;
+  // they are few, and forgotten together before they add up.
+  if (core.unasked.size() > 1000 && !core.unasked.count(caller)) core.unasked.clear();
+  const auto [entry, added] = core.unasked.try_emplace(caller, before, after);
+  if (!added) entry->second.second = after;
+}
+
+// How long Keyboard1.Delivery waits for the worker at most: longer than
+// any write of a change with its pauses takes, shorter than a client's
+// usual call timeout.
+constexpr std::chrono::milliseconds kDeliveryDeadline{10000};
+
+// The word for what became of a client's writes.
+const char* DeliveryWord(const DeviceWorker::TaskOutcome& outcome, bool any) {
+  if (!any) return "none";
+  if (!outcome.finished) return "unfinished";
+  if (outcome.result.failed > 0) return "not-taken";
+  if (outcome.result.refused > 0) return "macros-too-long";
+  if (outcome.missed > 0) return "not-connected";
+  return "sent";
+}
+
+// UI thread: Keyboard1.Delivery.  The reply waits for the worker to run
+// the tasks the caller's changes queued; the worker sends it, so the UI
+// thread goes on meanwhile.
+void AwaitDelivery(DBusMessage* call, const std::shared_ptr<Core>& core, KeyboardDlg& window) {
+  const char* sender = dbus_message_get_sender(call);
+  const auto found = core->unasked.find(sender ? sender : "");
+  std::weak_ptr<Core> weak = core;
+  const bool any = found != core->unasked.end();
+  std::pair<std::uint64_t, std::uint64_t> tickets{0, 0};
+  if (any) tickets = found->second;
+  if (any) core->unasked.erase(found);
+  core->AddDelivery(call, kDeliveryDeadline);
+  window.Worker().WhenTasksRun(tickets.first, tickets.second, [weak, call, any](const DeviceWorker::TaskOutcome& outcome) {
+    if (auto alive = weak.lock()) {
+      // The count of a "macros-too-long" is that of the macros left out.
+      alive->AnswerDelivery(call, DeliveryWord(outcome, any),
+                            outcome.result.failed > 0 ? outcome.result.failed : outcome.result.refused,
+                            outcome.result.transfers);
+    }
+  });
+}
+
 // UI thread: Lighting1's methods other than SetFrame.
 DBusMessage* LightingCall(DBusMessage* call, Core& core, KeyboardDlg& window) {
   const std::string member = dbus_message_get_member(call);
-  if (member == "Modes" || member == "SetMode") return BusCalls(window).Run(call);
+  if (member == "Modes" || member == "SetMode" || member == "SetKeyColours") return BusCalls(window).Run(call);
   if (member == "FrameKeys") {
     DBusMessage* reply = dbus_message_new_method_return(call);
     DBusMessageIter args;
@@ -455,8 +580,17 @@ bool BusService::Start() {
   core->toUi = [weak, window](DBusMessage* call) {
     window->PostToUi([weak, window, call] {
       if (auto alive = weak.lock()) {
-        const bool lighting = std::string(bus::InterfaceOf(call)) == bus::kLighting;
+        const std::string interface = bus::InterfaceOf(call);
+        if (interface == bus::kKeyboard && std::string(dbus_message_get_member(call)) == "Delivery") {
+          bus::AwaitDelivery(call, alive, *window);
+          dbus_message_unref(call);
+          return;
+        }
+        const bool lighting = interface == bus::kLighting;
+        const std::uint64_t before = window->Worker().QueuedCount();
         DBusMessage* reply = lighting ? bus::LightingCall(call, *alive, *window) : bus::BusCalls(*window).Run(call);
+        const char* sender = dbus_message_get_sender(call);
+        bus::NoteQueued(*alive, sender ? sender : "", before, window->Worker().QueuedCount());
         // The worker streams the frames of a direct mode claimed now.
         if (lighting) window->WakeWorker();
         if (!reply) reply = bus::ErrorReply(call, bus::error::kInvalidArgs, "the arguments cannot be read");
@@ -518,6 +652,27 @@ void BusService::Refresh() {
     dbus_message_append_args(signal, DBUS_TYPE_BOOLEAN, &connected, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
     m_core->Send(signal);
   }
+}
+
+void BusService::GiveLightBack(std::chrono::milliseconds deadline) {
+  if (!DirectClaimed()) return;
+  DeviceWorker& worker = m_window.Worker();
+  const std::uint64_t before = worker.QueuedCount();
+  bus::EndDirect(*m_core, m_window);
+  Refresh();
+  struct Wait {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+  };
+  auto wait = std::make_shared<Wait>();
+  worker.WhenTasksRun(before, worker.QueuedCount(), [wait](const DeviceWorker::TaskOutcome&) {
+    std::scoped_lock lock(wait->lock);
+    wait->finished = true;
+    wait->done.notify_all();
+  });
+  std::unique_lock lock(wait->lock);
+  wait->done.wait_for(lock, deadline, [&wait] { return wait->finished; });
 }
 
 bool BusService::DirectClaimed() const {

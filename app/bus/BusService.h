@@ -9,6 +9,7 @@
 // UI thread; every method runs on the UI thread (posted there through the
 // window), which also sends its reply.  Start, Refresh and the destructor
 // run on the UI thread.
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,12 @@ class BusService final : public DirectLight {
   // The keyboard, its connection or the current profile may have changed:
   // announces the properties that differ from those last announced.
   void Refresh();
+
+  // UI thread, as the window quits while the worker still runs: a program
+  // that holds the direct mode loses it, and the keyboard gets its stored
+  // light back before the worker stops (waiting at most `deadline`), so it
+  // does not keep the last frame once the program is gone.
+  void GiveLightBack(std::chrono::milliseconds deadline);
 
   // The direct mode, where a program that claimed it paints the keys.
   // Worker thread: true while a program holds it; `frame` is then the

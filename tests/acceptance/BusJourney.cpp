@@ -25,6 +25,14 @@ bool AHoldsF7(const nlohmann::json& state) {
   return state.contains("key_map") && state["key_map"].contains(kSlotOfA) && state["key_map"][kSlotOfA] == kF7OnA;
 }
 
+// A macro file as the window exports it: one tap of A.
+void WriteTapMacro(const std::string& path) {
+  std::ofstream(path, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n"
+         "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
+         "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems></macro>\r\n";
+}
+
 int CountOutput(const std::vector<TraceLine>& trace, uint8_t command) {
   int count = 0;
   for (const TraceLine& line : trace) {
@@ -161,6 +169,11 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
       {"org.kestrel.Keys1.Assign", {"99", "A", "F8"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
       {"org.kestrel.Keys1.Assign", {"0", "Fn", "F8"}, "org.kestrel.Kestrel.Error.Refused"},
       {"org.kestrel.Keys1.AssignMacro", {"0", "A", "77"}, "org.kestrel.Kestrel.Error.NoSuchMacro"},
+      {"org.kestrel.Keys1.AssignShortcut", {"0", "A", "99"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Keys1.AssignAction", {"0", "A", "'jump'", "'x'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Keys1.AssignAction", {"0", "A", "'profile'", "'9'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Macros1.Rename", {"77", "'x'"}, "org.kestrel.Kestrel.Error.NoSuchMacro"},
+      {"org.kestrel.Macros1.SetPlayback", {"77", "1", "1", "0"}, "org.kestrel.Kestrel.Error.NoSuchMacro"},
       {"org.kestrel.Keys1.Restore", {"0"}, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"org.kestrel.Profiles1.Select", {"99"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
       {"org.kestrel.Profiles1.Rename", {"1", "''"}, "org.kestrel.Kestrel.Error.Refused"},
@@ -334,10 +347,7 @@ TEST_F(BusJourney, AnUnpluggedKeyboardIsAnnouncedToAClientThatListens) {
 // sends the key map alone: the window knows the keyboard holds the macros.
 TEST_F(BusJourney, KestrelctlSendsAKeyChangeThroughTheWindowWithoutTheMacrosAgain) {
   const std::string macroFile = Path("home/tap.xml");
-  std::ofstream(macroFile, std::ios::binary)
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n"
-         "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
-         "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems></macro>\r\n";
+  WriteTapMacro(macroFile);
   for (int key = 1; key <= 12; ++key) {
     const auto imported = nlohmann::json::parse(RunCtl({"macros", "import", macroFile, "--json"}), nullptr, false);
     ASSERT_TRUE(imported.is_object() && imported.contains("id")) << imported.dump();
@@ -451,10 +461,7 @@ TEST_F(BusJourney, TheStoredLightComesBackAfterTheDirectModesClientGoes) {
 TEST_F(BusJourney, AMacroImportedOverTheBusPlaysOnAKeyAndGoesWhenDeleted) {
   ASSERT_TRUE(StartOnBus());
   const std::string file = Path("home/tap.xml");
-  std::ofstream(file, std::ios::binary)
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n"
-         "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
-         "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems></macro>\r\n";
+  WriteTapMacro(file);
   const std::string pipe = Path("home/pipe.xml");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   int code = -1;
@@ -492,4 +499,196 @@ TEST_F(BusJourney, AMacroImportedOverTheBusPlaysOnAKeyAndGoesWhenDeleted) {
             std::string::npos);
   const auto keys = StoredKeys();
   for (const auto& key : keys) EXPECT_NE(key["type"], "macro") << keys.dump();
+}
+
+namespace {
+
+// How many keys the keyboard shows in the colour `rgb` of its own colours.
+int KeysLit(const nlohmann::json& state, const nlohmann::json& rgb) {
+  int count = 0;
+  if (!state.contains("key_colours")) return 0;
+  for (const auto& [slot, colour] : state["key_colours"].items()) {
+    if (colour.size() >= 3 && colour[0] == rgb[0] && colour[1] == rgb[1] && colour[2] == rgb[2]) ++count;
+  }
+  return count;
+}
+
+// The type of key `name`'s assignment in a `keys show --json` list.
+std::string KeyType(const nlohmann::json& keys, const std::string& name) {
+  if (!keys.is_array()) return {};
+  for (const auto& key : keys) {
+    if (key.value("key", "") == name) return key.value("type", "");
+  }
+  return {};
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+}  // namespace
+
+TEST_F(BusJourney, KeyColoursGivenByBusctlAreStoredAndSentAndAWrongNameChangesNone) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  // A mode with colours of each key's own.
+  Busctl({"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Lighting1", "SetMode", "sa{sv}", "14",
+          "0"},
+         &code);
+  ASSERT_EQ(code, 0);
+  const std::string said = Busctl({"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Lighting1",
+                                   "SetKeyColours", "a{s(yyy)}", "2", "A", "255", "0", "0", "Esc", "0", "0", "255"},
+                                  &code);
+  ASSERT_EQ(code, 0) << said;
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& state) {
+    return KeysLit(state, {255, 0, 0}) == 1 && KeysLit(state, {0, 0, 255}) == 1;
+  })) << State().dump();
+  const auto shown = nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false);
+  ASSERT_TRUE(shown.is_object() && shown.contains("keys")) << shown.dump();
+  EXPECT_EQ(shown["keys"].value("A", ""), "FF0000") << shown.dump();
+  EXPECT_EQ(shown["keys"].value("Esc", ""), "0000FF") << shown.dump();
+  EXPECT_FALSE(shown["keys"].contains("B")) << shown.dump();
+
+  // One unknown name among good ones: nothing of the call is stored or sent.
+  m_keyboard.ClearTrace();
+  const std::string refused =
+      Gdbus("org.kestrel.Lighting1.SetKeyColours", {"{'B': (byte 0, byte 255, byte 0), 'NoSuchKey': (byte 1, byte 2, byte 3)}"},
+            &code);
+  EXPECT_NE(code, 0);
+  EXPECT_NE(refused.find("org.kestrel.Kestrel.Error.NoSuchKey"), std::string::npos) << refused;
+  const auto after = nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false);
+  EXPECT_EQ(after["keys"], shown["keys"]) << after.dump();
+  EXPECT_TRUE(m_keyboard.Trace("output").empty());
+  // The introspection data names the method with its argument's type.
+  const std::string introspected = Busctl({"introspect", "org.kestrel.Kestrel", "/org/kestrel/Kestrel"});
+  EXPECT_NE(introspected.find(".SetKeyColours"), std::string::npos) << introspected;
+  EXPECT_NE(introspected.find("a{s(yyy)}"), std::string::npos) << introspected;
+}
+
+// While the window runs, kestrelctl's changes go to it over the bus: the
+// delivery line names the running program, and the store holds the change.
+TEST_F(BusJourney, KestrelctlChangesGoThroughTheRunningWindow) {
+  const std::string macroFile = Path("home/tap.xml");
+  WriteTapMacro(macroFile);
+  ASSERT_TRUE(StartOnBus());
+  const auto macros = [this] { return nlohmann::json::parse(RunCtl({"macros", "list", "--json"}), nullptr, false); };
+  const auto light = [this] { return nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false); };
+  struct Case {
+    std::vector<std::string> command;
+    std::function<bool()> stored;
+  };
+  const std::vector<Case> cases = {
+      {{"profiles", "add", "Game"}, [&] { return StoredProfiles().size() == 4 && StoredProfiles()[3]["name"] == "Game"; }},
+      {{"profiles", "rename", "4", "Work"}, [&] { return StoredProfiles()[3]["name"] == "Work"; }},
+      {{"profiles", "delete", "4"}, [&] { return StoredProfiles().size() == 3; }},
+      {{"macros", "import", macroFile}, [&] { return macros().size() == 1; }},
+      {{"macros", "add", "Fast"}, [&] { return macros().size() == 2 && macros()[1]["name"] == "Fast"; }},
+      {{"macros", "rename", "2", "Slow"}, [&] { return macros()[1]["name"] == "Slow"; }},
+      {{"macros", "copy", "2"}, [&] { return macros().size() == 3; }},
+      {{"macros", "set-playback", "1", "--times", "3"}, [&] { return macros()[0]["play_times"] == 3; }},
+      {{"macros", "delete", "1"}, [&] { return macros().size() == 2; }},
+      {{"keys", "shortcut", "B", "2"}, [&] { return KeyType(StoredKeys(), "B") == "shortcut"; }},
+      {{"keys", "action", "C", "url", "https://example.org"},
+       [&] { return KeyType(StoredKeys(), "C") == "web-address"; }},
+      {{"light", "set", "14", "--brightness", "2"},
+       [&] { return light().value("mode", 0) == 14 && light().value("brightness", -1) == 2; }},
+      {{"light", "keys", "A=FF0000"},
+       [&] { return light()["keys"].value("A", "") == "FF0000" && KeysLit(State(), {255, 0, 0}) == 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.command));
+    int code = -1;
+    const std::string said = RunCtl(c.command, &code);
+    EXPECT_EQ(code, 0) << said;
+    EXPECT_NE(said.find("the running Kestrel"), std::string::npos) << said;
+    EXPECT_TRUE(WaitUntil(c.stored, kWaitMs)) << said;
+  }
+  // A wrong one is refused by the window with the tool's exit code.
+  int code = -1;
+  const std::string missing = RunCtl({"profiles", "rename", "9", "X"}, &code);
+  EXPECT_EQ(code, 2) << missing;
+  const std::string empty = RunCtl({"profiles", "rename", "1", ""}, &code);
+  EXPECT_EQ(code, 4) << empty;
+}
+
+// The window's worker answers whether the keyboard took what a kestrelctl
+// change sent, so the tool exits 3 when it did not, as without a window.
+TEST_F(BusJourney, KestrelctlSaysWhenTheKeyboardDidNotTakeWhatTheWindowSent) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  RunCtl({"light", "set", "14"}, &code);
+  ASSERT_EQ(code, 0);
+  const std::string keyboard = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::vector<std::vector<std::string>> commands = {
+      {"reset"},
+      {"apply"},
+      {"keys", "set", "A", "F5"},
+      {"profiles", "select", "2"},
+      {"light", "set", "14", "--brightness", "2"},
+      {"light", "keys", "A=FF0000"},
+  };
+  for (const bool failing : {true, false}) {
+    m_keyboard.Set("keyboard=" + keyboard + "\nmodes=0\nfail_writes=" + (failing ? "all" : "none") + "\n");
+    for (const auto& command : commands) {
+      SCOPED_TRACE(Joined(command) + (failing ? " (writes failing)" : " (writes taken)"));
+      const std::string said = RunCtl(command, &code);
+      EXPECT_EQ(code, failing ? 3 : 0) << said;
+      EXPECT_EQ(said.find("not sent") != std::string::npos, failing) << said;
+      EXPECT_NE(said.find("the running Kestrel"), std::string::npos) << said;
+    }
+  }
+  // What the keyboard did not take stayed stored, and reached it later.
+  EXPECT_EQ(StoredProfiles()[1]["current"], true);
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& state) { return KeysLit(state, {255, 0, 0}) == 1; }))
+      << State().dump();
+}
+
+// A program that paints the keys does not leave its last frame on the
+// keyboard when the window quits: the stored light comes back first.
+TEST_F(BusJourney, QuittingTheWindowGivesTheKeyboardItsStoredLightBack) {
+  ASSERT_TRUE(StartOnBus());
+  std::ofstream(Path("home/direct.py")) << kDirectClient;
+  KestrelProcess client;
+  ASSERT_TRUE(client.Start("/usr/bin/python3", {Path("home/direct.py"), "60"}, ProgramEnvironment(),
+                           Path("logs/direct-quit.out")));
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& state) {
+    return state.value("streaming", false) && ShowsRed(state);
+  })) << State().dump();
+  const int modeCommands = State().value("light_mode_commands", 0);
+  int code = -1;
+  RunCtl({"quit"}, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(m_program.WaitForExit(kWaitMs).has_value());
+  EXPECT_GT(State().value("light_mode_commands", 0), modeCommands) << State().dump();
+  client.Stop();
+}
+
+// A macro longer than the keyboard takes (a store written by something
+// else may hold one) is left out by the window's worker; kestrelctl says so
+// and exits 3, as it does without a window.
+TEST_F(BusJourney, KestrelctlSaysWhenTheWindowLeftOutAMacroTooLongForTheKeyboard) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  RunCtl({"macros", "add", "Long"}, &code);
+  ASSERT_EQ(code, 0);
+  const auto macros = nlohmann::json::parse(RunCtl({"macros", "list", "--json"}), nullptr, false);
+  ASSERT_TRUE(macros.is_array() && macros.size() == 1) << macros.dump();
+  const int id = macros[0]["id"].get<int>();
+  // Three hundred key events, more than the keyboard's one-byte count.
+  const std::string script =
+      "import glob, sqlite3, sys\n"
+      "db = sqlite3.connect(glob.glob(sys.argv[1] + '/*/db/*.db')[0], timeout=10)\n"
+      "db.executemany('INSERT INTO t_macrorecord(macro_id, type, record_index, desc, value, delay_time) "
+      "VALUES (?, ?, ?, ?, ?, ?)', [(int(sys.argv[2]), 2 + i % 2, i, 'K', 75, 10) for i in range(300)])\n"
+      "db.commit()\n";
+  const std::string written =
+      Client({"/usr/bin/python3", "-c", script, Path("home/.local/share"), std::to_string(id)}, &code);
+  ASSERT_EQ(code, 0) << written;
+  const std::string said = RunCtl({"keys", "macro", "C", std::to_string(id)}, &code);
+  EXPECT_EQ(code, 3) << said;
+  EXPECT_NE(said.find("more events than the keyboard takes"), std::string::npos) << said;
+  EXPECT_EQ(KeyType(StoredKeys(), "C"), "macro");
+  EXPECT_TRUE(State().value("macros", nlohmann::json::array()).empty()) << State().dump();
 }

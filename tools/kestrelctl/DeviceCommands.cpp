@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Output.h"
+#include "ProgramBus.h"
 #include "Session.h"
 #include "device/DeviceTask.h"
 #include "lighting/LightCapability.h"
@@ -112,12 +113,29 @@ ExitCode RunDevices(Session& session, const Arguments& args) {
   return ExitCode::Done;
 }
 
+namespace {
+
+// apply and reset by the running window, which alone writes the keyboard
+// while it runs.
+ExitCode ThroughProgram(Session& session, ProgramBus& program, const char* member) {
+  ProgramBus::Answer answer = program.CallWith("org.kestrel.Keyboard1", member);
+  if (answer.reply) return program.Took(session, answer);
+  if (answer.errorName.find("NotConnected") != std::string::npos) {
+    PrintMessage(answer.errorText);
+    return ExitCode::NoKeyboard;
+  }
+  return ProgramBus::Refusal(answer, std::string("kestrelctl ") + member);
+}
+
+}  // namespace
+
 ExitCode RunApply(Session& session, const Arguments& args) {
   ExitCode code{};
   if (!CheckUsage(args, 1, 1, {}, code)) return code;
+  session.MarkSendOnly();
+  if (ProgramBus* program = session.Program()) return ThroughProgram(session, *program, "Apply");
   if (!session.RequireKeyboard()) return ExitCode::NoKeyboard;
   LightingModel& lighting = session.Lighting();
-  session.MarkSendOnly();
   session.QueueTask(DeviceTask::WriteKeyAssignments);
   // What selecting the current mode sends: the mode (the keyboard then
   // starts it), then its parameters; a music or screen mode is streamed by
@@ -135,8 +153,9 @@ ExitCode RunApply(Session& session, const Arguments& args) {
 ExitCode RunReset(Session& session, const Arguments& args) {
   ExitCode code{};
   if (!CheckUsage(args, 1, 1, {}, code)) return code;
-  if (!session.RequireKeyboard()) return ExitCode::NoKeyboard;
   session.MarkSendOnly();
+  if (ProgramBus* program = session.Program()) return ThroughProgram(session, *program, "Reset");
+  if (!session.RequireKeyboard()) return ExitCode::NoKeyboard;
   session.QueueTask(DeviceTask::ResetDevice);
   return ExitCode::Done;
 }

@@ -145,23 +145,29 @@ ExitCode Action(Session& session, const Arguments& args, int profile, int key) {
   return session.Report(result, "key " + args.Word(2));
 }
 
-// keys set, disable, restore and macro through the running program: the
+// keys set, disable, restore, macro, shortcut and action through the running program: the
 // same rules and texts, the program's store and its worker.
 ExitCode ThroughProgram(Session& session, ProgramBus& program, const std::string& sub, const Arguments& args) {
   const std::string keyWord = args.Word(2);
   const std::string value = args.Word(3);
   static const std::map<std::string, const char*> members = {
-      {"set", "Assign"}, {"disable", "Disable"}, {"restore", "Restore"}, {"macro", "AssignMacro"}};
+      {"set", "Assign"},         {"disable", "Disable"},         {"restore", "Restore"},
+      {"macro", "AssignMacro"},  {"shortcut", "AssignShortcut"}, {"action", "AssignAction"}};
   const ProgramBus::Answer answer = program.Call("org.kestrel.Keys1", members.at(sub), [&](DBusMessage* call) {
     // Profile 0: the one the window holds as current.
     const dbus_int32_t profile = 0;
     const char* key = keyWord.c_str();
     const char* function = value.c_str();
     const dbus_int32_t macro = ParseNumber(value).value_or(0);
-    if (sub == "set") {
+    const std::string actionValue = args.Word(4);
+    const char* actionText = actionValue.c_str();
+    if (sub == "action") {
+      dbus_message_append_args(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &key, DBUS_TYPE_STRING, &function,
+                               DBUS_TYPE_STRING, &actionText, DBUS_TYPE_INVALID);
+    } else if (sub == "set") {
       dbus_message_append_args(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &key, DBUS_TYPE_STRING, &function,
                                DBUS_TYPE_INVALID);
-    } else if (sub == "macro") {
+    } else if (sub == "macro" || sub == "shortcut") {
       dbus_message_append_args(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &key, DBUS_TYPE_INT32, &macro,
                                DBUS_TYPE_INVALID);
     } else {
@@ -214,11 +220,23 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   RuleResult result;
   std::string what = "key " + args.Word(2);
   session.Details() = {{"profile", profile}, {"key", Utf8(KeyName(session.Layout(), *key))}, {"key_code", *key}};
-  if (sub == "action") return Action(session, args, profile, *key);
-  if (sub != "shortcut") {
-    ProgramBus program;
-    if (program.Reach()) return ThroughProgram(session, program, sub, args);
+  if (ProgramBus* program = session.Program()) {
+    // The tool's own checks of the words first, so that the exit codes
+    // stay those of the direct way.
+    if (sub == "action") {
+      if (ActionType(args.Word(3)) == 0) return UsageError("the action is run, url, type or profile", "keys action");
+      if (args.Word(4).empty()) return UsageError("the action needs a value", "keys action");
+      if (args.Word(3) == "profile" && session.ProfileOf(args.Word(4)) == 0) return NotFound("profile " + args.Word(4));
+    }
+    if (sub == "shortcut") {
+      const auto number = ParseNumber(args.Word(3));
+      if (!number || *number < 1 || *number > kShortcutCount) {
+        return UsageError("the shortcut number is 1 to " + std::to_string(kShortcutCount), "keys shortcut");
+      }
+    }
+    return ThroughProgram(session, *program, sub, args);
   }
+  if (sub == "action") return Action(session, args, profile, *key);
   if (sub == "set") {
     const KeyFunctionEntry* function = ResolveFunction(args.Word(3), text);
     if (function == nullptr) return NotFound("function " + args.Word(3));

@@ -7,7 +7,9 @@
 #include "Help.h"
 #include "model/KeyNames.h"
 #include "Output.h"
+#include "ProgramBus.h"
 #include "Session.h"
+#include "lighting/ColourText.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightDirection.h"
 
@@ -68,27 +70,66 @@ const LightModeEntry* FindMode(Session& session, const std::string& word) {
   return nullptr;
 }
 
-// "RRGGBB" (optionally with '#') to the stored colour layout, 0x00BBGGRR.
-std::optional<int> ParseColour(std::string text) {
-  if (!text.empty() && text[0] == '#') text.erase(0, 1);
-  if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-    return std::nullopt;
-  }
-  const int rgb = static_cast<int>(std::stoul(text, nullptr, 16));
-  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-}
-
-// The stored colour layout 0x00BBGGRR as people write it, "RRGGBB".
-std::string ColourText(std::uint32_t bgr) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-  return text;
-}
-
 struct Change {
   LightParameter field;
   int value;
 };
+
+constexpr char kLightingInterface[] = "org.kestrel.Lighting1";
+
+// light set through the running window, with the options as given (they
+// were checked here already; the window checks them again).
+ExitCode SetThroughProgram(Session& session, ProgramBus& program, const Arguments& args, const LightModeEntry& mode) {
+  ProgramBus::Answer answer = program.Call(kLightingInterface, "SetMode", [&](DBusMessage* call) {
+    DBusMessageIter iter;
+    DBusMessageIter options;
+    dbus_message_iter_init_append(call, &iter);
+    const std::string number = std::to_string(mode.mode);
+    const char* name = number.c_str();
+    dbus_message_iter_append_basic(&iter, DBUS_TYPE_STRING, &name);
+    dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &options);
+    const auto option = [&options](const char* key, int type, const void* value) {
+      const char signature[2] = {static_cast<char>(type), '\0'};
+      DBusMessageIter entry;
+      DBusMessageIter variant;
+      dbus_message_iter_open_container(&options, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+      dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+      dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, signature, &variant);
+      dbus_message_iter_append_basic(&variant, type, value);
+      dbus_message_iter_close_container(&entry, &variant);
+      dbus_message_iter_close_container(&options, &entry);
+    };
+    for (const char* key : {"brightness", "speed", "preset"}) {
+      if (const auto text = args.Option(key)) {
+        const dbus_int32_t value = ParseNumber(*text).value_or(0);
+        option(key, DBUS_TYPE_INT32, &value);
+      }
+    }
+    if (const auto text = args.Option("colorful")) {
+      const dbus_bool_t on = *text == "on" ? TRUE : FALSE;
+      option("colourful", DBUS_TYPE_BOOLEAN, &on);
+    }
+    for (const char* key : {"color", "direction"}) {
+      if (const auto text = args.Option(key)) {
+        const char* value = text->c_str();
+        option(key, DBUS_TYPE_STRING, &value);
+      }
+    }
+    dbus_message_iter_close_container(&iter, &options);
+  });
+  if (!answer.reply) {
+    const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
+    if (kind == "NotConnected") {
+      PrintMessage(answer.errorText);
+      return ExitCode::NoKeyboard;
+    }
+    return ProgramBus::Refusal(answer, "light mode " + args.Word(2));
+  }
+  if (mode.attribute & LightCapability::HostDriven) {
+    PrintMessage("this mode is painted from the computer: it shows while the Kestrel program runs");
+  }
+  return program.Took(session, answer);
+}
 
 ExitCode Set(Session& session, const Arguments& args) {
   const LightModeEntry* mode = FindMode(session, args.Word(2));
@@ -124,7 +165,7 @@ ExitCode Set(Session& session, const Arguments& args) {
   }
   if (const auto text = args.Option("color")) {
     if (!(caps & LightCapability::ColourRgb)) return refuse("--color");
-    const auto colour = ParseColour(*text);
+    const auto colour = StoredColourOfText(*text);
     if (!colour) return UsageError("--color is RRGGBB, six hexadecimal digits", command);
     changes.push_back({LightParameter::ColourValue, *colour});
   }
@@ -145,6 +186,7 @@ ExitCode Set(Session& session, const Arguments& args) {
     changes.push_back({LightParameter::Direction, *value});
   }
 
+  if (ProgramBus* program = session.Program()) return SetThroughProgram(session, *program, args, *mode);
   // The light the computer makes goes to the keyboard over the cable
   // only: the wireless link is too slow for it.  The window greys these
   // modes out with the same words.
@@ -186,15 +228,45 @@ ExitCode Keys(Session& session, const Arguments& args) {
     if (equals == std::string::npos || equals == 0) return UsageError("'" + word + "' is not KEY=RRGGBB", "light keys");
     const auto key = ResolveKey(session.Layout(), word.substr(0, equals));
     if (!key) return NotFound("key " + word.substr(0, equals));
-    const auto colour = ParseColour(word.substr(equals + 1));
+    const auto colour = StoredColourOfText(word.substr(equals + 1));
     if (!colour) return UsageError("'" + word.substr(equals + 1) + "' is not RRGGBB", "light keys");
     given[Utf8(KeyName(session.Layout(), *key))] = ColourText(static_cast<std::uint32_t>(*colour));
     for (auto& entry : picture) {
       if (static_cast<int>(entry.code) == *key) entry.rgb = static_cast<std::uint32_t>(*colour);
     }
   }
-  session.SetPictureColours(picture);
   session.Details() = {{"keys", given}};
+  if (ProgramBus* program = session.Program()) {
+    ProgramBus::Answer answer = program->Call(kLightingInterface, "SetKeyColours", [&](DBusMessage* call) {
+      DBusMessageIter iter;
+      DBusMessageIter colours;
+      dbus_message_iter_init_append(call, &iter);
+      dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{s(yyy)}", &colours);
+      for (const auto& [key, colour] : given.items()) {
+        const std::string rgb = colour.get<std::string>();
+        const char* name = key.c_str();
+        DBusMessageIter entry;
+        DBusMessageIter parts;
+        dbus_message_iter_open_container(&colours, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &name);
+        dbus_message_iter_open_container(&entry, DBUS_TYPE_STRUCT, nullptr, &parts);
+        for (size_t at = 0; at < 6; at += 2) {
+          const unsigned char part = static_cast<unsigned char>(std::stoul(rgb.substr(at, 2), nullptr, 16));
+          dbus_message_iter_append_basic(&parts, DBUS_TYPE_BYTE, &part);
+        }
+        dbus_message_iter_close_container(&entry, &parts);
+        dbus_message_iter_close_container(&colours, &entry);
+      }
+      dbus_message_iter_close_container(&iter, &colours);
+    });
+    if (answer.reply) return program->Took(session, answer);
+    if (answer.errorName == "org.kestrel.Kestrel.Error.Refused") {
+      PrintMessage("the current light mode has no per-key colours; choose one that has (see 'light modes')");
+      return ExitCode::Refused;
+    }
+    return ProgramBus::Refusal(answer, "light keys");
+  }
+  session.SetPictureColours(picture);
   if (!lighting.SaveKeyColours()) {
     PrintMessage("the settings database could not store the colours; nothing changed");
     return ExitCode::BadUsage;

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "Help.h"
 #include "Output.h"
+#include "ProgramBus.h"
 #include "Session.h"
 #include "StreamFile.h"
 #include "device/DeviceTask.h"
@@ -99,6 +100,8 @@ bool ParseDelay(const std::string& text, int& type, int& milliseconds) {
   return true;
 }
 
+constexpr char kMacrosInterface[] = "org.kestrel.Macros1";
+
 // The keyboard holds the macros of the keys that play them.
 void QueueKeyWrite(Session& session) { session.QueueTask(DeviceTask::WriteKeyAssignments); }
 
@@ -117,12 +120,22 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
   if (sub == "add") {
     if (!CheckUsage(args, 2, 3, {}, code)) return code;
     if ((code = CheckNameCharacters(args.Word(2))) != ExitCode::Done) return code;
-    const RuleResult result = rules.AddMacro(Wide(args.Word(2)));
-    if (!result.Ok()) return session.Report(result, "macros add");
-    session.Store().DbGetMacro(result.id, macro);
-    session.Details() = {{"id", result.id}, {"name", Utf8(rules.DisplayName(macro))}};
-    if (!args.Json()) PrintData(std::to_wstring(result.id) + L"\t" + rules.DisplayName(macro));
-    return ExitCode::Done;
+    ProgramBus* program = session.Program();
+    ProgramBus::Answer answer;
+    int id = 0;
+    if (program) {
+      answer = program->CallWith(kMacrosInterface, "Add", args.Word(2));
+      if (!answer.reply) return ProgramBus::Refusal(answer, "macros add");
+      id = ProgramBus::Number(answer);
+    } else {
+      const RuleResult result = rules.AddMacro(Wide(args.Word(2)));
+      if (!result.Ok()) return session.Report(result, "macros add");
+      id = result.id;
+    }
+    session.Store().DbGetMacro(id, macro);
+    session.Details() = {{"id", id}, {"name", Utf8(rules.DisplayName(macro))}};
+    if (!args.Json()) PrintData(std::to_wstring(id) + L"\t" + rules.DisplayName(macro));
+    return program ? program->Took(session, answer) : ExitCode::Done;
   }
   if (sub == "import") {
     if (!CheckUsage(args, 3, 3, {}, code)) return code;
@@ -143,6 +156,16 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     }
     const std::string path = fromStdin ? stream.Path() : args.Word(2);
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
+    if (ProgramBus* program = session.Program()) {
+      ProgramBus::Answer answer = program->CallWith(kMacrosInterface, "Import", ProgramBus::Absolute(path));
+      if (!answer.reply) return ProgramBus::ImportRefusal(answer);
+      const int id = ProgramBus::Number(answer);
+      if (session.Store().DbGetMacro(id, macro)) {
+        session.Details() = {{"id", id}, {"name", Utf8(rules.DisplayName(macro))}};
+        if (!args.Json()) PrintData(std::to_wstring(id) + L"\t" + rules.DisplayName(macro));
+      }
+      return program->Took(session, answer);
+    }
     // Named as the macro page names an imported macro.
     ImportNaming naming;
     naming.macroName = [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); };
@@ -173,6 +196,12 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
   if (sub == "show") return Show(session, args, macro);
   if (sub == "rename") {
     if ((code = CheckNameCharacters(args.Word(3))) != ExitCode::Done) return code;
+    if (ProgramBus* program = session.Program()) {
+      ProgramBus::Answer answer = program->CallWith(kMacrosInterface, "Rename", macro.macro_id, args.Word(3));
+      if (!answer.reply) return ProgramBus::Refusal(answer, what);
+      if (session.Store().DbGetMacro(macro.macro_id, macro)) session.Details()["name"] = Utf8(rules.DisplayName(macro));
+      return program->Took(session, answer);
+    }
     const RuleResult result = rules.RenameMacro(macro.macro_id, Wide(args.Word(3)));
     if (result.Ok() && session.Store().DbGetMacro(macro.macro_id, macro)) {
       session.Details()["name"] = Utf8(rules.DisplayName(macro));
@@ -180,16 +209,30 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     return session.Report(result, what);
   }
   if (sub == "copy") {
-    const RuleResult result = rules.CopyMacro(macro.macro_id);
-    if (!result.Ok()) return session.Report(result, what);
+    ProgramBus* program = session.Program();
+    ProgramBus::Answer answer;
+    int id = 0;
+    if (program) {
+      answer = program->CallWith(kMacrosInterface, "Copy", macro.macro_id);
+      if (!answer.reply) return ProgramBus::Refusal(answer, what);
+      id = ProgramBus::Number(answer);
+    } else {
+      const RuleResult result = rules.CopyMacro(macro.macro_id);
+      if (!result.Ok()) return session.Report(result, what);
+      id = result.id;
+    }
     Macro copy;
-    session.Store().DbGetMacro(result.id, copy);
+    session.Store().DbGetMacro(id, copy);
     // The result names the copy; the original is "from".
-    session.Details() = {{"id", result.id}, {"name", Utf8(rules.DisplayName(copy))}, {"from", macro.macro_id}};
-    if (!args.Json()) PrintData(std::to_wstring(result.id) + L"\t" + rules.DisplayName(copy));
-    return ExitCode::Done;
+    session.Details() = {{"id", id}, {"name", Utf8(rules.DisplayName(copy))}, {"from", macro.macro_id}};
+    if (!args.Json()) PrintData(std::to_wstring(id) + L"\t" + rules.DisplayName(copy));
+    return program ? program->Took(session, answer) : ExitCode::Done;
   }
   if (sub == "delete") {
+    if (ProgramBus* program = session.Program()) {
+      ProgramBus::Answer answer = program->CallWith(kMacrosInterface, "Delete", macro.macro_id);
+      return answer.reply ? program->Took(session, answer) : ProgramBus::Refusal(answer, what);
+    }
     const RuleResult result = rules.DeleteMacro(macro.macro_id);
     if (result.Ok()) QueueKeyWrite(session);
     return session.Report(result, what);
@@ -198,6 +241,14 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     const bool toStdout = StreamFile::IsStream(args.Word(3));
     const StreamFile stream("macro.xml");
     const std::string target = toStdout ? stream.Path() : args.Word(3);
+    if (ProgramBus* program = session.Program()) {
+      const ProgramBus::Answer answer =
+          program->CallWith(kMacrosInterface, "Export", macro.macro_id, ProgramBus::Absolute(target));
+      if (answer.reply) dbus_message_unref(answer.reply);
+      if (answer.reply && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
+      PrintMessage(answer.reply ? "cannot write " + args.Word(3) : answer.errorText);
+      return ExitCode::BadUsage;
+    }
     int error = 0;
     const ExportResult result = ExportMacro(session.Store(), Wide(target), macro.macro_id, &error);
     if (result == ExportResult::Saved && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
@@ -224,7 +275,15 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
   if (!args.Option("times") && !args.Option("delay")) {
     return UsageError("set-playback needs --times or --delay", "macros set-playback");
   }
-  const RuleResult result = rules.SetPlayback(macro.macro_id, times, delayType, delay);
+  ProgramBus* program = session.Program();
+  ProgramBus::Answer answer;
+  RuleResult result = RuleResult::Done(macro.macro_id);
+  if (program) {
+    answer = program->CallWith(kMacrosInterface, "SetPlayback", macro.macro_id, times, delayType, delay);
+    if (!answer.reply) return ProgramBus::Refusal(answer, what);
+  } else {
+    result = rules.SetPlayback(macro.macro_id, times, delayType, delay);
+  }
   if (result.Ok()) {
     session.Store().DbGetMacro(macro.macro_id, macro);
     session.Details()["play_times"] = macro.play_times;
@@ -235,6 +294,7 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
                 Wide(DelayWord(macro.delay_type)) +
                 (macro.delay_type == DelayType::Fixed ? L":" + std::to_wstring(macro.delay_time) : L""));
     }
+    if (program) return program->Took(session, answer);
     QueueKeyWrite(session);
   }
   return session.Report(result, what);

@@ -1,6 +1,8 @@
 // profiles list | add | rename | delete | select, and profile export | import.
 #include <unistd.h>
 
+#include <set>
+
 #include "Commands.h"
 #include "Help.h"
 #include "Output.h"
@@ -39,6 +41,30 @@ ExitCode List(Session& session, const Arguments& args) {
 
 void QueueKeyWrite(Session& session) { session.QueueTask(DeviceTask::WriteKeyAssignments); }
 
+constexpr char kProfilesInterface[] = "org.kestrel.Profiles1";
+
+// profile import through the running window, which names, stores, shows
+// and sends the profile; the macros it added are those new in the store.
+ExitCode ImportThroughProgram(Session& session, ProgramBus& program, const Arguments& args, const std::string& path) {
+  std::set<int> before;
+  for (const auto& macro : session.Macros().LoadMacros()) before.insert(macro.macro_id);
+  ProgramBus::Answer answer = program.CallWith(kProfilesInterface, "Import", ProgramBus::Absolute(path));
+  if (!answer.reply) return ProgramBus::ImportRefusal(answer);
+  const int id = ProgramBus::Number(answer);
+  nlohmann::json macros = nlohmann::json::array();
+  for (const auto& macro : session.Macros().LoadMacros()) {
+    if (before.count(macro.macro_id)) continue;
+    const std::wstring name = session.Macros().DisplayName(macro);
+    PrintMessage(L"added macro " + std::to_wstring(macro.macro_id) + L" " + name);
+    macros.push_back({{"id", macro.macro_id}, {"name", Utf8(name)}});
+  }
+  std::wstring name;
+  session.Store().DbGetProfileName(id, name);
+  session.Details() = {{"id", id}, {"name", Utf8(name)}, {"macros", macros}};
+  if (!args.Json()) PrintData(std::to_wstring(id) + L"\t" + name);
+  return program.Took(session, answer);
+}
+
 }  // namespace
 
 ExitCode RunProfiles(Session& session, const Arguments& args) {
@@ -57,15 +83,25 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
   if (sub == "add") {
     if (!CheckUsage(args, 2, 3, {}, code)) return code;
     if ((code = CheckNameCharacters(args.Word(2))) != ExitCode::Done) return code;
-    const RuleResult result = rules.AddProfile(Wide(args.Word(2)));
-    if (!result.Ok()) return session.Report(result, "profiles add");
+    int id = 0;
+    ProgramBus* program = session.Program();
+    ProgramBus::Answer answer;
+    if (program) {
+      answer = program->CallWith(kProfilesInterface, "Add", args.Word(2));
+      if (!answer.reply) return ProgramBus::Refusal(answer, "profiles add");
+      id = ProgramBus::Number(answer);
+    } else {
+      const RuleResult result = rules.AddProfile(Wide(args.Word(2)));
+      if (!result.Ok()) return session.Report(result, "profiles add");
+      id = result.id;
+      // As the profile list does after an addition.
+      QueueKeyWrite(session);
+    }
     std::wstring name;
-    session.Store().DbGetProfileName(result.id, name);
-    session.Details() = {{"id", result.id}, {"name", Utf8(name)}};
-    if (!args.Json()) PrintData(std::to_wstring(result.id) + L"\t" + name);
-    // As the profile list does after an addition.
-    QueueKeyWrite(session);
-    return ExitCode::Done;
+    session.Store().DbGetProfileName(id, name);
+    session.Details() = {{"id", id}, {"name", Utf8(name)}};
+    if (!args.Json()) PrintData(std::to_wstring(id) + L"\t" + name);
+    return program ? program->Took(session, answer) : ExitCode::Done;
   }
   if (sub == "rename") {
     if (!CheckUsage(args, 4, 4, {}, code)) return code;
@@ -73,8 +109,14 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
     const int id = session.ProfileOf(args.Word(2));
     if (id == 0) return NotFound(ProfileWord(args.Word(2)));
     session.Details() = {{"id", id}};
-    const RuleResult result = rules.RenameProfile(id, Wide(args.Word(3)));
     std::wstring name;
+    if (ProgramBus* program = session.Program()) {
+      ProgramBus::Answer answer = program->CallWith(kProfilesInterface, "Rename", id, args.Word(3));
+      if (!answer.reply) return ProgramBus::Refusal(answer, ProfileWord(args.Word(2)));
+      if (session.Store().DbGetProfileName(id, name)) session.Details()["name"] = Utf8(name);
+      return program->Took(session, answer);
+    }
+    const RuleResult result = rules.RenameProfile(id, Wide(args.Word(3)));
     if (result.Ok() && session.Store().DbGetProfileName(id, name)) session.Details()["name"] = Utf8(name);
     return session.Report(result, ProfileWord(args.Word(2)));
   }
@@ -83,6 +125,10 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
     const int id = session.ProfileOf(args.Word(2));
     if (id == 0) return NotFound(ProfileWord(args.Word(2)));
     session.Details() = {{"id", id}};
+    if (ProgramBus* program = session.Program()) {
+      ProgramBus::Answer answer = program->CallWith(kProfilesInterface, "Delete", id);
+      return answer.reply ? program->Took(session, answer) : ProgramBus::Refusal(answer, ProfileWord(args.Word(2)));
+    }
     const RuleResult result = rules.DeleteProfile(id);
     if (result.outcome == RuleOutcome::Refused && result.textId == 0) {
       PrintMessage("the last profile cannot be deleted");
@@ -97,13 +143,9 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
     if (id == 0) return NotFound(ProfileWord(args.Word(2)));
     session.Details() = {{"id", id}};
     // The running window selects it itself, as a click on its list does.
-    ProgramBus program;
-    if (program.Reach()) {
-      ProgramBus::Answer answer = program.Call("org.kestrel.Profiles1", "Select", [id](DBusMessage* call) {
-        const dbus_int32_t profile = id;
-        dbus_message_append_args(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_INVALID);
-      });
-      return answer.reply ? program.Took(session, answer) : ProgramBus::Refusal(answer, ProfileWord(args.Word(2)));
+    if (ProgramBus* program = session.Program()) {
+      ProgramBus::Answer answer = program->CallWith(kProfilesInterface, "Select", id);
+      return answer.reply ? program->Took(session, answer) : ProgramBus::Refusal(answer, ProfileWord(args.Word(2)));
     }
     const RuleResult result = rules.SelectProfile(id);
     if (result.Ok()) QueueKeyWrite(session);
@@ -131,6 +173,13 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     const bool toStdout = StreamFile::IsStream(args.Word(3));
     const StreamFile stream("profile.xml");
     const std::string target = toStdout ? stream.Path() : args.Word(3);
+    if (ProgramBus* program = session.Program()) {
+      const ProgramBus::Answer answer = program->CallWith(kProfilesInterface, "Export", id, ProgramBus::Absolute(target));
+      if (answer.reply) dbus_message_unref(answer.reply);
+      if (answer.reply && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
+      PrintMessage(answer.reply ? "cannot write " + args.Word(3) : answer.errorText);
+      return ExitCode::BadUsage;
+    }
     int error = 0;
     const ExportResult result =
         ExportProfile(session.Store(), Wide(target), id, rules.DisplayName(profile), &error);
@@ -158,6 +207,7 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     }
     const std::string path = fromStdin ? stream.Path() : args.Word(2);
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
+    if (ProgramBus* program = session.Program()) return ImportThroughProgram(session, *program, args, path);
     // Named as the profile list names an imported profile and its macros.
     ImportNaming naming;
     naming.profileName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };

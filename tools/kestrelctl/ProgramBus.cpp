@@ -1,33 +1,11 @@
 #include "ProgramBus.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
+#include <filesystem>
 
 #include "Output.h"
 #include "Session.h"
+#include "platform/SessionBus.h"
 
-namespace {
-
-// Long enough for a window busy with a write; a window that does not
-// answer in this time is taken as hung and the call reported as failed.
-constexpr int kCallTimeoutMs = 10000;
-
-// The session bus as the desktop announces it, without starting one: a
-// tool run from a console without a desktop session must not launch a bus.
-std::string SessionBusAddress() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return address;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) {
-    const std::string path = std::string(runtime) + "/bus";
-    struct stat info{};
-    if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return "unix:path=" + path;
-  }
-  return {};
-}
-
-}  // namespace
 
 ProgramBus::~ProgramBus() {
   if (m_connection) {
@@ -38,7 +16,7 @@ ProgramBus::~ProgramBus() {
 
 bool ProgramBus::Reach() {
   if (m_connection) return true;
-  const std::string address = SessionBusAddress();
+  const std::string address = platform::SessionBusAddress();
   if (address.empty()) return false;
   DBusError error;
   dbus_error_init(&error);
@@ -58,11 +36,11 @@ bool ProgramBus::Reach() {
   return owned;
 }
 
-ProgramBus::Answer ProgramBus::Send(DBusMessage* call) {
+ProgramBus::Answer ProgramBus::Send(DBusMessage* call, int timeoutMs) {
   Answer answer;
   DBusError error;
   dbus_error_init(&error);
-  answer.reply = dbus_connection_send_with_reply_and_block(m_connection, call, kCallTimeoutMs, &error);
+  answer.reply = dbus_connection_send_with_reply_and_block(m_connection, call, timeoutMs, &error);
   dbus_message_unref(call);
   if (!answer.reply) {
     answer.errorName = error.name ? error.name : "org.freedesktop.DBus.Error.Failed";
@@ -144,23 +122,14 @@ void ProgramBus::Follow(const std::function<void(const Change&)>& changed) {
       if (dbus_message_is_signal(message, "org.freedesktop.DBus.Properties", "PropertiesChanged")) {
         Change change;
         DBusMessageIter args;
-        DBusMessageIter dict;
         const char* interface = nullptr;
         if (dbus_message_iter_init(message, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING) {
           dbus_message_iter_get_basic(&args, &interface);
           change.interface = interface;
           dbus_message_iter_next(&args);
-          dbus_message_iter_recurse(&args, &dict);
-          for (; dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&dict)) {
-            DBusMessageIter entry;
-            DBusMessageIter variant;
-            const char* key = nullptr;
-            dbus_message_iter_recurse(&dict, &entry);
-            dbus_message_iter_get_basic(&entry, &key);
-            dbus_message_iter_next(&entry);
-            dbus_message_iter_recurse(&entry, &variant);
-            change.values[key] = VariantValue(&variant);
-          }
+          platform::ForEachVariantEntry(&args, [&change](const char* key, DBusMessageIter* variant) {
+            change.values[key] = VariantValue(variant);
+          });
           changed(change);
         }
       }
@@ -172,9 +141,24 @@ void ProgramBus::Follow(const std::function<void(const Change&)>& changed) {
 ExitCode ProgramBus::Took(Session& session, Answer& answer) {
   if (answer.reply) dbus_message_unref(answer.reply);
   answer.reply = nullptr;
-  bool connected = false;
-  ReadBool("org.kestrel.Keyboard1", "Connected", connected);
-  session.NoteChangedByProgram(connected);
+  Session::ProgramDelivery delivery;
+  // The program answers once its worker has run the writes this change
+  // queued, so the tool can say whether the keyboard took them.
+  Answer said = Call("org.kestrel.Keyboard1", "Delivery", [](DBusMessage*) {}, kDeliveryTimeoutMs);
+  if (said.reply) {
+    const char* outcome = nullptr;
+    dbus_int32_t failed = 0;
+    dbus_int32_t transfers = 0;
+    if (dbus_message_get_args(said.reply, nullptr, DBUS_TYPE_STRING, &outcome, DBUS_TYPE_INT32, &failed,
+                              DBUS_TYPE_INT32, &transfers, DBUS_TYPE_INVALID)) {
+      delivery.outcome = outcome;
+      delivery.failed = failed;
+      delivery.transfers = transfers;
+    }
+    dbus_message_unref(said.reply);
+  }
+  ReadBool("org.kestrel.Keyboard1", "Connected", delivery.connected);
+  session.NoteChangedByProgram(delivery);
   return ExitCode::Done;
 }
 
@@ -192,4 +176,26 @@ ExitCode ProgramBus::Refusal(const Answer& answer, const std::string& what) {
   }
   PrintMessage("the running Kestrel did not take the change: " + answer.errorText);
   return ExitCode::BadUsage;
+}
+
+int ProgramBus::Number(const Answer& answer) {
+  dbus_int32_t number = 0;
+  if (answer.reply && !dbus_message_get_args(answer.reply, nullptr, DBUS_TYPE_INT32, &number, DBUS_TYPE_INVALID)) {
+    number = 0;
+  }
+  return number;
+}
+
+ExitCode ProgramBus::ImportRefusal(const Answer& answer) {
+  const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
+  PrintMessage(answer.errorText);
+  // As the tool's own import: a rule or a limit said no (4), or the file
+  // or the store would not do (1).
+  return kind == "LimitReached" || kind == "Refused" ? ExitCode::Refused : ExitCode::BadUsage;
+}
+
+std::string ProgramBus::Absolute(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
 }

@@ -34,17 +34,36 @@ class ProgramBus {
   // Calls `member` of `interface` with the arguments appended by
   // `append`; the caller frees the reply with dbus_message_unref.
   template <typename Append>
-  Answer Call(const char* interface, const char* member, Append append) {
+  Answer Call(const char* interface, const char* member, Append append, int timeoutMs = kCallTimeoutMs) {
     DBusMessage* call = dbus_message_new_method_call(kName, kPath, interface, member);
     append(call);
-    return Send(call);
+    return Send(call, timeoutMs);
   }
-  // A change the program took: notes it for the delivery line.  Done.
+  // A change the program took: waits (a while) for its worker to send it
+  // and notes what became of it for the delivery line.  Done.
   ExitCode Took(Session& session, Answer& answer);
   // A change the program refused or could not make: the words the tool
   // says for it done itself (`what` names the target, "key F1"), and the
   // exit code.  The error names of docs/dbus.md map to the same codes.
   static ExitCode Refusal(const Answer& answer, const std::string& what);
+
+  // The number a method answered with (an id), 0 when it gave none.
+  static int Number(const Answer& answer);
+  // An import the program refused: its message (the window's words) and
+  // the exit code the tool gives the same refusal.
+  static ExitCode ImportRefusal(const Answer& answer);
+  // A file the program is to read or write: it takes absolute paths only,
+  // since the tool's working folder means nothing to it.
+  static std::string Absolute(const std::string& path);
+  // Calls with the arguments given, in order (int and std::string).
+  template <typename... Args>
+  Answer CallWith(const char* interface, const char* member, const Args&... args) {
+    return Call(interface, member, [&](DBusMessage* call) {
+      DBusMessageIter iter;
+      dbus_message_iter_init_append(call, &iter);
+      (AppendOne(&iter, args), ...);
+    });
+  }
 
   // A property of the program's object; false when it cannot be read.
   bool ReadBool(const char* interface, const char* property, bool& value);
@@ -62,7 +81,22 @@ class ProgramBus {
  private:
   static constexpr char kName[] = "org.kestrel.Kestrel";
   static constexpr char kPath[] = "/org/kestrel/Kestrel";
-  Answer Send(DBusMessage* call);
+  // Long enough for a window busy with a write; a window that does not
+  // answer in this time is taken as hung and the call reported as failed.
+  static constexpr int kCallTimeoutMs = 10000;
+  // The worker may have a write of every kind before this change's, each
+  // with its pauses; a keyboard that takes longer is reported as the
+  // program's to send.
+  static constexpr int kDeliveryTimeoutMs = 15000;
+  Answer Send(DBusMessage* call, int timeoutMs);
+  static void AppendOne(DBusMessageIter* iter, int value) {
+    const dbus_int32_t number = value;
+    dbus_message_iter_append_basic(iter, DBUS_TYPE_INT32, &number);
+  }
+  static void AppendOne(DBusMessageIter* iter, const std::string& value) {
+    const char* text = value.c_str();
+    dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &text);
+  }
 
   DBusConnection* m_connection = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "Arguments.h"
 #include "Output.h"
+#include "ProgramBus.h"
 #include "app/AppContext.h"
 #include "app/Language.h"
 #include "app/Registry.h"
@@ -122,6 +123,15 @@ LightingModel& Session::Lighting() {
   return *m_lighting;
 }
 
+ProgramBus* Session::Program() {
+  if (!m_programAsked) {
+    m_programAsked = true;
+    auto program = std::make_unique<ProgramBus>();
+    if (program->Reach()) m_program = std::move(program);
+  }
+  return m_program.get();
+}
+
 int Session::ProfileOf(const std::string& word) {
   Profiles().LoadProfiles();
   if (word.empty()) return m_store.DbGetCurrentProfile();
@@ -161,12 +171,11 @@ ExitCode Session::Report(const RuleResult& result, const std::string& fallback) 
     case RuleOutcome::Refused:
       break;
   }
-  const std::wstring text = result.textId != 0 ? Text(result.textId) : std::wstring();
-  const std::wstring title = result.titleId != 0 ? Text(result.titleId) : std::wstring();
+  const std::wstring text = RefusalText(result, [this](int id) { return Text(id); });
   if (text.empty()) {
     PrintMessage(fallback + ": refused");
   } else {
-    PrintMessage(title.empty() ? text : title + L": " + text);
+    PrintMessage(text);
   }
   return ExitCode::Refused;
 }
@@ -249,13 +258,29 @@ ExitCode Session::ReportDelivery() {
   Flush();
   ExitCode code = ExitCode::Done;
   if (m_byProgram && m_delivery == Delivery::None) {
-    if (m_programConnected) {
-      PrintMessage("stored; the running Kestrel sends it to the keyboard");
-      m_delivery = Delivery::Sent;
-    } else {
+    const ProgramDelivery& said = m_programDelivery;
+    if (said.outcome == "not-taken") {
+      PrintMessage(std::string(m_sendOnly ? "not sent" : "stored, not sent") + ": the keyboard did not take " +
+                   std::to_string(said.failed) + " of " + std::to_string(said.transfers) + " reports");
+      PrintMessage("the running Kestrel tries again; 'kestrelctl apply' sends the settings again");
+      code = ExitCode::NoKeyboard;
+      m_delivery = Delivery::NotTaken;
+    } else if (said.outcome == "macros-too-long") {
+      PrintMessage(std::string("not sent: ") + std::to_string(said.failed) +
+                   " macro(s) of the profile hold more events than the keyboard takes; their keys get no macro");
+      code = ExitCode::NoKeyboard;
+      m_delivery = Delivery::NotTaken;
+    } else if (said.outcome == "not-connected" || (said.outcome != "sent" && !said.connected)) {
       PrintMessage("stored, not sent: the keyboard is not connected");
       PrintMessage("the running Kestrel sends it once the keyboard is connected");
       m_delivery = Delivery::NotConnected;
+    } else if (m_sendOnly) {
+      PrintMessage(said.outcome == "sent" ? "sent to the keyboard by the running Kestrel"
+                                          : "the running Kestrel sends it to the keyboard");
+      m_delivery = Delivery::Sent;
+    } else {
+      PrintMessage("stored; the running Kestrel sends it to the keyboard");
+      m_delivery = Delivery::Sent;
     }
   } else if (m_failedTasks > 0 && m_delivered.failed == 0) {
     // Only macros the keyboard cannot take were left out; sending again

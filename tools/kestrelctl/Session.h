@@ -36,6 +36,8 @@
 #include "store/SettingsStore.h"
 #include "store/StoreProtocolSource.h"
 
+class ProgramBus;
+
 // What became of the writes of one run.
 enum class Delivery {
   None,           // nothing to send: nothing changed, or not what the keyboard holds
@@ -94,11 +96,24 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   // the delivery line then says only that it was sent.
   void MarkSendOnly() { m_sendOnly = true; }
   bool SendOnly() const { return m_sendOnly; }
-  // The running program took the change over the bus and sends it itself;
-  // `connected`: whether it has the keyboard now.
-  void NoteChangedByProgram(bool connected) {
+  // The running Kestrel when a window owns its name on the session bus:
+  // it is then the one writer of the store and the keyboard, and every
+  // change it offers a method for goes to it.  Null when none runs (the
+  // tool writes the store itself).  Asked once a run.
+  ProgramBus* Program();
+  // What the running program made of the changes it took over the bus:
+  // the worker's word for its writes ("sent", "not-connected",
+  // "not-taken", "none", or "" when it did not say in time) and whether
+  // it has the keyboard now.
+  struct ProgramDelivery {
+    std::string outcome;
+    int failed = 0;
+    int transfers = 0;
+    bool connected = false;
+  };
+  void NoteChangedByProgram(const ProgramDelivery& delivery) {
     m_byProgram = true;
-    m_programConnected = connected;
+    m_programDelivery = delivery;
   }
   bool ChangedByProgram() const { return m_byProgram; }
   // A write the command made itself instead of queueing a task; reported
@@ -158,7 +173,9 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   int m_sentTasks = 0;
   bool m_sendOnly = false;
   bool m_byProgram = false;
-  bool m_programConnected = false;
+  ProgramDelivery m_programDelivery;
+  std::unique_ptr<ProgramBus> m_program;
+  bool m_programAsked = false;
   int m_heldTasks = 0;
   int m_failedTasks = 0;
   WriteResult m_delivered;

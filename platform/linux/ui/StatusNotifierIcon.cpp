@@ -1,7 +1,6 @@
 #include "platform/linux/ui/StatusNotifierIcon.h"
 
 #include <dbus/dbus.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/SessionBus.h"
 #include "platform/TextConvert.h"
 #include "platform/UiLoop.h"
 #include "platform/linux/ui/DBusWait.h"
@@ -392,19 +392,6 @@ class StatusNotifierIcon : public TrayIcon {
 };
 
 }  // namespace
-
-std::string SessionBusAddress() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return address;
-  // systemd's user bus, where the variable was not passed on.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) {
-    const std::string path = std::string(runtime) + "/bus";
-    struct stat info{};
-    if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return "unix:path=" + path;
-  }
-  return {};
-}
 
 std::unique_ptr<TrayIcon> CreateStatusNotifierIcon(const TrayIconOptions& options) {
   auto icon = std::make_unique<StatusNotifierIcon>(options);

@@ -18,7 +18,4 @@ namespace platform {
 // does not take the item.
 std::unique_ptr<TrayIcon> CreateStatusNotifierIcon(const TrayIconOptions& options);
 
-// The session bus as the desktop announces it; empty when there is none.
-std::string SessionBusAddress();
-
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/TrayIcon.h"
+#include "platform/SessionBus.h"
 #include "platform/UiLoop.h"
 #include "platform/linux/ui/DBusWait.h"
 #include "platform/linux/ui/StatusNotifierIcon.h"
