@@ -41,7 +41,7 @@ struct FocusWatcherOptions {
   // The application id this program gives its own windows; a window with
   // this id counts as ownWindow even where no process id can be read
   // (Wayland).
-  std::wstring ownApplicationId = L"kestrel";
+  std::wstring ownApplicationId = L"Kestrel";
 };
 
 class FocusWatcher {

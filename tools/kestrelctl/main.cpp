@@ -73,7 +73,7 @@ int Main(int argc, char** argv) {
   // Listings and requests to the program change nothing it shows.
   static const std::set<std::string> readOnly = {"devices", "apply", "action", "show", "quit", "store", "watch"};
   const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export" ||
-                       args.Word(1) == "status";
+                       args.Word(1) == "status" || (args.Word(1) == "rules" && args.Word(2) == "list");
   if (code == ExitCode::Done && !readOnly.count(group) && !listing && !session.ChangedByProgram()) {
     TellProgramStoreChanged();
   }

@@ -1,0 +1,24 @@
+// The choice of the source that follows the program in front.
+#include "platform/FocusWatcher.h"
+
+#include "platform/linux/X11FocusWatcher.h"
+
+namespace platform {
+namespace {
+
+// Where nothing can be watched: the rules stay, nothing is reported.
+class NoFocusWatcher final : public FocusWatcher {
+ public:
+  bool Available() const override { return false; }
+  FocusWatcherSource Source() const override { return FocusWatcherSource::None; }
+  std::vector<std::wstring> OpenApplications() const override { return {}; }
+};
+
+}  // namespace
+
+std::unique_ptr<FocusWatcher> MakeFocusWatcher(FocusWatcher::Callback callback, const FocusWatcherOptions& options) {
+  if (auto watcher = StartX11FocusWatcher(std::move(callback), options)) return watcher;
+  return std::make_unique<NoFocusWatcher>();
+}
+
+}  // namespace platform
