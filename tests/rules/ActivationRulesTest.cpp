@@ -1,6 +1,10 @@
 #include "store/ActivationRules.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "StoreFixture.h"
+#include "store/ProfileFile.h"
 #include "store/ProfileRules.h"
 #include "store/SQLiteStatement.h"
 
@@ -149,6 +153,73 @@ TEST_F(ActivationRulesTest, TheOlderTablesKeepTheirSchema) {
   ASSERT_TRUE(m_store.Open(m_folder.wstring() + L"/", L"Rules Test"));
   ActivationRules again(m_store);
   EXPECT_EQ(again.ChoiceFor(L"firefox").profile, m_id[0]);
+}
+
+}  // namespace
+
+namespace {
+
+class ActivationFileTest : public ActivationRulesTest {
+ protected:
+  std::string Path(const char* name) { return (m_folder / name).string(); }
+  std::wstring WidePath(const char* name) { return (m_folder / name).wstring(); }
+  void Write(const char* name, const std::string& text) {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+  std::string Read(const char* name) {
+    std::ifstream file(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+};
+
+TEST_F(ActivationFileTest, AnExportCarriesItsProgramsAndOnlyThen) {
+  ASSERT_EQ(ExportProfile(m_store, WidePath("plain.xml"), m_id[0], L"Plain"), ExportResult::Saved);
+  ActivationRules rules(m_store);
+  ASSERT_TRUE(rules.Add(m_id[1], L"steam").Ok());
+  ASSERT_TRUE(rules.Add(m_id[1], L"Gimp", false).Ok());
+  ASSERT_EQ(ExportProfile(m_store, WidePath("game.xml"), m_id[1], L"Game"), ExportResult::Saved);
+  // A profile without programs is written as it always was.
+  EXPECT_EQ(Read("plain.xml").find("activation"), std::string::npos);
+  const std::string game = Read("game.xml");
+  const size_t at = game.find("<activation>");
+  ASSERT_NE(at, std::string::npos) << game;
+  EXPECT_NE(game.find("<program name=\"Gimp\" enabled=\"0\"/>", at), std::string::npos) << game;
+  EXPECT_NE(game.find("<program name=\"steam\" enabled=\"1\"/>", at), std::string::npos) << game;
+  EXPECT_GT(at, game.find("</keyitems>")) << "after everything older readers look for";
+
+  // Imported elsewhere: a new profile with both programs, free there.
+  ASSERT_TRUE(rules.Remove(m_id[1], L"steam").Ok());
+  ASSERT_TRUE(rules.Remove(m_id[1], L"Gimp").Ok());
+  const ProfileImport imported = ImportProfile(m_store, WidePath("game.xml"));
+  ASSERT_TRUE(imported.imported);
+  const auto listed = rules.ListOf(imported.profile);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].application, L"Gimp");
+  EXPECT_FALSE(listed[0].enabled);
+  EXPECT_EQ(listed[1].application, L"steam");
+  EXPECT_TRUE(listed[1].enabled);
+}
+
+TEST_F(ActivationFileTest, AnImportKeepsOnlyValidFreeNames) {
+  ActivationRules rules(m_store);
+  ASSERT_TRUE(rules.Add(m_id[0], L"taken").Ok());
+  Write("in.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"x\"/>\r\n<keyitems>\r\n"
+        "</keyitems>\r\n<activation>\r\n"
+        "<program name=\"steam\" enabled=\"1\"/>\r\n"
+        "<program name=\"  spaced \"/>\r\n"
+        "<program name=\"line&#10;break\" enabled=\"1\"/>\r\n"
+        "<program name=\"\" enabled=\"1\"/>\r\n"
+        "<program name=\"" + std::string(kMaxApplicationIdLength + 1, 'a') + "\" enabled=\"1\"/>\r\n"
+        "<program name=\"taken\" enabled=\"1\"/>\r\n"
+        "</activation>\r\n</profile>\r\n");
+  const ProfileImport imported = ImportProfile(m_store, WidePath("in.xml"));
+  ASSERT_TRUE(imported.imported);
+  std::vector<std::wstring> names;
+  for (const auto& rule : rules.ListOf(imported.profile)) names.push_back(rule.application);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"spaced", L"steam"}));
+  // The program another profile held stays with it.
+  EXPECT_EQ(rules.ChoiceFor(L"taken").profile, m_id[0]);
 }
 
 }  // namespace
