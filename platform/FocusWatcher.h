@@ -26,7 +26,8 @@
 
 namespace platform {
 
-enum class FocusWatcherSource { None, X11ActiveWindow, WaylandForeignToplevel };
+// Not "None": X11 headers define that name as a macro.
+enum class FocusWatcherSource { Unavailable, X11ActiveWindow, WaylandForeignToplevel };
 
 struct FocusChange {
   // Empty when no window is in front (the desktop, or the last window went

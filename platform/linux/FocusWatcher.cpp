@@ -10,7 +10,7 @@ namespace {
 class NoFocusWatcher final : public FocusWatcher {
  public:
   bool Available() const override { return false; }
-  FocusWatcherSource Source() const override { return FocusWatcherSource::None; }
+  FocusWatcherSource Source() const override { return FocusWatcherSource::Unavailable; }
   std::vector<std::wstring> OpenApplications() const override { return {}; }
 };
 

@@ -168,7 +168,7 @@ TEST_F(X11FocusWatcherTest, WithoutADisplayNothingIsAvailable) {
   auto watcher = platform::MakeFocusWatcher(reports.Callback());
   ASSERT_TRUE(watcher);
   EXPECT_FALSE(watcher->Available());
-  EXPECT_EQ(watcher->Source(), platform::FocusWatcherSource::None);
+  EXPECT_EQ(watcher->Source(), platform::FocusWatcherSource::Unavailable);
   EXPECT_TRUE(watcher->OpenApplications().empty());
 }
 
