@@ -30,8 +30,10 @@ namespace platform {
 enum class FocusWatcherSource { Unavailable, X11ActiveWindow, WaylandForeignToplevel };
 
 struct FocusChange {
-  // Empty when no window is in front (the desktop, or the last window went
-  // away): the "all other programs" case.
+  // Empty for a window in front that names no program (no class, or gone
+  // before it could be read): the "all other programs" case.  A moment
+  // with no window in front at all (the focus on its way between two
+  // windows) is not reported.
   std::wstring applicationId;
   // The window belongs to this process (Kestrel's own window, a dialog of
   // it, its menus): the user is working in Kestrel itself.
@@ -47,9 +49,9 @@ struct FocusWatcherOptions {
 
 class FocusWatcher {
  public:
-  // Called with every change of the window in front, and once soon after
-  // the start with the window in front at that moment.  Repeats of the same
-  // window are not reported.
+  // Called with every change of the program in front, and once soon after
+  // the start with the program in front at that moment (if any).  Another
+  // window of the same program is no change.
   using Callback = std::function<void(const FocusChange&)>;
 
   // Stops watching and waits for the thread; no callback runs afterwards.

@@ -186,11 +186,14 @@ class X11FocusWatcher final : public FocusWatcher {
 
   void ReadActive() {
     const auto active = ReadLongs(m_display.get(), m_root, m_activeAtom, XA_WINDOW);
+    // Window managers clear the property for a moment while the focus
+    // moves from one window to the next (openbox does on every change):
+    // reporting that as "no program" would switch to the default profile
+    // and straight back.  The program in front stays the last one named.
+    if (active.empty() || active.front() == None) return;
     FocusChange change;
-    if (!active.empty() && active.front() != None) {
-      const ::Window client = ClientOf(active.front(), change.applicationId);
-      if (client != None) change.ownWindow = IsOwn(client, change.applicationId);
-    }
+    const ::Window client = ClientOf(active.front(), change.applicationId);
+    if (client != None) change.ownWindow = IsOwn(client, change.applicationId);
     if (m_reported && change.applicationId == m_last.applicationId && change.ownWindow == m_last.ownWindow) return;
     m_reported = true;
     m_last = change;

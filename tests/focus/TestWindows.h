@@ -87,10 +87,19 @@ class TestWindows {
 
   // Waits (up to `timeoutMs`) until the window manager has mapped and
   // listed `window` among its clients, so that an activation reaches it.
+  // A window mapped while the window manager was still starting may be
+  // missed by it; such a window is mapped again every half second.
   bool WaitManaged(::Window window, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     const Atom list = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
     while (std::chrono::steady_clock::now() < end) {
+      if (std::chrono::steady_clock::now() > remap) {
+        XUnmapWindow(m_display, window);
+        XMapWindow(m_display, window);
+        XSync(m_display, False);
+        remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+      }
       Atom type;
       int format;
       unsigned long count, after;

@@ -145,16 +145,22 @@ TEST_F(X11FocusWatcherTest, FramesGoneWindowsAndNoWindowManager) {
   const auto frame = windows.Make("");
   windows.Make("Gamma", frame);
   const auto plain = windows.Make("Alpha");
+  const auto other = windows.Make("Beta");
   const ::Window gone = windows.Make("Delta");
   windows.Destroy(gone);
+  // No window at all in front (the focus between two windows) is no
+  // report: the step after it shows that nothing came in between.
   const struct {
     ::Window active;
     std::wstring application;
-  } steps[] = {{plain, L"Alpha"}, {frame, L"Gamma"}, {gone, L""}, {plain, L"Alpha"}, {None, L""}};
+  } steps[] = {{plain, L"Alpha"}, {frame, L"Gamma"}, {gone, L""}, {plain, L"Alpha"}, {None, L""}, {other, L"Beta"}};
   for (const auto& step : steps) {
     windows.SetActiveProperty(step.active);
-    EXPECT_TRUE(reports.WaitForLast(step.application)) << reports.Dump();
+    if (step.active != None) {
+      EXPECT_TRUE(reports.WaitForLast(step.application)) << reports.Dump();
+    }
   }
+  EXPECT_EQ(reports.Dump(), "[Alpha] [Gamma] [] [Alpha] [Beta] ");
 
   // A window manager that comes later is followed from then on.
   desktop::Openbox openbox;
