@@ -17,6 +17,7 @@
 #include "toolkit/core/CArea.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
+#include "toolkit/core/MPanel.h"
 
 namespace {
 
@@ -76,30 +77,36 @@ void ActivationDlg::InitUI(CRect client) {
   SetLayeredWindow(1);
   MControl* background = CreateControl(L"CArea", kBackground, CRect(), nullptr, 1, 0);
   if (auto* area = dynamic_cast<CArea*>(background)) area->SetTransparent(50, 50, kPanelColour);
+  // The lists draw themselves only inside a panel, as on the pages; the
+  // other controls join them there so that Tab walks them in one order.
+  MControl* panel = CreateControl(L"MTabLayout", kPanel, CRect(), nullptr, 1, 1);
+  const auto make = [panel](const wchar_t* className, unsigned id, const wchar_t* title, int visible, int enabled) {
+    return ui::CreateIn(panel, className, id, CRect(), title, visible, enabled);
+  };
   std::wstring heading = Text(kHeadingText);
   if (const size_t at = heading.find(L"%1"); at != std::wstring::npos) heading.replace(at, 2, m_profileName);
-  MControl* title = CreateControl(L"MText", kTitle, CRect(), heading.c_str(), 1, 0);
+  MControl* title = make(L"MText", kTitle, heading.c_str(), 1, 0);
   ui::SetTextColour(title, kWhite);
   ui::SetAlign(title, 0, 4);
-  MControl* closeIcon = CreateControl(L"CImageButton", kCloseIcon, CRect(), nullptr, 1, 1);
+  MControl* closeIcon = make(L"CImageButton", kCloseIcon, nullptr, 1, 1);
   ui::SetImage(closeIcon, L"main_sysbtn_close.png", 4);
   ui::SetTip(closeIcon, Text(1));
   // The close icon is for the pointer; the Close button below is the
   // keyboard's way out (besides Escape).
-  closeIcon->SetTabStop(0);
+  if (closeIcon) closeIcon->SetTabStop(0);
 
   const struct {
     unsigned id;
     int text;
   } labels[] = {{kFieldLabel, kFieldText}, {kOpenLabel, kOpenProgramsText}};
   for (const auto& label : labels) {
-    MControl* text = CreateControl(L"MText", label.id, CRect(), Text(label.text).c_str(), 1, 0);
+    MControl* text = make(L"MText", label.id, Text(label.text).c_str(), 1, 0);
     ui::SetTextColour(text, kLabelColour);
     ui::SetAlign(text, 0, 4);
   }
   // In the order Tab visits them: the field and its button, the rules and
   // what works on them, the open programs, the default, Close.
-  MControl* field = CreateControl(L"MEdit", kProgramField, CRect(), nullptr, 1, 1);
+  MControl* field = make(L"MEdit", kProgramField, nullptr, 1, 1);
   ui::SetImage(field, L"img_edit.png", 4);
   const struct {
     unsigned id;
@@ -110,21 +117,20 @@ void ActivationDlg::InitUI(CRect client) {
                   {kOpenList, L"DListBox", 0},            {kDefault, L"CCheckButton", kDefaultText},
                   {kClose, L"MButton", kCloseText}};
   for (const auto& spec : controls) {
-    MControl* control =
-        CreateControl(spec.className, spec.id, CRect(), spec.text ? Text(spec.text).c_str() : nullptr, 1, 1);
+    MControl* control = make(spec.className, spec.id, spec.text ? Text(spec.text).c_str() : nullptr, 1, 1);
     ui::SetTextColour(control, kWhite);
     if (std::wstring(spec.className) == L"MButton") ui::SetImage(control, L"btn_apply.png", 4);
+    if (std::wstring(spec.className) == L"CCheckButton") ui::SetImage(control, L"btn_checkbox.png", 8);
     if (DListBox* list = AsList(control)) {
       list->SetImage(L"icon/icon_circle.png", 2);
       list->SetItemHeight(28);
     }
   }
-  MControl* note = CreateControl(L"MText", kNote, CRect(), Text(kNotAvailableText).c_str(),
-                                 m_watcher && m_watcher->Available() ? 0 : 1, 0);
+  MControl* note = make(L"MText", kNote, Text(kNotAvailableText).c_str(), m_watcher && m_watcher->Available() ? 0 : 1, 0);
   if (auto* text = dynamic_cast<MText*>(note)) text->EnableMultiLine(1);
   ui::SetTextColour(note, kNoteColour);
   ui::SetAlign(note, 0, 0);
-  if (auto* check = dynamic_cast<CCheckButton*>(GetControl(kDefault))) {
+  if (auto* check = dynamic_cast<CCheckButton*>(Control(kDefault))) {
     check->SetCheck(ActivationRules(m_store).DefaultProfile() == m_profile ? 1 : 0);
   }
   UISize(client);
@@ -134,20 +140,28 @@ void ActivationDlg::UISize(CRect client) {
   const int r = client.right;
   const int b = client.bottom;
   const int middle = r / 2;
-  ui::Place(GetControl(kBackground), CRect(0, 0, r, b));
-  ui::Place(GetControl(kTitle), CRect(24, 12, r - 60, 44));
-  ui::Place(GetControl(kCloseIcon), CRect(r - 46, 12, r - 16, 42));
-  ui::Place(GetControl(kFieldLabel), CRect(24, 56, middle - 12, 80));
-  ui::Place(GetControl(kProgramField), CRect(24, 84, middle - 110, 116));
-  ui::Place(GetControl(kAdd), CRect(middle - 100, 84, middle - 12, 116));
-  ui::Place(GetControl(kRuleList), CRect(24, 128, middle - 12, 312));
-  ui::Place(GetControl(kRemove), CRect(24, 322, 134, 354));
-  ui::Place(GetControl(kEnabled), CRect(150, 324, middle - 12, 352));
-  ui::Place(GetControl(kOpenLabel), CRect(middle + 12, 56, r - 24, 80));
-  ui::Place(GetControl(kOpenList), CRect(middle + 12, 84, r - 24, 312));
-  ui::Place(GetControl(kNote), CRect(middle + 12, 318, r - 24, 362));
-  ui::Place(GetControl(kDefault), CRect(24, 370, r - 24, 398));
-  ui::Place(GetControl(kClose), CRect(middle - 70, b - 56, middle + 70, b - 20));
+  ui::Place(Control(kBackground), CRect(0, 0, r, b));
+  ui::Place(Control(kPanel), CRect(0, 0, r, b));
+  ui::Place(Control(kTitle), CRect(24, 12, r - 60, 44));
+  ui::Place(Control(kCloseIcon), CRect(r - 46, 12, r - 16, 42));
+  ui::Place(Control(kFieldLabel), CRect(24, 56, middle - 12, 80));
+  ui::Place(Control(kProgramField), CRect(24, 84, middle - 110, 116));
+  ui::Place(Control(kAdd), CRect(middle - 100, 84, middle - 12, 116));
+  ui::Place(Control(kRuleList), CRect(24, 128, middle - 12, 312));
+  ui::Place(Control(kRemove), CRect(24, 322, 134, 354));
+  ui::Place(Control(kEnabled), CRect(150, 324, middle - 12, 352));
+  ui::Place(Control(kOpenLabel), CRect(middle + 12, 56, r - 24, 80));
+  ui::Place(Control(kOpenList), CRect(middle + 12, 84, r - 24, 312));
+  ui::Place(Control(kNote), CRect(middle + 12, 318, r - 24, 362));
+  ui::Place(Control(kDefault), CRect(24, 370, r - 24, 398));
+  ui::Place(Control(kClose), CRect(middle - 70, b - 56, middle + 70, b - 20));
+  if (MPanel* panel = ui::AsPanel(Control(kPanel))) panel->Relayout();
+}
+
+MControl* ActivationDlg::Control(unsigned id) {
+  if (MControl* found = GetControl(id)) return found;
+  MControl* panel = GetControl(kPanel);
+  return panel ? panel->GetControl(id) : nullptr;
 }
 
 void ActivationDlg::FillRules() {
@@ -157,7 +171,7 @@ void ActivationDlg::FillRules() {
     m_rules.push_back(rule.application);
     m_enabled.push_back(rule.enabled);
   }
-  DListBox* list = AsList(GetControl(kRuleList));
+  DListBox* list = AsList(Control(kRuleList));
   if (!list) return;
   list->DeleteAllItems();
   const std::wstring off = Text(kOffText);
@@ -172,7 +186,7 @@ void ActivationDlg::FillRules() {
 
 void ActivationDlg::FillOpenPrograms() {
   m_open = m_watcher ? m_watcher->OpenApplications() : std::vector<std::wstring>{};
-  DListBox* list = AsList(GetControl(kOpenList));
+  DListBox* list = AsList(Control(kOpenList));
   if (!list) return;
   list->DeleteAllItems();
   for (size_t i = 0; i < m_open.size(); ++i) list->AddString(m_open[i], static_cast<long>(i), 0);
@@ -185,8 +199,8 @@ void ActivationDlg::FillOpenPrograms() {
 
 void ActivationDlg::ShowSelectedRule() {
   const bool chosen = m_selectedRule >= 0 && static_cast<size_t>(m_selectedRule) < m_rules.size();
-  ui::Enable(GetControl(kRemove), chosen);
-  if (auto* check = dynamic_cast<CCheckButton*>(GetControl(kEnabled))) {
+  ui::Enable(Control(kRemove), chosen);
+  if (auto* check = dynamic_cast<CCheckButton*>(Control(kEnabled))) {
     // Set first, then greyed: a disabled check box keeps its mark.
     check->SetControlEnabled(1);
     check->SetCheck(chosen && m_enabled[static_cast<size_t>(m_selectedRule)] ? 1 : 0);
@@ -204,7 +218,7 @@ void ActivationDlg::ShowRefusal(int textId, int titleId) {
 }
 
 bool ActivationDlg::AddTyped() {
-  auto* field = dynamic_cast<MEdit*>(GetControl(kProgramField));
+  auto* field = dynamic_cast<MEdit*>(Control(kProgramField));
   if (!field) return false;
   const std::wstring typed = ActivationRules::Tidy(std::wstring(field->GetEditText().c_str()));
   const RuleResult result = ActivationRules(m_store).Add(m_profile, typed);
@@ -263,7 +277,7 @@ long ActivationDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
       if (code == CN_CLICK) {
         const auto row = static_cast<size_t>(wParam);
         if (row < m_open.size()) {
-          if (auto* field = dynamic_cast<MEdit*>(GetControl(kProgramField))) field->SetEditText(m_open[row].c_str());
+          if (auto* field = dynamic_cast<MEdit*>(Control(kProgramField))) field->SetEditText(m_open[row].c_str());
         }
       }
       return 0;
@@ -275,10 +289,10 @@ long ActivationDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
     case kAdd: AddTyped(); break;
     case kRemove: RemoveSelected(); break;
     case kEnabled:
-      if (auto* check = dynamic_cast<CCheckButton*>(GetControl(kEnabled))) SetSelectedEnabled(check->GetCheck() != 0);
+      if (auto* check = dynamic_cast<CCheckButton*>(Control(kEnabled))) SetSelectedEnabled(check->GetCheck() != 0);
       break;
     case kDefault:
-      if (auto* check = dynamic_cast<CCheckButton*>(GetControl(kDefault))) SetDefault(check->GetCheck() != 0);
+      if (auto* check = dynamic_cast<CCheckButton*>(Control(kDefault))) SetDefault(check->GetCheck() != 0);
       break;
     case kClose:
     case kCloseIcon: DoOK(); break;
@@ -293,7 +307,7 @@ long ActivationDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) 
     // The buttons, the lists and the check boxes take Enter themselves
     // before it comes here: what is left is the field's.
     if (static_cast<int>(wParam) == VirtualKey::Return) {
-      auto* field = dynamic_cast<MEdit*>(GetControl(kProgramField));
+      auto* field = dynamic_cast<MEdit*>(Control(kProgramField));
       if (field && !ActivationRules::Tidy(std::wstring(field->GetEditText().c_str())).empty()) AddTyped();
       return 0;
     }

@@ -28,7 +28,7 @@ class ActivationDlg : public MDialog {
   static constexpr int kWidth = 700;
   static constexpr int kHeight = 470;
 
-  // Control ids: 1360 to 1375.
+  // Control ids: 1360 to 1374.
   static constexpr unsigned kBackground = 1360;
   static constexpr unsigned kTitle = 1361;
   static constexpr unsigned kCloseIcon = 1362;
@@ -43,6 +43,7 @@ class ActivationDlg : public MDialog {
   static constexpr unsigned kDefault = 1371;
   static constexpr unsigned kNote = 1372;
   static constexpr unsigned kClose = 1373;
+  static constexpr unsigned kPanel = 1374;
 
   // `watcher` may be null (nothing can be followed).
   ActivationDlg(SettingsStore& store, int profile, std::wstring profileName, const platform::FocusWatcher* watcher);
@@ -67,6 +68,8 @@ class ActivationDlg : public MDialog {
 
  private:
   std::wstring Text(int id) const;
+  // A control of the dialog, inside its panel or not.
+  MControl* Control(unsigned id);
   void FillRules();
   void FillOpenPrograms();
   void ShowSelectedRule();
