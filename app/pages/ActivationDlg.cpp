@@ -273,6 +273,14 @@ long ActivationDlg::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
         ShowSelectedRule();
       }
       return 0;
+    case kProgramField:
+      // Enter in the field adds what was typed; leaving it (Tab, a click,
+      // Escape) adds nothing.
+      if (code == CN_EDITEND && wParam == 1) {
+        auto* field = dynamic_cast<MEdit*>(Control(kProgramField));
+        if (field && !ActivationRules::Tidy(std::wstring(field->GetEditText().c_str())).empty()) AddTyped();
+      }
+      return 0;
     case kOpenList:
       if (code == CN_CLICK) {
         const auto row = static_cast<size_t>(wParam);

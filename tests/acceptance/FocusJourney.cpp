@@ -99,11 +99,24 @@ TEST_F(FocusJourney, TheKeyboardFollowsTheProgramInFrontButNotKestrelItself) {
 
   // In Kestrel itself nothing switches: the user picks the third profile
   // by hand, and that choice holds while Kestrel stays in front.
+  // (A switch for Kestrel's window would start its reports at once, before
+  // the click: none may come before it.)
+  ASSERT_TRUE(Front(windows, m_window.id));
   m_keyboard.ClearTrace();
-  ASSERT_TRUE(Front(windows, m_window.id) || WaitUntil([&] { return windows.Active() != alpha; }, kWaitMs));
-  Click(ProfileRow(2));
-  EXPECT_TRUE(WaitForState(AHolds(kF8))) << State()["key_map"].dump();
+  const int64_t clicked = MonotonicNanoseconds();
+  // The window takes no clicks while the worker still sends the last
+  // switch: like a user, the journey clicks again when nothing happened.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        Click(ProfileRow(2));
+        return WaitForState(AHolds(kF8), 1500);
+      },
+      kWaitMs))
+      << State()["key_map"].dump();
   EXPECT_EQ(CurrentProfile(), 3);
+  const auto sent = m_keyboard.Trace("output");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_GT(sent.front().nanoseconds, clicked) << "a report went out for Kestrel's own window";
 
   // Back in Alpha: its profile again.
   ASSERT_TRUE(Front(windows, alpha));
@@ -153,6 +166,9 @@ TEST_F(FocusJourney, TheKeysDialogEditsTheRulesWithTheKeyboardOnly) {
   ASSERT_TRUE(windows.WaitManaged(alpha, kWaitMs));
   ASSERT_TRUE(StartProgram());
 
+  // The window is in front before its menu opens: a window manager that
+  // gives it the focus on the click would close a menu already open.
+  ASSERT_TRUE(Front(windows, m_window.id));
   // The second profile's menu: "Activates for...".
   Click(ProfileRow(1), 3);
   std::vector<ShownWindow> menus;
@@ -183,10 +199,11 @@ TEST_F(FocusJourney, TheKeysDialogEditsTheRulesWithTheKeyboardOnly) {
       << rules().dump();
   // Enter with the field empty adds nothing and removes nothing.
   Type(VirtualKey::Return);
-  // Tab on: Add, the rules list (Down picks the rule), Remove, On.  Space
-  // on "On" switches the rule off.
-  for (int i = 0; i < 2; ++i) Type(VirtualKey::Tab);
-  Type(VirtualKey::Down);
+  // Tab goes on by place on the screen: Add, the open programs, the
+  // rules (Up picks the first and only rule), Remove, On.  Space on "On"
+  // switches the rule off.
+  for (int i = 0; i < 3; ++i) Type(VirtualKey::Tab);
+  Type(VirtualKey::Up);
   for (int i = 0; i < 2; ++i) Type(VirtualKey::Tab);
   Type(VirtualKey::Space);
   EXPECT_TRUE(WaitUntil(
@@ -196,9 +213,9 @@ TEST_F(FocusJourney, TheKeysDialogEditsTheRulesWithTheKeyboardOnly) {
       },
       kWaitMs))
       << rules().dump();
-  // Then the open programs, and the default check box: Space makes this
-  // profile the default for all other programs.
-  for (int i = 0; i < 2; ++i) Type(VirtualKey::Tab);
+  // Then the default check box: Space makes this profile the default for
+  // all other programs.
+  Type(VirtualKey::Tab);
   Type(VirtualKey::Space);
   EXPECT_TRUE(WaitUntil([&] { return rules().value("default", nlohmann::json()) == 2; }, kWaitMs)) << rules().dump();
   // Escape closes the dialog and keeps everything.
