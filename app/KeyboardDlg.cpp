@@ -538,6 +538,8 @@ void KeyboardDlg::ApplyLanguage() {
     item.name = rules.DisplayName(profile);
   }
   m_customKey->ShowProfiles(std::move(items), m_customKey->SelectedProfileIndex());
+  // The caption's "Profile 2 - for Firefox" in the new words.
+  if (m_focusReason) ShowFocusReason();
 }
 
 void KeyboardDlg::ReloadFromStore() {
