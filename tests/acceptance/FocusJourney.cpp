@@ -226,3 +226,27 @@ TEST_F(FocusJourney, TheKeysDialogEditsTheRulesWithTheKeyboardOnly) {
   EXPECT_EQ(kept["rules"].size(), 1u) << kept.dump();
   EXPECT_EQ(kept.value("default", nlohmann::json()), 2) << kept.dump();
 }
+
+TEST_F(FocusJourney, AKeyboardThatWasAwayGetsTheLastSwitchWhenItComesBack) {
+  SetUpProfiles();
+  desktop::Openbox openbox;
+  ASSERT_TRUE(openbox.Running());
+  TestWindows windows;
+  const auto alpha = windows.Make("Alpha");
+  const auto beta = windows.Make("Beta");
+  for (auto window : {alpha, beta}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(Front(windows, alpha));
+  ASSERT_TRUE(WaitForState(AHolds(kF7))) << State()["key_map"].dump();
+
+  Plug(false);
+  // Away, the switches are stored (the profile becomes current) but
+  // nothing reaches the keyboard.
+  ASSERT_TRUE(Front(windows, beta));
+  ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
+  ASSERT_TRUE(Front(windows, alpha));
+  ASSERT_TRUE(Front(windows, beta));
+  m_keyboard.ClearState();
+  Plug(true);
+  EXPECT_TRUE(WaitForState(AHolds(kF8), kDetectionMs + kWaitMs)) << State().dump();
+}
