@@ -234,19 +234,26 @@ TEST_F(FocusJourney, AKeyboardThatWasAwayGetsTheLastSwitchWhenItComesBack) {
   TestWindows windows;
   const auto alpha = windows.Make("Alpha");
   const auto beta = windows.Make("Beta");
-  for (auto window : {alpha, beta}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  const auto gamma = windows.Make("Gamma");
+  for (auto window : {alpha, beta, gamma}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  // A program without a rule in front: the program starts on profile 1.
+  ASSERT_TRUE(Front(windows, gamma));
   ASSERT_TRUE(StartProgram());
   ASSERT_TRUE(Front(windows, alpha));
   ASSERT_TRUE(WaitForState(AHolds(kF7))) << State()["key_map"].dump();
 
   Plug(false);
+  // Kestrel has seen it go once the key page (its second row marked) is
+  // gone.
+  ASSERT_TRUE(WaitUntil([&] { return !NearColour(Pixel(ProfileRow(1)), kSelectedRow, 24); }, kDetectionMs));
   // Away, the switches are stored (the profile becomes current) but
-  // nothing reaches the keyboard.
+  // nothing reaches the keyboard, which still holds profile 2's F7.
   ASSERT_TRUE(Front(windows, beta));
   ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
   ASSERT_TRUE(Front(windows, alpha));
   ASSERT_TRUE(Front(windows, beta));
-  m_keyboard.ClearState();
+  ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
+  EXPECT_TRUE(AHolds(kF7)(State())) << State()["key_map"].dump();
   Plug(true);
-  EXPECT_TRUE(WaitForState(AHolds(kF8), kDetectionMs + kWaitMs)) << State().dump();
+  EXPECT_TRUE(WaitForState(AHolds(kF8), kDetectionMs + kWaitMs)) << State()["key_map"].dump();
 }
