@@ -23,6 +23,8 @@ constexpr uint32_t TrayMenuCommand = 1953;
 constexpr uint32_t DownloadFailed = 1954;
 // The keyboard refused a write for the first time in this run.
 constexpr uint32_t WritesRefused = 1955;
+// The profile list's menu (lParam: the item, ProfileMenuItem).
+constexpr uint32_t ProfileMenuCommand = 1956;
 // The screen light's cast was refused, ended or cannot be had (wParam:
 // ScreenLightState).
 constexpr uint32_t ScreenLightEnded = 1961;

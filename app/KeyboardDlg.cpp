@@ -12,6 +12,7 @@
 #include "app/CloseWindowTipDlg.h"
 #include "app/ControlAccess.h"
 #include "app/FirmwareUpdate.h"
+#include "app/FocusProfiles.h"
 #include "app/InstanceRequests.h"
 #include "app/Language.h"
 #include "app/Registry.h"
@@ -173,6 +174,8 @@ KeyboardDlg::KeyboardDlg(Options options)
 
 KeyboardDlg::~KeyboardDlg() {
   if (m_sdk) m_sdk->Stop();
+  // Its thread posts to the window, which goes below.
+  m_focusProfiles.reset();
   m_tray->Remove();
   // A download would hold the worker, and Stop waits for it.
   m_firmwareUpdate->Cancel();
@@ -242,6 +245,7 @@ int KeyboardDlg::OnInitDialog() {
   m_worker->Start(CThreadBasic::kDefaultPeriodMs);
   QueueTask(DeviceTask::DetectDevice);
   m_requests->Start();
+  StartFocusProfiles();
   return 1;
 }
 
@@ -315,6 +319,8 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
     case AppMessage::KeyMenuCommand:
       // The menu names its item in lParam.
       return m_customKey->OnMenuCommand(static_cast<unsigned>(lParam != 0 ? lParam : static_cast<long>(wParam)));
+    case AppMessage::ProfileMenuCommand:
+      return m_customKey->OnProfileMenuCommand(static_cast<unsigned>(lParam));
     case AppMessage::MacroMenuCommand:
       return m_macro->OnMenuCommand(static_cast<unsigned>(lParam));
     case platform::WM_KILLFOCUS:
@@ -551,6 +557,8 @@ void KeyboardDlg::ApplyLanguage() {
     item.name = rules.DisplayName(profile);
   }
   m_customKey->ShowProfiles(std::move(items), m_customKey->SelectedProfileIndex());
+  // The caption's "Profile 2 - for Firefox" in the new words.
+  if (m_focusReason) ShowFocusReason();
 }
 
 void KeyboardDlg::ReloadFromStore() {
@@ -560,6 +568,7 @@ void KeyboardDlg::ReloadFromStore() {
   if (GetFeatureMask() & kFeatureMacros) m_macro->LoadFromStore();
   if (GetFeatureMask() & kFeatureKeys) LoadProfileList();
   if (GetFeatureMask() & kFeatureLighting) m_light->LoadFromStore();
+  if (m_focusProfiles) m_focusProfiles->OnStoreReloaded();
 }
 
 void KeyboardDlg::LoadMacros() { m_macro->LoadFromStore(); }
@@ -663,6 +672,7 @@ std::wstring KeyboardDlg::ConnectionStateText() {
   if (m_home->GetStatus() == DeviceStatus::Present && !keyboard.empty()) {
     std::wstring profile;
     Store().DbGetProfileName(GetCurrentProfile(), profile);
+    if (const std::wstring reason = FocusReasonText(); !reason.empty()) profile += L" \u2014 " + reason;
     state = Text(TextId::TrayTipConnected);
     for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"%1", keyboard}, {L"%2", profile}}) {
       if (const size_t at = state.find(mark); at != std::wstring::npos) state.replace(at, mark.size(), value);

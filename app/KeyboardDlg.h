@@ -38,6 +38,7 @@
 class BusService;
 class CustomKeyPage;
 class FirmwareUpdate;
+class FocusProfiles;
 class LightingModel;
 class LiveColourMailbox;
 class LiveLightStep;
@@ -327,4 +328,20 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<LiveColourMailbox> m_liveColours;
   // UI thread: the current mode's capabilities as the light page says.
   int m_liveModeCapabilities = 0;
+
+  // The keyboard follows the program in front (app/KeyboardDlgFocus.cpp).
+ public:
+  FocusProfiles* FocusFollow() override { return m_focusProfiles.get(); }
+  // The rules were edited: the program in front is looked at again.
+  void OnActivationRulesChanged() override;
+  // "for Firefox": why the current profile is current; empty when chosen by hand.
+  std::wstring FocusReasonText() const;
+
+ private:
+  void StartFocusProfiles();
+  // Makes `profile` current as the list does, without a wait dialog.
+  void SelectProfileForFocus(int profile);
+  void ShowFocusReason();
+  std::unique_ptr<FocusProfiles> m_focusProfiles;
+  MControl* m_focusReason = nullptr;
 };

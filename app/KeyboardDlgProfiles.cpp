@@ -6,6 +6,7 @@
 
 #include "app/AppContext.h"
 #include "app/CUIMessageBox.h"
+#include "app/FocusProfiles.h"
 #include "app/KeyboardDlg.h"
 #include "app/Language.h"
 #include "app/TextIds.h"
@@ -124,6 +125,8 @@ void KeyboardDlg::OnProfileClicked(int profileId) {
   m_customKey->EnableKeyboard(true);
   m_worker->SetCurrentProfile(profileId);
   Store().DbSetCurrentProfile(profileId);
+  // A choice by hand holds until the focus moves to another program.
+  if (m_focusProfiles) m_focusProfiles->OnManualChoice(profileId);
   ShowAssignments(profileId);
   UpdateTrayTip();
   QueueTask(DeviceTask::WriteKeyAssignments);

@@ -5,6 +5,7 @@
 #include "macros/MacroRules.h"
 #include "model/KeyCodes.h"
 #include "model/NameRules.h"
+#include "store/ActivationRules.h"
 #include "store/KeyAssignmentRules.h"
 #include "store/MacroItems.h"
 #include "store/ProfileRules.h"
@@ -13,6 +14,10 @@
 #include "support/XmlDocument.h"
 
 namespace {
+
+// More programs than any profile needs are a damaged or hostile file: the
+// rest are not read.
+constexpr size_t kMaxImportedPrograms = 64;
 
 // What a profile file holds, read from the store in one go.
 struct ExportedMacro {
@@ -134,6 +139,7 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
   }
   std::vector<KeyAssignment> assignments;
   std::vector<ExportedMacro> macros;
+  std::vector<ActivationRule> programs;
   {
     // One snapshot: the worker cannot change the profile between the reads.
     SQLiteAutoTransaction transaction(&store);
@@ -153,6 +159,9 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
         macros.push_back(std::move(exported));
       }
     }
+    // The programs that activate the profile travel with it, so that a
+    // shared game profile still comes up with its game.
+    for (const ActivationRule& rule : ActivationRules(store).ListOf(profileId)) programs.push_back(rule);
     if (!transaction.End()) {
       return ExportResult::ReadFailed;
     }
@@ -172,6 +181,19 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
   document.LeaveElement();
   for (const ExportedMacro& exported : macros) {
     AddMacroInfo(document, exported);
+  }
+  // Last, and only when there is something to say: readers that search
+  // forward for the elements above never meet it, and a profile without
+  // programs is written exactly as before.
+  if (!programs.empty()) {
+    document.AddElement(L"activation");
+    document.EnterElement();
+    for (const ActivationRule& rule : programs) {
+      document.AddElement(L"program");
+      document.SetAttribute(L"name", rule.application);
+      document.SetAttribute(L"enabled", rule.enabled ? 1 : 0);
+    }
+    document.LeaveElement();
   }
   document.LeaveElement();
   if (document.SaveFile(path)) return ExportResult::Saved;
@@ -210,6 +232,22 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, cons
   if (document.FindElement(L"keyitems")) {
     document.EnterElement();
     while (document.FindElement(L"item")) keys.push_back(ReadKeyItem(document, 0));
+  }
+
+  // The programs that activate the profile: kept only when their names
+  // pass the rules' check; one another profile holds already stays with it.
+  std::vector<ActivationRule> programs;
+  document.ResetPos();
+  document.FindElement(L"profile");
+  document.EnterElement();
+  if (document.FindElement(L"activation")) {
+    document.EnterElement();
+    while (document.FindElement(L"program") && programs.size() < kMaxImportedPrograms) {
+      ActivationRule rule;
+      rule.application = ActivationRules::Tidy(document.GetAttribute(L"name"));
+      rule.enabled = document.GetAttribute(L"enabled") != L"0";
+      if (ActivationRules::Check(rule.application) == ApplicationProblem::None) programs.push_back(rule);
+    }
   }
 
   // Everything the import stores goes in one transaction: a file that
@@ -275,6 +313,14 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, cons
                                                                               : ImportFailure::BrokenRule);
       if (assigned.outcome != RuleOutcome::Failed) refusal.refusal = Broken(assigned, kKeyItemText, item);
       return fail(refusal);
+    }
+  }
+  if (!programs.empty()) {
+    ActivationRules activation(store);
+    for (const ActivationRule& rule : programs) {
+      if (activation.Add(result.profile, rule.application, rule.enabled).outcome == RuleOutcome::Failed) {
+        return fail(refused(ImportFailure::StoreFailed));
+      }
     }
   }
   store.DbSetCurrentProfile(result.profile);

@@ -134,6 +134,8 @@ long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
         const std::wstring text = List() ? List()->GetItemText(static_cast<int>(index)) : m_profiles[index].name;
         m_profiles[index].name = text;
         m_owner.OnProfileRenamed(index, m_profiles[index].id, text);
+      } else if (code == CN_RCLICK) {
+        OnProfileMenu(static_cast<int>(wParam));
       }
       return 0;
     case CustomKeyId::Keyboard:

@@ -98,6 +98,10 @@ class CustomKeyPage final : public Page {
   void OnKeyContextMenu(int keyCode);
   // AppMessage::KeyMenuCommand.
   long OnMenuCommand(unsigned item);
+  // The profile list's menu ("Activates for…", CustomKeyActivation.cpp)
+  // and its AppMessage::ProfileMenuCommand.
+  void OnProfileMenu(int row);
+  long OnProfileMenuCommand(unsigned item);
   // An entry of the function list, as read when it was pressed.
   struct ChosenFunction {
     bool valid = false;
@@ -141,6 +145,8 @@ class CustomKeyPage final : public Page {
 
   std::vector<ProfileItem> m_profiles;
   int m_selected = -1;
+  // The profile whose row opened the profile menu.
+  int m_menuProfile = 0;
   std::vector<KeyTip> m_tips;
   bool m_keyboardEnabled = true;
   int m_selectedKey = kNoKey;

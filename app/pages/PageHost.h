@@ -15,6 +15,7 @@
 #include "store/ProfileRules.h"
 
 class FirmwareUpdate;
+class FocusProfiles;
 class LightingModel;
 class LiveColourMailbox;
 class MDialog;
@@ -64,6 +65,10 @@ class PageHost {
 
   // Profiles and keys.
   virtual int GetCurrentProfile() const = 0;
+  // Which programs activate which profile: the follower of the program in
+  // front (null before the window is made) and its word that they changed.
+  virtual FocusProfiles* FocusFollow() = 0;
+  virtual void OnActivationRulesChanged() = 0;
   virtual void LoadProfileList() = 0;
   virtual void ShowAssignments(int profile) = 0;
   // Shows `profile`'s keys as the current profile without storing it as

@@ -152,7 +152,10 @@ void MEdit::ShowEdit() {
     });
     // Enter, Escape or the focus going elsewhere: the editor has closed
     // itself; the box takes the text and reports the end.
-    m_editor->SetOnEnd([this](InPlaceEdit::EndReason) { HideEdit(); });
+    m_editor->SetOnEnd([this](InPlaceEdit::EndReason reason) {
+      m_endedWithEnter = reason == InPlaceEdit::EndReason::Enter;
+      HideEdit();
+    });
   }
   ApplyEditorSettings();
   if (!m_editor->Open(EditorRect(), m_title)) return;
@@ -173,7 +176,9 @@ void MEdit::HideEdit() {
     if (m_visible) UpdateControl(1);
   }
   SetState(0);
-  SendMessageW(CN_EDITEND, 0, 0);
+  const bool enter = m_endedWithEnter;
+  m_endedWithEnter = false;
+  SendMessageW(CN_EDITEND, enter ? 1 : 0, 0);
 }
 
 int MEdit::OnControlMouseMove(unsigned flags, CPoint point) {

@@ -67,6 +67,8 @@ class MEdit : public MControlFont {
   InPlaceEdit* GetEditor() const { return m_editor.get(); }
 
   void ShowEdit();
+  // Ends the edit and reports CN_EDITEND, with wParam 1 when the user
+  // ended it with Enter (a dialog may take that as "add this"), else 0.
   void HideEdit();
 
  protected:
@@ -85,6 +87,8 @@ class MEdit : public MControlFont {
   CRect m_textRect;  // control coordinates; empty = computed
   std::unique_ptr<InPlaceEdit> m_editor;
   int m_editing = 0;
+  // The open edit ended with Enter (CN_EDITEND's wParam).
+  bool m_endedWithEnter = false;
   int m_readOnly = 0;
   int m_numberOnly = 0;
   int m_password = 0;

@@ -13,6 +13,8 @@ ExitCode RunApply(Session& session, const Arguments& args);
 ExitCode RunReset(Session& session, const Arguments& args);
 ExitCode RunProfiles(Session& session, const Arguments& args);
 ExitCode RunProfileFile(Session& session, const Arguments& args);
+// profile rules ...: which programs make a profile current.
+ExitCode RunProfileRules(Session& session, const Arguments& args);
 ExitCode RunKeys(Session& session, const Arguments& args);
 ExitCode RunMacros(Session& session, const Arguments& args);
 ExitCode RunLight(Session& session, const Arguments& args);

@@ -97,6 +97,20 @@ const std::vector<HelpEntry>& Entries() {
        "and makes it current, named after the file (up to its first dot); FILE - is\n"
        "standard input. A file that breaks a rule of 'keys' or 'macros' is refused\n"
        "whole, naming the item (exit 4)."},
+      {"profile", "rules", "profile rules list [ID] [--json]",
+       "The programs whose window in front makes a profile current (all, or those\n"
+       "of profile ID); 'off' marks a rule switched off, '*' the default profile\n"
+       "for all other programs."},
+      {"profile", "rules", "profile rules add ID PROGRAM",
+       "Profile ID becomes current while PROGRAM's window is in front. PROGRAM is\n"
+       "the window's class (X11 WM_CLASS, Wayland app_id), as 'xprop WM_CLASS'\n"
+       "shows it; case matters. A program activates one profile at most (exit 4)."},
+      {"profile", "rules", "profile rules remove ID PROGRAM", "Removes the rule."},
+      {"profile", "rules", "profile rules on ID PROGRAM", "Switches a rule on again."},
+      {"profile", "rules", "profile rules off ID PROGRAM", "Keeps a rule but no longer follows it."},
+      {"profile", "rules", "profile rules default ID|none",
+       "The profile for every program without a rule; none: a program without a\n"
+       "rule brings back the profile that was current before a rule took over."},
       {"apply", "", "apply",
        "Sends the current profile's key assignments (with macros) and the current\n"
        "lighting to the keyboard. Exit 3 when it is absent or not accessible."},

@@ -1,4 +1,5 @@
-// profiles list | add | rename | delete | select, and profile export | import.
+// profiles list | add | rename | delete | select, and profile export | import
+// (profile rules: ProfileRuleCommands.cpp).
 #include <unistd.h>
 
 #include <set>
@@ -157,6 +158,7 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
 
 ExitCode RunProfileFile(Session& session, const Arguments& args) {
   const std::string sub = args.Word(1);
+  if (sub == "rules") return RunProfileRules(session, args);
   ExitCode code{};
   ProfileRules& rules = session.Profiles();
   rules.LoadProfiles();

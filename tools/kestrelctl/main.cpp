@@ -69,7 +69,7 @@ int Main(int argc, char** argv) {
   // Listings and requests to the program change nothing it shows.
   static const std::set<std::string> readOnly = {"devices", "apply", "action", "show", "quit", "store", "watch"};
   const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export" ||
-                       args.Word(1) == "status";
+                       args.Word(1) == "status" || (args.Word(1) == "rules" && args.Word(2) == "list");
   // A file held by another program (or read-only, or newer) is read but
   // not changed: a change is refused with the reason rather than lost.
   if (withStore && !readOnly.count(group) && !listing && !session.Store().IsWritable()) {

@@ -1,9 +1,11 @@
 #include "platform/Window.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -142,6 +144,15 @@ bool Window::Create(const WindowCreateParams& params) {
   }
   Atom protocols[] = {system.GetAtom("WM_DELETE_WINDOW")};
   XSetWMProtocols(d, s->xid, protocols, 1);
+  // The class and the process name the program, so that whoever follows the
+  // window in front (our own profile switching too) knows it as Kestrel.
+  char instanceName[] = "kestrel";
+  char className[] = "Kestrel";
+  XClassHint classHint{instanceName, className};
+  XSetClassHint(d, s->xid, &classHint);
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(d, s->xid, system.GetAtom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
   if (params.owner && params.owner->Exists() && !s->child) {
     XSetTransientForHint(d, s->xid, params.owner->GetState()->xid);
   }

@@ -1,0 +1,259 @@
+// A user has given three profiles different functions on the A key and told
+// Kestrel which programs activate which profile; then works in those
+// programs (two small windows of the test's own, of different classes,
+// brought to the front through openbox as a task bar does) and the keyboard
+// follows, without Kestrel taking the focus.
+#include "AcceptanceTest.h"
+#include "DesktopHelpers.h"
+#include "ScreenProbe.h"
+#include "platform/SyntheticInput.h"
+#include "platform/VirtualKeys.h"
+#include "tests/focus/TestWindows.h"
+
+using namespace screen_map;
+
+namespace {
+
+// The A key's slot in the keyboard's decoded key map, and F7, F8 and F9
+// there (usage, function type).
+constexpr const char* kSlotOfA = "56";
+nlohmann::json Function(int usage) { return nlohmann::json::array({usage, 0x20}); }
+const nlohmann::json kF7 = Function(0x40);
+const nlohmann::json kF8 = Function(0x41);
+const nlohmann::json kF9 = Function(0x42);
+
+std::function<bool(const nlohmann::json&)> AHolds(const nlohmann::json& function) {
+  return [function](const nlohmann::json& state) {
+    return state.contains("key_map") && state["key_map"].contains(kSlotOfA) && state["key_map"][kSlotOfA] == function;
+  };
+}
+
+}  // namespace
+
+class FocusJourney : public AcceptanceTest {
+ protected:
+  // Profile 1: A is F9; profile 2 (for Alpha): F7; profile 3 (for Beta): F8.
+  void SetUpProfiles() {
+    ASSERT_FALSE(RunCtl({"profiles", "list"}).empty());
+    const struct {
+      const char* profile;
+      const char* function;
+    } keys[] = {{"2", "F7"}, {"3", "F8"}, {"1", "F9"}};
+    for (const auto& key : keys) {
+      int code = -1;
+      RunCtl({"profiles", "select", key.profile}, &code);
+      ASSERT_TRUE(code == 0 || code == 3) << code;
+      RunCtl({"keys", "set", "A", key.function}, &code);
+      ASSERT_TRUE(code == 0 || code == 3) << code;
+    }
+    for (const auto& rule : {std::pair{"2", "Alpha"}, std::pair{"3", "Beta"}}) {
+      int code = -1;
+      RunCtl({"profile", "rules", "add", rule.first, rule.second}, &code);
+      ASSERT_EQ(code, 0) << RunCtl({"profile", "rules", "list"});
+    }
+  }
+
+  int CurrentProfile() {
+    const auto profiles = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
+    if (!profiles.is_array()) return 0;
+    for (const auto& profile : profiles) {
+      if (profile.value("current", false)) return profile.value("id", 0);
+    }
+    return 0;
+  }
+
+  // Brings a window to the front through the window manager and waits
+  // until it is the active one.
+  bool Front(TestWindows& windows, unsigned long window) {
+    windows.Activate(window);
+    return WaitUntil([&] { return windows.Active() == window; }, kWaitMs);
+  }
+};
+
+TEST_F(FocusJourney, TheKeyboardFollowsTheProgramInFrontButNotKestrelItself) {
+  SetUpProfiles();
+  desktop::Openbox openbox;
+  ASSERT_TRUE(openbox.Running());
+  TestWindows windows;
+  ASSERT_TRUE(windows.Open());
+  const auto alpha = windows.Make("Alpha");
+  const auto beta = windows.Make("Beta");
+  const auto gamma = windows.Make("Gamma");
+  for (auto window : {alpha, beta, gamma}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  ASSERT_TRUE(StartProgram());
+
+  // Each program brings its profile; one without a rule (and no default
+  // set) brings back the profile that was current before.
+  const struct {
+    unsigned long window;
+    const nlohmann::json& function;
+    int profile;
+  } steps[] = {{alpha, kF7, 2}, {beta, kF8, 3}, {gamma, kF9, 1}, {alpha, kF7, 2}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(Front(windows, step.window));
+    EXPECT_TRUE(WaitForState(AHolds(step.function))) << State()["key_map"].dump();
+    EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == step.profile; }, kWaitMs));
+    // Kestrel never takes the focus for it.
+    EXPECT_EQ(windows.Active(), step.window);
+  }
+
+  // In Kestrel itself nothing switches: the user picks the third profile
+  // by hand, and that choice holds while Kestrel stays in front.
+  // (A switch for Kestrel's window would start its reports at once, before
+  // the click: none may come before it.)
+  ASSERT_TRUE(Front(windows, m_window.id));
+  m_keyboard.ClearTrace();
+  const int64_t clicked = MonotonicNanoseconds();
+  // The window takes no clicks while the worker still sends the last
+  // switch: like a user, the journey clicks again when nothing happened.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        Click(ProfileRow(2));
+        return WaitForState(AHolds(kF8), 1500);
+      },
+      kWaitMs))
+      << State()["key_map"].dump();
+  EXPECT_EQ(CurrentProfile(), 3);
+  const auto sent = m_keyboard.Trace("output");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_GT(sent.front().nanoseconds, clicked) << "a report went out for Kestrel's own window";
+
+  // Back in Alpha: its profile again.
+  ASSERT_TRUE(Front(windows, alpha));
+  EXPECT_TRUE(WaitForState(AHolds(kF7))) << State()["key_map"].dump();
+}
+
+TEST_F(FocusJourney, ABurstOfFocusChangesEndsOnTheLastProgram) {
+  SetUpProfiles();
+  int code = -1;
+  RunCtl({"profile", "rules", "default", "1"}, &code);
+  ASSERT_EQ(code, 0);
+  desktop::Openbox openbox;
+  ASSERT_TRUE(openbox.Running());
+  TestWindows windows;
+  const auto alpha = windows.Make("Alpha");
+  const auto beta = windows.Make("Beta");
+  const auto gamma = windows.Make("Gamma");
+  for (auto window : {alpha, beta, gamma}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(Front(windows, gamma));
+  ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 1; }, kWaitMs));
+
+  // Faster than a key map can be sent.
+  for (int round = 0; round < 3; ++round) {
+    for (auto window : {alpha, gamma, beta}) windows.Activate(window);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return windows.Active() == beta; }, kWaitMs));
+  EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
+  EXPECT_TRUE(WaitForState(AHolds(kF8))) << State()["key_map"].dump();
+  // The keyboard ends with the last one, also once every write is done.
+  EXPECT_TRUE(WaitUntil([&] { return ShownWindows("WaitDlg").empty(); }, kWaitMs)) << "no wait dialog for a switch";
+  const auto before = m_keyboard.Trace("output").size();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto now = m_keyboard.Trace("output").size();
+        return AHolds(kF8)(State()) && now == before;
+      },
+      kWaitMs));
+}
+
+TEST_F(FocusJourney, TheKeysDialogEditsTheRulesWithTheKeyboardOnly) {
+  ASSERT_FALSE(RunCtl({"profiles", "list"}).empty());
+  desktop::Openbox openbox;
+  ASSERT_TRUE(openbox.Running());
+  TestWindows windows;
+  const auto alpha = windows.Make("alpha");
+  ASSERT_TRUE(windows.WaitManaged(alpha, kWaitMs));
+  ASSERT_TRUE(StartProgram());
+
+  // The window is in front before its menu opens: a window manager that
+  // gives it the focus on the click would close a menu already open.
+  ASSERT_TRUE(Front(windows, m_window.id));
+  // The second profile's menu: "Activates for...".
+  Click(ProfileRow(1), 3);
+  std::vector<ShownWindow> menus;
+  ASSERT_TRUE(WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, kWaitMs));
+  const ShownWindow main = m_window;
+  m_window = menus.front();
+  const ClientPoint item{m_window.width / 2, m_window.height / 2};
+  platform::SynthesizeMouseMove(m_window.x + item.x, m_window.y + item.y);
+  Click(item);
+  m_window = main;
+  ASSERT_TRUE(WaitUntil([] { return !ShownWindows("ActivationDlg").empty(); }, kWaitMs));
+  ASSERT_TRUE(WaitUntil([] { return FocusedWindow() == ShownWindows("ActivationDlg").front().id; }, kWaitMs));
+
+  const auto rules = [&] {
+    return nlohmann::json::parse(RunCtl({"profile", "rules", "list", "--json"}), nullptr, false);
+  };
+  // Tab to the field, type a program, Enter adds it.
+  Type(VirtualKey::Tab);
+  TypeText("alpha");
+  Type(VirtualKey::Return);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto now = rules();
+        return now.contains("rules") && now["rules"].size() == 1 && now["rules"][0]["program"] == "alpha" &&
+               now["rules"][0]["profile"] == 2 && now["rules"][0]["enabled"] == true;
+      },
+      kWaitMs))
+      << rules().dump();
+  // Enter with the field empty adds nothing and removes nothing.
+  Type(VirtualKey::Return);
+  // Tab goes on by place on the screen: Add, the open programs, the
+  // rules (Up picks the first and only rule), Remove, On.  Space on "On"
+  // switches the rule off.
+  for (int i = 0; i < 3; ++i) Type(VirtualKey::Tab);
+  Type(VirtualKey::Up);
+  for (int i = 0; i < 2; ++i) Type(VirtualKey::Tab);
+  Type(VirtualKey::Space);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto now = rules();
+        return now.contains("rules") && now["rules"].size() == 1 && now["rules"][0]["enabled"] == false;
+      },
+      kWaitMs))
+      << rules().dump();
+  // Then the default check box: Space makes this profile the default for
+  // all other programs.
+  Type(VirtualKey::Tab);
+  Type(VirtualKey::Space);
+  EXPECT_TRUE(WaitUntil([&] { return rules().value("default", nlohmann::json()) == 2; }, kWaitMs)) << rules().dump();
+  // Escape closes the dialog and keeps everything.
+  Type(VirtualKey::Escape);
+  EXPECT_TRUE(WaitUntil([] { return ShownWindows("ActivationDlg").empty(); }, kWaitMs));
+  const auto kept = rules();
+  ASSERT_TRUE(kept.contains("rules"));
+  EXPECT_EQ(kept["rules"].size(), 1u) << kept.dump();
+  EXPECT_EQ(kept.value("default", nlohmann::json()), 2) << kept.dump();
+}
+
+TEST_F(FocusJourney, AKeyboardThatWasAwayGetsTheLastSwitchWhenItComesBack) {
+  SetUpProfiles();
+  desktop::Openbox openbox;
+  ASSERT_TRUE(openbox.Running());
+  TestWindows windows;
+  const auto alpha = windows.Make("Alpha");
+  const auto beta = windows.Make("Beta");
+  const auto gamma = windows.Make("Gamma");
+  for (auto window : {alpha, beta, gamma}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  // A program without a rule in front: the program starts on profile 1.
+  ASSERT_TRUE(Front(windows, gamma));
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(Front(windows, alpha));
+  ASSERT_TRUE(WaitForState(AHolds(kF7))) << State()["key_map"].dump();
+
+  Plug(false);
+  // Kestrel has seen it go once the key page (its second row marked) is
+  // gone.
+  ASSERT_TRUE(WaitUntil([&] { return !NearColour(Pixel(ProfileRow(1)), kSelectedRow, 24); }, kDetectionMs));
+  // Away, the switches are stored (the profile becomes current) but
+  // nothing reaches the keyboard, which still holds profile 2's F7.
+  ASSERT_TRUE(Front(windows, beta));
+  ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
+  ASSERT_TRUE(Front(windows, alpha));
+  ASSERT_TRUE(Front(windows, beta));
+  ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
+  EXPECT_TRUE(AHolds(kF7)(State())) << State()["key_map"].dump();
+  Plug(true);
+  EXPECT_TRUE(WaitForState(AHolds(kF8), kDetectionMs + kWaitMs)) << State()["key_map"].dump();
+}

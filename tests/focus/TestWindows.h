@@ -1,0 +1,130 @@
+#pragma once
+// Small top-level windows of the test's own, each with a WM_CLASS of its
+// choosing, on the display named by $DISPLAY; and the request a pager or a
+// task bar sends to bring one to the front (_NET_ACTIVE_WINDOW to the root,
+// which the window manager carries out).  The windows go with the object.
+//
+// Thread rules: the test's thread only.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TestWindows {
+ public:
+  TestWindows() : m_display(XOpenDisplay(nullptr)) {}
+  ~TestWindows() {
+    if (!m_display) return;
+    for (::Window window : m_windows) XDestroyWindow(m_display, window);
+    XCloseDisplay(m_display);
+  }
+  TestWindows(const TestWindows&) = delete;
+  TestWindows& operator=(const TestWindows&) = delete;
+
+  bool Open() const { return m_display != nullptr; }
+  Display* Connection() const { return m_display; }
+
+  // A mapped window of class `className`; `parent` None for a top-level one.
+  ::Window Make(const std::string& className, ::Window parent = None, bool map = true) {
+    const ::Window root = DefaultRootWindow(m_display);
+    const ::Window window = XCreateSimpleWindow(m_display, parent == None ? root : parent, 40 + 30 * static_cast<int>(m_windows.size()),
+                                                40, 240, 160, 0, 0, 0x303030);
+    if (!className.empty()) {
+      std::string instance = className;
+      std::string klass = className;
+      XClassHint hint{instance.data(), klass.data()};
+      XSetClassHint(m_display, window, &hint);
+    }
+    XStoreName(m_display, window, ("focus test " + className).c_str());
+    if (map) XMapWindow(m_display, window);
+    XSync(m_display, False);
+    if (parent == None) m_windows.push_back(window);
+    return window;
+  }
+
+  // Asks the window manager to make `window` the active one, as a pager does.
+  void Activate(::Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // from a pager: always honoured
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XSync(m_display, False);
+  }
+
+  // Writes the root's active-window property itself, as a window manager
+  // would (for tests without one).
+  void SetActiveProperty(::Window window) {
+    const long value = static_cast<long>(window);
+    XChangeProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False),
+                    XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    XSync(m_display, False);
+  }
+
+  // The window the window manager says is active now.
+  ::Window Active() {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    ::Window active = None;
+    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && count == 1) {
+      active = *reinterpret_cast<::Window*>(data);
+    }
+    if (data) XFree(data);
+    return active;
+  }
+
+  // Waits (up to `timeoutMs`) until the window manager has mapped and
+  // listed `window` among its clients, so that an activation reaches it.
+  // A window mapped while the window manager was still starting may be
+  // missed by it; such a window is mapped again every half second.
+  bool WaitManaged(::Window window, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    const Atom list = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
+    while (std::chrono::steady_clock::now() < end) {
+      if (std::chrono::steady_clock::now() > remap) {
+        XUnmapWindow(m_display, window);
+        XMapWindow(m_display, window);
+        XSync(m_display, False);
+        remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+      }
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char* data = nullptr;
+      bool found = false;
+      if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), list, 0, 1024, False, XA_WINDOW, &type, &format,
+                             &count, &after, &data) == Success &&
+          data) {
+        const auto* windows = reinterpret_cast<const ::Window*>(data);
+        for (unsigned long i = 0; i < count; ++i) found = found || windows[i] == window;
+      }
+      if (data) XFree(data);
+      if (found) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  void Destroy(::Window window) {
+    XDestroyWindow(m_display, window);
+    XSync(m_display, False);
+    std::erase(m_windows, window);
+  }
+
+ private:
+  Display* m_display;
+  std::vector<::Window> m_windows;
+};
