@@ -13,4 +13,4 @@ set(KESTREL_PORTAL_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/linux/PortalScreenCapture.cpp)
 set_source_files_properties(${KESTREL_PORTAL_SOURCES} TARGET_DIRECTORY kestrel-core PROPERTIES
   INCLUDE_DIRECTORIES "${PORTAL_DBUS_INCLUDE_DIRS};${PIPEWIRE_INCLUDE_DIRS}")
-target_link_libraries(kestrel-core PRIVATE ${PORTAL_DBUS_LINK_LIBRARIES} ${PIPEWIRE_LINK_LIBRARIES})
+target_link_libraries(kestrel-core PRIVATE ${PORTAL_DBUS_LINK_LIBRARIES} ${PIPEWIRE_LINK_LIBRARIES} kestrel-sessionbus)

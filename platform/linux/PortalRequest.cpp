@@ -1,6 +1,7 @@
 #include "platform/linux/PortalRequest.h"
 
-#include <sys/stat.h>
+#include "platform/SessionBus.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,15 +22,7 @@ constexpr int kSliceMs = 100;
 // own session bus lookup keeps the first address it read for the life of
 // the process); empty when none is known, since libdbus would otherwise
 // start a bus of its own, which a question must not do.
-std::string SessionBusAddressNow() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return {};
-  const std::string path = std::string(runtime) + "/bus";
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
-  return "unix:path=" + path;
-}
+std::string SessionBusAddressNow() { return SessionBusAddress(); }
 
 // The string inside a variant or a plain string/object path at `iter`.
 bool ReadText(DBusMessageIter* iter, std::string& text) {
