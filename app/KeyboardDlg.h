@@ -150,8 +150,16 @@ class KeyboardDlg : public MDialog,
   void ReportDownloadFailure() override;
   void SelectTabIndex(int index);
 
-  SettingsStore& Store() override;
+  // The settings store, for the window's own collaborators (the bus, the
+  // lighting programs' server); the pages reach it only through the rules
+  // below (app/KeyboardDlgRules.cpp).
+  SettingsStore& Store();
   ProfileRules Profiles() override;
+  MacroRules MacroRuleSet() override;
+  KeyAssignmentRules KeyRules() override;
+  std::unique_ptr<LightingModel> MakeLighting(LightingHost& host) override;
+  std::unique_ptr<MusicLightSettings> MakeMusicSettings() override;
+  void RecreateStore(const std::wstring& keyboardName) override;
   int GetCurrentProfile() const override { return m_worker->CurrentProfile(); }
   int GetCurrentTab() const { return m_frame.GetSelectedTab(); }
   int GetFeatureMask() const { return m_worker->FeatureMask(); }

@@ -49,6 +49,22 @@ std::wstring MacroRules::DisplayName(const Macro& macro) const {
   return MacroDisplayName(macro.name, m_naming.languageId, m_naming.macroWord);
 }
 
+bool MacroRules::Find(int macroId, Macro& macro) const { return m_store.DbGetMacro(macroId, macro); }
+
+std::vector<MacroEvent> MacroRules::Events(int macroId) const {
+  std::vector<MacroEvent> events;
+  m_store.DbListMacroEvents(macroId, events);
+  return events;
+}
+
+MacroImport MacroRules::Import(const std::wstring& path) {
+  ImportNaming naming;
+  naming.macroName = [this](const std::wstring& wanted) { return ImportedName(wanted); };
+  return ImportMacro(m_store, path, naming);
+}
+
+ExportResult MacroRules::Export(const std::wstring& path, int macroId) { return ExportMacro(m_store, path, macroId); }
+
 std::vector<std::wstring> MacroRules::ShownNames() {
   std::vector<std::wstring> names;
   for (const auto& macro : LoadMacros()) names.push_back(DisplayName(macro));

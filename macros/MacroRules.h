@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/MacroFile.h"
 #include "store/Records.h"
 #include "store/RuleResult.h"
 
@@ -64,6 +65,10 @@ class MacroRules {
 
   std::vector<Macro> LoadMacros();
   std::wstring DisplayName(const Macro& macro) const;
+  // The stored macro; false when there is none of that id.
+  bool Find(int macroId, Macro& macro) const;
+  // The macro's stored events in order (none for an unknown macro).
+  std::vector<MacroEvent> Events(int macroId) const;
 
   // `name` empty: a generated unique name over the shown names.  A given
   // name passes CheckName (NameRules) or is refused with its message.
@@ -94,6 +99,11 @@ class MacroRules {
   // Replaces the macro's events with `events` in order (record_index from
   // 0); refused beyond the device's event limit, delays capped at 31 s.
   RuleResult SaveEvents(int macroId, std::vector<MacroEvent> events, int deviceType);
+
+  // A macro file: the imported macro is named through ImportedName, so it
+  // differs from every macro the list shows.  Any thread, as the store.
+  MacroImport Import(const std::wstring& path);
+  ExportResult Export(const std::wstring& path, int macroId);
 
  private:
   std::vector<std::wstring> ShownNames();
