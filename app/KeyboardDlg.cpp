@@ -154,8 +154,11 @@ KeyboardDlg::KeyboardDlg(Options options)
     ReloadFromStore();
   };
   m_requests = std::make_unique<InstanceRequests>(m_options.handOver, std::move(requestHost));
+  m_indicator = std::make_unique<HomeIndicator>(
+      [this](std::function<void()> work) { PostToUi(std::move(work)); }, [this] { m_home->ResetDeviceStates(); },
+      [this](int deviceType, int state) { m_home->SetDeviceState(deviceType, state); });
   m_worker = std::make_unique<DeviceWorker>(static_cast<DeviceWorker::UiSide&>(*this), SettingsStore::Instance(),
-                                            m_layout, *m_firmwareUpdate, static_cast<DeviceIndicator&>(*this));
+                                            m_layout, *m_firmwareUpdate, *m_indicator);
 }
 
 KeyboardDlg::~KeyboardDlg() {
@@ -507,14 +510,6 @@ void KeyboardDlg::ShowPages(int pageFlags) {
   m_frame.SetTabVisible(1, pageFlags & kFeatureKeys);
   m_frame.SetTabVisible(2, pageFlags & kFeatureMacros);
   m_frame.SetTabVisible(3, pageFlags & kFeatureLighting);
-}
-
-void KeyboardDlg::ResetAllState() {
-  PostToUi([this] { m_home->ResetDeviceStates(); });
-}
-
-void KeyboardDlg::SetDeviceState(int deviceType, int state) {
-  PostToUi([this, deviceType, state] { m_home->SetDeviceState(deviceType, state); });
 }
 
 void KeyboardDlg::ApplyLanguage() {
