@@ -133,8 +133,8 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   bool HasWork() override;
 
  private:
-  void RunTask(int task);
-  void RunWriteTask(int task);
+  void RunTask(DeviceTask task);
+  void RunWriteTask(DeviceTask task);
   void RunLoadDeviceData();
   void ResendHeldChanges();
   void RunLiveStep();
@@ -142,7 +142,7 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   bool RunDirectLight();
   // What is owed to the keyboard (DeviceWorkerPending.cpp): the keyboard
   // missed `task`, or a write of it ended.
-  void NoteMissedWrite(int task);
+  void NoteMissedWrite(DeviceTask task);
   void EndWrite(const PendingWrites::Attempt& attempt, bool sent);
   // Runs the refused writes whose next try is due; false when none was.
   // RetryWaiting: one waits while the keyboard is there.
