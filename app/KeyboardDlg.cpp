@@ -489,7 +489,7 @@ void KeyboardDlg::DescribeDeviceType(int deviceType) {
   const DescriptionLoad load =
       LoadDeviceDescription(m_folder, deviceType, m_configuration.keyboards, m_features, m_layout);
   m_worker->SetDeviceType(m_features.current_device_type);
-  ApplyDeviceDescription(load, m_features, m_layout, *this);
+  ApplyDeviceDescription(load, m_features, m_layout, OwnMacroSizeLimit(m_features.current_device_type), *this);
 }
 
 void KeyboardDlg::RegisterDeviceNotifications() {
