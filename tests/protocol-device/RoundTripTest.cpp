@@ -55,7 +55,10 @@ class RoundTripTest : public ::testing::Test {
     m_link.SetEnabled(true);
     m_link.SetSelectedDeviceType(family.deviceType);
 
+    // A test may start the keyboard more than once: each start has an
+    // empty store.
     ASSERT_TRUE(m_temp.IsValid());
+    std::filesystem::remove_all(m_temp.Path("db"));
     m_temp.MakeFolder("db");
     ASSERT_TRUE(m_store.Open(m_temp.WideFolder(), L"Round Trip"));
   }
