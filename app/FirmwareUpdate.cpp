@@ -1,5 +1,7 @@
 #include "app/FirmwareUpdate.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <utility>
 
 #include "platform/MessageTarget.h"
@@ -36,7 +38,33 @@ class FirmwareUpdate::ProgressRelay final : public platform::MessageTarget {
 // of the keyboard for the tool.
 class FirmwareUpdate::ToolHost final : public FirmwareToolHost {
  public:
-  explicit ToolHost(const Host& host) : m_host(host) {}
+  ToolHost(const Host& host, const std::atomic<bool>& cancelled) : m_host(host), m_cancelled(cancelled) {}
+
+  // The question is the UI thread's; the worker waits for its answer, or
+  // until the download is cancelled (the window going away cancels it).
+  bool ConfirmUncheckedTool(const std::wstring& toolName, std::uint64_t size) override {
+    if (!m_host.postToUi || !m_host.askTool) return false;
+    struct Answer {
+      std::mutex lock;
+      std::condition_variable given;
+      bool done = false;
+      bool yes = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto ask = m_host.askTool;
+    m_host.postToUi([answer, ask, toolName, size] {
+      const bool yes = ask(toolName, size);
+      std::scoped_lock lock(answer->lock);
+      answer->yes = yes;
+      answer->done = true;
+      answer->given.notify_all();
+    });
+    std::unique_lock lock(answer->lock);
+    while (!answer->done && !m_cancelled.load()) {
+      answer->given.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    return answer->done && answer->yes && !m_cancelled.load();
+  }
 
   bool StartTool(const std::wstring& toolPath) override {
     return m_host.startTool ? m_host.startTool(toolPath) : FirmwareToolHost::StartTool(toolPath);
@@ -47,6 +75,7 @@ class FirmwareUpdate::ToolHost final : public FirmwareToolHost {
 
  private:
   const Host& m_host;
+  const std::atomic<bool>& m_cancelled;
 };
 
 FirmwareUpdate::FirmwareUpdate(Host host, DownloadOptions options)
@@ -78,7 +107,7 @@ void FirmwareUpdate::Run() {
   }
   Outcome outcome;
   if (!m_cancelled.load()) {
-    ToolHost tool(m_host);
+    ToolHost tool(m_host, m_cancelled);
     outcome.result = DownloadFirmwareTool(request, m_downloader, m_relay.get(), tool);
   }
   outcome.cancelled = m_cancelled.load() && outcome.result == FirmwareToolResult::NotDownloaded;

@@ -10,6 +10,7 @@
 // on the worker only.  The host's postToUi is called on the worker; the
 // work it posts runs on the UI thread.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,10 @@ class FirmwareUpdate {
     std::function<void()> endProgram;
     // Starts the extracted tool; empty: the desktop's way of opening it.
     std::function<bool(const std::wstring&)> startTool;
+    // UI thread: asks the user whether to start a tool that no published
+    // digest vouches for, naming it and its size; true for yes.  Empty:
+    // such a tool is never started.
+    std::function<bool(const std::wstring& toolName, std::uint64_t size)> askTool;
   };
 
   explicit FirmwareUpdate(Host host, DownloadOptions options = {});

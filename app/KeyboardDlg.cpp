@@ -17,6 +17,7 @@
 #include "app/Registry.h"
 #include "app/SoftwareActions.h"
 #include "app/SdkLight.h"
+#include "app/StoreNotice.h"
 #include "app/TextIds.h"
 #include "app/bus/BusService.h"
 #include "app/WaitDlg.h"
@@ -54,6 +55,7 @@ namespace {
 constexpr unsigned kAnimationPeriodMs = 10;
 // The window timer that finishes a typed text (the clipboard comes back).
 constexpr unsigned kActionTimer = 23001;
+constexpr unsigned kStoreRetryTimer = 23004;
 
 constexpr int kExitModeHide = 1;
 constexpr int kExitModeExit = 2;
@@ -120,10 +122,20 @@ KeyboardDlg::KeyboardDlg(Options options)
   actionHost.startTicks = [this](unsigned ms) { SetTimer(kActionTimer, ms); };
   actionHost.stopTicks = [this] { KillTimer(kActionTimer); };
   m_actions = std::make_unique<SoftwareActions>(std::move(actionHost));
+  m_storeNotice = std::make_unique<StoreNotice>(StoreNotice::Host{
+      [this](std::function<void()> work) { PostToUi(std::move(work)); },
+      [this](const std::wstring& message, const std::wstring& title) {
+        ShowMessageBox(this, message, title, CUIMessageBox::kStyleOk);
+      },
+      [this](unsigned ms) { SetTimer(kStoreRetryTimer, ms); }, [this] { KillTimer(kStoreRetryTimer); },
+      [this] { ReloadFromStore(); }, [this](int id) { return Text(id); }});
   FirmwareUpdate::Host firmwareHost;
   firmwareHost.postToUi = [this](std::function<void()> work) { PostToUi(std::move(work)); };
   firmwareHost.showProgress = [this](int percent) { m_settings->ShowDownloadProgress(percent); };
   firmwareHost.finished = [this](const FirmwareUpdate::Outcome& outcome) { m_settings->ShowDownloadOutcome(outcome); };
+  firmwareHost.askTool = [this](const std::wstring& name, std::uint64_t size) {
+    return m_settings->AskToStartUncheckedTool(name, size);
+  };
   firmwareHost.endProgram = [this] {
     m_settings->ShowToolStarting();
     CloseAndDestroy();
@@ -344,6 +356,7 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
 int KeyboardDlg::OnTimer(unsigned id) {
   if (id == kActionTimer) m_actions->Tick();
   if (id == kEffectPreviewTimer) m_light->OnEffectPreviewTimer();
+  if (id == kStoreRetryTimer) m_storeNotice->Retry(Store());
   return 0;
 }
 
@@ -500,6 +513,7 @@ void KeyboardDlg::RegisterDeviceNotifications() {
 
 void KeyboardDlg::OpenSettingsStore(const std::wstring& keyboardName) {
   SettingsStore::Instance().Open(UserDataFolder(), keyboardName);
+  m_storeNotice->Opened(SettingsStore::Instance());
   AttachPendingWrites(true);
 }
 

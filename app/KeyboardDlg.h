@@ -54,6 +54,7 @@ class SdkSettingsPage;
 class SettingsPage;
 class SettingsStore;
 class SoftwareActions;
+class StoreNotice;
 class WaitDlg;
 
 class KeyboardDlg : public MDialog,
@@ -282,6 +283,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<SdkSettingsPage> m_sdkSettings;
   std::vector<Page*> m_pages;
   std::unique_ptr<SoftwareActions> m_actions;
+  std::unique_ptr<StoreNotice> m_storeNotice;
   std::unique_ptr<FirmwareUpdate> m_firmwareUpdate;
 
   Configuration m_configuration;

@@ -1,9 +1,13 @@
 #include "app/Startup.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/AppContext.h"
 #include "app/HandOver.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
+#include "platform/TextConvert.h"
 
 int RunStartup(const StartupOptions& options, const MainWindowStep& runMainWindow) {
   // HandOver outlives the instance lock, whose listener thread delivers to it.
@@ -26,8 +30,17 @@ int RunStartup(const StartupOptions& options, const MainWindowStep& runMainWindo
   const std::wstring dataFolder = platform::UserDataFolder(deviceName);
   platform::InstanceLock instance(deviceName, dataFolder);
   if (!instance.IsFirst()) {
-    if (!options.startHidden) {
-      platform::InstanceLock::SendToRunningInstance(deviceName, dataFolder, platform::InstanceRequest{});
+    if (!options.startHidden &&
+        !platform::InstanceLock::SendToRunningInstance(deviceName, dataFolder, platform::InstanceRequest{})) {
+      // The lock is held, so the program runs, but it does not answer: it
+      // is stopped or hangs.  Leaving without a word would look like a
+      // start that did nothing.
+      const std::string program = platform::ToUtf8(deviceName);
+      std::fprintf(stderr,
+                   "%s: %s is already running but does not answer (it may be stopped or hanging); "
+                   "end it (kestrelctl quit, or end its process) and start %s again\n",
+                   program.c_str(), program.c_str(), program.c_str());
+      return 1;
     }
     return 0;
   }

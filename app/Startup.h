@@ -53,6 +53,7 @@ struct StartupOptions {
 constexpr char kStartHiddenFlag[] = "--hidden";
 
 // The whole start-up.  Returns 0 when another instance runs (unless
-// starting hidden, it has been asked to show its window); otherwise what
+// starting hidden, it has been asked to show its window), 1 when it runs but
+// did not take that request (said on stderr); otherwise what
 // `runMainWindow` returns.
 int RunStartup(const StartupOptions& options, const MainWindowStep& runMainWindow);

@@ -63,7 +63,9 @@ MacroImport MacroRules::Import(const std::wstring& path) {
   return ImportMacro(m_store, path, naming);
 }
 
-ExportResult MacroRules::Export(const std::wstring& path, int macroId) { return ExportMacro(m_store, path, macroId); }
+ExportResult MacroRules::Export(const std::wstring& path, int macroId, int* saveError) {
+  return ExportMacro(m_store, path, macroId, saveError);
+}
 
 std::vector<std::wstring> MacroRules::ShownNames() {
   std::vector<std::wstring> names;

@@ -87,7 +87,8 @@ class MacroRules {
   // A macro file: the imported macro is named through ImportedName, so it
   // differs from every macro the list shows.  Any thread, as the store.
   MacroImport Import(const std::wstring& path);
-  ExportResult Export(const std::wstring& path, int macroId);
+  // On SaveFailed, `saveError` (when given) receives the errno of the save.
+  ExportResult Export(const std::wstring& path, int macroId, int* saveError = nullptr);
 
  private:
   std::vector<std::wstring> ShownNames();

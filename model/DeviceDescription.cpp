@@ -78,6 +78,8 @@ DescriptionLoad ReadDocument(XmlDocument& document, DeviceFeatures& features, Ke
     features.firmware_version = document.GetAttribute(L"version");
     features.firmware_file = document.GetAttribute(L"file");
     features.firmware_address = document.GetAttribute(L"url");
+    features.firmware_archive_sha256 = document.GetAttribute(L"archive_sha256");
+    features.firmware_tool_sha256 = document.GetAttribute(L"tool_sha256");
   }
   if (document.FindElement(L"light")) {
     load.light_found = true;

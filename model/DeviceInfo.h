@@ -53,6 +53,10 @@ struct DeviceFeatures {
   std::wstring firmware_version;
   std::wstring firmware_file;
   std::wstring firmware_address;
+  // SHA-256 digests of the tool's archive and of the tool (attributes
+  // archive_sha256 and tool_sha256 of <firmware>); empty when not given.
+  std::wstring firmware_archive_sha256;
+  std::wstring firmware_tool_sha256;
   bool sleep_time = false;
   bool rgb_keyboard = false;
   int default_mode = 0;

@@ -3,12 +3,16 @@
 // holds an exclusive lock on "<name>.lock" in $XDG_RUNTIME_DIR (or, without
 // one, in a fallback folder the caller gives: the user data folder) for as
 // long as its InstanceLock lives; the kernel drops the lock when the process
-// ends, however it ends.  Beside the lock, the first process listens on the
+// ends, however it ends.  $XDG_RUNTIME_DIR is used only when it is a folder
+// of this user that nobody else may enter (mode 0700); the fallback folder
+// is made so.  Files there are never opened through a link.  Beside the lock, the first process listens on the
 // Unix-domain socket "<name>.sock": a later start sends "show your window"
 // there and exits, and components outside the program send the two messages
 // the main window accepts from outside.
 //
-// The channel speaks one line per request and answers "ok" or "refused":
+// The channel speaks one line per request and answers "ok" or "refused";
+// connections are served side by side, each given one second in all, so a
+// client that sends slowly never holds up the next:
 //   show            bring the main window to the front
 //   1092 <id>       perform the software action <id>
 //   1691 <value>    shutdown request (acted on for 610)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/TextConvert.h"
 
@@ -66,6 +67,39 @@ ImportFailure CheckImportFile(const std::wstring& path, std::uintmax_t limit) {
   if (!S_ISREG(info.st_mode)) return ImportFailure::NotRegularFile;
   if (static_cast<std::uintmax_t>(info.st_size) > limit) return ImportFailure::FileTooLarge;
   return ImportFailure::None;
+}
+
+int SaveErrorText(int error) {
+  switch (error) {
+    case EINVAL:
+    case EISDIR:
+      return 902;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 903;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return 904;
+    case ENOENT:
+    case ENOTDIR:
+      return 905;
+    default:
+      return 0;
+  }
+}
+
+std::string SaveErrorWords(int error) {
+  if (error == EINVAL) return "not a regular file";
+  char buffer[256];
+  // The GNU strerror_r: exports run on any thread.
+  return strerror_r(error, buffer, sizeof buffer);
+}
+
+std::wstring SaveFailureMessage(int error, const std::function<std::wstring(int)>& text) {
+  if (const int id = SaveErrorText(error)) return text(id);
+  return text(901) + L" " + platform::FromUtf8(SaveErrorWords(error)) + L".";
 }
 
 int ImportLimitText(ImportLimit limit, bool profileFile) {

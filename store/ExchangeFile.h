@@ -21,6 +21,19 @@ enum class ExportResult {
   SaveFailed,
 };
 
+// The language text (section KB.DIALOG) that says why an export could not
+// write its file, from the errno the save failed with: no regular file (a
+// folder, a named pipe, a device), no permission, no room, no such folder;
+// 0 for any other reason, which the caller then gives in the system's words.
+int SaveErrorText(int error);
+// The whole message for the user: the language's text for the reason, or
+// text 901 followed by the system's words for it.  `text` looks up a
+// language text by id.
+std::wstring SaveFailureMessage(int error, const std::function<std::wstring(int)>& text);
+// The reason in English words for the command line ("not a regular file"
+// for a named pipe or a device).
+std::string SaveErrorWords(int error);
+
 // The limits an import holds to.  A macro file this program writes for the
 // largest macro (80 events) is about 8 KB and a profile file with every key
 // assigned and 12 such macros about 120 KB; the size limits stand far above

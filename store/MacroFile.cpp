@@ -7,7 +7,7 @@
 #include "store/SettingsStore.h"
 #include "support/XmlDocument.h"
 
-ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId) {
+ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId, int* saveError) {
   if (macroId <= 0) {
     return ExportResult::NothingSelected;
   }
@@ -39,7 +39,9 @@ ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int mac
   AddMacroItems(document, events);
   document.LeaveElement();
   document.LeaveElement();
-  return document.SaveFile(path) ? ExportResult::Saved : ExportResult::SaveFailed;
+  if (document.SaveFile(path)) return ExportResult::Saved;
+  if (saveError != nullptr) *saveError = document.FileError();
+  return ExportResult::SaveFailed;
 }
 
 MacroImport ImportMacro(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {

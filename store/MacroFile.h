@@ -24,7 +24,8 @@ struct MacroImport {
   ImportRefusal refusal;
 };
 
-ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId);
+// On SaveFailed, `saveError` (when given) receives the errno of the save.
+ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId, int* saveError = nullptr);
 
 // Adds the file's macro, named after the file, with its events, in one
 // transaction.  `naming.macroName` chooses the stored name.

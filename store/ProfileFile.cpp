@@ -128,7 +128,7 @@ bool ReadMacros(XmlDocument& document, std::vector<FileMacro>& macros, ProfileIm
 }  // namespace
 
 ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int profileId,
-                           const std::wstring& profileName) {
+                           const std::wstring& profileName, int* saveError) {
   if (profileId <= 0) {
     return ExportResult::NothingSelected;
   }
@@ -174,7 +174,9 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
     AddMacroInfo(document, exported);
   }
   document.LeaveElement();
-  return document.SaveFile(path) ? ExportResult::Saved : ExportResult::SaveFailed;
+  if (document.SaveFile(path)) return ExportResult::Saved;
+  if (saveError != nullptr) *saveError = document.FileError();
+  return ExportResult::SaveFailed;
 }
 
 ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {

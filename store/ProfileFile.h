@@ -38,9 +38,10 @@ struct ProfileImport {
   int leftOut = 0;
 };
 
-// Writes profile `profileId` under the name the page shows for it.
+// Writes profile `profileId` under the name the page shows for it.  On
+// SaveFailed, `saveError` (when given) receives the errno of the save.
 ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int profileId,
-                           const std::wstring& profileName);
+                           const std::wstring& profileName, int* saveError = nullptr);
 
 // Adds every macro of the file as a new macro (a file's "Macro 1" is its
 // own, whatever the store holds under that name or id) and a new profile

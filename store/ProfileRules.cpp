@@ -175,6 +175,7 @@ ProfileImport ProfileRules::Import(const std::wstring& path,
   return ImportProfile(m_store, path, naming);
 }
 
-ExportResult ProfileRules::Export(const std::wstring& path, int profile, const std::wstring& shownName) {
-  return ExportProfile(m_store, path, profile, shownName);
+ExportResult ProfileRules::Export(const std::wstring& path, int profile, const std::wstring& shownName,
+                                  int* saveError) {
+  return ExportProfile(m_store, path, profile, shownName, saveError);
 }

@@ -62,8 +62,9 @@ class ProfileRules {
   // each macro it brings through `macroName` (the macro list's rules), so
   // both lists keep their names unique.  Any thread, as the store.
   ProfileImport Import(const std::wstring& path, std::function<std::wstring(const std::wstring&)> macroName);
-  // Writes `profile` under the name the list shows for it.
-  ExportResult Export(const std::wstring& path, int profile, const std::wstring& shownName);
+  // Writes `profile` under the name the list shows for it.  On SaveFailed,
+  // `saveError` (when given) receives the errno of the save.
+  ExportResult Export(const std::wstring& path, int profile, const std::wstring& shownName, int* saveError = nullptr);
 
  private:
   std::vector<std::wstring> ShownNames();

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -20,6 +22,50 @@ constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
 // How long a statement waits for another connection (the command-line tool,
 // a second program) to finish its write before it gives up.
 constexpr int kBusyTimeoutMs = 5000;
+// While opening, a lock that is not let go within this time is another
+// program holding the file: the window must not wait on it.
+constexpr int kOpenBusyTimeoutMs = 1000;
+
+bool IsBusyCode(int rc) {
+  const int primary = rc & 0xFF;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+std::string SystemWords(int error) {
+  char buffer[256];
+  return strerror_r(error, buffer, sizeof buffer);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A path as an SQLite file URI: the characters a URI gives a meaning to are
+// escaped, so that a folder named "a?b#c" is still the folder.
+std::string FileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?" + query;
+}
+
+int ReadUserVersion(sqlite3* handle, int& version) {
+  SQLiteStatement statement;
+  int rc = statement.Prepare(handle, "PRAGMA user_version", -1);
+  if (rc == SQLITE_OK && (rc = statement.Step()) == SQLITE_ROW) {
+    version = statement.ColumnInt(0);
+    rc = SQLITE_OK;
+  }
+  return rc;
+}
 
 bool IsSuccess(int rc) { return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE; }
 
@@ -91,7 +137,8 @@ bool SettingsStore::Open(const std::wstring& folder, const std::wstring& keyboar
   m_path = path;
   m_reported.clear();
   m_lastOpenChecked = false;
-  m_opened = FileExists(m_path) ? OpenExisting() : CreateNew();
+  m_condition = {};
+  m_opened = OpenPath();
   if (m_opened) AddLookupIndexes();
   return m_opened;
 }
@@ -106,9 +153,91 @@ void SettingsStore::AddLookupIndexes() {
                nullptr, nullptr, nullptr);
 }
 
+bool SettingsStore::OpenPath() {
+  struct stat info {};
+  if (::stat(m_path.c_str(), &info) != 0) {
+    if (errno != ENOENT) return Refuse(StoreTrouble::CannotOpen, SystemWords(errno));
+    if (CreateNew()) return true;
+    // CreateNew has said why on stderr; the user hears it from the caller.
+    const std::string folder = FolderOf(m_path);
+    const std::string reason =
+        ::access(folder.c_str(), W_OK | X_OK) != 0 ? SystemWords(errno) : m_connection.ErrorMessage();
+    m_condition = {StoreTrouble::CannotOpen, reason, {}};
+    return false;
+  }
+  // SQLite would take a folder or a named pipe for a file it cannot read,
+  // or wait on the pipe: neither is touched.
+  if (!S_ISREG(info.st_mode)) {
+    return Refuse(StoreTrouble::CannotOpen, S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file");
+  }
+  // The journal files are made beside the file: both must be writable.
+  if (::access(m_path.c_str(), R_OK | W_OK) != 0 || ::access(FolderOf(m_path).c_str(), W_OK | X_OK) != 0) {
+    m_condition = {StoreTrouble::ReadOnly, SystemWords(errno), {}};
+    return OpenReadOnly();
+  }
+  return OpenExisting();
+}
+
+bool SettingsStore::Refuse(StoreTrouble trouble, const std::string& reason) {
+  CloseConnection();
+  m_condition = {trouble, reason, {}};
+  Report("cannot be used: " + reason);
+  return false;
+}
+
+bool SettingsStore::OpenReadOnly() {
+  CloseConnection();
+  m_writable = false;
+  constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+  // A file in WAL mode needs its shared-memory file to be read; in a folder
+  // that cannot be written it may be missing, and the file is then read as
+  // it stands on disk.
+  for (const char* query : {"mode=ro", "immutable=1"}) {
+    if (m_connection.Open(FileUri(m_path, query), kReadOnlyFlags) != SQLITE_OK) continue;
+    // Reads wait for no lock: the window reads on its own thread.
+    sqlite3_busy_timeout(m_connection.Handle(), 0);
+    int version = 0;
+    const int rc = ReadUserVersion(m_connection.Handle(), version);
+    // Held exclusively, the file cannot be read now; it is left open so
+    // that reads work as soon as the other program lets go.
+    if (rc == SQLITE_OK || IsBusyCode(rc)) return true;
+    m_connection.Close();
+  }
+  if (m_condition.trouble == StoreTrouble::None) m_condition.trouble = StoreTrouble::CannotOpen;
+  if (m_condition.reason.empty()) m_condition.reason = m_connection.ErrorMessage();
+  Report("cannot be read: " + m_connection.ErrorMessage());
+  return false;
+}
+
+bool SettingsStore::IsWritable() const {
+  std::scoped_lock lock(m_lock);
+  return m_connection.Handle() != nullptr && m_writable;
+}
+
+StoreCondition SettingsStore::Condition() const {
+  std::scoped_lock lock(m_lock);
+  return m_condition;
+}
+
+bool SettingsStore::RetryWritable() {
+  std::scoped_lock lock(m_lock);
+  if (m_condition.trouble != StoreTrouble::InUse || m_transactionDepth > 0) return IsWritable();
+  CloseConnection();
+  m_condition = {};
+  m_reported.clear();
+  // A retry runs on the window's thread: it asks the lock once and waits
+  // for nothing.
+  m_openBusyMs = 0;
+  m_opened = OpenPath();
+  if (m_opened) AddLookupIndexes();
+  m_openBusyMs = kOpenBusyTimeoutMs;
+  return IsWritable();
+}
+
 bool SettingsStore::Close() {
   std::scoped_lock lock(m_lock);
   m_opened = false;
+  m_writable = false;
   m_transactionDepth = 0;
   m_transactionFailed = false;
   const bool closed = m_connection.Close();
@@ -231,8 +360,10 @@ bool SettingsStore::BeginTransaction() {
   if (m_transactionDepth == 0) {
     // IMMEDIATE takes the write lock at once (waiting through the busy
     // timeout), so a transaction that reads before it writes cannot fail
-    // half-way because another connection wrote in between.
-    const int rc = sqlite3_exec(m_connection.Handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // half-way because another connection wrote in between.  A read-only
+    // file gets a plain one: a snapshot to read (an export) still works.
+    const char* begin = m_writable ? "BEGIN IMMEDIATE" : "BEGIN";
+    const int rc = sqlite3_exec(m_connection.Handle(), begin, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       NoteResult(rc);
       return false;
@@ -464,6 +595,10 @@ bool SettingsStore::CreateSchema() {
     rc = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
   }
   if (rc == SQLITE_OK) {
+    const std::string version = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    rc = sqlite3_exec(handle, version.c_str(), nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
     rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
   }
   if (rc != SQLITE_OK) {
@@ -479,9 +614,10 @@ bool SettingsStore::CreateSchema() {
 bool SettingsStore::OpenExisting() {
   if (m_connection.Open(m_path, kOpenFlags) != SQLITE_OK) {
     Report("cannot open: " + m_connection.ErrorMessage());
+    m_condition = {StoreTrouble::CannotOpen, m_connection.ErrorMessage(), {}};
     return false;
   }
-  sqlite3_busy_timeout(m_connection.Handle(), kBusyTimeoutMs);
+  sqlite3_busy_timeout(m_connection.Handle(), m_openBusyMs);
   int rc = SQLITE_OK;
   // A file every user closed cleanly is trusted without reading it whole;
   // damage found later by a statement is still reported.
@@ -496,18 +632,64 @@ bool SettingsStore::OpenExisting() {
   if (!damage.empty()) {
     return MoveAside(damage) && CreateNew();
   }
+  if (IsBusyCode(rc)) return HeldByAnother();
   if (rc != SQLITE_OK) {
     Report("cannot open: " + m_connection.ErrorMessage());
+    m_condition = {StoreTrouble::CannotOpen, m_connection.ErrorMessage(), {}};
     CloseConnection();
     return false;
+  }
+  int version = 0;
+  rc = ReadUserVersion(m_connection.Handle(), version);
+  if (IsBusyCode(rc)) return HeldByAnother();
+  if (version > kSchemaVersion) {
+    m_condition = {StoreTrouble::Newer, "version " + std::to_string(version), {}};
+    return OpenReadOnly();
   }
   // A file whose creation was cut short before its tables were committed
   // holds no tables; it gets them now instead of failing every operation.
-  if (QueryInt("SELECT count(*) FROM sqlite_master", {}) == 0 && !CreateSchema()) {
+  SQLiteStatement count;
+  rc = count.Prepare(m_connection.Handle(), "SELECT count(*) FROM sqlite_master", -1);
+  if (rc == SQLITE_OK) rc = count.Step();
+  const bool empty = rc == SQLITE_ROW && count.ColumnInt(0) == 0;
+  count.Finalize();
+  if (IsBusyCode(rc)) return HeldByAnother();
+  if (empty && !CreateSchema()) {
+    if (IsBusyCode(sqlite3_errcode(m_connection.Handle()))) return HeldByAnother();
     CloseConnection();
     return false;
   }
+  // Whether a write can be made now: a program that holds the write lock
+  // for long would otherwise make every change of this run wait and fail.
+  sqlite3* handle = m_connection.Handle();
+  sqlite3_busy_timeout(handle, 0);
+  rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (IsBusyCode(rc) && m_openBusyMs > 0) {
+    sqlite3_busy_timeout(handle, m_openBusyMs);
+    rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  }
+  if (IsBusyCode(rc)) return HeldByAnother();
+  if (rc == SQLITE_OK && !empty && version < kSchemaVersion) {
+    // Files of earlier builds carry the same tables without the number.
+    const std::string set = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    sqlite3_exec(handle, set.c_str(), nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    if (sqlite3_get_autocommit(handle) == 0) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (IsBusyCode(rc)) return HeldByAnother();
+    m_condition = {StoreTrouble::ReadOnly, m_connection.ErrorMessage(), {}};
+    return OpenReadOnly();
+  }
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  m_writable = true;
   return true;
+}
+
+bool SettingsStore::HeldByAnother() {
+  m_condition = {StoreTrouble::InUse, m_connection.ErrorMessage(), {}};
+  Report("is held by another program: " + m_connection.ErrorMessage());
+  return OpenReadOnly();
 }
 
 bool SettingsStore::CreateNew() {
@@ -523,6 +705,8 @@ bool SettingsStore::CreateNew() {
     CloseConnection();
     return false;
   }
+  sqlite3_busy_timeout(m_connection.Handle(), kBusyTimeoutMs);
+  m_writable = true;
   return true;
 }
 
@@ -541,10 +725,12 @@ bool SettingsStore::MoveAside(const std::string& why) {
   std::rename((m_path + "-wal").c_str(), (target + "-wal").c_str());
   ::unlink((m_path + "-shm").c_str());
   Report("is damaged (" + why + "); it was moved to " + target + " and a new one was created");
+  m_condition = {StoreTrouble::MovedAside, why, target};
   return true;
 }
 
 void SettingsStore::CloseConnection() {
+  m_writable = false;
   m_transactionDepth = 0;
   m_transactionFailed = false;
   m_connection.Close();

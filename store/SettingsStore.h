@@ -7,7 +7,16 @@
 // Record operations never report errors to the caller beyond their results
 // (false, 0, an empty list).  A failed open, a damaged file or a full disk is
 // reported once on stderr with the path and SQLite's message; a damaged file
-// is moved aside ("<file>.corrupt-<time>") and a fresh one created.
+// is moved aside ("<file>.corrupt-<time>") and a fresh one created.  What
+// the user must hear of the file after an open (held by another program,
+// not writable, no file at all, moved aside, made by a newer program) is in
+// Condition(); a file that can be read but not written is opened read-only,
+// so that no write waits for a lock that is not let go.
+//
+// The file carries the version of its tables in PRAGMA user_version
+// (kSchemaVersion; files of older builds carry 0 and get it on their first
+// writable open).  Rows are read by column name, so a file whose columns
+// stand in another order reads the same.
 //
 // The whole file is checked for damage only when it may be damaged: when a
 // process that had it open ended without closing it (each open connection
@@ -36,8 +45,35 @@
 #include "store/SQLiteStatement.h"
 #include "store/SqlArg.h"
 
+// What stands in the way of the settings file after an open.
+enum class StoreTrouble {
+  None,
+  // Another program holds the file locked: it is read (when the lock lets
+  // it) and nothing is written until RetryWritable finds it free.
+  InUse,
+  // The file or its folder may not be written: read-only.
+  ReadOnly,
+  // No settings file can be used there: a folder or a named pipe stands in
+  // its place, or none can be made; the run has no stored settings.
+  CannotOpen,
+  // The file was damaged; it was kept aside (keptAs) and a fresh one made.
+  MovedAside,
+  // Made by a newer program (a higher schema version): read-only, so that
+  // nothing this program does not know of is lost.
+  Newer,
+};
+
+struct StoreCondition {
+  StoreTrouble trouble = StoreTrouble::None;
+  std::string reason;  // the system's or SQLite's words, for the message
+  std::string keptAs;  // MovedAside: where the damaged file is now
+};
+
 class SettingsStore {
  public:
+  // The version of the tables this program makes and knows.
+  static constexpr int kSchemaVersion = 1;
+
   SettingsStore();
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
@@ -64,6 +100,13 @@ class SettingsStore {
   // connection first when it is that file).
   void Delete(const std::wstring& folder, const std::wstring& keyboardName);
   bool IsOpen() const;
+  // Whether the open file takes writes (false when closed or read-only).
+  bool IsWritable() const;
+  // What the last Open found in the way (None when all is well).
+  StoreCondition Condition() const;
+  // After InUse: opens the file again when the other program has let go.
+  // True when it is writable now.  Waits for no lock.
+  bool RetryWritable();
   // Whether the last Open checked the whole file (it found a marker left
   // by a process that ended without closing the file).
   bool LastOpenChecked() const;
@@ -186,6 +229,12 @@ class SettingsStore {
   static void BeforeWrite();
 
   // Opening.
+  bool OpenPath();
+  bool OpenReadOnly();
+  // Leaves the connection closed with `trouble` noted; false.
+  bool Refuse(StoreTrouble trouble, const std::string& reason);
+  // Another program holds the lock: noted, and the file opened read-only.
+  bool HeldByAnother();
   bool OpenExisting();
   void AddLookupIndexes();
   bool CreateNew();
@@ -209,6 +258,10 @@ class SettingsStore {
   SQLiteDB m_connection;
   std::string m_path;
   bool m_opened = false;
+  bool m_writable = false;
+  // How long an open waits for another connection's lock.
+  int m_openBusyMs = 1000;
+  StoreCondition m_condition;
   int m_configureResult = 0;
   int m_transactionDepth = 0;
   bool m_transactionFailed = false;

@@ -83,7 +83,7 @@ int SettingsStore::DbGetCurrentLightMode(int profile) {
 
 bool SettingsStore::DbGetLight(int profile, int mode, LightSetting& light) {
   bool found = false;
-  Query("SELECT * FROM t_light_data WHERE profile = ? AND mode = ?", {profile, mode},
+  Query("SELECT light_id, profile, name, mode, brightness, speed, direction, colorful, colorindex, color_value, config_func, reserved, status FROM t_light_data WHERE profile = ? AND mode = ?", {profile, mode},
         [&](const SQLiteStatement& row) {
           if (!found) {
             ReadLight(row, light);
@@ -95,7 +95,7 @@ bool SettingsStore::DbGetLight(int profile, int mode, LightSetting& light) {
 
 int SettingsStore::DbListLights(int profile, std::vector<LightSetting>& list) {
   std::vector<LightSetting> rows;
-  const bool complete = Query("SELECT * FROM t_light_data WHERE profile = ?", {profile},
+  const bool complete = Query("SELECT light_id, profile, name, mode, brightness, speed, direction, colorful, colorindex, color_value, config_func, reserved, status FROM t_light_data WHERE profile = ?", {profile},
                               [&](const SQLiteStatement& row) { ReadLight(row, rows.emplace_back()); });
   if (complete) {
     list.insert(list.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -141,7 +141,7 @@ bool SettingsStore::DbDeleteKeyLights() {
 
 int SettingsStore::DbListKeyLights(int lightId, std::vector<KeyLight>& list) {
   std::vector<KeyLight> rows;
-  const bool complete = Query("SELECT * FROM t_key_light_data WHERE light_id = ?", {lightId},
+  const bool complete = Query("SELECT keylight_id, profile, light_id, key_code, key_rgb FROM t_key_light_data WHERE light_id = ?", {lightId},
                               [&](const SQLiteStatement& row) { ReadKeyLight(row, rows.emplace_back()); });
   if (complete) {
     list.insert(list.end(), rows.begin(), rows.end());
@@ -177,7 +177,7 @@ int SettingsStore::DbAddMusicLayer(const std::wstring& name, int foremode) {
 
 bool SettingsStore::DbGetMusicLayer(int layerId, MusicLayer& layer) {
   bool found = false;
-  Query("SELECT * FROM t_musiclayer_data WHERE layer_id = ?", {layerId}, [&](const SQLiteStatement& row) {
+  Query("SELECT layer_id, profile, name, deviceindex, foremode, fore_amplitude, backmode, backb_right FROM t_musiclayer_data WHERE layer_id = ?", {layerId}, [&](const SQLiteStatement& row) {
     if (!found) {
       ReadMusicLayer(row, layer);
       found = true;

@@ -33,7 +33,7 @@ constexpr const char* kInsertMacroEvent =
     "INSERT INTO t_macrorecord(macro_id, type, record_index, desc, value, delay_time) "
     "VALUES (?, ?, ?, ?, ?, ?);";
 constexpr const char* kListMacroEvents =
-    "SELECT * FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC";
+    "SELECT record_id, macro_id, type, record_index, desc, value, delay_time FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC";
 
 }  // namespace
 
@@ -74,7 +74,7 @@ int SettingsStore::DbGetMacroPlayTimes(int macroId) {
 
 bool SettingsStore::DbGetMacro(int macroId, Macro& macro) {
   bool found = false;
-  Query("SELECT * FROM t_macro_data WHERE macro_id = ?", {macroId}, [&](const SQLiteStatement& row) {
+  Query("SELECT macro_id, play_times, delay_type, delay_time, link_count, name FROM t_macro_data WHERE macro_id = ?", {macroId}, [&](const SQLiteStatement& row) {
     if (!found) {
       ReadMacro(row, macro);
       found = true;
@@ -85,7 +85,7 @@ bool SettingsStore::DbGetMacro(int macroId, Macro& macro) {
 
 int SettingsStore::DbListMacros(std::vector<Macro>& list) {
   std::vector<Macro> rows;
-  const bool complete = Query("SELECT * FROM t_macro_data", {},
+  const bool complete = Query("SELECT macro_id, play_times, delay_type, delay_time, link_count, name FROM t_macro_data", {},
                               [&](const SQLiteStatement& row) { ReadMacro(row, rows.emplace_back()); });
   if (complete) {
     list.insert(list.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));

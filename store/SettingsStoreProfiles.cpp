@@ -67,7 +67,7 @@ bool SettingsStore::DbGetProfileName(int profile, std::wstring& name) {
 
 int SettingsStore::DbListProfiles(std::vector<Profile>& list) {
   std::vector<Profile> rows;
-  const bool complete = Query("SELECT * FROM t_profile_data", {}, [&](const SQLiteStatement& row) {
+  const bool complete = Query("SELECT profile, name, status, app, type FROM t_profile_data", {}, [&](const SQLiteStatement& row) {
     ReadProfile(row, rows.emplace_back());
   });
   if (complete) {
@@ -138,7 +138,7 @@ int SettingsStore::DbSaveKeyAssignment(const KeyAssignment& a) {
 
 bool SettingsStore::DbGetKeyAssignment(int profile, int fnLayer, int keyCode, KeyAssignment& assignment) {
   bool found = false;
-  Query("SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
+  Query("SELECT key_id, profile, fn_layer, key_code, layout_value, layout_desc, macro_type, macro_value, macro_value2, macro_value3, macro_desc FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
         {profile, fnLayer, keyCode}, [&](const SQLiteStatement& row) {
           if (!found) {
             ReadKeyAssignment(row, assignment);
@@ -150,7 +150,7 @@ bool SettingsStore::DbGetKeyAssignment(int profile, int fnLayer, int keyCode, Ke
 
 int SettingsStore::DbListKeyAssignments(int profile, int fnLayer, std::vector<KeyAssignment>& list) {
   std::vector<KeyAssignment> rows;
-  const bool complete = Query("SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ?",
+  const bool complete = Query("SELECT key_id, profile, fn_layer, key_code, layout_value, layout_desc, macro_type, macro_value, macro_value2, macro_value3, macro_desc FROM t_key_macro_data WHERE profile = ? and fn_layer = ?",
                               {profile, fnLayer}, [&](const SQLiteStatement& row) {
                                 ReadKeyAssignment(row, rows.emplace_back());
                               });

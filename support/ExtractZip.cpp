@@ -168,11 +168,14 @@ mode_t FileMode(const ZipEntry& entry) {
 class Extraction {
  public:
   Extraction(const ZipArchive& archive, int base, const ExtractOptions& options, ExtractReport& report)
-      : m_archive(archive), m_base(base), m_report(report), m_cap(options.maxTotalBytes) {
+      : m_archive(archive), m_base(base), m_report(report), m_cap(options.maxTotalBytes),
+        m_required(options.requiredFile) {
     if (options.maxRatio != 0 && archive.Size() <= m_cap / options.maxRatio) {
       m_cap = std::min(m_cap, archive.Size() * options.maxRatio);
     }
   }
+
+  bool RequiredWritten() const { return m_required.empty() || m_requiredWritten; }
 
   // Removes every file and then every folder this extraction created.
   void RemoveCreated() {
@@ -233,6 +236,7 @@ class Extraction {
       return;
     }
     ++m_report.written;
+    if (safe == m_required) m_requiredWritten = true;
   }
 
   bool WriteContent(const ZipEntry& entry, int fd) {
@@ -265,6 +269,8 @@ class Extraction {
   uint64_t m_cap;
   uint64_t m_total = 0;
   bool m_capped = false;
+  std::wstring m_required;
+  bool m_requiredWritten = false;
   std::vector<std::vector<std::string>> m_files;
   std::vector<std::vector<std::string>> m_folders;
 };
@@ -290,7 +296,7 @@ bool ExtractZip(const std::wstring& archivePath, const std::wstring& targetFolde
   }
   Extraction extraction(archive, base.Get(), options, result);
   for (const ZipEntry& entry : archive.Entries()) extraction.Entry(entry);
-  if (!result.failed.empty()) {
+  if (!result.failed.empty() || !extraction.RequiredWritten()) {
     extraction.RemoveCreated();
     result.removed = true;
   }

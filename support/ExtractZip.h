@@ -11,6 +11,11 @@ struct ExtractOptions {
   // it and all later ones count as failed.
   uint64_t maxTotalBytes = uint64_t{4} * 1024 * 1024 * 1024;
   uint64_t maxRatio = 64;
+  // When set (a path inside the archive, '/'-separated): an extraction that
+  // did not write this file intact removes everything it created, as a
+  // failed one does, so that an archive without what the caller came for
+  // leaves nothing behind.
+  std::wstring requiredFile;
 };
 
 // What happened to the entries, for callers that need more than "opened".

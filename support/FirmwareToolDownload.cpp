@@ -9,6 +9,7 @@
 #include "platform/TextConvert.h"
 #include "support/Downloader.h"
 #include "support/ExtractZip.h"
+#include "support/Sha256.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ bool IsRegularFile(const std::wstring& path) {
 }  // namespace
 
 bool FirmwareToolHost::StartTool(const std::wstring& toolPath) { return platform::ShellOpen(toolPath); }
+
+bool FirmwareToolHost::ConfirmUncheckedTool(const std::wstring&, std::uint64_t) { return false; }
 
 std::wstring FirmwareArchiveName(const std::wstring& versionText) {
   return L"FirmwareUpdateTool-" + versionText + L".zip";
@@ -52,16 +55,40 @@ FirmwareToolResult DownloadFirmwareTool(const FirmwareToolRequest& request, Down
     RemoveFile(archivePath);
     return FirmwareToolResult::NotDownloaded;
   }
+  // A description that names a digest promises both: a tool whose archive
+  // or whose own bytes differ from what the maker published is not theirs.
+  const bool checked = !request.archiveSha256.empty() || !request.toolSha256.empty();
+  if (checked && !SameDigest(request.archiveSha256, Sha256::OfFile(platform::ToUtf8(archivePath)))) {
+    RemoveFile(archivePath);
+    return FirmwareToolResult::NotGenuine;
+  }
 
   ExtractReport report;
-  const bool opened = ExtractZip(archivePath, tempFolder, ExtractOptions{}, &report);
+  ExtractOptions options;
+  // Without the tool nothing of the archive is of use: what it held goes.
+  options.requiredFile = FirmwareToolName(request.versionText);
+  const bool opened = ExtractZip(archivePath, tempFolder, options, &report);
   // An archive that is no zip stays for a look; an extracted one is not
   // needed any more.
   if (opened) RemoveFile(archivePath);
   if (!opened || !report.failed.empty()) return FirmwareToolResult::NotExtracted;
 
-  const std::wstring toolPath = tempFolder + FirmwareToolName(request.versionText);
+  const std::wstring toolName = FirmwareToolName(request.versionText);
+  const std::wstring toolPath = tempFolder + toolName;
   if (!IsRegularFile(toolPath)) return FirmwareToolResult::ToolMissing;
+  if (checked) {
+    if (!SameDigest(request.toolSha256, Sha256::OfFile(platform::ToUtf8(toolPath)))) {
+      RemoveFile(toolPath);
+      return FirmwareToolResult::NotGenuine;
+    }
+  } else {
+    struct stat info {};
+    ::stat(platform::ToUtf8(toolPath).c_str(), &info);
+    if (!host.ConfirmUncheckedTool(toolName, static_cast<std::uint64_t>(info.st_size))) {
+      RemoveFile(toolPath);
+      return FirmwareToolResult::NotConfirmed;
+    }
+  }
   if (!host.StartTool(toolPath)) return FirmwareToolResult::ToolNotStarted;
   host.EndProgram();
   return FirmwareToolResult::ToolStarted;

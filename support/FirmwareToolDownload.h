@@ -6,6 +6,7 @@
 //
 // Thread rules: runs on the controller's worker; the host's operations are
 // called on that thread.
+#include <cstdint>
 #include <string>
 
 class Downloader;
@@ -20,6 +21,10 @@ class FirmwareToolHost {
   // Starts the extracted tool; true when it was started.  By default the
   // desktop's way of opening a file (platform::ShellOpen).
   virtual bool StartTool(const std::wstring& toolPath);
+  // Asked before a tool the device description gives no digests for is
+  // started, with the tool's file name and size: true to start it.  By
+  // default no, so that nothing unchecked runs without a yes.
+  virtual bool ConfirmUncheckedTool(const std::wstring& toolName, std::uint64_t size);
   // Ends the program at once, without the usual teardown.  Called only
   // after the tool was started.
   virtual void EndProgram() = 0;
@@ -29,6 +34,12 @@ struct FirmwareToolRequest {
   std::wstring firmwareUrl;     // the device description's firmware address
   std::wstring userDataFolder;  // platform::UserDataFolder, ending in '/'
   std::wstring versionText;     // goes into the file names; empty by default
+  // The SHA-256 digests (64 hexadecimal digits) the device description
+  // gives for the archive and for the tool in it.  When either is given,
+  // nothing is started unless both are given and both match; when neither
+  // is, the host is asked (ConfirmUncheckedTool).
+  std::string archiveSha256;
+  std::string toolSha256;
 };
 
 enum class FirmwareToolResult {
@@ -37,6 +48,8 @@ enum class FirmwareToolResult {
   NotExtracted,    // the archive is no zip or some of its files are damaged
   ToolMissing,     // the archive holds no tool of the expected name
   ToolNotStarted,  // the tool is there but could not be started
+  NotGenuine,      // a digest is missing or does not match; what was fetched is removed
+  NotConfirmed,    // the user did not want an unchecked tool started; it is removed
 };
 
 // "FirmwareUpdateTool-<version>.zip" and "FirmwareUpdateTool-<version>.exe".

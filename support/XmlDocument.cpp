@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <initializer_list>
@@ -389,6 +391,8 @@ bool IsValidName(std::wstring_view name) {
 struct DocumentData {
   std::string text;
   std::wstring diagnostics;
+  // errno of the last file operation that failed; 0 after one that worked.
+  int fileError = 0;
   // The text as wide characters, made only when asked for.
   mutable std::wstring wide;
   mutable bool wideValid = false;
@@ -462,6 +466,7 @@ struct DocumentData {
   }
 
   void LogFileError(int error) {
+    fileError = error;
     // strerror_r (the GNU form) because documents live on worker threads too.
     char buffer[256];
     // EINVAL comes only from the file-type check of the open.
@@ -1007,11 +1012,72 @@ std::wstring DeclarationText(const DocumentData& s) {
 
 }  // namespace
 
+namespace {
+
+// Where a save may write: a regular file (through a symbolic link to one,
+// which stays a link) or a path that does not exist yet.  Anything else (a
+// named pipe, a device, a folder) is refused without being opened for
+// writing, so that no reader or writer at its other end is waited for.
+// Returns the path to replace, or empty with errno set (EISDIR for a
+// folder, EINVAL for any other kind of file).
+std::string SaveTarget(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) return {};
+    // A dangling link would be replaced by the new file, not followed.
+    return path;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return {};
+  }
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return {};
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+  }
+  return path;
+}
+
+// A new file beside `target` that nobody else can have opened: made with
+// O_EXCL under a name of its own, never through a link.
+int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = folder + "." + name + ".save-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
 bool XmlDocument::SaveFile(const std::wstring& path) {
   State& s = *m_state;
   s.diagnostics.clear();
-  FileHolder file(platform::ToUtf8(path), "wb");
-  if (!file.Get()) {
+  s.fileError = 0;
+  const std::string target = SaveTarget(platform::ToUtf8(path));
+  if (target.empty()) {
     s.LogFileError(errno);
     return false;
   }
@@ -1046,14 +1112,32 @@ bool XmlDocument::SaveFile(const std::wstring& path) {
   }
   s.Log(L"converted_from", {{L"encoding", encoding.name}, {L"length", static_cast<long long>(CountChars(s.text))}});
   if (lossy) s.Log(L"conversion_loss", {{L"encoding", encoding.name}});
-  bool ok = std::fwrite(mark.data(), 1, mark.size(), file.Get()) == mark.size() &&
-            std::fwrite(bytes.data(), 1, bytes.size(), file.Get()) == bytes.size();
-  if (!ok) s.LogFileError(errno);
+  // The file is written whole beside the target and renamed over it, so a
+  // failure half-way (a full disk, a killed process) leaves the old file
+  // as it was instead of a cut one.
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(target, temporary);
+  if (fd < 0) {
+    s.LogFileError(errno);
+    return false;
+  }
+  struct stat old {};
+  // A replaced file keeps who may read it.
+  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  bool ok = WriteAll(fd, mark) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  int error = ok ? 0 : errno;
   s.Log(L"write", {{L"encoding", encoding.name}, {L"length", static_cast<long long>(mark.size() + bytes.size())}});
-  // stdio may still hold the bytes: a file that fails to close was not written.
-  if (!file.Close()) {
-    if (ok) s.LogFileError(errno);
+  if (::close(fd) != 0 && ok) {
     ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    s.LogFileError(error);
   }
   return ok;
 }
@@ -1230,3 +1314,5 @@ bool XmlDocument::WellFormed() const {
 const std::wstring& XmlDocument::GetText() const { return m_state->WideText(); }
 
 const std::wstring& XmlDocument::Diagnostics() const { return m_state->diagnostics; }
+
+int XmlDocument::FileError() const { return m_state->fileError; }

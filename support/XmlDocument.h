@@ -25,6 +25,11 @@ class XmlDocument {
   // once, without waiting for a writer.
   bool LoadFile(const std::wstring& path);
   // Writes the text in the encoding of the loaded file or of its declaration.
+  // Only a regular file (or a link to one) is replaced, or a new one made:
+  // a named pipe, a device or a folder is refused at once.  The text goes
+  // to a new file beside it that is renamed into place when whole, so a
+  // failed save leaves the old file as it was; the system's reason is in
+  // the diagnostics.
   bool SaveFile(const std::wstring& path);
 
   bool FindElement(const std::wstring& name);
@@ -44,6 +49,9 @@ class XmlDocument {
   // change (a copy four times the size of a file's text).
   const std::wstring& GetText() const;
   const std::wstring& Diagnostics() const;
+  // errno of the failed save: EINVAL when the path was no regular file,
+  // EISDIR for a folder; 0 after a save that worked.
+  int FileError() const;
 
  private:
   // The implementation may rearrange everything below this line; callers

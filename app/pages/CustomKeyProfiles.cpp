@@ -129,5 +129,11 @@ void CustomKeyPage::ExportProfileFile() {
 bool CustomKeyPage::ExportProfileTo(const std::wstring& path) {
   if (m_selected < 0 || static_cast<size_t>(m_selected) >= m_profiles.size()) return false;
   const ProfileItem& item = m_profiles[static_cast<size_t>(m_selected)];
-  return m_owner.Profiles().Export(path, item.id, item.name) == ExportResult::Saved;
+  int error = 0;
+  const ExportResult result = m_owner.Profiles().Export(path, item.id, item.name, &error);
+  if (result == ExportResult::SaveFailed) {
+    ShowMessageBox(&m_owner.Window(), SaveFailureMessage(error, [this](int id) { return Text(id); }), Text(kExportTitle),
+                   CUIMessageBox::kStyleOk);
+  }
+  return result == ExportResult::Saved;
 }

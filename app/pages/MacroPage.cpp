@@ -719,7 +719,14 @@ bool MacroPage::ImportMacroFile(const std::wstring& path) {
 
 bool MacroPage::ExportMacroFile(const std::wstring& path) {
   const int macroId = SelectedMacroId();
-  return macroId > 0 && Rules().Export(path, macroId) == ExportResult::Saved;
+  if (macroId <= 0) return false;
+  int error = 0;
+  const ExportResult result = Rules().Export(path, macroId, &error);
+  if (result == ExportResult::SaveFailed) {
+    ShowMessageBox(&m_owner.Window(), SaveFailureMessage(error, [this](int id) { return Text(id); }), Text(kExportTitle),
+                   CUIMessageBox::kStyleOk);
+  }
+  return result == ExportResult::Saved;
 }
 
 void MacroPage::SetKeyFieldText(const std::wstring& text) {

@@ -51,6 +51,9 @@ constexpr int Scale = 195;
 constexpr int ScaleAutomatic = 196;
 constexpr int ScaleAtNextStart = 197;
 constexpr int ToolStarting = 187;
+constexpr int NotGenuine = 920;
+constexpr int NotConfirmed = 921;
+constexpr int UncheckedToolQuestion = 922;
 }  // namespace SettingsText
 
 int FailureTextOf(FirmwareToolResult result) {
@@ -58,6 +61,8 @@ int FailureTextOf(FirmwareToolResult result) {
     case FirmwareToolResult::NotExtracted: return SettingsText::NotExtracted;
     case FirmwareToolResult::ToolMissing: return SettingsText::ToolMissing;
     case FirmwareToolResult::ToolNotStarted: return SettingsText::ToolNotStarted;
+    case FirmwareToolResult::NotGenuine: return SettingsText::NotGenuine;
+    case FirmwareToolResult::NotConfirmed: return SettingsText::NotConfirmed;
     case FirmwareToolResult::NotDownloaded:
     case FirmwareToolResult::ToolStarted: break;
   }
@@ -316,6 +321,8 @@ void SettingsPage::OnFirmwareUpdate() {
   FirmwareToolRequest request;
   request.firmwareUrl = m_owner.Features().firmware_address;
   request.userDataFolder = UserDataFolder();
+  request.archiveSha256 = platform::ToUtf8(m_owner.Features().firmware_archive_sha256);
+  request.toolSha256 = platform::ToUtf8(m_owner.Features().firmware_tool_sha256);
   if (!m_owner.FirmwareDownload().Request(std::move(request))) return;
   m_downloading = true;
   LockForDownload(true);
@@ -375,6 +382,17 @@ void SettingsPage::ShowDownloadOutcome(const FirmwareUpdate::Outcome& outcome) {
   ShowStatus(m_failureTextId);
   // The box waits for a message of its own (see ShowDownloadFailure).
   m_owner.ReportDownloadFailure();
+}
+
+bool SettingsPage::AskToStartUncheckedTool(const std::wstring& toolName, std::uint64_t size) {
+  std::wstring question = Page::Text(SettingsText::UncheckedToolQuestion);
+  const std::size_t name = question.find(L"{0}");
+  if (name != std::wstring::npos) question.replace(name, 3, toolName);
+  const std::size_t bytes = question.find(L"{1}");
+  if (bytes != std::wstring::npos) question.replace(bytes, 3, std::to_wstring(size));
+  // Starting an unchecked program is no step to take by a stray Enter.
+  return ShowMessageBox(&m_owner.Window(), question, Page::Text(SettingsText::FirmwareUpdate), CUIMessageBox::kStyleYesNo,
+                        CUIMessageBox::DefaultButton::No) != kResultNo;
 }
 
 void SettingsPage::ShowDownloadFailure() {

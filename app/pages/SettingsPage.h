@@ -51,6 +51,9 @@ class SettingsPage final : public Page {
   // The message box of the last failure, once (the controller calls it on
   // the message ShowDownloadOutcome posts).
   void ShowDownloadFailure();
+  // Asks whether to start a firmware tool that no published digest vouches
+  // for; true for yes.
+  bool AskToStartUncheckedTool(const std::wstring& toolName, std::uint64_t size);
   bool IsDownloading() const { return m_downloading; }
   std::wstring StatusText() const;
   // What the software update button says: the running version, and that

@@ -1,6 +1,7 @@
 #include "platform/HttpGet.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -174,7 +175,10 @@ bool HttpGet::Open(const std::string& url) {
   // The worker thread must never see a signal from a DNS timeout.
   Curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   Curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  Curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A redirect may never take an https download to plain http, where
+  // anyone on the way could change what arrives.
+  const bool secure = ::strncasecmp(url.c_str(), "https://", 8) == 0;
+  Curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   Curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   Curl()->easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
   Curl()->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

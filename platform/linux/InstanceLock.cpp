@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
@@ -27,8 +29,15 @@ namespace {
 constexpr auto kSendPatience = std::chrono::seconds(3);
 constexpr auto kRetryPause = std::chrono::milliseconds(20);
 constexpr int kClientTimeoutMs = 1000;
+// A connection has this long, from its accept, for all its requests: a
+// request is a few bytes, and a client that trickles them must not hold the
+// channel from the next.
+constexpr auto kConnectionDeadline = std::chrono::milliseconds(1000);
 constexpr size_t kMaxLine = 64;
 constexpr int kMaxRequestsPerConnection = 8;
+// Connections served at once; more wait in the socket's queue for one of
+// these to end (within kConnectionDeadline).
+constexpr size_t kMaxClients = 16;
 
 class FileDescriptor {
  public:
@@ -57,6 +66,29 @@ class FileDescriptor {
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder only this user may enter.  Anywhere else another user could have
+// left a lock that keeps this program from starting, a socket that takes
+// its requests, or a link that makes it create a file elsewhere.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// The fallback folder is made private when it is this user's; a folder of
+// another user is not used at all.
+bool PreparePrivateFolder(const std::string& folder) {
+  if (!IsFolder(folder)) {
+    const size_t slash = folder.find_last_of('/', folder.size() - 2);
+    if (slash != std::string::npos) CreateFolderPath(FromUtf8(folder.substr(0, slash)));
+    ::mkdir(folder.c_str(), 0700);
+  }
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), st.st_mode & 0700) != 0) return false;
+  return IsPrivateFolder(folder);
 }
 
 std::string FolderFor(const std::wstring& fallbackFolder) {
@@ -134,6 +166,14 @@ struct InstanceLock::Listener {
   RequestHandler handler;
   std::thread thread;
 
+  // One connection being served.
+  struct Client {
+    FileDescriptor fd;
+    std::string pending;
+    int served = 0;
+    std::chrono::steady_clock::time_point deadline;
+  };
+
   ~Listener() {
     if (thread.joinable()) {
       const uint64_t one = 1;
@@ -142,39 +182,93 @@ struct InstanceLock::Listener {
     }
   }
 
+  // Every connection is served side by side, each within its own deadline,
+  // so a client that sends slowly or not at all delays nobody else.
   void Run() {
-    pollfd fds[2] = {{socket.Get(), POLLIN, 0}, {wake.Get(), POLLIN, 0}};
+    std::vector<Client> clients;
     for (;;) {
-      if (::poll(fds, 2, -1) < 0) {
+      const auto now = std::chrono::steady_clock::now();
+      int timeout = -1;
+      std::vector<pollfd> fds = {{socket.Get(), static_cast<short>(clients.size() < kMaxClients ? POLLIN : 0), 0},
+                                 {wake.Get(), POLLIN, 0}};
+      for (const Client& client : clients) {
+        fds.push_back({client.fd.Get(), POLLIN, 0});
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(client.deadline - now).count() + 1;
+        const int ms = static_cast<int>(std::max<long long>(0, left));
+        timeout = timeout < 0 ? ms : std::min(timeout, ms);
+      }
+      if (::poll(fds.data(), fds.size(), timeout) < 0) {
         if (errno == EINTR) continue;
         return;
       }
       if (fds[1].revents != 0) return;
-      if ((fds[0].revents & POLLIN) == 0) continue;
-      FileDescriptor client(::accept4(socket.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (client.Valid()) {
-        Serve(client.Get());
-      } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+      // Served before the new ones, whose slots in fds do not exist yet.
+      for (size_t i = clients.size(); i-- > 0;) {
+        const bool done = fds[i + 2].revents != 0 && !Serve(clients[i]);
+        if (done || std::chrono::steady_clock::now() >= clients[i].deadline) {
+          clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      }
+      if ((fds[0].revents & POLLIN) != 0) Accept(clients);
+    }
+  }
+
+  void Accept(std::vector<Client>& clients) {
+    FileDescriptor fd(::accept4(socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd.Valid()) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         // The connection stays queued and poll would report it again at
         // once; give the process a moment to free descriptors.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
+      return;
     }
+    if (!SameUser(fd.Get())) return;
+    Client client;
+    client.fd = std::move(fd);
+    client.deadline = std::chrono::steady_clock::now() + kConnectionDeadline;
+    clients.push_back(std::move(client));
   }
 
-  // One client at a time: requests are a few bytes, and the timeout keeps a
-  // silent client from holding the channel.
-  void Serve(int fd) {
-    SetTimeouts(fd, kClientTimeoutMs);
-    if (!SameUser(fd)) return;
-    std::string pending;
-    std::string line;
+  // Reads what the client sent and answers every whole line; false when
+  // the connection is over (ended, too long a line, all requests used).
+  bool Serve(Client& client) {
     bool ended = false;
-    for (int i = 0; i < kMaxRequestsPerConnection && ReadLine(fd, pending, line, ended); ++i) {
+    for (;;) {
+      char buffer[128];
+      const ssize_t n = ::recv(client.fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        client.pending.append(buffer, static_cast<size_t>(n));
+        if (client.pending.size() > kMaxLine * kMaxRequestsPerConnection) return false;
+        continue;
+      }
+      if (n == 0) {
+        ended = true;
+      } else if (errno == EINTR) {
+        continue;
+      } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return false;
+      }
+      break;
+    }
+    for (;;) {
+      size_t newline = client.pending.find('\n');
+      if (newline == std::string::npos) {
+        if (client.pending.size() > kMaxLine) return false;
+        // What came before the end of the stream is the last request.
+        if (!ended || client.pending.empty()) return !ended;
+        client.pending += '\n';
+        newline = client.pending.size() - 1;
+      }
+      if (newline > kMaxLine) return false;
+      const std::string line = client.pending.substr(0, newline);
+      client.pending.erase(0, newline + 1);
       InstanceRequest request;
       const bool accepted = ParseRequest(line, request);
       if (accepted) handler(request);
-      if (!SendAll(fd, accepted ? "ok\n" : "refused\n")) return;
+      if (!SendAll(client.fd.Get(), accepted ? "ok\n" : "refused\n")) return false;
+      if (++client.served >= kMaxRequestsPerConnection) return false;
     }
   }
 };
@@ -183,8 +277,18 @@ InstanceLock::InstanceLock(const std::wstring& name, const std::wstring& fallbac
   const std::string folder = FolderFor(fallbackFolder);
   m_lockPath = folder + BaseName(name) + ".lock";
   m_socketPath = folder + BaseName(name) + ".sock";
-  if (!IsFolder(folder)) CreateFolderPath(FromUtf8(folder));
-  m_lockFd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Never through a link: a planted one would make this create or lock a
+  // file elsewhere.
+  m_lockFd = PreparePrivateFolder(folder)
+                 ? ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600)
+                 : -1;
+  if (m_lockFd >= 0) {
+    struct stat st {};
+    if (::fstat(m_lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+      ::close(m_lockFd);
+      m_lockFd = -1;
+    }
+  }
   if (m_lockFd < 0) {
     // No lock can be made: carry on as the only instance.
     m_first = true;
@@ -241,7 +345,10 @@ bool InstanceLock::StartListening(RequestHandler handler) {
 bool InstanceLock::SendToRunningInstance(const std::wstring& name,
                                          const std::wstring& fallbackFolder,
                                          const InstanceRequest& request) {
-  const std::string path = FolderFor(fallbackFolder) + BaseName(name) + ".sock";
+  const std::string folderPath = FolderFor(fallbackFolder);
+  // Only a socket in a folder of this user can be the program's own.
+  if (!IsPrivateFolder(folderPath)) return false;
+  const std::string path = folderPath + BaseName(name) + ".sock";
   sockaddr_un address{};
   FileDescriptor folder;
   if (!MakeAddress(path, address, folder)) return false;
@@ -270,8 +377,10 @@ bool InstanceLock::SendToRunningInstance(const std::wstring& name,
 }
 
 bool InstanceLock::IsRunning(const std::wstring& name, const std::wstring& fallbackFolder) {
-  const std::string path = FolderFor(fallbackFolder) + BaseName(name) + ".lock";
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const std::string folder = FolderFor(fallbackFolder);
+  if (!IsPrivateFolder(folder)) return false;
+  const std::string path = folder + BaseName(name) + ".lock";
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!fd.Valid()) return false;
   if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
     ::flock(fd.Get(), LOCK_UN);
@@ -282,7 +391,7 @@ bool InstanceLock::IsRunning(const std::wstring& name, const std::wstring& fallb
 
 std::wstring InstanceLock::LockFolder(const std::wstring& fallbackFolder) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/' && IsFolder(runtime)) {
+  if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
     std::string folder = runtime;
     if (folder.back() != '/') folder += '/';
     return FromUtf8(folder);

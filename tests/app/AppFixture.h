@@ -11,7 +11,11 @@
 
 class AppFixture : public ::testing::Test {
  protected:
-  AppFixture() { std::filesystem::create_directories(m_temp.Path("run")); }
+  AppFixture() {
+    // A runtime folder is used only when it is private, as the session's is.
+    std::filesystem::create_directories(m_temp.Path("run"));
+    std::filesystem::permissions(m_temp.Path("run"), std::filesystem::perms::owner_all);
+  }
   ~AppFixture() override {
     SetDeviceName(L"Kestrel");
     Manager::SetDeviceName(L"Kestrel");

@@ -119,6 +119,26 @@ TEST_F(TwoInstancesTest, AnInstanceThatWasKilledLeavesNothingInTheWay) {
   ExpectOneSurvivorThatWasShown();
 }
 
+// A first instance that holds the lock but cannot answer (stopped): the
+// second start says so and ends with a failure, instead of ending as if it
+// had shown the window.
+TEST_F(TwoInstancesTest, ASecondStartThatIsNotAnsweredFails) {
+  const Child first = Start({"startup", m_temp.Path("program")}, -1, -1);
+  ASSERT_GT(first.pid, 0);
+  char line[16] = {};
+  ASSERT_GT(::read(first.output, line, sizeof line - 1), 0);
+  ASSERT_STREQ(line, "ready\n");
+  ASSERT_EQ(::kill(first.pid, SIGSTOP), 0);
+  const Child second = Start({"startup", m_temp.Path("program")}, -1, -1);
+  ASSERT_GT(second.pid, 0);
+  EXPECT_EQ(ReadAll(second.output), "");
+  EXPECT_EQ(ExitCode(second.pid), 1);
+  ::kill(first.pid, SIGKILL);
+  ::kill(first.pid, SIGCONT);
+  EXPECT_EQ(ExitCode(first.pid), 128 + SIGKILL);
+  ::close(first.output);
+}
+
 TEST_F(TwoInstancesTest, InstalledLayoutFindsTheSharedFiles) {
   // <prefix>/bin/program and <prefix>/share/kestrel/config.xml.
   const std::string prefix = m_temp.Path("prefix");

@@ -269,7 +269,8 @@ class HttpsServer {
     }
   }
 
-  bool Start(const std::string& fileName, const std::string& body) {
+  // `redirect`, when given, is where the path /to-other sends the client.
+  bool Start(const std::string& fileName, const std::string& body, const std::string& redirect = "") {
     const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
                              "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
                              m_folder + "key.pem' -out '" + m_folder + "cert.pem' >/dev/null 2>&1";
@@ -280,6 +281,14 @@ class HttpsServer {
         "import http.server, ssl, sys\n"
         "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
         "    def log_message(self, *args): pass\n"
+        "    def do_GET(self):\n"
+        "        if self.path == '/to-other' and len(sys.argv) > 2:\n"
+        "            self.send_response(302)\n"
+        "            self.send_header('Location', sys.argv[2])\n"
+        "            self.send_header('Content-Length', '0')\n"
+        "            self.end_headers()\n"
+        "            return\n"
+        "        super().do_GET()\n"
         "import functools\n"
         "handler = functools.partial(Quiet, directory=sys.argv[1] + 'www')\n"
         "httpd = http.server.HTTPServer(('127.0.0.1', 0), handler)\n"
@@ -297,7 +306,9 @@ class HttpsServer {
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     std::string python = "python3", flag = "-c";
     std::string folderArg = m_folder;
-    char* argv[] = {python.data(), flag.data(), const_cast<char*>(script.c_str()), folderArg.data(), nullptr};
+    std::string redirectArg = redirect;
+    char* argv[] = {python.data(), flag.data(), const_cast<char*>(script.c_str()), folderArg.data(),
+                    redirect.empty() ? nullptr : redirectArg.data(), nullptr};
     const int spawned = ::posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
@@ -341,6 +352,22 @@ TEST_F(DownloadFileTest, HttpsCertificatesAreVerified) {
   Downloader trusted(trusting);
   EXPECT_EQ(trusted.DownloadFile(Wide(https.Url("tool.zip")), Wide(target), &window), 1);
   EXPECT_EQ(ReadWholeFile(target), body);
+}
+
+// A download that starts on https stays there: a redirect to plain http is
+// not followed, and the http server is never contacted.
+TEST_F(DownloadFileTest, AnHttpsDownloadIsNotRedirectedToHttp) {
+  const std::string body = NoiseBytes(20000, 19);
+  server.Serve("/real", TestResponse::Ok(body));
+  HttpsServer https(folder.Path());
+  ASSERT_TRUE(https.Start("tool.zip", body, server.Url("/real")));
+  DownloadOptions trusting;
+  trusting.caFile = https.CertificateFile();
+  Downloader trusted(trusting);
+  EXPECT_EQ(trusted.DownloadFile(Wide(https.Url("to-other")), Wide(target), &window), -1);
+  EXPECT_FALSE(PathExists(target));
+  server.Stop();
+  EXPECT_EQ(server.Connections(), 0);
 }
 
 }  // namespace

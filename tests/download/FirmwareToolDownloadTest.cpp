@@ -2,7 +2,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "TestFiles.h"
 #include "TestHttpServer.h"
@@ -10,6 +14,7 @@
 #include "platform/TextConvert.h"
 #include "support/Downloader.h"
 #include "support/FirmwareToolDownload.h"
+#include "support/Sha256.h"
 
 namespace {
 
@@ -20,11 +25,22 @@ class RecordingHost : public FirmwareToolHost {
     return startWorks;
   }
   void EndProgram() override { ++ended; }
+  bool ConfirmUncheckedTool(const std::wstring& name, std::uint64_t size) override {
+    asked.emplace_back(platform::ToUtf8(name), size);
+    return confirm;
+  }
 
   bool startWorks = true;
+  bool confirm = true;
+  std::vector<std::pair<std::string, std::uint64_t>> asked;
   std::vector<std::string> started;
   int ended = 0;
 };
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
 FixtureEntry Entry(const std::string& name, const std::string& data) {
   FixtureEntry entry;
@@ -44,8 +60,11 @@ class FirmwareToolDownloadTest : public ::testing::Test {
     temp = folder.Folder() + "temp/";
   }
 
-  FirmwareToolResult Run(const std::string& firmwarePath, const std::wstring& version = L"") {
+  FirmwareToolResult Run(const std::string& firmwarePath, const std::wstring& version = L"",
+                         const std::string& archiveSha256 = "", const std::string& toolSha256 = "") {
     FirmwareToolRequest request;
+    request.archiveSha256 = archiveSha256;
+    request.toolSha256 = toolSha256;
     request.firmwareUrl = platform::FromUtf8(server.Url(firmwarePath));
     request.userDataFolder = folder.WideFolder();
     request.versionText = version;
@@ -124,7 +143,64 @@ TEST_F(FirmwareToolDownloadTest, NothingIsStartedUnlessEverythingWorked) {
     EXPECT_TRUE(host.started.empty());
     EXPECT_EQ(host.ended, 0);
     EXPECT_EQ(PathExists(temp + "FirmwareUpdateTool-.zip"), c.archiveKept);
+    // Nothing extracted stays behind when no tool is started.
+    EXPECT_FALSE(PathExists(temp + "readme.txt"));
   }
+}
+
+// With digests in the description the tool runs only when the archive and
+// the tool are the ones they name; without any, only after a yes to the
+// question that names the tool and its size.
+TEST_F(FirmwareToolDownloadTest, TheToolRunsOnlyWhenItsDigestsMatchOrTheUserSaysYes) {
+  const std::string tool = NoiseBytes(30000, 47);
+  const std::string archive = BuildZip({Entry("FirmwareUpdateTool-.exe", tool)});
+  server.Serve("/fw//FirmwareUpdateTool-.zip", TestResponse::Ok(archive));
+  const std::string archiveSum = Sha256::OfBytes(archive), toolSum = Sha256::OfBytes(tool);
+  const std::string other = Sha256::OfBytes("something else");
+  struct Case {
+    const char* what;
+    std::string archiveSha256, toolSha256;
+    bool confirm;
+    FirmwareToolResult result;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"both match", archiveSum, toolSum, false, FirmwareToolResult::ToolStarted, false},
+      {"upper case", Upper(archiveSum), Upper(toolSum), false, FirmwareToolResult::ToolStarted, false},
+      {"archive differs", other, toolSum, true, FirmwareToolResult::NotGenuine, false},
+      {"tool differs", archiveSum, other, true, FirmwareToolResult::NotGenuine, false},
+      {"tool's missing", archiveSum, "", true, FirmwareToolResult::NotGenuine, false},
+      {"archive's missing", "", toolSum, true, FirmwareToolResult::NotGenuine, false},
+      {"none, yes", "", "", true, FirmwareToolResult::ToolStarted, true},
+      {"none, no", "", "", false, FirmwareToolResult::NotConfirmed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(temp);
+    host.started.clear();
+    host.asked.clear();
+    host.ended = 0;
+    host.confirm = c.confirm;
+    EXPECT_EQ(Run("/fw", L"", c.archiveSha256, c.toolSha256), c.result);
+    const bool started = c.result == FirmwareToolResult::ToolStarted;
+    EXPECT_EQ(host.started.size(), started ? 1u : 0u);
+    EXPECT_EQ(host.ended, started ? 1 : 0);
+    using Asked = std::vector<std::pair<std::string, std::uint64_t>>;
+    const Asked expected = c.asked ? Asked{{"FirmwareUpdateTool-.exe", tool.size()}} : Asked{};
+    EXPECT_EQ(host.asked, expected);
+    // A tool that is not started is not left to be started by hand either.
+    EXPECT_EQ(PathExists(temp + "FirmwareUpdateTool-.exe"), started);
+  }
+}
+
+TEST(Sha256, KnownDigests) {
+  EXPECT_EQ(Sha256::OfBytes(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Sha256::OfBytes("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // Two blocks, and a length that fills the first block's padding.
+  EXPECT_EQ(Sha256::OfBytes("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(Sha256::OfBytes(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 TEST_F(FirmwareToolDownloadTest, TheProgramKeepsRunningWhenTheToolDoesNotStart) {

@@ -2,12 +2,24 @@
 // digit keys, codes are hexadecimal, "-" is a standard stream, mistyped
 // commands get a suggestion, names with control characters are refused.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "CtlRunner.h"
+#include "HeldDatabase.h"
+#include "app/StartupChoices.h"
+#include "platform/InstanceLock.h"
+#include "platform/TextConvert.h"
 
 namespace {
 
@@ -103,6 +115,97 @@ TEST_F(KestrelCtlConventions, DashIsStandardInputAndOutput) {
   const CtlResult shown = Run({"profiles", "show", "1", "--json"});
   ASSERT_EQ(shown.code, 0) << shown.err;
   EXPECT_EQ(json::parse(shown.out)["keys"][0]["key_code"], 0x04);
+}
+
+// An export to a named pipe, a folder or a missing folder ends at once
+// with the reason; nothing takes the place of what was named.
+TEST_F(KestrelCtlConventions, ExportsRefuseWhatIsNoFileAndSayWhy) {
+  const std::string pipe = m_runner.Home() + "/pipe.xml";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(Run({"macros", "add", "Mine"}).code, 0);
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"profile", "export", "1", pipe}, "not a regular file"},
+      {{"macros", "export", "1", pipe}, "not a regular file"},
+      {{"profile", "export", "1", m_runner.Home()}, "Is a directory"},
+      {{"macros", "export", "1", m_runner.Home() + "/no/such.xml"}, "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[3]);
+    // Run apart, so that an export that blocks on the pipe fails the test
+    // (a reader then frees it) instead of hanging it.
+    auto run = std::async(std::launch::async, [&] { return Run(c.args); });
+    if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the export blocked";
+      const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+      run.wait();
+      if (reader >= 0) ::close(reader);
+      continue;
+    }
+    const CtlResult result = run.get();
+    EXPECT_NE(result.code, 0);
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+}
+
+// While another program holds the settings file, requests to the running
+// program still reach it: quit needs no settings.
+TEST_F(KestrelCtlConventions, QuitReachesTheProgramWhileTheStoreIsHeld) {
+  ASSERT_EQ(Run({"profiles", "list"}).code, 0);
+  std::string database;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(platform::ToUtf8(m_runner.UserDataFolder()) + "db")) {
+    if (entry.path().string().ends_with("_data_v1.db")) database = entry.path().string();
+  }
+  ASSERT_FALSE(database.empty());
+  // A runtime folder of this test's own, for the program's channel.
+  std::string runtime = m_runner.Home() + "/run";
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string before = saved ? saved : "";
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  {
+    HeldDatabase other(database, "DELETE");
+    ASSERT_TRUE(other.Held());
+    std::wstring name = ReadDeviceName(platform::FromUtf8(KESTREL_RUNTIME_DIR "/config.xml"));
+    if (name.empty()) name = L"Kestrel";
+    platform::InstanceLock running(name, m_runner.UserDataFolder());
+    ASSERT_TRUE(running.HoldsLock());
+    std::atomic<int> quits{0};
+    ASSERT_TRUE(running.StartListening([&](const platform::InstanceRequest& request) {
+      if (request.message == platform::kShutdownRequestMessage) ++quits;
+    }));
+    const CtlResult quit = Run({"quit"});
+    EXPECT_EQ(quit.code, 0) << quit.err;
+    EXPECT_EQ(quits.load(), 1);
+  }
+  saved ? ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A settings file held by another program is read, and a change is
+// refused with the reason instead of being lost.
+TEST_F(KestrelCtlConventions, AHeldStoreIsReadAndAChangeIsRefusedWithTheReason) {
+  ASSERT_EQ(Run({"profiles", "add", "Mine"}).code, 0);
+  std::string database;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(platform::ToUtf8(m_runner.UserDataFolder()) + "db")) {
+    if (entry.path().string().ends_with("_data_v1.db")) database = entry.path().string();
+  }
+  ASSERT_FALSE(database.empty());
+  HeldDatabase other(database);
+  ASSERT_TRUE(other.Held());
+  const CtlResult listed = Run({"profiles", "list"});
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  EXPECT_NE(listed.out.find("Mine"), std::string::npos) << listed.out;
+  const CtlResult added = Run({"profiles", "add", "Lost"});
+  EXPECT_NE(added.code, 0);
+  EXPECT_NE(added.err.find("another program holds it"), std::string::npos) << added.err;
+  other.Release();
+  EXPECT_EQ(Run({"profiles", "add", "Kept"}).code, 0);
+  EXPECT_EQ(Run({"profiles", "list"}).out.find("Lost"), std::string::npos);
 }
 
 TEST_F(KestrelCtlConventions, LightShowReadsBackWhatWasSet) {

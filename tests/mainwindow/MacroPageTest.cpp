@@ -9,6 +9,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include "ImportFiles.h"
 #include "MainWindowFixture.h"
 #include "TypedKeys.h"
@@ -578,6 +580,39 @@ TEST_F(MacroPageTest, ImportAndExportAskForTheFileAndCancellingChangesNothing) {
   *over = true;
   EXPECT_FALSE(*seen);
   EXPECT_EQ(exportsHeld(), 1);
+}
+
+// An export to a name that is no file, or where nothing can be written,
+// says why in a box (answered with Enter) instead of hanging the window on
+// a pipe or failing without a word; nothing is left in place of the name.
+TEST_F(MacroPageTest, AFailedExportSaysWhyAndTheWindowGoesOn) {
+  MacroPage& page = OpenPage();
+  Click(MacroId::New);
+  const std::filesystem::path pipe = m_temp.Path("pipe.xml");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::filesystem::path folder = m_temp.Path("a folder.xml");
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::filesystem::path path;
+    int text;
+  };
+  const std::filesystem::path missing = m_temp.Path("no/such/m.xml");
+  for (const Case& c : {Case{pipe, 902}, Case{folder, 902}, Case{missing, 905}}) {
+    SCOPED_TRACE(c.path.string());
+    auto said = std::make_shared<std::wstring>();
+    auto shown = WhenShown(CUIMessageBox::kWindowTitle, [said](StepList& steps) {
+      steps.Then([said] { *said = CUIMessageBox::ShownMessage(); });
+      steps.Key(VirtualKey::Return);
+    });
+    EXPECT_FALSE(page.ExportMacroFile(platform::FromUtf8(c.path.string())));
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(*said, Text(c.text));
+    ASSERT_TRUE(Gone(CUIMessageBox::kWindowTitle));
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  // The window still works: the same macro exports to a plain path.
+  EXPECT_TRUE(page.ExportMacroFile(platform::FromUtf8(m_temp.Path("m.xml"))));
 }
 
 TEST_F(MacroPageTest, PlayTimesAreClampedAndStoredWithTheDelayChoice) {

@@ -32,6 +32,7 @@ class MainWindowTest : public ::testing::Test {
     if (!platform::OpenDisplay()) GTEST_SKIP() << "no X display: the main window tests run under Xvfb (make test)";
     ASSERT_TRUE(VirtualKeyboardControl::SimulatorLoaded()) << "run through CTest, which preloads the simulator";
     std::filesystem::create_directories(m_temp.Path("run"));
+    std::filesystem::permissions(m_temp.Path("run"), std::filesystem::perms::owner_all);
     LanguageId = 1033;
     // What start-up does before it creates the window.
     ASSERT_TRUE(PrepareDatabaseFolder(DatabaseFolder()));

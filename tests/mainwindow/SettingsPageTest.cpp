@@ -27,6 +27,7 @@
 #include "platform/SyntheticInput.h"
 #include "store/KeyAssignmentRules.h"
 #include "store/SettingsStore.h"
+#include "support/Sha256.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MTabCtrl.h"
@@ -94,7 +95,8 @@ class SettingsPageTest : public MainWindowTest {
 
   // The window with a program folder whose layout names the loopback
   // server as the firmware address.
-  KeyboardDlg& StartWithFirmwareServer() {
+  // `attributes` go into the description's <firmware> element too.
+  KeyboardDlg& StartWithFirmwareServer(const std::string& attributes = "") {
     EXPECT_TRUE(m_server.Start());
     namespace fs = std::filesystem;
     const fs::path folder = m_temp.Path("program");
@@ -105,7 +107,7 @@ class SettingsPageTest : public MainWindowTest {
     const size_t firmware = layout.find("<firmware");
     EXPECT_NE(firmware, std::string::npos);
     EXPECT_EQ(layout.find("url=", firmware), std::string::npos);
-    layout.insert(firmware + 9, " url=\"" + m_server.Url(kFirmwarePath) + "\"");
+    layout.insert(firmware + 9, " url=\"" + m_server.Url(kFirmwarePath) + "\" " + attributes);
     WriteTextFile((folder / "layouts/K87.xml").string(), layout);
 
     KeyboardDlg::Options options;
@@ -166,7 +168,10 @@ class SettingsPageTest : public MainWindowTest {
           .Settle()
           // Counted as the click starts: the last answer may end the window,
           // and these steps with it.
-          .Then([this] { ++m_boxesAnswered; })
+          .Then([this] {
+            ++m_boxesAnswered;
+            m_boxMessages.push_back(CUIMessageBox::ShownMessage());
+          })
           .Click([box, button] {
             const platform::Window* window = platform::WindowFromHandle(*box);
             const platform::Rect r = window ? window->GetWindowRect() : platform::Rect{};
@@ -195,6 +200,8 @@ class SettingsPageTest : public MainWindowTest {
 
   TestHttpServer m_server;
   int m_boxesAnswered = 0;
+  // What each answered box said, in order.
+  std::vector<std::wstring> m_boxMessages;
 };
 
 TEST_F(SettingsPageTest, ChoosingALanguageRetextsTheWindowAndStoresIt) {
@@ -445,9 +452,13 @@ TEST_F(SettingsPageTest, AFailedDownloadSaysWhyAndTheWindowStays) {
 
 TEST_F(SettingsPageTest, AWholeArchiveStartsTheToolAndEndsTheWindow) {
   const std::string marker = m_temp.Path("tool-ran");
-  m_server.Serve(kArchivePath, TestResponse::Ok(BuildZip({Entry("FirmwareUpdateTool-.exe", ToolScript(marker), 0100755),
-                                                           Entry("payload.bin", Noise(50000), 0100644)})));
-  StartWithFirmwareServer();
+  const std::string tool = ToolScript(marker);
+  const std::string archive =
+      BuildZip({Entry("FirmwareUpdateTool-.exe", tool, 0100755), Entry("payload.bin", Noise(50000), 0100644)});
+  m_server.Serve(kArchivePath, TestResponse::Ok(archive));
+  // The description vouches for both: no question beyond the first.
+  StartWithFirmwareServer("archive_sha256=\"" + Sha256::OfBytes(archive) + "\" tool_sha256=\"" +
+                          Sha256::OfBytes(tool) + "\"");
   OpenSettingsTab();
   ClickAnswering(SettingsPage::kFirmwareUpdate, {Button::First});
   EXPECT_TRUE(PumpUntil([&] { return platform::FindWindowsByTitle(Manager::GetDeviceName()).empty(); }));
@@ -457,4 +468,49 @@ TEST_F(SettingsPageTest, AWholeArchiveStartsTheToolAndEndsTheWindow) {
   EXPECT_EQ(std::filesystem::file_size(TempFolderPath() + "payload.bin"), 50000u);
   EXPECT_FALSE(std::filesystem::exists(TempFolderPath() + "FirmwareUpdateTool-.zip"));
   EXPECT_EQ(m_boxesAnswered, 1);
+}
+
+// Starts the window with `attributes` in the description's <firmware>,
+// asks for the tool served as `archive` (holding `tool`), answers the boxes
+// and checks that the tool did not run, with `textId` as the reason; the
+// window stays.  Returns the message of the box after the first question.
+class FirmwareRefusalTest : public SettingsPageTest {
+ protected:
+  std::wstring ExpectRefused(const std::string& attributes, const std::vector<Button>& answers, int textId) {
+    KeyboardDlg& dialog = StartWithFirmwareServer(attributes);
+    OpenSettingsTab();
+    const int answered = m_boxesAnswered;
+    ClickAnswering(SettingsPage::kFirmwareUpdate, answers);
+    EXPECT_TRUE(PumpUntil([&] {
+      return m_boxesAnswered == answered + static_cast<int>(answers.size()) && !Page().IsDownloading();
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty(); }));
+    EXPECT_EQ(Page().StatusText(), Text(textId));
+    EXPECT_FALSE(std::filesystem::exists(TempFolderPath() + "FirmwareUpdateTool-.exe"));
+    EXPECT_FALSE(std::filesystem::exists(m_marker));
+    EXPECT_EQ(platform::FindWindowsByTitle(Manager::GetDeviceName()).size(), 1u);
+    EXPECT_TRUE(dialog.GetControl(SettingsPage::kFirmwareUpdate)->IsEnabled());
+    return m_boxMessages.size() > static_cast<size_t>(answered + 1) ? m_boxMessages[answered + 1] : std::wstring();
+  }
+
+  const std::string m_marker = m_temp.Path("tool-ran");
+  const std::string m_tool = ToolScript(m_marker);
+  const std::string m_archive = BuildZip({Entry("FirmwareUpdateTool-.exe", m_tool, 0100755)});
+};
+
+// Without digests in the description the user is asked, with the tool's
+// name and size; No leaves nothing to run.
+TEST_F(FirmwareRefusalTest, AnUncheckedToolIsNamedAndDoesNotRunWithoutAYes) {
+  m_server.Serve(kArchivePath, TestResponse::Ok(m_archive));
+  const std::wstring question = ExpectRefused("", {Button::First, Button::No, Button::First}, 921);
+  EXPECT_NE(question.find(L"FirmwareUpdateTool-.exe"), std::wstring::npos) << platform::ToUtf8(question);
+  EXPECT_NE(question.find(std::to_wstring(m_tool.size())), std::wstring::npos) << platform::ToUtf8(question);
+}
+
+// A tool whose digest differs from the description's is refused and removed.
+TEST_F(FirmwareRefusalTest, AToolWithAnotherDigestIsRefused) {
+  m_server.Serve(kArchivePath, TestResponse::Ok(m_archive));
+  ExpectRefused("archive_sha256=\"" + Sha256::OfBytes(m_archive) + "\" tool_sha256=\"" + Sha256::OfBytes("other") +
+                    "\"",
+                {Button::First, Button::First}, 920);
 }

@@ -1,14 +1,19 @@
 #include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "tests/common/ScopedEnv.h"
@@ -114,12 +119,99 @@ TEST_F(InstanceLockTest, LongFolderPathsStillCarryTheChannel) {
   // Socket addresses hold 108 bytes; this folder alone is longer.
   const std::string deep = m_temp.Path(std::string(60, 'a') + "/" + std::string(60, 'b'));
   std::filesystem::create_directories(deep);
+  std::filesystem::permissions(deep, std::filesystem::perms::owner_all);
   ScopedEnv runtime("XDG_RUNTIME_DIR", deep);
   InstanceLock first(L"X", m_fallback);
   Received received;
   ASSERT_TRUE(first.StartListening(received.Handler()));
   EXPECT_TRUE(InstanceLock::SendToRunningInstance(L"X", m_fallback, InstanceRequest{}));
   EXPECT_EQ(received.WaitFor(1).size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(deep + "/X.sock"));
+}
+
+// A runtime folder that others may enter (set to a shared folder by
+// mistake or on purpose) could hold their lock or their socket: only a
+// private folder of this user is taken, else the fallback, made private.
+TEST_F(InstanceLockTest, OnlyAPrivateRuntimeFolderIsUsed) {
+  struct Case {
+    std::filesystem::perms mode;
+    bool used;
+  };
+  using std::filesystem::perms;
+  const Case cases[] = {
+      {perms::owner_all, true},
+      {perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec, false},
+      {perms::all | perms::sticky_bit, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string shared = m_temp.Path("shared" + std::to_string(n));
+    const std::wstring fallback = m_temp.WidePath("data" + std::to_string(n++) + "/");
+    SCOPED_TRACE(shared);
+    std::filesystem::create_directories(shared);
+    std::filesystem::permissions(shared, c.mode);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", shared);
+    InstanceLock first(L"X", fallback);
+    EXPECT_TRUE(first.HoldsLock());
+    Received received;
+    ASSERT_TRUE(first.StartListening(received.Handler()));
+    EXPECT_EQ(std::filesystem::exists(shared + "/X.lock"), c.used);
+    EXPECT_EQ(std::filesystem::exists(shared + "/X.sock"), c.used);
+    const std::string data(fallback.begin(), fallback.end());
+    EXPECT_EQ(std::filesystem::exists(data + "X.lock"), !c.used);
+    if (!c.used) {
+      EXPECT_EQ(std::filesystem::status(data).permissions() & perms::all, perms::owner_all);
+    }
+    EXPECT_TRUE(InstanceLock::SendToRunningInstance(L"X", fallback, InstanceRequest{}));
+    EXPECT_EQ(received.WaitFor(1).size(), 1u);
+  }
+}
+
+// A link planted where the lock goes is not followed: no file is made or
+// locked where it points.
+TEST_F(InstanceLockTest, APlantedLinkIsNotFollowed) {
+  const std::string target = m_temp.Path("elsewhere");
+  ASSERT_EQ(::symlink(target.c_str(), m_temp.Path("X.lock").c_str()), 0);
+  InstanceLock first(L"X", m_fallback);
+  EXPECT_FALSE(first.HoldsLock());
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_FALSE(InstanceLock::IsRunning(L"X", m_fallback));
+}
+
+// A client that sends a byte now and then without ever ending its line is
+// dropped within the channel's deadline and never keeps the next request
+// from being answered.
+TEST_F(InstanceLockTest, ASlowClientIsDroppedAndDelaysNobody) {
+  InstanceLock first(L"X", m_fallback);
+  Received received;
+  ASSERT_TRUE(first.StartListening(received.Handler()));
+  const int slow = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, m_temp.Path("X.sock").c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::connect(slow, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::atomic<bool> dropped{false};
+  std::thread trickle([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::send(slow, "s", 1, MSG_NOSIGNAL) != 1) break;
+      pollfd fd{slow, POLLIN, 0};
+      // The listener answers nothing to a line never ended: readable here
+      // means the connection was closed.
+      if (::poll(&fd, 1, 300) > 0) break;
+    }
+    char byte;
+    const ssize_t n = ::recv(slow, &byte, 1, MSG_DONTWAIT);
+    dropped = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  });
+  // While the slow client trickles, others are answered.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(InstanceLock::SendToRunningInstance(L"X", m_fallback, InstanceRequest{}));
+  }
+  EXPECT_EQ(received.WaitFor(3).size(), 3u);
+  trickle.join();
+  ::close(slow);
+  EXPECT_TRUE(dropped);
 }
 
 TEST_F(InstanceLockTest, WithoutRuntimeFolderTheFallbackIsUsed) {

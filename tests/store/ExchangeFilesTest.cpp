@@ -526,7 +526,7 @@ TEST_F(ExchangeFiles, NamesFromFilesAreStoredAsPlainText) {
 // What cannot be read is refused before reading, each with its reason.
 TEST_F(ExchangeFiles, FilesThatCannotBeReadAreRefusedWithTheirReason) {
   const std::string counts = Counts();
-  const std::string fifo = m_folder.Path() + "pipe.xml";
+  const std::string fifo = m_folder.Path("pipe.xml");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string random(4096, '\0');
   for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -265,9 +268,91 @@ TEST_F(XmlDocumentFile, FileErrorsFailWithTheSystemReason) {
   doc.SetText(L"<a/>");
   EXPECT_FALSE(doc.SaveFile(PathOf("no/such/folder.xml")));
   EXPECT_NE(doc.Diagnostics().find(L"<file_error"), std::wstring::npos);
-  // stdio holds the few bytes until the close: the full disk shows only there.
-  EXPECT_FALSE(doc.SaveFile(L"/dev/full"));
-  EXPECT_NE(doc.Diagnostics().find(L"n=\"28\""), std::wstring::npos) << doc.Diagnostics();
+}
+
+// Runs `save` in a child process whose files may grow to `limit` bytes
+// only, so that a write fails as on a full disk; returns its exit status.
+template <typename Save>
+int SaveWithSizeLimit(rlim_t limit, Save save) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    ::_exit(save() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(XmlDocumentFile, AFailedSaveLeavesTheOldFileWholeAndNoTemporaryBehind) {
+  const std::wstring target = Write("keep.xml", "<old/>");
+  XmlDocument doc;
+  doc.SetText(L"<a v=\"" + std::wstring(4096, L'x') + L"\"/>");
+  EXPECT_EQ(SaveWithSizeLimit(1024, [&] {
+              const bool saved = doc.SaveFile(target);
+              // The reason is the system's: the file grew too large.
+              return !saved && doc.Diagnostics().find(L"n=\"27\"") != std::wstring::npos;
+            }),
+            0);
+  EXPECT_EQ(Read(target), "<old/>");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 1);
+
+  // Saved whole, the new text replaces the old one in place.
+  ASSERT_TRUE(doc.SaveFile(target)) << doc.Diagnostics();
+  EXPECT_EQ(Read(target).size(), 4096u + 9u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 1);
+}
+
+TEST_F(XmlDocumentFile, SavingRefusesAnythingButARegularFileOrANewPathAtOnce) {
+  // A named pipe without a reader would block a plain open for ever.
+  const std::string fifo = (m_folder / "pipe.xml").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::wstring regular = Write("regular.xml", "<old/>");
+  const std::string link = (m_folder / "link.xml").string();
+  ASSERT_EQ(::symlink(platform::ToUtf8(regular).c_str(), link.c_str()), 0);
+  struct Case {
+    std::wstring path;
+    bool saves;
+    std::wstring diagnostic;  // what the diagnostics start with, when it fails
+  };
+  const Case cases[] = {
+      {PathOf("new.xml"), true, L""},
+      {regular, true, L""},
+      // Through a link the file it names is replaced; the link stays.
+      {platform::FromUtf8(link), true, L""},
+      {platform::FromUtf8(fifo), false, L"<file_error msg=\"Not a regular file\" n=\"22\"/>"},
+      {L"/dev/full", false, L"<file_error msg=\"Not a regular file\" n=\"22\"/>"},
+      {L"/dev/null", false, L"<file_error msg=\"Not a regular file\" n=\"22\"/>"},
+      {m_folder.wstring(), false, L"<file_error msg=\"Is a directory\" n=\"21\"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.path));
+    XmlDocument doc;
+    doc.SetText(L"<new/>");
+    auto save = std::async(std::launch::async, [&] { return doc.SaveFile(c.path); });
+    if (save.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the save blocked";
+      const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      save.wait();
+      if (reader >= 0) ::close(reader);
+      continue;
+    }
+    EXPECT_EQ(save.get(), c.saves);
+    if (c.saves) {
+      EXPECT_EQ(Read(c.path), "<new/>");
+    } else {
+      EXPECT_EQ(doc.Diagnostics().substr(0, c.diagnostic.size()), c.diagnostic);
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  // Only the files the cases made are left: no temporary beside them.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 4);
 }
 
 TEST_F(XmlDocumentFile, OnlyRegularFilesAreReadAndOthersAreRefusedAtOnce) {

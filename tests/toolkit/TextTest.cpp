@@ -1,5 +1,10 @@
 // Text measuring and drawing with the embedded font and private fonts.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "toolkit/core/FontRegistry.h"
 #include "toolkit/core/MRender.h"
@@ -122,4 +127,28 @@ TEST(TextDraw, WrappingMakesMoreLines) {
   lines.singleLine = false;
   EXPECT_GT(Canvas::MeasureText(L"one\ntwo", kFont, lines).logicalHeight, 1.5 * single.lineHeight);
   EXPECT_LT(Canvas::MeasureText(L"one\ntwo", kFont, TextFormat{}).logicalHeight, 1.5 * single.lineHeight);
+}
+
+// A font from the library's resources leaves no file behind in any folder,
+// even while the process runs (a killed run could not remove one), and it
+// still draws.
+TEST(PrivateFonts, AResourceFontHasNoFileInAnyFolder) {
+  char pattern[] = "/tmp/taviui-font-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const char* savedTemp = std::getenv("TMPDIR");
+  const std::string runtime = savedRuntime ? savedRuntime : "", temp = savedTemp ? savedTemp : "";
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  setenv("TMPDIR", folder.c_str(), 1);
+  // A name of its own: the embedded family may be registered already.
+  const bool added = FontRegistry::AddFontResource(L"Kestrel Private Test Face", FontRegistry::kEmbeddedFontResource);
+  const bool empty = std::filesystem::is_empty(folder);
+  savedRuntime ? setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+  savedTemp ? setenv("TMPDIR", temp.c_str(), 1) : unsetenv("TMPDIR");
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(added);
+  EXPECT_TRUE(empty) << "a font file was left in " << folder;
+  const CSize size = MRender::GetTextBounds(TextFont{L"Kestrel Private Test Face", 14, 0}, L"Kestrel");
+  EXPECT_EQ(size.cx, MRender::GetTextBounds(kFont, L"Kestrel").cx);
 }

@@ -1,6 +1,8 @@
 #include "toolkit/core/FontRegistry.h"
 
 #include <fontconfig/fontconfig.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,19 +48,20 @@ void ReloadFonts() {
 
 namespace {
 
-// Files written for fonts that came from memory; removed when the process
-// ends (fontconfig opens them lazily, so they must stay until then).
+// Fonts that came from memory are written to files that have no name in
+// any folder (a memory file, or a temporary file unlinked at once) and that
+// fontconfig opens through /proc/self/fd whenever it needs them.  So nothing
+// is left behind however the process ends; the descriptors stay open until
+// it does.
 class TemporaryFontFiles {
  public:
   ~TemporaryFontFiles() {
-    for (const std::string& path : m_paths) {
-      unlink(path.c_str());
-    }
+    for (const int fd : m_fds) close(fd);
   }
-  void Add(std::string path) { m_paths.push_back(std::move(path)); }
+  void Add(int fd) { m_fds.push_back(fd); }
 
  private:
-  std::vector<std::string> m_paths;
+  std::vector<int> m_fds;
 };
 
 struct Registry {
@@ -115,9 +118,9 @@ void AddFontconfigAlias(const std::wstring& name, const std::wstring& family) {
 }
 
 std::string TemporaryFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && access(runtime, W_OK) == 0) {
-    return runtime;
+  const char* folder = std::getenv("TMPDIR");
+  if (folder && *folder == '/' && access(folder, W_OK) == 0) {
+    return folder;
   }
   return "/tmp";
 }
@@ -162,12 +165,18 @@ bool AddFontResource(const std::wstring& family, unsigned resourceId) {
   if (IsRegistered(family)) {
     return true;
   }
-  std::string path = TemporaryFolder() + "/taviui-font-" + std::to_string(getpid()) + "-" +
-                     std::to_string(resourceId) + "-XXXXXX";
-  const int fd = mkstemp(path.data());
+  const std::string name = "taviui-font-" + std::to_string(resourceId);
+  int fd = memfd_create(name.c_str(), MFD_CLOEXEC);
   if (fd < 0) {
-    return false;
+    // Without memory files: a temporary file whose name goes at once.
+    std::string path = TemporaryFolder() + "/" + name + "-XXXXXX";
+    fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) {
+      return false;
+    }
+    unlink(path.c_str());
   }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
   size_t written = 0;
   while (written < entry->size) {
     const ssize_t n = write(fd, entry->data + written, entry->size - written);
@@ -176,14 +185,13 @@ bool AddFontResource(const std::wstring& family, unsigned resourceId) {
     }
     written += static_cast<size_t>(n);
   }
-  close(fd);
   if (written != entry->size) {
-    unlink(path.c_str());
+    close(fd);
     return false;
   }
   {
     std::scoped_lock lock(GetRegistry().mutex);
-    GetRegistry().temporaries.Add(path);
+    GetRegistry().temporaries.Add(fd);
   }
   return AddFontFile(family, path);
 }

@@ -198,9 +198,10 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     const bool toStdout = StreamFile::IsStream(args.Word(3));
     const StreamFile stream("macro.xml");
     const std::string target = toStdout ? stream.Path() : args.Word(3);
-    const ExportResult result = ExportMacro(session.Store(), Wide(target), macro.macro_id);
+    int error = 0;
+    const ExportResult result = ExportMacro(session.Store(), Wide(target), macro.macro_id, &error);
     if (result == ExportResult::Saved && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
-    PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3)
+    PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3) + ": " + SaveErrorWords(error)
                                                     : "the macro's events cannot be read");
     return ExitCode::BadUsage;
   }

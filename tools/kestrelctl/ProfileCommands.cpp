@@ -131,9 +131,11 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     const bool toStdout = StreamFile::IsStream(args.Word(3));
     const StreamFile stream("profile.xml");
     const std::string target = toStdout ? stream.Path() : args.Word(3);
-    const ExportResult result = ExportProfile(session.Store(), Wide(target), id, rules.DisplayName(profile));
+    int error = 0;
+    const ExportResult result =
+        ExportProfile(session.Store(), Wide(target), id, rules.DisplayName(profile), &error);
     if (result == ExportResult::Saved && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
-    PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3)
+    PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3) + ": " + SaveErrorWords(error)
                                                     : "the profile's settings cannot be read");
     return ExitCode::BadUsage;
   }

@@ -33,7 +33,7 @@ Session::~Session() {
   m_store.Close();
 }
 
-bool Session::Open(int language) {
+bool Session::Open(int language, bool withStore) {
   std::wstring folder = ModuleFolder();
   if (!folder.empty() && folder.back() != L'/') folder += L'/';
   m_languageFolder = folder + L"language/";
@@ -54,6 +54,11 @@ bool Session::Open(int language) {
     const int ui = platform::UserDefaultUILanguage();
     LanguageId = ChooseLanguage(ReadStoredLanguage(), ui, HasLanguageFile(m_languageFolder, ui)).inUse;
   }
+
+  // Requests to the running program need its name only: they must reach it
+  // even when the store cannot be opened (held by another program, damaged),
+  // which is when a user may most want to end it.
+  if (!withStore) return true;
 
   m_configuration = ReadConfiguration(folder);
   if (m_configuration.keyboards.empty()) {

@@ -52,8 +52,9 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
 
   // Reads config.xml and the keyboard's description and opens the
   // database.  `language` 0 takes the program's stored language.  False
-  // after saying why on stderr.
-  bool Open(int language);
+  // after saying why on stderr.  Without `withStore` only the names and the
+  // language are settled (for requests to the running program).
+  bool Open(int language, bool withStore = true);
 
   SettingsStore& Store() { return m_store; }
   const Configuration& Config() const { return m_configuration; }

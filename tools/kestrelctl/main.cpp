@@ -61,7 +61,22 @@ int Main(int argc, char** argv) {
                                   ? group + " " + args.Word(1)
                                   : group;
   Session session;
-  if (!session.Open(language)) {
+  const bool withStore = group != "quit" && group != "show";
+  if (!session.Open(language, withStore)) {
+    if (resultObject) PrintJson(ResultObject(command, ExitCode::BadUsage, nullptr));
+    return ToInt(ExitCode::BadUsage);
+  }
+  // Listings and requests to the program change nothing it shows.
+  static const std::set<std::string> readOnly = {"devices", "apply", "action", "show", "quit", "store", "watch"};
+  const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export" ||
+                       args.Word(1) == "status";
+  // A file held by another program (or read-only, or newer) is read but
+  // not changed: a change is refused with the reason rather than lost.
+  if (withStore && !readOnly.count(group) && !listing && !session.Store().IsWritable()) {
+    const StoreCondition condition = session.Store().Condition();
+    std::string why = condition.reason.empty() ? "" : " (" + condition.reason + ")";
+    if (condition.trouble == StoreTrouble::InUse) why += "; another program holds it: try again once it has let go";
+    PrintMessage("could not store: the settings database " + session.Store().Path() + " cannot be changed now" + why);
     if (resultObject) PrintJson(ResultObject(command, ExitCode::BadUsage, nullptr));
     return ToInt(ExitCode::BadUsage);
   }
@@ -70,10 +85,6 @@ int Main(int argc, char** argv) {
   // after the command's own result, which it replaces only when that was
   // success.
   const ExitCode delivery = session.ReportDelivery();
-  // Listings and requests to the program change nothing it shows.
-  static const std::set<std::string> readOnly = {"devices", "apply", "action", "show", "quit", "store", "watch"};
-  const bool listing = args.Word(1) == "list" || args.Word(1) == "show" || args.Word(1) == "export" ||
-                       args.Word(1) == "status";
   if (code == ExitCode::Done && !readOnly.count(group) && !listing && !session.ChangedByProgram()) {
     TellProgramStoreChanged();
   }

@@ -3,8 +3,8 @@
 // window.
 //   kestrel-startup-probe startup <program folder>
 //     prints "ready" once it is the running instance; exits 3 when a
-//     "show" request arrived within ten seconds, 4 when none did, and 0
-//     when another instance was running.
+//     "show" request arrived within ten seconds, 4 when none did, 0
+//     when another instance was running, and 1 when that one did not answer.
 //   kestrel-startup-probe module-folder
 //     prints the program folder and exits 0.
 #include <chrono>
