@@ -145,6 +145,15 @@ class Window : public MessageTarget {
   void Present(const uint8_t* pixels, int stride, int width, int height, const Rect& dirty);
   // The same for several small parts at once (one round trip for all).
   void PresentParts(const uint8_t* pixels, int stride, int width, int height, const Rect* parts, size_t count);
+  // The server reads the window image (ImageMemory) after Present returns,
+  // when it comes to the request.  Whoever paints into the image waits
+  // here first, so that a picture half painted over the one still being
+  // read never reaches the screen.  Returns at once when the server has
+  // read everything put so far; false when it did not answer within two
+  // seconds (the image is then taken as read).
+  bool AwaitImageRead();
+  // Puts from the window image the server has not yet reported read.
+  uint64_t ImagePutsUnread() const;
   // How many times the window has put pixels on the screen: whoever checks
   // that something costs no paint (a hidden page's animation) counts here.
   uint64_t PresentCount() const;

@@ -195,6 +195,50 @@ TEST_F(PictureModes, EachShowModePlacesThePicture) {
   EXPECT_EQ(PixelAt(110, 105), kBack);
 }
 
+// A picture as large as a window's background lets its decoded pixels go
+// a while after it was last drawn and shows the same when drawn again; a
+// small one keeps them.
+TEST_F(BasicControls, ALargePictureLetsItsPixelsGoWhenIdleAndDrawsTheSameAgain) {
+  const auto save = [](const wchar_t* name, int width, ARGB left, ARGB right) {
+    Canvas picture(width, 256);
+    picture.ClearRect(CRect(0, 0, width / 2, 256), left);
+    picture.ClearRect(CRect(width / 2, 0, width, 256), right);
+    const std::wstring path = SkinFolder::SkinFile(name);
+    EXPECT_TRUE(picture.SavePng(std::filesystem::path(path).string()));
+    return path;
+  };
+  constexpr ARGB kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
+  // 1024 x 256 pixels: a mebibyte decoded.  4 x 256: 4 KiB.
+  const std::wstring large = save(L"test_large_picture.png", 1024, kRed, kBlue);
+  const std::wstring small = save(L"test_small_picture.png", 4, kGreen, kGreen);
+  auto* big = Make<MPicture>(L"MPicture", 5, CRect(0, 0, 512, 200));
+  auto* little = Make<MPicture>(L"MPicture", 6, CRect(520, 0, 524, 200));
+  ASSERT_NE(big, nullptr);
+  ASSERT_NE(little, nullptr);
+  ASSERT_EQ(big->SetImage(L"test_large_picture.png", 1), 1);
+  ASSERT_EQ(little->SetImage(L"test_small_picture.png", 1), 1);
+  big->SetShowMode(SHOW_MODE_CUSTOM, 0);
+  // The middle of the picture, where the two halves meet.
+  big->SetCustomRect(CRect(256, 0, 768, 200));
+  EXPECT_EQ(PixelAt(10, 10), kRed);
+  EXPECT_EQ(PixelAt(500, 10), kBlue);
+  EXPECT_EQ(PixelAt(521, 10), kGreen);
+  ASSERT_TRUE(big->GetOwnImage()->IsDecoded());
+  ASSERT_TRUE(little->GetOwnImage()->IsDecoded());
+
+  EXPECT_TRUE(PumpUntil([&] { return !big->GetOwnImage()->IsDecoded(); }, 10000));
+  EXPECT_TRUE(little->GetOwnImage()->IsDecoded());
+
+  big->UpdateControl(1);
+  EXPECT_EQ(PixelAt(10, 10), kRed);
+  EXPECT_EQ(PixelAt(255, 100), kRed);
+  EXPECT_EQ(PixelAt(256, 100), kBlue);
+  EXPECT_EQ(PixelAt(500, 10), kBlue);
+  EXPECT_TRUE(big->GetOwnImage()->IsDecoded());
+  std::filesystem::remove(std::filesystem::path(large));
+  std::filesystem::remove(std::filesystem::path(small));
+}
+
 TEST_F(BasicControls, GifAdvancesOneFrameEveryFifthTickAndOnlyWhenItHasFrames) {
   auto* gif = Make<CGifPicture>(L"CGifPicture", 6, CRect(20, 20, 120, 120));
   ASSERT_NE(gif, nullptr);

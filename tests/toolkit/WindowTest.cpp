@@ -2,6 +2,7 @@
 // modal loops, the title registry, dragging and presenting pixels.
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -394,4 +395,45 @@ TEST_F(WindowTest, PresentedPixelsAreWhatTheServerShows) {
     EXPECT_EQ(shown[10 * 64 + 10], 0xFF336699u);
     EXPECT_EQ(shown[5], layered ? 0x80400000u : 0xFF400000u);
   }
+}
+
+// The server reads the shared window image when it comes to the put, after
+// Present has returned: the image is written again only once it has.
+TEST_F(WindowTest, TheWindowImageIsWrittenAgainOnlyOnceTheServerHasReadIt) {
+  TestWindow t;
+  ASSERT_TRUE(t.Open({50, 560, 114, 592}));
+  int stride = 0;
+  uint8_t* image = t.window.ImageMemory(64, 32, stride);
+  if (!image) GTEST_SKIP() << "the server offers no shared memory";
+  const auto fill = [&](uint32_t colour) {
+    for (int y = 0; y < 32; ++y) std::fill_n(reinterpret_cast<uint32_t*>(image + y * stride), 64, colour);
+  };
+  const Rect halves[] = {{0, 0, 32, 32}, {32, 0, 64, 32}};
+
+  // One completion stands for every part of a present; waiting takes it.
+  fill(0xFF336699);
+  t.window.PresentParts(image, stride, 64, 32, halves, 2);
+  EXPECT_EQ(t.window.ImagePutsUnread(), 1u);
+  EXPECT_TRUE(t.window.AwaitImageRead());
+  EXPECT_EQ(t.window.ImagePutsUnread(), 0u);
+  std::vector<uint32_t> shown;
+  int w = 0, h = 0;
+  ASSERT_TRUE(t.window.CaptureContents(shown, w, h));
+  EXPECT_EQ(shown[10 * 64 + 10], 0xFF336699u);
+  EXPECT_EQ(shown[10 * 64 + 50], 0xFF336699u);
+
+  // The loop takes the completion too, in its own time.
+  fill(0xFF112233);
+  t.window.PresentParts(image, stride, 64, 32, halves, 2);
+  EXPECT_EQ(t.window.ImagePutsUnread(), 1u);
+  EXPECT_TRUE(PumpUntil([&] { return t.window.ImagePutsUnread() == 0; }));
+
+  // Pixels of another image are copied into the window image only once the
+  // server has read the puts before: one put is left unread, not two.
+  t.window.PresentParts(image, stride, 64, 32, halves, 1);
+  std::vector<uint32_t> other(64 * 32, 0xFF445566);
+  t.window.Present(reinterpret_cast<const uint8_t*>(other.data()), 64 * 4, 64, 32, {0, 0, 64, 32});
+  EXPECT_EQ(t.window.ImagePutsUnread(), 1u);
+  ASSERT_TRUE(t.window.CaptureContents(shown, w, h));
+  EXPECT_EQ(shown[10 * 64 + 50], 0xFF445566u);
 }

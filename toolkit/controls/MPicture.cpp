@@ -1,14 +1,18 @@
 #include "toolkit/controls/MPicture.h"
 
+#include <filesystem>
+
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/MRender.h"
+#include "toolkit/core/PaintManager.h"
 #include "toolkit/core/SkinFolder.h"
 
 MPicture::MPicture(MObject* parent, unsigned id, CRect rect, int visible, int enabled)
     : MControlFont(parent, id, rect, L"", visible, enabled, 1) {}
 
 int MPicture::SetImage(const wchar_t* file, int count) {
-  m_own = file ? MRender::LoadImageFromFile(SkinFolder::SkinFile(file)) : nullptr;
+  m_ownFile = file ? SkinFolder::SkinFile(file) : std::wstring();
+  m_own = file ? MRender::LoadImageFromFile(m_ownFile) : nullptr;
   m_ownCount = count > 0 ? count : 1;
   m_ownSlice = m_own ? m_own->GetWidth() / m_ownCount : 0;
   m_ownHeight = m_own ? m_own->GetHeight() : 0;
@@ -80,6 +84,29 @@ void MPicture::DrawControl(Canvas& dc, CRect clip) {
       break;
   }
   dc.PopClip();
+  const size_t bytes = static_cast<size_t>(m_own->GetWidth()) * static_cast<size_t>(m_own->GetHeight()) * 4;
+  if (m_own->DecodesOnDemand() && bytes >= kReleaseBytes && m_manager) {
+    // Counted from the last paint: a window in use keeps its pixels.
+    m_manager->KillTimer(this, kReleaseTimer);
+    m_manager->SetTimer(this, kReleaseTimer, kReleaseAfterMs);
+  }
+}
+
+int MPicture::OnControlTimer() {
+  if (m_manager) m_manager->KillTimer(this, kReleaseTimer);
+  if (!m_own || !m_own->DecodesOnDemand() || !m_own->IsDecoded()) return 0;
+  // The decoded pixels go with the last picture that holds them; a new
+  // picture of the same file is decoded again when drawn.  Pixels whose file
+  // went away are kept; a file of another size since is not this picture,
+  // and nothing is drawn until the application sets another.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(m_ownFile, error)) return 0;
+  const int width = m_own->GetWidth();
+  const int height = m_own->GetHeight();
+  m_own.reset();
+  m_own = MRender::LoadImageFromFile(m_ownFile);
+  if (m_own && (m_own->GetWidth() != width || m_own->GetHeight() != height)) m_own.reset();
+  return 0;
 }
 
 namespace {

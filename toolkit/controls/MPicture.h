@@ -5,6 +5,7 @@
 // Sends no notifications.
 // Thread-safety: UI thread.
 #include <memory>
+#include <string>
 
 #include "toolkit/core/Image.h"
 #include "toolkit/core/MControlFont.h"
@@ -33,9 +34,18 @@ class MPicture : public MControlFont {
   void SetShowModeMID(int left, int top, int right, int bottom);
   void SetCustomRect(CRect source);
   const Image* GetOwnImage() const { return m_own.get(); }
+  // A large picture decoded from its file when drawn (the window's
+  // background) is let go this long after it was last drawn, and decoded
+  // again when next drawn: an idle window draws nothing, and would
+  // otherwise hold the pixels for as long as it lives.
+  static constexpr size_t kReleaseBytes = 1 << 20;
+  static constexpr unsigned kReleaseAfterMs = 3000;
+  int OnControlTimer() override;
 
  private:
+  static constexpr unsigned kReleaseTimer = 0x5E1E;
   std::unique_ptr<Image> m_own;
+  std::wstring m_ownFile;
   int m_ownSlice = 0;
   int m_ownHeight = 0;
   int m_ownCount = 1;

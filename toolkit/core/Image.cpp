@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -14,10 +15,12 @@ struct Image::Shared {
   int width = 0;
   int height = 0;
   std::once_flag decoded;
+  std::atomic<bool> done{false};
   Canvas pixels;
 
   const Canvas& Pixels() {
     std::call_once(decoded, [this] {
+      done = true;
       std::ifstream in(path, std::ios::binary);
       if (!in) return;
       std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -107,6 +110,8 @@ const Canvas& Image::GetFrame(size_t index) const {
   if (m_shared) return m_shared->Pixels();
   return m_frames[index < m_frames.size() ? index : 0].pixels;
 }
+
+bool Image::IsDecoded() const { return m_shared ? m_shared->done.load() : !m_frames.empty(); }
 
 int Image::GetFrameDelay(size_t index) const {
   if (m_shared) return 0;

@@ -37,6 +37,10 @@ class Image {
   // The first frame for an index out of range.
   const Canvas& GetFrame(size_t index = 0) const;
   int GetFrameDelay(size_t index) const;
+  // Whether the picture is decoded from its file when first drawn
+  // (FromPngFile), and whether its pixels are decoded now.
+  bool DecodesOnDemand() const { return m_shared != nullptr; }
+  bool IsDecoded() const;
 
  private:
   struct Shared;

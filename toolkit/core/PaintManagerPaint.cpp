@@ -13,6 +13,28 @@ bool Intersects(const CRect& a, const CRect& b) {
   CRect overlap;
   return overlap.IntersectRect(a, b);
 }
+
+// Copies `rows` rows of `width` pixels.  The parts a live keyboard picture
+// sends are mostly strips a few pixels wide along the keys' sides, where a
+// call of memcpy per row costs more than its pixels: such rows are copied
+// pixel by pixel here.
+void CopyRows(uint8_t* target, int targetStride, const uint8_t* source, int sourceStride, int width, int rows) {
+  constexpr int kNarrow = 16;
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < rows; ++y) {
+    uint8_t* to = target + static_cast<size_t>(y) * targetStride;
+    const uint8_t* from = source + static_cast<size_t>(y) * sourceStride;
+    if (width > kNarrow) {
+      std::memcpy(to, from, rowBytes);
+      continue;
+    }
+    for (int x = 0; x < width; ++x) {
+      uint32_t pixel;
+      std::memcpy(&pixel, from + static_cast<size_t>(x) * 4, 4);
+      std::memcpy(to + static_cast<size_t>(x) * 4, &pixel, 4);
+    }
+  }
+}
 }  // namespace
 
 void PaintManager::FixLayeredAlpha(Canvas& canvas, CRect rect) {
@@ -85,6 +107,8 @@ int PaintManager::OnPaint(CRect update) {
   // the window's physical pixels: everything is drawn in logical
   // coordinates through the canvas's scale.
   const double scale = m_window->GetScale();
+  // The image may be the one the server still reads from.
+  m_window->AwaitImageRead();
   if (!m_image.IsValid() || m_image.Width() != w || m_image.Height() != h || m_image.Scale() != scale) {
     m_image = MakeWindowImage(w, h, scale);
   }
@@ -203,16 +227,15 @@ bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* 
   const uint8_t* pixels = cache->Bits();
   const int stride = cache->Stride();
   m_presentParts.clear();
+  m_window->AwaitImageRead();
   for (const CRect& part : parts) {
     CRect r;
     if (!r.IntersectRect(part, from) || !r.IntersectRect(r, client)) continue;
-    const size_t rowBytes = static_cast<size_t>(r.Width()) * factor * 4;
-    for (int y = r.top * factor; y < r.bottom * factor; ++y) {
-      std::memcpy(target + static_cast<size_t>(y) * targetStride + static_cast<size_t>(r.left) * factor * 4,
-                  pixels + static_cast<size_t>(y - from.top * factor) * stride +
-                      static_cast<size_t>(r.left - from.left) * factor * 4,
-                  rowBytes);
-    }
+    CopyRows(target + static_cast<size_t>(r.top) * factor * targetStride + static_cast<size_t>(r.left) * factor * 4,
+             targetStride,
+             pixels + static_cast<size_t>(r.top - from.top) * factor * stride +
+                 static_cast<size_t>(r.left - from.left) * factor * 4,
+             stride, r.Width() * factor, r.Height() * factor);
     m_presentParts.push_back({r.left, r.top, r.right, r.bottom});
   }
   m_image.MarkDirty();

@@ -522,7 +522,8 @@ void Window::PresentParts(const uint8_t* pixels, int stride, int width, int heig
     s->backgroundPicture = false;
   }
   // The parts come in logical pixels, the image in physical ones.
-  std::vector<Rect> physical(parts, parts + count);
+  std::vector<Rect>& physical = s->physicalParts;
+  physical.assign(parts, parts + count);
   for (Rect& part : physical) part = RectToPhysical(part);
   parts = physical.data();
   if (PresentShared(pixels, stride, width, height, parts, count)) return;
@@ -591,9 +592,14 @@ bool Window::PresentShared(const uint8_t* pixels, int stride, int width, int hei
   if (!MakeShared(width, height)) return false;
   Display* d = WindowSystem::Get().GetDisplay();
   XImage* image = s->shmImage;
-  // Pixels painted into the window image itself need no copy.
+  // Pixels painted into the window image itself need no copy; others are
+  // copied into it, which waits for the server to have read what it holds.
   const bool own = pixels == reinterpret_cast<const uint8_t*>(image->data);
-  bool sent = false;
+  if (!own) AwaitImageRead();
+  size_t last = count;
+  for (size_t i = 0; i < count; ++i) {
+    if (!ClipToImage(parts[i], width, height).IsEmpty()) last = i;
+  }
   for (size_t i = 0; i < count; ++i) {
     const Rect r = ClipToImage(parts[i], width, height);
     if (r.IsEmpty()) continue;
@@ -602,18 +608,27 @@ bool Window::PresentShared(const uint8_t* pixels, int stride, int width, int hei
       std::memcpy(image->data + static_cast<size_t>(y) * image->bytes_per_line + static_cast<size_t>(r.left) * 4,
                   pixels + static_cast<size_t>(y) * stride + static_cast<size_t>(r.left) * 4, rowBytes);
     }
+    // The server takes requests in order, so the completion of the last put
+    // tells that it has read the image for all of them.  The event is only
+    // looked for when the image is next written, a frame later, when it
+    // has long come: the wait costs no round trip.
     XShmPutImage(d, s->xid, s->gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(r.Width()),
-                 static_cast<unsigned>(r.Height()), False);
-    sent = true;
+                 static_cast<unsigned>(r.Height()), i == last ? True : False);
   }
-  // No wait for the server to read the segment: every part written to it is
-  // followed by a request that puts it on the screen, and the server takes
-  // requests in order.  A part painted again before the server read the
-  // old one only shows the newer picture one request early.  Waiting would
-  // cost the UI thread and the server a round trip on every frame of a
-  // live preview.
-  if (sent) XFlush(d);
+  if (last < count) {
+    ++s->shmPutsAwaited;
+    XFlush(d);
+  }
   return true;
+}
+
+bool Window::AwaitImageRead() {
+  if (!Exists() || m_state->shmPutsRead >= m_state->shmPutsAwaited) return true;
+  return WindowSystem::Get().AwaitShmCompletion(m_state.get(), std::chrono::seconds(2));
+}
+
+uint64_t Window::ImagePutsUnread() const {
+  return m_state ? m_state->shmPutsAwaited - m_state->shmPutsRead : 0;
 }
 
 void Window::ReleaseShared() {
@@ -622,6 +637,12 @@ void Window::ReleaseShared() {
   Display* d = WindowSystem::Get().GetDisplay();
   XShmDetach(d, &s->shm);
   XSync(d, False);
+  // Every put of the old image is read now; its completions must not count
+  // for puts of the next one.
+  XEvent event;
+  while (XCheckTypedWindowEvent(d, s->xid, XShmGetEventBase(d) + ShmCompletion, &event)) {
+  }
+  s->shmPutsRead = s->shmPutsAwaited;
   shmdt(s->shm.shmaddr);
   s->shmImage->data = nullptr;
   XDestroyImage(s->shmImage);

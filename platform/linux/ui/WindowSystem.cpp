@@ -151,6 +151,31 @@ bool WindowSystem::Open() {
   // Shared memory only works with a server on this machine.
   const char* at = std::strchr(name, ':');
   m_hasShm = XShmQueryExtension(m_display) && at == name;
+  if (m_hasShm) m_shmCompletion = XShmGetEventBase(m_display) + ShmCompletion;
+  return true;
+}
+
+bool WindowSystem::AwaitShmCompletion(Window::State* state, Clock::duration timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  XFlush(m_display);
+  while (state->shmPutsRead < state->shmPutsAwaited) {
+    XEvent event;
+    // Only the completions are taken here; every other event stays queued
+    // for the loop in its order.
+    if (XCheckTypedWindowEvent(m_display, state->xid, m_shmCompletion, &event)) {
+      ++state->shmPutsRead;
+      continue;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      // A server that stopped answering: the image is written anyway
+      // rather than the program hanging on it.
+      state->shmPutsRead = state->shmPutsAwaited;
+      return false;
+    }
+    pollfd pfd{ConnectionNumber(m_display), POLLIN, 0};
+    poll(&pfd, 1, static_cast<int>(left));
+  }
   return true;
 }
 
@@ -329,6 +354,11 @@ void WindowSystem::SetForeignHandler(::Window xid, std::function<void(XEvent&)> 
 void WindowSystem::Translate(XEvent& event) {
   if (HandleSelectionEvent(event)) return;
   Window::State* s = FindByXid(event.xany.window);
+  if (s && event.type == m_shmCompletion) {
+    // The server has read the window's shared image up to this put.
+    if (s->shmPutsRead < s->shmPutsAwaited) ++s->shmPutsRead;
+    return;
+  }
   if (!s) {
     const auto foreign = m_foreign.find(event.xany.window);
     if (foreign != m_foreign.end()) {

@@ -94,6 +94,14 @@ struct Window::State {
   XShmSegmentInfo shm{};
   XImage* shmImage = nullptr;
   bool shmFailed = false;
+  // The last put of each present from the shared image asks the server for
+  // a completion event; the image is written again only once every put
+  // asked for is reported read (Window::AwaitImageRead).
+  uint64_t shmPutsAwaited = 0;
+  uint64_t shmPutsRead = 0;
+  // The parts of a present in physical pixels, kept to spare an
+  // allocation a frame.
+  std::vector<Rect> physicalParts;
 };
 
 class WindowSystem {
@@ -133,6 +141,9 @@ class WindowSystem {
   // Whether it runs and moves windows on request (_NET_WM_MOVERESIZE).
   bool WindowManagerMoves();
   bool HasShm() const { return m_hasShm; }
+  // Reads the server's completion events for the window's shared image
+  // until every put it awaits is read, or the deadline passes (false).
+  bool AwaitShmCompletion(Window::State* state, Clock::duration timeout);
   XIM GetInputMethod() const { return m_inputMethod; }
   // Runs the X calls and reports whether the server raised an error for
   // them (they are synced first).
@@ -172,6 +183,7 @@ class WindowSystem {
 
   Display* m_display = nullptr;
   bool m_hasShm = false;
+  int m_shmCompletion = -1;  // the event type of MIT-SHM's completion
   XIM m_inputMethod = nullptr;
   int m_wakeFd = -1;
   std::map<std::string, Atom> m_atoms;
