@@ -23,6 +23,9 @@ constexpr uint32_t TrayMenuCommand = 1953;
 constexpr uint32_t DownloadFailed = 1954;
 // The keyboard refused a write for the first time in this run.
 constexpr uint32_t WritesRefused = 1955;
+// The screen light's cast was refused, ended or cannot be had (wParam:
+// ScreenLightState).
+constexpr uint32_t ScreenLightEnded = 1961;
 
 // The tray menu's items.
 namespace TrayMenuItem {

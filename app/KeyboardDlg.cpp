@@ -33,6 +33,7 @@
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
 #include "lighting/LightingModel.h"
+#include "app/ScreenLightSetup.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"
 #include "platform/AudioLoopback.h"
@@ -225,7 +226,7 @@ int KeyboardDlg::OnInitDialog() {
   SetMTimer(kAnimationPeriodMs);
   // No sound server is asked for anything until the music light is shown.
   m_visualizer = std::make_unique<Visualizer>(platform::AudioLoopback::Create({}, false));
-  m_screenLight = std::make_unique<ScreenLight>();
+  m_screenLight = MakeWindowScreenLight(GetNativeWindow());
   m_liveStep = std::make_unique<LiveLightStep>(*m_visualizer, *m_screenLight);
   m_liveColours = std::make_unique<LiveColourMailbox>(GetNativeWindow(), AppMessage::LiveColours);
   m_visualizer->Start();
@@ -336,6 +337,9 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
       break;
     case AppMessage::LiveColours:
       m_light->ShowLiveColours();
+      return 0;
+    case AppMessage::ScreenLightEnded:
+      m_light->OnScreenLightEnded(static_cast<ScreenLightState>(wParam));
       return 0;
     case platform::WM_PAINT: {
       const long result = MDialog::OnWindowMessage(msg, wParam, lParam);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "PrivateXServer.h"
+#include "toolkit/controls/MPicture.h"
 
 namespace {
 
@@ -166,6 +167,10 @@ int main() {
     const long long before = CpuTicks(child.pid);
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
     const long long after = CpuTicks(child.pid);
+    // Memory is read once the window has been idle long enough to let its
+    // background picture's pixels go, as a window left alone does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(MPicture::kReleaseAfterMs + 1000) -
+                                std::chrono::seconds(2 + kIdleSeconds));
     const double rss = ResidentMb(child.pid);
     const double cpu = 100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
                        kIdleSeconds;

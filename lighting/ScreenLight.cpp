@@ -3,8 +3,16 @@
 #include <algorithm>
 
 
-ScreenLight::ScreenLight(CaptureOpener opener) : m_opener(std::move(opener)) {
+ScreenLight::ScreenLight(CaptureOpener opener, CastOpener castOpener)
+    : m_opener(std::move(opener)), m_castOpener(std::move(castOpener)) {
   if (!m_opener) m_opener = [] { return platform::ScreenCapture::Open(); };
+  if (!m_castOpener) {
+    m_castOpener = [](const std::function<bool()>& giveUp, platform::PortalCaptureResult& result) {
+      platform::PortalCaptureOptions options;
+      options.giveUp = giveUp;
+      return platform::OpenPortalScreenCapture(options, result);
+    };
+  }
 }
 
 ScreenLight::~ScreenLight() { Stop(); }
@@ -32,6 +40,11 @@ void ScreenLight::Stop() {
 void ScreenLight::SetEnabled(bool enabled) {
   {
     std::scoped_lock lock(m_wakeLock);
+    // Enabled anew, the light may ask the desktop again.
+    if (enabled && !m_enabled) {
+      m_stoodDown = false;
+      ++m_enabledTimes;
+    }
     m_enabled = enabled;
   }
   m_wake.notify_all();
@@ -80,18 +93,81 @@ bool ScreenLight::CaptureWith(platform::ScreenCapture& capture) {
   return true;
 }
 
+void ScreenLight::CaptureCast(std::unique_lock<std::mutex>& lock, std::unique_ptr<platform::ScreenCapture>& cast) {
+  if (m_stoodDown) return;
+  const int enabledTimes = m_enabledTimes;
+  ScreenLightState ended = ScreenLightState::NotStarted;
+  lock.unlock();
+  if (!cast) {
+    m_state = ScreenLightState::Asking;
+    platform::PortalCaptureResult result = platform::PortalCaptureResult::Unavailable;
+    cast = m_castOpener([this] { return !m_enabled.load() || !m_running.load(); }, result);
+    if (!cast) {
+      if (result == platform::PortalCaptureResult::Refused) {
+        ended = ScreenLightState::Refused;
+      } else if (result == platform::PortalCaptureResult::GivenUp) {
+        m_state = ScreenLightState::Waiting;
+      } else {
+        // Said once, so that the page can tell the user at once.
+        ended = ScreenLightState::Uncapturable;
+      }
+    }
+  }
+  if (cast && !CaptureWith(*cast) && cast->Ended()) {
+    // Closing it ends the desktop's session.
+    cast.reset();
+    ended = ScreenLightState::Lost;
+  }
+  lock.lock();
+  // Neither a refusal nor a cast that could not be opened is asked again
+  // each tick: only after the light has been enabled anew.
+  // An answer that comes after the light was disabled and enabled again
+  // belongs to the old question.
+  if (enabledTimes != m_enabledTimes) return;
+  if (!cast && m_state != ScreenLightState::Waiting) m_stoodDown = true;
+  if (ended != ScreenLightState::NotStarted) {
+    m_state = ended;
+    if (m_ended) {
+      lock.unlock();
+      m_ended(ended);
+      lock.lock();
+    }
+  }
+}
+
 void ScreenLight::Run() {
   std::unique_ptr<platform::ScreenCapture> capture = m_opener();
   if (!capture) m_state = ScreenLightState::NoScreen;
+  // XWayland's root window shows nothing of the desktop.
+  const bool cast = platform::WaylandSession() || (capture && capture->IsXWayland());
+  std::unique_ptr<platform::ScreenCapture> screenCast;
   std::unique_lock lock(m_wakeLock);
   while (m_running) {
     // Every change of these is notified: no need to look in between.
-    m_wake.wait(lock, [this] { return !m_running || (m_enabled && m_requested); });
-    if (!m_running || !m_enabled || !m_requested) continue;
+    m_wake.wait(lock, [&] {
+      return !m_running || (m_enabled && m_requested) || (!m_enabled && screenCast);
+    });
+    if (!m_running) break;
+    if (!m_enabled) {
+      if (screenCast) {
+        lock.unlock();
+        screenCast.reset();
+        lock.lock();
+        m_state = ScreenLightState::Waiting;
+      }
+      continue;
+    }
+    if (!m_requested) continue;
     m_requested = false;
+    if (cast) {
+      CaptureCast(lock, screenCast);
+      continue;
+    }
     if (!capture) continue;
     lock.unlock();
     CaptureWith(*capture);
     lock.lock();
   }
+  lock.unlock();
+  screenCast.reset();
 }

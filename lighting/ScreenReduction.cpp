@@ -6,6 +6,9 @@ void ReduceScreen(const platform::ScreenPixels& screen, CellPicture& cells) {
   cells.fill(0);
   if (!screen.pixels || screen.width <= 0 || screen.height <= 0) return;
   // Which screen column and row each picture column and row shows.
+  // The channels where the capture put them (X11 and a screen cast's
+  // formats differ).
+  const int redShift = screen.redShift, greenShift = screen.greenShift, blueShift = screen.blueShift;
   std::array<int, kStretchWidth> sourceColumn{};
   for (int x = 0; x < kStretchWidth; ++x) sourceColumn[static_cast<std::size_t>(x)] = x * screen.width / kStretchWidth;
   for (int cellRow = 0; cellRow < kCellPictureRows; ++cellRow) {
@@ -20,9 +23,9 @@ void ReduceScreen(const platform::ScreenPixels& screen, CellPicture& cells) {
         std::uint32_t red = 0, green = 0, blue = 0;
         for (int x = left; x < right; ++x) {
           const std::uint32_t pixel = line[sourceColumn[static_cast<std::size_t>(x)]];
-          red += (pixel >> 16) & 0xFF;
-          green += (pixel >> 8) & 0xFF;
-          blue += pixel & 0xFF;
+          red += (pixel >> redShift) & 0xFF;
+          green += (pixel >> greenShift) & 0xFF;
+          blue += (pixel >> blueShift) & 0xFF;
         }
         auto* sum = &sums[static_cast<std::size_t>(cellColumn * 3)];
         sum[0] += red;

@@ -5,7 +5,9 @@
 #          window manager and a tray for the desktop journeys, and the
 #          package checkers: lintian, desktop-file-utils, appstream, the
 #          session bus clients busctl, gdbus and dbus-python that call the program, and
-#          node and npm for the lighting-program journey's npm client)
+#          node and npm for the lighting-program journey's npm client, and
+#          a headless Wayland desktop for the screen light's screen cast:
+#          sway, PipeWire, WirePlumber and the wlroots desktop portal)
 #   bench  the benchmark library and the peer it is compared against
 #   fuzz   clang with libFuzzer
 # Several groups may be named.  Idempotent: when every package is present it
@@ -21,7 +23,9 @@ run=(
   libcairo2-dev libpango1.0-dev libpng-dev libgif-dev libfontconfig-dev libglib2.0-dev
   fonts-open-sans fonts-noto-cjk
   nlohmann-json3-dev xdg-utils libdbus-1-dev
+  libpipewire-0.3-dev
   python3
+  libwayland-dev libwayland-bin
 )
 test=(
   libgtest-dev libgmock-dev
@@ -29,8 +33,16 @@ test=(
   pulseaudio sqlite3 locales python3 python3-dbus openssl zip unzip dbus systemd libglib2.0-bin
   lintian desktop-file-utils appstream dpkg-dev fakeroot file
   nodejs npm
+  wayland-protocols
+  sway
+  swaybg
+  pipewire
+  pipewire-bin
+  wireplumber
+  xdg-desktop-portal
+  xdg-desktop-portal-wlr
 )
-bench=(libbenchmark-dev libpugixml-dev python3)
+bench=(libbenchmark-dev libpugixml-dev python3 wayland-protocols sway)
 fuzz=(clang lld libclang-rt-14-dev)
 
 groups=("$@")

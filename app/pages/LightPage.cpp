@@ -306,6 +306,7 @@ void LightPage::ShowLightMode() {
   m_shownMode = mode;
   m_owner.SetCurrentLightMode(m_model ? m_model->CurrentMode() : mode);
   m_view = ViewOfLightMode(row, m_owner.GetDeviceType());
+  if (!m_view.screen) m_lastOrdinaryMode = mode;
   ApplyView(m_view);
   m_owner.ShowLiveLight(m_view.music || m_view.screen ? row.config_func : 0);
   ShowScreenNotice();

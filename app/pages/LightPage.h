@@ -24,6 +24,7 @@ class KeyboardCtrl;
 class LightingModel;
 class LivePreview;
 class MusicLightSettings;
+enum class ScreenLightState;
 
 class LightPage final : public Page, private LightingHost {
  public:
@@ -100,6 +101,10 @@ class LightPage final : public Page, private LightingHost {
   // page's own controls do.  The current mode again sends it again.
   void ChooseMode(int mode, const std::vector<std::pair<LightParameter, int>>& parameters);
   void ShowLiveColours();
+  // The screen light's cast was refused or ended: the mode shown before the
+  // screen mode comes back and a message says why; with no cast to be had
+  // the page's notice says so (LightPageScreenCast.cpp).
+  void OnScreenLightEnded(ScreenLightState state);
   int LiveFramesShown() const { return m_liveFramesShown; }
   // The picture's likeness of a built-in effect runs while the page is
   // current in a shown window, at most 30 frames a second, and only for
@@ -188,6 +193,7 @@ class LightPage final : public Page, private LightingHost {
   CRect m_modeColourBeside[2];
   CRect m_modeColourHeading[2];
   int m_shownMode = 0;
+  int m_lastOrdinaryMode = -1;  // the last mode shown that is not a screen mode
   LightModeView m_view;
   bool m_keyboardFilled = false;
 };

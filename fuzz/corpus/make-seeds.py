@@ -129,3 +129,108 @@ write("sdk_packets", "update-mode-v0", sdk_packet(1101, sdk_sized(struct.pack("<
 write("sdk_packets", "save-mode-v3", sdk_packet(1102, sdk_sized(struct.pack("<i", 3) + sdk_mode("Wave", 3))))
 write("sdk_packets", "bad-magic", b"ORGX" + struct.pack("<III", 0, 0, 0))
 write("sdk_packets", "oversize", b"ORGB" + struct.pack("<III", 0, 1050, (1 << 20) + 1))
+
+
+# The portal's Response signals as they come over the bus: D-Bus messages
+# in the little-endian wire format, marshalled here.
+class DBusWriter:
+    def __init__(self):
+        self.data = bytearray()
+
+    def align(self, n):
+        while len(self.data) % n:
+            self.data.append(0)
+
+    def byte(self, value):
+        self.data.append(value)
+
+    def u32(self, value):
+        self.align(4)
+        self.data += struct.pack("<I", value)
+
+    def i32(self, value):
+        self.align(4)
+        self.data += struct.pack("<i", value)
+
+    def string(self, text):
+        raw = text.encode("utf-8")
+        self.u32(len(raw))
+        self.data += raw + b"\0"
+
+    def signature(self, text):
+        self.data.append(len(text))
+        self.data += text.encode("ascii") + b"\0"
+
+    def variant(self, sig, write_value):
+        self.signature(sig)
+        write_value()
+
+    def array(self, element_alignment, items, write_item):
+        self.u32(0)
+        at = len(self.data)
+        self.align(element_alignment)
+        start = len(self.data)
+        for item in items:
+            write_item(item)
+        struct.pack_into("<I", self.data, at - 4, len(self.data) - start)
+
+
+def vardict(w, entries):
+    def entry(item):
+        key, sig, write_value = item
+        w.align(8)
+        w.string(key)
+        w.signature(sig)
+        write_value(w)
+    w.array(8, entries, entry)
+
+
+def portal_response(path, response, entries):
+    body = DBusWriter()
+    body.u32(response)
+    vardict(body, entries)
+    fields = [(1, "o", path), (2, "s", "org.freedesktop.portal.Request"), (3, "s", "Response"),
+              (8, "g", "ua{sv}"), (7, "s", ":1.7")]
+    head = DBusWriter()
+    head.data += b"l\x04\x00\x01"
+    head.u32(len(body.data))
+    head.u32(5)
+
+    def field(item):
+        code, sig, value = item
+        head.align(8)
+        head.byte(code)
+        head.signature(sig)
+        if sig == "g":
+            head.signature(value)
+        else:
+            head.string(value)
+    head.array(8, fields, field)
+    head.align(8)
+    return bytes(head.data + body.data)
+
+
+def streams(w):
+    def stream(item):
+        node, width, height = item
+        w.align(8)
+        w.u32(node)
+        vardict(w, [("size", "(ii)", lambda v: (v.align(8), v.i32(width), v.i32(height))),
+                    ("source_type", "u", lambda v: v.u32(1)),
+                    ("position", "(ii)", lambda v: (v.align(8), v.i32(0), v.i32(0)))])
+    w.array(8, [(46, 640, 480), (47, 1920, 1080)], stream)
+
+
+folder("portal_response")
+request = "/org/freedesktop/portal/desktop/request/1_42/kestrel1_1"
+write("portal_response", "create-session.bin", portal_response(request, 0, [
+    ("session_handle", "s", lambda w: w.string("/org/freedesktop/portal/desktop/session/1_42/kestrel1_2"))]))
+write("portal_response", "start.bin", portal_response(request, 0, [
+    ("streams", "a(ua{sv})", streams), ("restore_token", "s", lambda w: w.string("3f1c9a2e-token"))]))
+write("portal_response", "refused.bin", portal_response(request, 1, []))
+write("portal_response", "file-chosen.bin", portal_response(request, 0, [
+    ("uris", "as", lambda w: w.array(4, ["file:///home/user/My%20Profile.xml"], w.string)),
+    ("choices", "a(ss)", lambda w: w.array(8, [], None))]))
+write("portal_response", "wrong-types.bin", portal_response(request, 0, [
+    ("session_handle", "u", lambda w: w.u32(7)), ("streams", "s", lambda w: w.string("none")),
+    ("uris", "ai", lambda w: w.array(4, [1, 2], w.i32))]))

@@ -1,6 +1,6 @@
 #pragma once
 // The freedesktop portal's FileChooser (org.freedesktop.portal.Desktop on
-// the session bus), through GIO's D-Bus client.  Used by
+// the session bus), through libdbus (PortalRequest.h).  Used by
 // AskDesktopForFile; Unavailable when there is no session bus or no portal
 // on it, or when the portal fails without the user's answer.
 // Thread-safety: the calling thread only.

@@ -9,9 +9,16 @@
 #include <cmath>
 #include <map>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <optional>
 
 #include "MainWindowFixture.h"
+#include "app/AppContext.h"
+#include "app/CUIMessageBox.h"
+#include "tests/common/FakeScreenCastPortal.h"
+#include "tests/common/PipeWireTestSource.h"
+#include "tests/common/WaylandDesktop.h"
 #include "app/AppMessages.h"
 #include "app/ControlAccess.h"
 #include "app/pages/LightPage.h"
@@ -936,6 +943,152 @@ TEST_F(LightPageTest, EffectFramesRedrawOnlyTheChangedKeys) {
   }));
   EXPECT_GT(partial, 0);
   EXPECT_EQ(whole, 0) << partial << " frames drew the changed keys";
+}
+
+// The screen mode on a Wayland desktop: the desktop's portal (a stand-in on
+// the session bus of a desktop started here) shares a screen whose frames
+// come from a real PipeWire daemon; the keyboard's stream shows the screen's
+// colour, and a refusal or a cast that ends brings the mode shown before
+// back with a message.
+class ScreenCastJourneyTest : public LightPageTest {
+ protected:
+  // Answers the next message box with Enter once it has the keyboard, and
+  // tells what it said.
+  // With KESTREL_SCREEN_CAST_SHOT set, the box is also pictured (for the
+  // documentation) as <that>-<name>.png.
+  std::shared_ptr<std::wstring> AnswerNextBox(const std::string& name) {
+    auto said = std::make_shared<std::wstring>();
+    const char* shot = std::getenv("KESTREL_SCREEN_CAST_SHOT");
+    const std::string picture = shot ? std::string(shot) + "-" + name + ".png" : std::string();
+    Steps()
+        .WhenWindowTakesKeys(CUIMessageBox::kWindowTitle)
+        .Then([said, picture] {
+          *said = CUIMessageBox::ShownMessage();
+          if (!picture.empty()) {
+            [[maybe_unused]] const int saved = std::system(("import -window root " + picture).c_str());
+          }
+        })
+        .Key(VirtualKey::Return);
+    return said;
+  }
+  void Picture(const std::string& name) {
+    const char* shot = std::getenv("KESTREL_SCREEN_CAST_SHOT");
+    if (!shot) return;
+    PumpUntilIdle();
+    [[maybe_unused]] const int saved =
+        std::system(("import -window root " + std::string(shot) + "-" + name + ".png").c_str());
+  }
+  void LanguageForPictures() {
+    if (const char* language = std::getenv("KESTREL_SCREEN_CAST_LANGUAGE")) LanguageId = std::atoi(language);
+  }
+  // Every key of the last streamed frame is near `rgb` (0xRRGGBB).
+  bool FrameShows(std::uint32_t rgb) {
+    const json frame = State().value("last_frame", json::object());
+    if (frame.size() < 80) return false;
+    for (const auto& [slot, colour] : frame.items()) {
+      for (int channel = 0; channel < 3; ++channel) {
+        const int want = static_cast<int>((rgb >> (16 - 8 * channel)) & 0xFF);
+        if (std::abs(colour[channel].get<int>() - want) > 8) return false;
+      }
+    }
+    return true;
+  }
+  std::string StoredToken() const {
+    std::ifstream file(m_temp.Path("config") + "/" + platform::ToUtf8(DeviceName()) + "/settings.conf");
+    for (std::string line; std::getline(file, line);) {
+      if (line.rfind("screen_cast_token=", 0) == 0) return line.substr(18);
+    }
+    return {};
+  }
+};
+
+TEST_F(ScreenCastJourneyTest, TheScreensColoursReachTheKeysUntilTheDesktopStopsSharing) {
+  testdesktop::WaylandDesktop desktop("#000000", false);
+  if (desktop.WhyNot().find("not installed") != std::string::npos) GTEST_SKIP() << desktop.WhyNot();
+  ASSERT_TRUE(desktop.Ready()) << desktop.WhyNot();
+  testdesktop::PipeWireTestSource screen(desktop.PipeWireSocket(), SPA_VIDEO_FORMAT_BGRx, 0x00FF00);
+  ASSERT_TRUE(testdesktop::WaitFor([&] { return screen.Node() != SPA_ID_INVALID; }));
+  testdesktop::FakeScreenCastPortal portal(0, desktop.PipeWireSocket(), [&] { return screen.Node(); });
+  ASSERT_TRUE(portal.Ready());
+
+  LanguageForPictures();
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  const int before = page.ShownMode();
+  ASSERT_NE(before, kScreenMode);
+  ClickMode(dialog, page, kScreenMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kScreenMode; }));
+  ASSERT_TRUE(PumpUntil([&] { return FrameShows(0x00FF00); }, 10000)) << State()["last_frame"].dump();
+  EXPECT_FALSE(ui::IsShown(page.ScreenNotice()));
+  Picture("capturing");
+  screen.SetColour(0xC02040);
+  ASSERT_TRUE(PumpUntil([&] { return FrameShows(0xC02040); }, 10000)) << State()["last_frame"].dump();
+  // The desktop's permission is kept, so that it asks once.
+  EXPECT_EQ(StoredToken(), "stand-in-token-1");
+  const auto select = portal.Options("SelectSources");
+  EXPECT_EQ(select.count("restore_token"), 0u) << "nothing was kept before the first question";
+
+  // The desktop stops sharing: the mode shown before comes back and a box
+  // says why.
+  auto said = AnswerNextBox("lost");
+  portal.CloseSession();
+  ASSERT_TRUE(PumpUntil([&] { return m_script->Done(); }, 10000)) << "no message box";
+  EXPECT_EQ(*said, Text(1372));
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == before && dialog.IsTaskQueueEmpty(); }));
+  EXPECT_EQ(CurrentModeInStore(), before);
+  const int streamed = State().value("frames_streamed", 0);
+  PumpFor(300);
+  EXPECT_EQ(State().value("frames_streamed", 0), streamed) << "frames after the mode ended";
+
+  // Chosen again, the desktop is given the kept token.
+  screen.SetColour(0x3060FF);
+  ClickMode(dialog, page, kScreenMode);
+  ASSERT_TRUE(PumpUntil([&] { return FrameShows(0x3060FF); }, 10000));
+  const auto again = portal.Options("SelectSources");
+  ASSERT_EQ(again.count("restore_token"), 1u);
+  EXPECT_EQ(again.at("restore_token"), "stand-in-token-1");
+}
+
+TEST_F(ScreenCastJourneyTest, RefusingTheDesktopsQuestionBringsThePreviousModeBack) {
+  testdesktop::PrivateSessionBus bus;
+  ASSERT_TRUE(bus.Ready());
+  ScopedEnv wayland("WAYLAND_DISPLAY", std::string("wayland-kestrel-test"));
+  testdesktop::FakeScreenCastPortal portal(1);
+  ASSERT_TRUE(portal.Ready());
+  LanguageForPictures();
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  const int before = page.ShownMode();
+  auto said = AnswerNextBox("refused");
+  ClickMode(dialog, page, kScreenMode);
+  ASSERT_TRUE(PumpUntil([&] { return m_script->Done(); }, 10000)) << "no message box";
+  EXPECT_EQ(*said, Text(1371));
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == before && dialog.IsTaskQueueEmpty(); }));
+  EXPECT_EQ(CurrentModeInStore(), before);
+  EXPECT_FALSE(page.View().screen);
+  EXPECT_EQ(State().value("frames_streamed", 0), 0) << State().dump();
+  // Asked once, and the refused session closed.
+  const auto calls = portal.Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Start"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "org.freedesktop.portal.Session.Close"), 1);
+}
+
+TEST_F(ScreenCastJourneyTest, ADesktopWithoutAScreenCastSaysSoOnThePage) {
+  testdesktop::PrivateSessionBus bus;
+  ASSERT_TRUE(bus.Ready());
+  ScopedEnv wayland("WAYLAND_DISPLAY", std::string("wayland-kestrel-test"));
+  LanguageForPictures();
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  ClickMode(dialog, page, kScreenMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kScreenMode; }));
+  ASSERT_TRUE(PumpUntil([&] { return ui::IsShown(page.ScreenNotice()); }, 10000))
+      << static_cast<int>(dialog.ScreenColours()->State());
+  EXPECT_EQ(ui::GetText(page.ScreenNotice()), Text(122));
+  Picture("no-portal");
+  // Nothing to refuse or lose: no box, and the mode stays.
+  EXPECT_TRUE(platform::FindWindowsByTitle(CUIMessageBox::kWindowTitle).empty());
+  EXPECT_EQ(CurrentModeInStore(), kScreenMode);
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ TEST_F(BasicControls, ALargePictureLetsItsPixelsGoWhenIdleAndDrawsTheSameAgain) 
   ASSERT_TRUE(big->GetOwnImage()->IsDecoded());
   ASSERT_TRUE(little->GetOwnImage()->IsDecoded());
 
-  EXPECT_TRUE(PumpUntil([&] { return !big->GetOwnImage()->IsDecoded(); }, 10000));
+  EXPECT_TRUE(PumpUntil([&] { return !big->GetOwnImage()->IsDecoded(); }, MPicture::kReleaseAfterMs + 10000));
   EXPECT_TRUE(little->GetOwnImage()->IsDecoded());
 
   big->UpdateControl(1);

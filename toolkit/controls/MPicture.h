@@ -37,9 +37,11 @@ class MPicture : public MControlFont {
   // A large picture decoded from its file when drawn (the window's
   // background) is let go this long after it was last drawn, and decoded
   // again when next drawn: an idle window draws nothing, and would
-  // otherwise hold the pixels for as long as it lives.
+  // otherwise hold the pixels for as long as it lives.  Decoding again
+  // takes tens of milliseconds, so a window in use (a hover, a page read
+  // for a few seconds) keeps them.
   static constexpr size_t kReleaseBytes = 1 << 20;
-  static constexpr unsigned kReleaseAfterMs = 3000;
+  static constexpr unsigned kReleaseAfterMs = 10000;
   int OnControlTimer() override;
 
  private:
