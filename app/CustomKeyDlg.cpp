@@ -10,7 +10,6 @@
 #include "model/NameRules.h"
 #include "model/VirtualKeys.h"
 #include "store/KeyAssignmentRules.h"
-#include "store/SettingsStore.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/core/CArea.h"
 #include "toolkit/core/ControlNotify.h"
@@ -27,8 +26,9 @@ constexpr int kEmptyMacroTitle = 206;
 
 }  // namespace
 
-CustomKeyDlg::CustomKeyDlg(SettingsStore& store, std::wstring keyName, int keyCode, int profile, int type)
-    : m_store(store), m_keyName(std::move(keyName)), m_keyCode(keyCode), m_profile(profile), m_type(type) {
+CustomKeyDlg::CustomKeyDlg(KeyAssignmentRules keys, MacroRules macros, std::wstring keyName, int keyCode, int profile,
+                           int type)
+    : m_keys(std::move(keys)), m_macros(std::move(macros)), m_keyName(std::move(keyName)), m_keyCode(keyCode), m_profile(profile), m_type(type) {
   LoadBKImage(L"bk_prompt.png");
   SetBackMode(BACK_MODE_FRAME, 30);
 }
@@ -126,12 +126,7 @@ void CustomKeyDlg::FillChoices() {
   if (!choices) return;
   choices->DelAllItems();
   if (m_type == kTypeMacro) {
-    std::vector<Macro> macros;
-    m_store.DbListMacros(macros);
-    const std::wstring word = Text(TextId::MacroWord);
-    for (const Macro& macro : macros) {
-      choices->AddItem(MacroDisplayName(macro.name, LanguageId.load(), word), macro.macro_id);
-    }
+    for (const Macro& macro : m_macros.LoadMacros()) choices->AddItem(m_macros.DisplayName(macro), macro.macro_id);
   } else {
     for (int number = 1; number <= kShortcutCount; ++number) {
       choices->AddItem(Text(kFirstFunctionText + number), number);
@@ -154,9 +149,8 @@ bool CustomKeyDlg::StoreChoice() {
   }
   const int value = static_cast<int>(choices->GetItemData(index));
   const std::wstring text = choices->GetItemText(index);
-  KeyAssignmentRules rules(m_store);
-  const RuleResult stored = m_type == kTypeMacro ? rules.AssignMacro(m_profile, m_keyCode, value, text)
-                                                 : rules.AssignShortcut(m_profile, m_keyCode, value, text);
+  const RuleResult stored = m_type == kTypeMacro ? m_keys.AssignMacro(m_profile, m_keyCode, value, text)
+                                                 : m_keys.AssignShortcut(m_profile, m_keyCode, value, text);
   if (!stored.Ok()) {
     if (stored.outcome == RuleOutcome::Refused && stored.textId) {
       ShowMessageBox(this, Text(stored.textId), Text(stored.titleId), CUIMessageBox::kStyleOk);

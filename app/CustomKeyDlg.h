@@ -9,9 +9,9 @@
 // UI thread.
 #include <string>
 
+#include "macros/MacroRules.h"
+#include "store/KeyAssignmentRules.h"
 #include "toolkit/core/MDialog.h"
-
-class SettingsStore;
 
 class CustomKeyDlg : public MDialog {
  public:
@@ -37,7 +37,8 @@ class CustomKeyDlg : public MDialog {
   static constexpr unsigned kOpenFile = 43;
   static constexpr unsigned kStore = 44;
 
-  CustomKeyDlg(SettingsStore& store, std::wstring keyName, int keyCode, int profile, int type);
+  // `keys` stores the choice; `macros` lists the macros to choose from.
+  CustomKeyDlg(KeyAssignmentRules keys, MacroRules macros, std::wstring keyName, int keyCode, int profile, int type);
   ~CustomKeyDlg() override;
 
   // Shows the dialog centred on `owner` and returns 1 when an assignment
@@ -58,7 +59,8 @@ class CustomKeyDlg : public MDialog {
   std::wstring Text(int id) const;
   void FillChoices();
 
-  SettingsStore& m_store;
+  KeyAssignmentRules m_keys;
+  MacroRules m_macros;
   std::wstring m_keyName;
   int m_keyCode = 0;
   int m_profile = 0;

@@ -19,20 +19,20 @@ namespace {
 
 constexpr auto kPauseAfterWrite = std::chrono::milliseconds(100);
 
-bool IsDetection(int task) {
-  return task == TaskCode(DeviceTask::DetectDevice) || task == TaskCode(DeviceTask::RedetectDevice) ||
-         task == TaskCode(DeviceTask::RedetectAfterRemoval);
+bool IsDetection(DeviceTask task) {
+  return task == DeviceTask::DetectDevice || task == DeviceTask::RedetectDevice ||
+         task == DeviceTask::RedetectAfterRemoval;
 }
 
 // The writes whose content the keyboard must end up with, each kind on its
 // own.  A reset is one of them: defaults restored while the keyboard was
 // away must not leave it with the old profiles.
-bool IsHeldKind(int task) {
-  return task == TaskCode(DeviceTask::WriteKeyAssignments) || task == TaskCode(DeviceTask::WriteLighting) ||
-         task == TaskCode(DeviceTask::WriteKeyLights) || task == TaskCode(DeviceTask::ResetDevice);
+bool IsHeldKind(DeviceTask task) {
+  return task == DeviceTask::WriteKeyAssignments || task == DeviceTask::WriteLighting ||
+         task == DeviceTask::WriteKeyLights || task == DeviceTask::ResetDevice;
 }
 
-bool ShowsWaitDialog(int task) { return IsHeldKind(task); }
+bool ShowsWaitDialog(DeviceTask task) { return IsHeldKind(task); }
 
 }  // namespace
 
@@ -106,15 +106,15 @@ void DeviceWorker::RunStep() {
     RunLiveStep();
     return;
   }
-  const int task = TaskCode(front->task);
+  const DeviceTask task = front->task;
   m_frontOutcome = {};
   m_tasks.MarkFrontStarted();
   m_protocol.TakeRequest(*front);
-  if (task == TaskCode(DeviceTask::StartLightStream)) {
+  if (task == DeviceTask::StartLightStream) {
     FinishFront();
     return;
   }
-  if (task == TaskCode(DeviceTask::SelectColourScheme)) {
+  if (task == DeviceTask::SelectColourScheme) {
     // One short report while the window stays usable, as when the list
     // was picked; an absent keyboard hears the scheme with its next light
     // write.
@@ -123,7 +123,7 @@ void DeviceWorker::RunStep() {
     FinishFront();
     return;
   }
-  if (task == TaskCode(DeviceTask::DownloadFirmwareTool)) {
+  if (task == DeviceTask::DownloadFirmwareTool) {
     // The download needs no keyboard, and the window stays usable so that
     // it can be cancelled; the settings page keeps other work from being
     // asked for meanwhile.
@@ -146,7 +146,7 @@ void DeviceWorker::RunStep() {
     if (IsHeldKind(task)) NoteMissedWrite(task);
     ++m_frontOutcome.missed;
     // The keyboard missed this write: the one that reaches it sends all keys.
-    if (task == TaskCode(DeviceTask::WriteKeyAssignments)) m_changedKey.store(-1);
+    if (task == DeviceTask::WriteKeyAssignments) m_changedKey.store(-1);
     // Nothing will run for this task, so nothing else would end its wait
     // dialog: close it now.
     if (ShowsWaitDialog(task)) PostToUi([this] { CloseWaitDialog(); });
@@ -163,8 +163,8 @@ void DeviceWorker::RunStep() {
   FinishFront();
 }
 
-void DeviceWorker::RunTask(int task) {
-  switch (static_cast<DeviceTask>(task)) {
+void DeviceWorker::RunTask(DeviceTask task) {
+  switch (task) {
     case DeviceTask::LoadDeviceData:
       RunLoadDeviceData();
       break;
@@ -179,11 +179,11 @@ void DeviceWorker::RunTask(int task) {
   }
 }
 
-void DeviceWorker::RunWriteTask(int task) {
+void DeviceWorker::RunWriteTask(DeviceTask task) {
   ProtocolInputs inputs = Inputs();
   const PendingWrites::Attempt attempt = m_pending.Begin(task);
   WriteResult result;
-  switch (static_cast<DeviceTask>(task)) {
+  switch (task) {
     case DeviceTask::WriteKeyAssignments:
       if (const int key = m_changedKey.exchange(0); key > 0) {
         inputs.currentKey = key;
@@ -217,7 +217,7 @@ void DeviceWorker::ResendHeldChanges() {
   // After LoadDeviceData, which the detection has just queued.  A held
   // reset goes first: the writes held with it carry what was changed
   // after the defaults came back, and a later reset would undo them.
-  for (const int task : m_pending.TakeAll()) QueueTask(static_cast<DeviceTask>(task));
+  for (const DeviceTask task : m_pending.TakeAll()) QueueTask(task);
 }
 
 void DeviceWorker::RunLoadDeviceData() {

@@ -152,8 +152,8 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   bool HasWork() override;
 
  private:
-  void RunTask(int task);
-  void RunWriteTask(int task);
+  void RunTask(DeviceTask task);
+  void RunWriteTask(DeviceTask task);
   // The front task is done: off the queue, and its outcome told to those
   // who wait for it (DeviceWorkerDelivery.cpp).
   void FinishFront();
@@ -166,7 +166,7 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   bool RunDirectLight();
   // What is owed to the keyboard (DeviceWorkerPending.cpp): the keyboard
   // missed `task`, or a write of it ended.
-  void NoteMissedWrite(int task);
+  void NoteMissedWrite(DeviceTask task);
   void EndWrite(const PendingWrites::Attempt& attempt, bool sent);
   // Runs the refused writes whose next try is due; false when none was.
   // RetryWaiting: one waits while the keyboard is there.

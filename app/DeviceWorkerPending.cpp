@@ -25,7 +25,7 @@ void DeviceWorker::AttachPendingWrites(SettingsStore& store, bool fromEarlierRun
   if (const int mode = store.DbGetCurrentLightMode(kLightProfile); mode > 0) m_currentLightMode = mode;
 }
 
-void DeviceWorker::NoteMissedWrite(int task) {
+void DeviceWorker::NoteMissedWrite(DeviceTask task) {
   m_pending.Missed(task);
   PostToUi([this] { m_ui.ShowPendingState(); });
 }
@@ -48,10 +48,10 @@ bool DeviceWorker::RetryWaiting() const {
 
 bool DeviceWorker::RunDueRetries() {
   if (!RetryWaiting()) return false;
-  const std::vector<int> due = m_pending.TakeDue(PendingWrites::Clock::now());
+  const std::vector<DeviceTask> due = m_pending.TakeDue(PendingWrites::Clock::now());
   // In an idle step, so no other exchange is under way; unlike a task the
   // user asked for, a try in the background leaves the window usable and
   // has no wait dialog of its own to close.
-  for (const int task : due) RunWriteTask(task);
+  for (const DeviceTask task : due) RunWriteTask(task);
   return !due.empty();
 }

@@ -168,8 +168,11 @@ KeyboardDlg::KeyboardDlg(Options options)
     ReloadFromStore();
   };
   m_requests = std::make_unique<InstanceRequests>(m_options.handOver, std::move(requestHost));
+  m_indicator = std::make_unique<HomeIndicator>(
+      [this](std::function<void()> work) { PostToUi(std::move(work)); }, [this] { m_home->ResetDeviceStates(); },
+      [this](int deviceType, int state) { m_home->SetDeviceState(deviceType, state); });
   m_worker = std::make_unique<DeviceWorker>(static_cast<DeviceWorker::UiSide&>(*this), SettingsStore::Instance(),
-                                            m_layout, *m_firmwareUpdate, static_cast<DeviceIndicator&>(*this));
+                                            m_layout, *m_firmwareUpdate, *m_indicator);
 }
 
 KeyboardDlg::~KeyboardDlg() {
@@ -510,7 +513,7 @@ void KeyboardDlg::DescribeDeviceType(int deviceType) {
   const DescriptionLoad load =
       LoadDeviceDescription(m_folder, deviceType, m_configuration.keyboards, m_features, m_layout);
   m_worker->SetDeviceType(m_features.current_device_type);
-  ApplyDeviceDescription(load, m_features, m_layout, *this);
+  ApplyDeviceDescription(load, m_features, m_layout, OwnMacroSizeLimit(m_features.current_device_type), *this);
 }
 
 void KeyboardDlg::RegisterDeviceNotifications() {
@@ -532,14 +535,6 @@ void KeyboardDlg::ShowPages(int pageFlags) {
   m_frame.SetTabVisible(1, pageFlags & kFeatureKeys);
   m_frame.SetTabVisible(2, pageFlags & kFeatureMacros);
   m_frame.SetTabVisible(3, pageFlags & kFeatureLighting);
-}
-
-void KeyboardDlg::ResetAllState() {
-  PostToUi([this] { m_home->ResetDeviceStates(); });
-}
-
-void KeyboardDlg::SetDeviceState(int deviceType, int state) {
-  PostToUi([this, deviceType, state] { m_home->SetDeviceState(deviceType, state); });
 }
 
 void KeyboardDlg::ApplyLanguage() {

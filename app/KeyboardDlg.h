@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/DeviceWorker.h"
+#include "app/HomeIndicator.h"
 #include "app/MainFrame.h"
 #include "app/TrayController.h"
 #include "app/pages/MacroPage.h"
 #include "app/pages/PageHost.h"
-#include "device/DeviceIndicator.h"
 #include "device/MacroEncoding.h"
 #include "device/TaskSink.h"
 #include "model/Configuration.h"
@@ -61,7 +61,6 @@ class WaitDlg;
 class KeyboardDlg : public MDialog,
                     private PageHost,
                     private DeviceWorker::UiSide,
-                    private DeviceIndicator,
                     private ConfigurationSink {
  public:
   static constexpr int kWidth = 1280;
@@ -154,8 +153,17 @@ class KeyboardDlg : public MDialog,
   void ReportDownloadFailure() override;
   void SelectTabIndex(int index);
 
-  SettingsStore& Store() override;
+  // The settings store, for the window's own collaborators (the bus, the
+  // lighting programs' server); the pages reach it only through the rules
+  // below (app/KeyboardDlgRules.cpp).
+  SettingsStore& Store();
   ProfileRules Profiles() override;
+  MacroRules MacroRuleSet() override;
+  KeyAssignmentRules KeyRules() override;
+  ActivationRules ActivationRuleSet() override;
+  std::unique_ptr<LightingModel> MakeLighting(LightingHost& host) override;
+  std::unique_ptr<MusicLightSettings> MakeMusicSettings() override;
+  void RecreateStore(const std::wstring& keyboardName) override;
   int GetCurrentProfile() const override { return m_worker->CurrentProfile(); }
   int GetCurrentTab() const { return m_frame.GetSelectedTab(); }
   int GetFeatureMask() const { return m_worker->FeatureMask(); }
@@ -233,10 +241,6 @@ class KeyboardDlg : public MDialog,
   void ShowPages(int pageFlags) override;
   void ShowFirmwareButton(bool show) override;
 
-  // DeviceIndicator (called by detection on the worker).
-  void ResetAllState() override;
-  void SetDeviceState(int deviceType, int state) override;
-
   // DeviceWorker::UiSide: the worker's results, on the UI thread.
   void DetectionFollowUp(const PresenceState& state) override;
   void CloseWaitDialog() override;
@@ -294,6 +298,8 @@ class KeyboardDlg : public MDialog,
 
   // The window's handle from OnInitDialog on, for PostToUi from any thread.
   std::atomic<platform::WindowHandle> m_uiHandle{0};
+  // The home page's indicator, which detection on the worker sets.
+  std::unique_ptr<HomeIndicator> m_indicator;
   std::unique_ptr<DeviceWorker> m_worker;
   // Other programs' way in over the session bus (app/bus/); null without
   // one.  It outlives the worker's run, which asks it for direct frames.

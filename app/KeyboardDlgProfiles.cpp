@@ -47,10 +47,6 @@ int MouseTipText(int value) {
 
 }  // namespace
 
-ProfileRules KeyboardDlg::Profiles() {
-  return ProfileRules(Store(), ProfileNaming{LanguageId.load(), Text(TextId::ProfileWord)}, m_blockedWords);
-}
-
 void KeyboardDlg::LoadProfileList() {
   ProfileRules rules = Profiles();
   const std::vector<Profile> profiles = rules.LoadProfiles();

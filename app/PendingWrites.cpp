@@ -9,8 +9,8 @@
 
 namespace {
 
-const int kLighting = TaskCode(DeviceTask::WriteLighting);
-const int kReset = TaskCode(DeviceTask::ResetDevice);
+constexpr DeviceTask kLighting = DeviceTask::WriteLighting;
+constexpr DeviceTask kReset = DeviceTask::ResetDevice;
 
 bool FaultBeforeWrite() {
   static const bool set = [] {
@@ -25,7 +25,8 @@ bool FaultBeforeWrite() {
 void PendingWrites::UseStore(SettingsStore* store) {
   m_store = store;
   if (m_store == nullptr) return;
-  for (const int kind : PendingWriteRecord::Kinds(*m_store)) {
+  for (const int code : PendingWriteRecord::Kinds(*m_store)) {
+    const auto kind = static_cast<DeviceTask>(code);
     m_owed.insert(kind);
     // Whether the last run selected the light mode is not known.
     if (kind == kLighting) m_lightOwedWhole = true;
@@ -33,18 +34,18 @@ void PendingWrites::UseStore(SettingsStore* store) {
   Update();
 }
 
-void PendingWrites::Missed(int task) {
+void PendingWrites::Missed(DeviceTask task) {
   m_writing.erase(task);
   m_owed.insert(task);
   Update();
 }
 
-PendingWrites::Attempt PendingWrites::Begin(int task) {
+PendingWrites::Attempt PendingWrites::Begin(DeviceTask task) {
   Attempt attempt;
   attempt.task = task;
   // Taken before the write reads the store: a change stored while the
   // write is on its way raises the mark and keeps its note.
-  if (m_store != nullptr) attempt.mark = PendingWriteRecord::Mark(*m_store, task);
+  if (m_store != nullptr) attempt.mark = PendingWriteRecord::Mark(*m_store, TaskCode(task));
   attempt.wholeLight = task == kLighting && m_lightOwedWhole;
   // The store has committed the change and noted it; the keyboard gets
   // nothing of it.
@@ -53,7 +54,7 @@ PendingWrites::Attempt PendingWrites::Begin(int task) {
 }
 
 bool PendingWrites::End(const Attempt& attempt, bool sent, Clock::time_point now) {
-  const int task = attempt.task;
+  const DeviceTask task = attempt.task;
   m_writing.erase(task);
   bool firstRefusal = false;
   if (sent) {
@@ -61,7 +62,7 @@ bool PendingWrites::End(const Attempt& attempt, bool sent, Clock::time_point now
     m_retryAt.erase(task);
     m_delay.erase(task);
     if (attempt.wholeLight) m_lightOwedWhole = false;
-    if (m_store != nullptr) PendingWriteRecord::Clear(*m_store, task, attempt.mark);
+    if (m_store != nullptr) PendingWriteRecord::Clear(*m_store, TaskCode(task), attempt.mark);
   } else {
     m_owed.insert(task);
     const auto previous = m_delay.find(task);
@@ -79,10 +80,10 @@ bool PendingWrites::End(const Attempt& attempt, bool sent, Clock::time_point now
   return firstRefusal;
 }
 
-std::vector<int> PendingWrites::TakeAll() {
-  std::vector<int> tasks;
+std::vector<DeviceTask> PendingWrites::TakeAll() {
+  std::vector<DeviceTask> tasks;
   if (m_owed.count(kReset) != 0) tasks.push_back(kReset);
-  for (const int task : m_owed) {
+  for (const DeviceTask task : m_owed) {
     if (task != kReset) tasks.push_back(task);
   }
   m_writing.insert(m_owed.begin(), m_owed.end());
@@ -94,8 +95,8 @@ std::vector<int> PendingWrites::TakeAll() {
   return tasks;
 }
 
-std::vector<int> PendingWrites::TakeDue(Clock::time_point now) {
-  std::vector<int> tasks;
+std::vector<DeviceTask> PendingWrites::TakeDue(Clock::time_point now) {
+  std::vector<DeviceTask> tasks;
   for (auto it = m_retryAt.begin(); it != m_retryAt.end();) {
     if (it->second > now) {
       ++it;
@@ -110,7 +111,7 @@ std::vector<int> PendingWrites::TakeDue(Clock::time_point now) {
   return tasks;
 }
 
-std::chrono::milliseconds PendingWrites::RetryDelay(int task) const {
+std::chrono::milliseconds PendingWrites::RetryDelay(DeviceTask task) const {
   const auto found = m_delay.find(task);
   return found == m_delay.end() || m_retryAt.count(task) == 0 ? std::chrono::milliseconds(0) : found->second;
 }

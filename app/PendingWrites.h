@@ -7,8 +7,10 @@
 // confirmed (PendingWriteRecord) from an earlier run that ended before its
 // writes is owed too, from the start.
 //
-// Kinds are the DeviceTask codes of the writes: key assignments (with
-// their macros), lighting, per-key colours and the reset.
+// Kinds are the DeviceTasks of the writes: key assignments (with their
+// macros), lighting, per-key colours and the reset.  The store notes each
+// under its task's code (TaskCode), so the numbers of DeviceTask stay as
+// they are: a note an earlier run left must name the same write.
 //
 // Thread rules: the worker calls everything except AnyPending, which any
 // thread may call (the home page and the tray tip show it).
@@ -18,6 +20,8 @@
 #include <map>
 #include <set>
 #include <vector>
+
+#include "device/DeviceTask.h"
 
 class SettingsStore;
 
@@ -29,7 +33,7 @@ class PendingWrites {
 
   // One write of a kind on its way.
   struct Attempt {
-    int task = 0;
+    DeviceTask task = DeviceTask::WriteKeyAssignments;
     std::int64_t mark = 0;
     // The light mode must be selected again before its parameters: the
     // keyboard may have missed the selection.
@@ -41,11 +45,11 @@ class PendingWrites {
   void UseStore(SettingsStore* store);
 
   // The keyboard was away: `task` waits for it.
-  void Missed(int task);
+  void Missed(DeviceTask task);
   // About to write `task`: what the write must know.  For tests of the
   // catch-up, KESTREL_FAULT_EXIT_BEFORE_WRITE=1 ends the process here, as a
   // crash between the store's commit and the keyboard's write would.
-  Attempt Begin(int task);
+  Attempt Begin(DeviceTask task);
   // The write ended; `sent` when the keyboard took every transfer.  True
   // the first time in this run that the keyboard refused a write, so that
   // the user is told once.
@@ -53,13 +57,13 @@ class PendingWrites {
 
   // The keyboard is (back) there: every owed write, the reset first (the
   // writes owed with it carry what changed after the defaults came back).
-  std::vector<int> TakeAll();
+  std::vector<DeviceTask> TakeAll();
   // The refused writes whose next try is due at `now`.
-  std::vector<int> TakeDue(Clock::time_point now);
+  std::vector<DeviceTask> TakeDue(Clock::time_point now);
   // Whether a refused write waits for its next try.
   bool RetryScheduled() const { return !m_retryAt.empty(); }
   // The wait before the next try of `task` (0 when none is scheduled).
-  std::chrono::milliseconds RetryDelay(int task) const;
+  std::chrono::milliseconds RetryDelay(DeviceTask task) const;
 
   // Any thread: something owed has not reached the keyboard.
   bool AnyPending() const { return m_anyPending.load(); }
@@ -68,12 +72,12 @@ class PendingWrites {
   void Update();
 
   SettingsStore* m_store = nullptr;
-  std::set<int> m_owed;
+  std::set<DeviceTask> m_owed;
   // Refused writes: when to try again, and the wait that led there.
-  std::map<int, Clock::time_point> m_retryAt;
-  std::map<int, std::chrono::milliseconds> m_delay;
+  std::map<DeviceTask, Clock::time_point> m_retryAt;
+  std::map<DeviceTask, std::chrono::milliseconds> m_delay;
   // Written kinds taken off m_owed that are on their way now.
-  std::set<int> m_writing;
+  std::set<DeviceTask> m_writing;
   bool m_lightOwedWhole = false;
   bool m_refusalTold = false;
   std::atomic<bool> m_anyPending{false};

@@ -139,14 +139,14 @@ void DevicePresence::DetectionFollowUp() {
   if (present) m_tasks.QueueTask(DeviceTask::LoadDeviceData);
 }
 
-void DevicePresence::RunDetectionTask(int task) {
-  if (task == TaskCode(DeviceTask::DetectDevice)) {
+void DevicePresence::RunDetectionTask(DeviceTask task) {
+  if (task == DeviceTask::DetectDevice) {
     {
       std::scoped_lock lock(m_stateLock);
       if (m_state.detectionDone) return;
       m_state.detectionDone = true;
     }
-  } else if (task != TaskCode(DeviceTask::RedetectDevice) && task != TaskCode(DeviceTask::RedetectAfterRemoval)) {
+  } else if (task != DeviceTask::RedetectDevice && task != DeviceTask::RedetectAfterRemoval) {
     return;
   }
   DetectKeyboard();

@@ -19,6 +19,7 @@
 
 #include "device/DeviceEntry.h"
 #include "device/DeviceStatus.h"
+#include "device/DeviceTask.h"
 #include "platform/DeviceMonitor.h"
 
 class DeviceIndicator;
@@ -58,8 +59,9 @@ class DevicePresence {
 
   void DetectKeyboard();
   void DetectionFollowUp();
-  // DeviceTask 1 (only the first time), 2 and 3: detection and follow-up.
-  void RunDetectionTask(int task);
+  // DetectDevice (only the first time), RedetectDevice and
+  // RedetectAfterRemoval: detection and follow-up; other tasks do nothing.
+  void RunDetectionTask(DeviceTask task);
 
   PresenceState GetState() const;
 

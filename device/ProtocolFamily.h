@@ -52,3 +52,10 @@ struct FamilyTraits {
 const FamilyTraits& TraitsOfDeviceType(int deviceType);
 
 inline ProtocolFamily FamilyOfDeviceType(int deviceType) { return TraitsOfDeviceType(deviceType).family; }
+
+// The macro limit of `deviceType`'s family where it keeps fewer events than
+// the usual limit, else 0 (nothing of its own to apply).
+inline int OwnMacroSizeLimit(int deviceType) {
+  const int limit = TraitsOfDeviceType(deviceType).maxMacroEvents;
+  return limit != kUsualMaxMacroEvents ? limit : 0;
+}

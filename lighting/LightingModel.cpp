@@ -113,6 +113,16 @@ bool LightingModel::CurrentSetting(LightSetting& light) const {
   return m_store.DbGetLight(kLightProfile, m_currentMode, light);
 }
 
+bool LightingModel::Setting(int mode, LightSetting& light) const {
+  return m_store.DbGetLight(kLightProfile, mode, light);
+}
+
+std::vector<LightSetting> LightingModel::Settings() const {
+  std::vector<LightSetting> rows;
+  m_store.DbListLights(kLightProfile, rows);
+  return rows;
+}
+
 bool LightingModel::SelectLightMode(int mode) {
   if (!MakeCurrent(mode)) return false;
   ResendCurrentMode();

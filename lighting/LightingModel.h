@@ -33,6 +33,10 @@ class LightingModel {
   // The stored row of the current mode (brightness, speed, colour ...);
   // false when it has none.
   bool CurrentSetting(LightSetting& light) const;
+  // The stored row of `mode`; false when it has none.
+  bool Setting(int mode, LightSetting& light) const;
+  // Every stored light row, in store order.
+  std::vector<LightSetting> Settings() const;
   int CurrentCapabilities() const { return m_capabilities; }
   bool MusicLightActive() const { return m_musicLight; }
   bool ScreenLightActive() const { return m_screenLight; }

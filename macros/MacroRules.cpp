@@ -49,6 +49,24 @@ std::wstring MacroRules::DisplayName(const Macro& macro) const {
   return MacroDisplayName(macro.name, m_naming.languageId, m_naming.macroWord);
 }
 
+bool MacroRules::Find(int macroId, Macro& macro) const { return m_store.DbGetMacro(macroId, macro); }
+
+std::vector<MacroEvent> MacroRules::Events(int macroId) const {
+  std::vector<MacroEvent> events;
+  m_store.DbListMacroEvents(macroId, events);
+  return events;
+}
+
+MacroImport MacroRules::Import(const std::wstring& path) {
+  ImportNaming naming;
+  naming.macroName = [this](const std::wstring& wanted) { return ImportedName(wanted); };
+  return ImportMacro(m_store, path, naming);
+}
+
+ExportResult MacroRules::Export(const std::wstring& path, int macroId, int* saveError) {
+  return ExportMacro(m_store, path, macroId, saveError);
+}
+
 std::vector<std::wstring> MacroRules::ShownNames() {
   std::vector<std::wstring> names;
   for (const auto& macro : LoadMacros()) names.push_back(DisplayName(macro));
@@ -153,21 +171,6 @@ RuleResult MacroRules::SetPlayback(int macroId, int times, int delayType, int fi
   macro.delay_time = macro.delay_type == DelayType::Fixed ? std::clamp(fixedDelay, 0, kMaxRecordedDelay)
                                                           : kDefaultFixedDelay;
   return m_store.DbUpdateMacroPlayback(macro) ? RuleResult::Done(macroId) : RuleResult::Failed();
-}
-
-RuleResult MacroRules::CheckPlayback(const Macro& macro, const std::vector<MacroEvent>& events) {
-  constexpr int kTitle = 542;  // the macro page's import title
-  if (macro.play_times < kMinPlayTimes || macro.play_times > kMaxPlayTimes) {
-    return RuleResult::Refused(kPlayTimesText, kTitle);
-  }
-  const auto inRange = [](int delay) { return delay >= 0 && delay <= kMaxRecordedDelay; };
-  if (macro.delay_type < DelayType::Recorded || macro.delay_type > DelayType::Fixed || !inRange(macro.delay_time)) {
-    return RuleResult::Refused(kDelayText, kTitle);
-  }
-  for (const MacroEvent& event : events) {
-    if (!inRange(event.delay_time)) return RuleResult::Refused(kDelayText, kTitle);
-  }
-  return RuleResult::Done(macro.macro_id);
 }
 
 RuleResult MacroRules::SaveEvents(int macroId, std::vector<MacroEvent> events, int deviceType) {

@@ -8,26 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "store/MacroFile.h"
+#include "store/MacroPlayback.h"
 #include "store/Records.h"
 #include "store/RuleResult.h"
 
 class SettingsStore;
 
-constexpr int kMinPlayTimes = 1;
-constexpr int kMaxPlayTimes = 99;
 constexpr int kMaxMacroEvents = 80;
 constexpr int kMaxMacroEventsSignature = 60;  // device types 300-399
-constexpr int kMaxRecordedDelay = 31000;
-
-// The messages of play options out of range, as language text ids.
-constexpr int kPlayTimesText = 1213;
-constexpr int kDelayText = 1214;
-
-namespace DelayType {
-constexpr int Recorded = 1;
-constexpr int None = 2;
-constexpr int Fixed = 3;
-}  // namespace DelayType
 
 // The `type` of a stored macro event.
 namespace MacroEventType {
@@ -64,6 +53,10 @@ class MacroRules {
 
   std::vector<Macro> LoadMacros();
   std::wstring DisplayName(const Macro& macro) const;
+  // The stored macro; false when there is none of that id.
+  bool Find(int macroId, Macro& macro) const;
+  // The macro's stored events in order (none for an unknown macro).
+  std::vector<MacroEvent> Events(int macroId) const;
 
   // `name` empty: a generated unique name over the shown names.  A given
   // name passes CheckName (NameRules) or is refused with its message.
@@ -84,16 +77,18 @@ class MacroRules {
   // keys a delete takes it from).
   std::vector<MacroKeyUse> KeysPlaying(int macroId);
   // Times are clamped to 1-99; the fixed delay is kept only for a fixed
-  // delay type (the page proposes 10 ms otherwise).
+  // delay type (the page proposes 10 ms otherwise).  A file's play options
+  // are checked, not clamped, by CheckMacroPlayback (store/MacroPlayback.h).
   RuleResult SetPlayback(int macroId, int times, int delayType, int fixedDelay);
-  // Whether play options from outside (a file) are ones the macro page can
-  // set: 1-99 times, a known delay type, delays of 0-31 s for the macro and
-  // each event.  SetPlayback clamps what a user types; a file that holds
-  // other values was not written by this program and is refused.
-  static RuleResult CheckPlayback(const Macro& macro, const std::vector<MacroEvent>& events);
   // Replaces the macro's events with `events` in order (record_index from
   // 0); refused beyond the device's event limit, delays capped at 31 s.
   RuleResult SaveEvents(int macroId, std::vector<MacroEvent> events, int deviceType);
+
+  // A macro file: the imported macro is named through ImportedName, so it
+  // differs from every macro the list shows.  Any thread, as the store.
+  MacroImport Import(const std::wstring& path);
+  // On SaveFailed, `saveError` (when given) receives the errno of the save.
+  ExportResult Export(const std::wstring& path, int macroId, int* saveError = nullptr);
 
  private:
   std::vector<std::wstring> ShownNames();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "device/ProtocolFamily.h"
 #include "model/WebAddress.h"
 
 void ApplyConfiguration(const Configuration& configuration, ConfigurationSink& sink) {
@@ -28,12 +27,9 @@ void ApplyConfiguration(const Configuration& configuration, ConfigurationSink& s
 }
 
 void ApplyDeviceDescription(const DescriptionLoad& load, const DeviceFeatures& features,
-                            const KeyboardLayout& layout, ConfigurationSink& sink) {
+                            const KeyboardLayout& layout, int ownMacroLimit, ConfigurationSink& sink) {
   sink.OpenSettingsStore(features.keyboard_name);
-  if (const int limit = TraitsOfDeviceType(features.current_device_type).maxMacroEvents;
-      limit != kUsualMaxMacroEvents) {
-    sink.SetMacroSizeLimit(limit);
-  }
+  if (ownMacroLimit > 0) sink.SetMacroSizeLimit(ownMacroLimit);
   if (!load.loaded) return;
   if (load.menu_found) sink.ShowPages(features.page_flags);
   if (load.firmware_found) {

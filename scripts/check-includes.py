@@ -43,6 +43,14 @@ RULES = [
     (("toolkit/core/",), ("toolkit/controls/",), (),
      "the toolkit's core knows no control: each control adds itself to the "
      "class table from its own file (ControlFactory::Registration)"),
+    (("model/",), ("device/", "store/", "macros/", "lighting/", "sdk/"), (),
+     "the keyboard's description is the bottom of the core: what the protocol "
+     "family table decides reaches it as a value (ApplyDeviceDescription's macro limit)"),
+    (("store/",), ("macros/",), (),
+     "the macro rules read the store, so the store knows no rules above it: a file's "
+     "play options are checked by the store's own CheckMacroPlayback"),
+    (("app/pages/",), ("store/SettingsStore.h",), (),
+     "a page reaches the store only through the rules classes its PageHost hands out"),
 ]
 
 # A page of the main window knows no other page: what one page's change

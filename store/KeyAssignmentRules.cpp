@@ -135,6 +135,20 @@ RuleResult KeyAssignmentRules::RestoreKey(int profile, int keyCode) {
   return Finish(transaction, Store(profile, keyCode, AssignmentType::None, 0, 0, 0, {}));
 }
 
+RuleResult KeyAssignmentRules::RestoreAllKeys(int profile) {
+  return m_store.DbDeleteProfileAssignments(profile) ? RuleResult::Done(profile) : RuleResult::Failed();
+}
+
+bool KeyAssignmentRules::Find(int profile, int keyCode, KeyAssignment& assignment) const {
+  return m_store.DbGetKeyAssignment(profile, 0, keyCode, assignment);
+}
+
+std::vector<KeyAssignment> KeyAssignmentRules::Assignments(int profile) const {
+  std::vector<KeyAssignment> assignments;
+  m_store.DbListKeyAssignments(profile, 0, assignments);
+  return assignments;
+}
+
 RuleResult KeyAssignmentRules::AssignFromFile(const KeyAssignment& item) {
   m_fileItem = &item;
   const RuleResult result = CheckedFileItem(item);

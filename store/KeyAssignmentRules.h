@@ -9,6 +9,7 @@
 // (WriteKeyAssignments, after setting SingleKeyPending and the current key).
 // Thread rules: as SettingsStore.
 #include <string>
+#include <vector>
 
 #include "store/Records.h"
 #include "store/RuleResult.h"
@@ -75,6 +76,12 @@ class KeyAssignmentRules {
   RuleResult AssignFromFile(const KeyAssignment& item);
   // Removes the key's assignment: the key does its default again.
   RuleResult RestoreKey(int profile, int keyCode);
+  // Removes every assignment of the profile: each key does its default.
+  RuleResult RestoreAllKeys(int profile);
+  // The key's stored assignment on Fn layer 0; false when it has none.
+  bool Find(int profile, int keyCode, KeyAssignment& assignment) const;
+  // Every stored assignment of the profile's Fn layer 0.
+  std::vector<KeyAssignment> Assignments(int profile) const;
   // Whether the profile has room for one more macro or numbered function
   // (asked before the user is offered the choice; AssignMacro and
   // AssignShortcut check again when storing).

@@ -1,8 +1,8 @@
 #include "store/MacroFile.h"
 
-#include "macros/MacroRules.h"
 #include "model/NameRules.h"
 #include "store/MacroItems.h"
+#include "store/MacroPlayback.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 #include "support/XmlDocument.h"
@@ -78,7 +78,7 @@ MacroImport ImportMacro(SettingsStore& store, const std::wstring& path, const Im
     }
   }
   // The same ranges the macro page keeps to.
-  const RuleResult checked = MacroRules::CheckPlayback(macro, events);
+  const RuleResult checked = CheckMacroPlayback(macro, events);
   if (!checked.Ok()) {
     MacroImport result = refused(ImportFailure::BrokenRule);
     result.refusal.ruleText = checked.textId;

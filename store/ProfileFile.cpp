@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "macros/MacroRules.h"
 #include "model/KeyCodes.h"
 #include "model/NameRules.h"
 #include "store/ActivationRules.h"
 #include "store/KeyAssignmentRules.h"
 #include "store/MacroItems.h"
+#include "store/MacroPlayback.h"
 #include "store/ProfileRules.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
@@ -120,7 +120,7 @@ bool ReadMacros(XmlDocument& document, std::vector<FileMacro>& macros, ProfileIm
     bool seen = false;
     for (const FileMacro& earlier : macros) seen = seen || earlier.fileId == read.fileId;
     if (seen) continue;
-    const RuleResult checked = MacroRules::CheckPlayback(read.macro, read.events);
+    const RuleResult checked = CheckMacroPlayback(read.macro, read.events);
     if (!checked.Ok()) {
       result.refusal = Broken(checked, kMacroItemText, FitName(read.macro.name));
       return false;

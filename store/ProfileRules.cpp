@@ -69,6 +69,8 @@ std::wstring ProfileRules::DisplayName(const Profile& profile) const {
 
 int ProfileRules::CurrentProfile() { return m_store.DbGetCurrentProfile(); }
 
+bool ProfileRules::StoredName(int profile, std::wstring& name) const { return m_store.DbGetProfileName(profile, name); }
+
 std::vector<std::wstring> ProfileRules::ShownNames() {
   std::vector<Profile> profiles;
   m_store.DbListProfiles(profiles);
@@ -163,4 +165,17 @@ RuleResult ProfileRules::DeleteProfile(int profile) {
 RuleResult ProfileRules::SelectProfile(int profile) {
   if (!Exists(profile)) return RuleResult::NotFound();
   return m_store.DbSetCurrentProfile(profile) ? RuleResult::Done(profile) : RuleResult::Failed();
+}
+
+ProfileImport ProfileRules::Import(const std::wstring& path,
+                                   std::function<std::wstring(const std::wstring&)> macroName) {
+  ImportNaming naming;
+  naming.profileName = [this](const std::wstring& wanted) { return ImportedName(wanted); };
+  naming.macroName = std::move(macroName);
+  return ImportProfile(m_store, path, naming);
+}
+
+ExportResult ProfileRules::Export(const std::wstring& path, int profile, const std::wstring& shownName,
+                                  int* saveError) {
+  return ExportProfile(m_store, path, profile, shownName, saveError);
 }

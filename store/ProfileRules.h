@@ -5,9 +5,11 @@
 // while another profile remains.  Each check and the change it allows run
 // in one write transaction, so the rules hold with several programs on one
 // store.  Thread rules: as SettingsStore.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "store/ProfileFile.h"
 #include "store/Records.h"
 #include "store/RuleResult.h"
 
@@ -38,6 +40,8 @@ class ProfileRules {
   // The name the list shows for a profile.
   std::wstring DisplayName(const Profile& profile) const;
   int CurrentProfile();
+  // The name stored for `profile`; false when there is no such profile.
+  bool StoredName(int profile, std::wstring& name) const;
 
   // `name` empty: a generated unique name over the shown names.  A given
   // name passes CheckName (NameRules) or is refused with its message.
@@ -53,6 +57,14 @@ class ProfileRules {
   // current profile passes "current" to the first remaining one.
   RuleResult DeleteProfile(int profile);
   RuleResult SelectProfile(int profile);
+
+  // A profile file: the new profile is named through ImportedName and
+  // each macro it brings through `macroName` (the macro list's rules), so
+  // both lists keep their names unique.  Any thread, as the store.
+  ProfileImport Import(const std::wstring& path, std::function<std::wstring(const std::wstring&)> macroName);
+  // Writes `profile` under the name the list shows for it.  On SaveFailed,
+  // `saveError` (when given) receives the errno of the save.
+  ExportResult Export(const std::wstring& path, int profile, const std::wstring& shownName, int* saveError = nullptr);
 
  private:
   std::vector<std::wstring> ShownNames();

@@ -9,7 +9,6 @@
 #include "model/VirtualKeys.h"
 #include "platform/FocusWatcher.h"
 #include "store/ActivationRules.h"
-#include "store/SettingsStore.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/DListBox.h"
 #include "toolkit/controls/MEdit.h"
@@ -42,9 +41,9 @@ DListBox* AsList(MControl* control) { return dynamic_cast<DListBox*>(control); }
 
 }  // namespace
 
-ActivationDlg::ActivationDlg(SettingsStore& store, int profile, std::wstring profileName,
+ActivationDlg::ActivationDlg(ActivationRules rules, int profile, std::wstring profileName,
                              const platform::FocusWatcher* watcher)
-    : m_store(store), m_profile(profile), m_profileName(std::move(profileName)), m_watcher(watcher) {
+    : m_activation(std::move(rules)), m_profile(profile), m_profileName(std::move(profileName)), m_watcher(watcher) {
   LoadBKImage(L"bk_prompt.png");
   SetBackMode(BACK_MODE_FRAME, 30);
 }
@@ -131,7 +130,7 @@ void ActivationDlg::InitUI(CRect client) {
   ui::SetTextColour(note, kNoteColour);
   ui::SetAlign(note, 0, 0);
   if (auto* check = dynamic_cast<CCheckButton*>(Control(kDefault))) {
-    check->SetCheck(ActivationRules(m_store).DefaultProfile() == m_profile ? 1 : 0);
+    check->SetCheck(m_activation.DefaultProfile() == m_profile ? 1 : 0);
   }
   UISize(client);
 }
@@ -167,7 +166,7 @@ MControl* ActivationDlg::Control(unsigned id) {
 void ActivationDlg::FillRules() {
   m_rules.clear();
   m_enabled.clear();
-  for (const ActivationRule& rule : ActivationRules(m_store).ListOf(m_profile)) {
+  for (const ActivationRule& rule : m_activation.ListOf(m_profile)) {
     m_rules.push_back(rule.application);
     m_enabled.push_back(rule.enabled);
   }
@@ -221,7 +220,7 @@ bool ActivationDlg::AddTyped() {
   auto* field = dynamic_cast<MEdit*>(Control(kProgramField));
   if (!field) return false;
   const std::wstring typed = ActivationRules::Tidy(std::wstring(field->GetEditText().c_str()));
-  const RuleResult result = ActivationRules(m_store).Add(m_profile, typed);
+  const RuleResult result = m_activation.Add(m_profile, typed);
   if (!result.Ok()) {
     if (result.textId) ShowRefusal(result.textId, result.titleId);
     return false;
@@ -239,7 +238,7 @@ bool ActivationDlg::AddTyped() {
 bool ActivationDlg::RemoveSelected() {
   const std::wstring program = SelectedRule();
   if (program.empty()) return false;
-  if (!ActivationRules(m_store).Remove(m_profile, program).Ok()) return false;
+  if (!m_activation.Remove(m_profile, program).Ok()) return false;
   m_changed = true;
   FillRules();
   return true;
@@ -248,14 +247,14 @@ bool ActivationDlg::RemoveSelected() {
 bool ActivationDlg::SetSelectedEnabled(bool enabled) {
   const std::wstring program = SelectedRule();
   if (program.empty()) return false;
-  if (!ActivationRules(m_store).SetEnabled(m_profile, program, enabled).Ok()) return false;
+  if (!m_activation.SetEnabled(m_profile, program, enabled).Ok()) return false;
   m_changed = true;
   FillRules();
   return true;
 }
 
 bool ActivationDlg::SetDefault(bool on) {
-  ActivationRules rules(m_store);
+  ActivationRules& rules = m_activation;
   // Switching it off clears the default only when it is this profile's.
   if (!on && rules.DefaultProfile() != m_profile) return true;
   if (!rules.SetDefaultProfile(on ? m_profile : 0).Ok()) return false;

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "store/ActivationRules.h"
 #include "toolkit/core/MDialog.h"
 
-class SettingsStore;
 namespace platform {
 class FocusWatcher;
 }
@@ -46,7 +46,7 @@ class ActivationDlg : public MDialog {
   static constexpr unsigned kPanel = 1374;
 
   // `watcher` may be null (nothing can be followed).
-  ActivationDlg(SettingsStore& store, int profile, std::wstring profileName, const platform::FocusWatcher* watcher);
+  ActivationDlg(ActivationRules rules, int profile, std::wstring profileName, const platform::FocusWatcher* watcher);
   ~ActivationDlg() override;
 
   // Shows the dialog centred on `owner`; returns once it is closed.  True
@@ -77,7 +77,7 @@ class ActivationDlg : public MDialog {
   // The program of the rule row chosen; empty for none.
   std::wstring SelectedRule() const;
 
-  SettingsStore& m_store;
+  ActivationRules m_activation;
   int m_profile;
   std::wstring m_profileName;
   const platform::FocusWatcher* m_watcher;

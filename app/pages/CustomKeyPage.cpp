@@ -14,7 +14,6 @@
 #include "model/KeyFunctionCatalog.h"
 #include "platform/UiLoop.h"
 #include "store/KeyAssignmentRules.h"
-#include "store/SettingsStore.h"
 #include "toolkit/controls/DListBox.h"
 #include "toolkit/controls/KeyFuncControl.h"
 #include "toolkit/controls/KeyboardCtrl.h"
@@ -243,7 +242,7 @@ bool CustomKeyPage::SelectKey(int keyCode) {
     return false;
   }
   KeyAssignment stored;
-  if (m_owner.Store().DbGetKeyAssignment(EditedProfile(), 0, keyCode, stored) &&
+  if (m_owner.KeyRules().Find(EditedProfile(), keyCode, stored) &&
       (stored.macro_type == AssignmentType::Function || stored.macro_type == AssignmentType::HighFunction)) {
     if (KeyFuncControl* list = FunctionList()) {
       list->SetItemCheckByItemData(stored.macro_value, stored.macro_value2, stored.macro_value3);
@@ -272,7 +271,7 @@ void CustomKeyPage::OnKeyContextMenu(int keyCode) {
 
 long CustomKeyPage::OnMenuCommand(unsigned item) {
   if (m_selectedKey == kNoKey) return 0;
-  KeyAssignmentRules rules(m_owner.Store());
+  KeyAssignmentRules rules = m_owner.KeyRules();
   switch (item) {
     case KeyMenuItem::Restore: {
       const RuleResult restored = rules.RestoreKey(EditedProfile(), m_selectedKey);
@@ -305,7 +304,7 @@ long CustomKeyPage::OnMenuCommand(unsigned item) {
         keyName = key.description.empty() ? key.name : key.description;
         break;
       }
-      CustomKeyDlg dialog(m_owner.Store(), keyName, m_selectedKey, EditedProfile(),
+      CustomKeyDlg dialog(m_owner.KeyRules(), m_owner.MacroRuleSet(), keyName, m_selectedKey, EditedProfile(),
                           item == KeyMenuItem::Macro ? CustomKeyDlg::kTypeMacro : CustomKeyDlg::kTypeFunction);
       if (dialog.ShowOver(m_owner.Window()) == 1) AfterKeyStored(false);
       break;
@@ -335,13 +334,13 @@ void CustomKeyPage::OnFunctionChosen(const ChosenFunction& chosen) {
   const int code = chosen.code;
   const int value2 = chosen.value2;
   const int value3 = chosen.value3;
-  const RuleResult stored = KeyAssignmentRules(m_owner.Store())
+  const RuleResult stored = m_owner.KeyRules()
                                 .AssignFunction(EditedProfile(), m_selectedKey, code, value2, value3, chosen.text);
   if (!stored.Ok()) {
     // The entry the user pressed is not what the key does.
     list->SetItemCheckByItemData(0, 0, 0);
     KeyAssignment current;
-    if (m_owner.Store().DbGetKeyAssignment(EditedProfile(), 0, m_selectedKey, current) &&
+    if (m_owner.KeyRules().Find(EditedProfile(), m_selectedKey, current) &&
         (current.macro_type == AssignmentType::Function || current.macro_type == AssignmentType::HighFunction)) {
       list->SetItemCheckByItemData(current.macro_value, current.macro_value2, current.macro_value3);
     }

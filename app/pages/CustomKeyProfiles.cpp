@@ -15,7 +15,6 @@
 #include "store/NameRefusal.h"
 #include "store/ProfileFile.h"
 #include "store/ProfileRules.h"
-#include "store/SettingsStore.h"
 #include "toolkit/controls/DListBox.h"
 
 namespace {
@@ -50,7 +49,7 @@ void CustomKeyPage::AddProfile() {
   if (!added.Ok()) return ShowRule(added);
   Profile profile;
   profile.profile = added.id;
-  if (!m_owner.Store().DbGetProfileName(added.id, profile.name)) return;
+  if (!rules.StoredName(added.id, profile.name)) return;
   m_profiles.push_back({added.id, rules.DisplayName(profile)});
   if (DListBox* list = List()) list->AddString(m_profiles.back().name, added.id, 0);
   MakeCurrent(static_cast<int>(m_profiles.size()) - 1);
@@ -94,13 +93,9 @@ bool CustomKeyPage::ImportProfileFrom(const std::wstring& path) {
   // promise.  The file is read, checked and stored off the UI thread.
   ProfileRules profiles = m_owner.Profiles();
   MacroRules macros = m_owner.Macros().Rules();
-  SettingsStore& store = m_owner.Store();
   ProfileImport imported;
   RunWithWaitDialog(m_owner, [&] {
-    ImportNaming naming;
-    naming.profileName = [&profiles](const std::wstring& wanted) { return profiles.ImportedName(wanted); };
-    naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
-    imported = ImportProfile(store, path, naming);
+    imported = profiles.Import(path, [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); });
   });
   if (imported.imported) {
     // The new macros join the macro page's list; the new profile, stored as
@@ -135,7 +130,7 @@ bool CustomKeyPage::ExportProfileTo(const std::wstring& path) {
   if (m_selected < 0 || static_cast<size_t>(m_selected) >= m_profiles.size()) return false;
   const ProfileItem& item = m_profiles[static_cast<size_t>(m_selected)];
   int error = 0;
-  const ExportResult result = ExportProfile(m_owner.Store(), path, item.id, item.name, &error);
+  const ExportResult result = m_owner.Profiles().Export(path, item.id, item.name, &error);
   if (result == ExportResult::SaveFailed) {
     ShowMessageBox(&m_owner.Window(), SaveFailureMessage(error, [this](int id) { return Text(id); }), Text(kExportTitle),
                    CUIMessageBox::kStyleOk);

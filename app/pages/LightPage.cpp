@@ -18,7 +18,6 @@
 #include "lighting/MusicLightSettings.h"
 #include "lighting/MusicStyleLists.h"
 #include "lighting/ScreenLight.h"
-#include "store/SettingsStore.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/CColorButton.h"
 #include "toolkit/controls/CRadioButton.h"
@@ -235,7 +234,7 @@ void LightPage::ApplyLanguage() {
   if (DListBox* list = ModeList(); list && m_model) {
     for (int i = 0; i < list->GetItemCount(); ++i) {
       LightSetting row;
-      if (!m_owner.Store().DbGetLight(1, static_cast<int>(list->GetItemData(i)), row)) continue;
+      if (!m_model->Setting(static_cast<int>(list->GetItemData(i)), row)) continue;
       list->ModifyItemString(i, Text(TextIdOfName(row.name)).c_str());
       if (list->IsItemDisabled(i)) list->SetItemDisabled(i, true, Text(kNeedsCable));
     }
@@ -273,12 +272,10 @@ void LightPage::FillKeyboard() {
 
 void LightPage::LoadFromStore() {
   LightingHost& host = *this;
-  if (!m_model) m_model = std::make_unique<LightingModel>(m_owner.Store(), host);
+  if (!m_model) m_model = m_owner.MakeLighting(host);
   FillKeyboard();
   m_model->EnsureLightRows(m_owner.Features(), m_owner.GetDeviceType());
-  if (!m_music && m_owner.MusicVisualizer()) {
-    m_music = std::make_unique<MusicLightSettings>(m_owner.Store(), *m_owner.MusicVisualizer());
-  }
+  if (!m_music) m_music = m_owner.MakeMusicSettings();
   MusicLayer layer;
   if (m_music && m_music->Load(Text(101) + L" 1", m_owner.Features().rgb_keyboard, layer)) ShowMusicLayer(layer);
   DListBox* list = ModeList();
@@ -288,8 +285,7 @@ void LightPage::LoadFromStore() {
   // modes stay in the list, greyed, saying why they cannot be chosen.
   const int connection = m_owner.GetPresence().connectionMode;
   const bool wireless = connection == 1 || connection == 2;
-  std::vector<LightSetting> rows;
-  m_owner.Store().DbListLights(1, rows);
+  const std::vector<LightSetting> rows = m_model->Settings();
   int selected = -1;
   for (const LightSetting& row : rows) {
     const int index = list->AddString(Text(TextIdOfName(row.name)), row.mode, 0);
@@ -306,7 +302,7 @@ void LightPage::ShowLightMode() {
   if (!list || list->GetCurSel() < 0) return;
   const int mode = static_cast<int>(list->GetItemData(list->GetCurSel()));
   LightSetting row;
-  if (!m_owner.Store().DbGetLight(1, mode, row)) return;
+  if (!m_model || !m_model->Setting(mode, row)) return;
   m_shownMode = mode;
   m_owner.SetCurrentLightMode(m_model ? m_model->CurrentMode() : mode);
   m_view = ViewOfLightMode(row, m_owner.GetDeviceType());

@@ -7,7 +7,6 @@
 #include "app/pages/LightPage.h"
 #include "app/pages/PageHost.h"
 #include "lighting/ScreenLight.h"
-#include "store/SettingsStore.h"
 #include "toolkit/controls/DListBox.h"
 
 namespace {
@@ -32,7 +31,7 @@ void LightPage::OnScreenLightEnded(ScreenLightState state) {
       for (int i = 0; i < list->GetItemCount() && back < 0; ++i) {
         LightSetting row;
         const int mode = static_cast<int>(list->GetItemData(i));
-        if (m_owner.Store().DbGetLight(1, mode, row)) {
+        if (m_model->Setting(mode, row)) {
           const LightModeView view = ViewOfLightMode(row, m_owner.GetDeviceType());
           if (!view.screen && !view.music) back = mode;
         }

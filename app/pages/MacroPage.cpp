@@ -22,7 +22,6 @@
 #include "store/ImportReport.h"
 #include "store/MacroFile.h"
 #include "store/NameRefusal.h"
-#include "store/SettingsStore.h"
 #include "toolkit/controls/CRadioButton.h"
 #include "toolkit/controls/CRecordList.h"
 #include "toolkit/controls/DListBox.h"
@@ -211,7 +210,7 @@ void MacroPage::ApplyLanguage() {
     const MacroRules rules = Rules();
     for (int i = 0; i < list->GetItemCount(); ++i) {
       Macro macro;
-      if (m_owner.Store().DbGetMacro(static_cast<int>(list->GetItemData(i)), macro)) {
+      if (rules.Find(static_cast<int>(list->GetItemData(i)), macro)) {
         list->ModifyItemString(i, rules.DisplayName(macro));
       }
     }
@@ -350,7 +349,7 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
 }
 
 MacroRules MacroPage::Rules() const {
-  return MacroRules(m_owner.Store(), MacroNaming{LanguageId.load(), Text(TextId::MacroWord)}, DefaultBlockedWords());
+  return m_owner.MacroRuleSet();
 }
 
 void MacroPage::ShowMessage(int textId, int titleId) {
@@ -425,7 +424,7 @@ void MacroPage::ShowMacro(int macroId) {
   m_copySource = 0;
 
   Macro macro;
-  if (macroId > 0 && m_owner.Store().DbGetMacro(macroId, macro)) {
+  if (macroId > 0 && Rules().Find(macroId, macro)) {
     ui::SetText(Control(MacroId::PlayTimes), std::to_wstring(macro.play_times));
     const unsigned radios[] = {MacroId::DelayRecorded, MacroId::DelayNone, MacroId::DelayFixed};
     if (macro.delay_type >= 1 && macro.delay_type <= 3) {
@@ -435,8 +434,7 @@ void MacroPage::ShowMacro(int macroId) {
       ui::Enable(Control(MacroId::FixedDelay), true);
       ui::SetText(Control(MacroId::FixedDelay), std::to_wstring(macro.delay_time));
     }
-    std::vector<MacroEvent> stored;
-    m_owner.Store().DbListMacroEvents(macroId, stored);
+    const std::vector<MacroEvent> stored = Rules().Events(macroId);
     if (events) {
       for (const MacroEvent& event : stored) events->AddString(event.desc, event.type, event.value, event.delay_time);
     }
@@ -466,7 +464,7 @@ void MacroPage::NewMacro() {
   const RuleResult added = Rules().AddMacro();
   if (!added.Ok()) return ShowRule(added);
   Macro macro;
-  if (!m_owner.Store().DbGetMacro(added.id, macro)) return;
+  if (!Rules().Find(added.id, macro)) return;
   if (DListBox* list = MacroList()) {
     const int index = list->AddString(Rules().DisplayName(macro), added.id, 0);
     list->SetCurSel(index);
@@ -512,13 +510,14 @@ std::wstring MacroPage::DeleteQuestion(int macroId) {
   const std::vector<MacroKeyUse> uses = Rules().KeysPlaying(macroId);
   if (uses.empty()) return {};
   // "Profile 1: F1, A; Profile 2: G"
+  ProfileRules profiles = m_owner.Profiles();
   std::wstring keys;
   int profile = 0;
   for (const MacroKeyUse& use : uses) {
     if (use.profile != profile) {
       profile = use.profile;
       std::wstring name;
-      m_owner.Store().DbGetProfileName(profile, name);
+      profiles.StoredName(profile, name);
       if (!keys.empty()) keys += L"; ";
       keys += ProfileDisplayName(name, LanguageId.load(), Text(TextId::ProfileWord)) + L": ";
     } else {
@@ -529,7 +528,7 @@ std::wstring MacroPage::DeleteQuestion(int macroId) {
   }
   std::wstring macroName;
   Macro macro;
-  if (m_owner.Store().DbGetMacro(macroId, macro)) macroName = Rules().DisplayName(macro);
+  if (Rules().Find(macroId, macro)) macroName = Rules().DisplayName(macro);
   std::wstring question = Text(kDeleteUsedQuestion);
   for (const std::wstring& part : {macroName, keys}) {
     const std::size_t at = question.find(L"%s");
@@ -540,8 +539,7 @@ std::wstring MacroPage::DeleteQuestion(int macroId) {
 }
 
 void MacroPage::SendIfOnKey(int macroId) {
-  std::vector<KeyAssignment> assignments;
-  m_owner.Store().DbListKeyAssignments(m_owner.GetCurrentProfile(), 0, assignments);
+  const std::vector<KeyAssignment> assignments = m_owner.KeyRules().Assignments(m_owner.GetCurrentProfile());
   const bool onKey = std::any_of(assignments.begin(), assignments.end(), [&](const KeyAssignment& a) {
     return a.macro_type == kMacroAssignmentType && a.macro_value == macroId;
   });
@@ -562,7 +560,7 @@ void MacroPage::PasteMacro() {
   const RuleResult copied = Rules().CopyMacro(m_copySource);
   if (!copied.Ok()) return ShowRule(copied);
   Macro macro;
-  if (!m_owner.Store().DbGetMacro(copied.id, macro)) return;
+  if (!Rules().Find(copied.id, macro)) return;
   // The stored name, as the list shows a name it was just given.
   if (DListBox* list = MacroList()) {
     list->AddString(macro.name, copied.id, 0);
@@ -596,7 +594,7 @@ void MacroPage::RenameMacroDone(int index) {
     ShowRule(renamed);
     Macro macro;
     // The name as the list showed it before the rename.
-    if (m_owner.Store().DbGetMacro(macroId, macro)) list->ModifyItemString(index, Rules().DisplayName(macro));
+    if (Rules().Find(macroId, macro)) list->ModifyItemString(index, Rules().DisplayName(macro));
     list->UpdateControl(1);
     return;
   }
@@ -614,10 +612,10 @@ void MacroPage::SavePlayOptions() {
   const int fixed = delayType == DelayType::Fixed ? NumberIn(MacroId::FixedDelay, kDefaultFixedDelay)
                                                   : kDefaultFixedDelay;
   Macro before;
-  if (!m_owner.Store().DbGetMacro(macroId, before)) return;
+  if (!Rules().Find(macroId, before)) return;
   if (!Rules().SetPlayback(macroId, times, delayType, fixed).Ok()) return;
   Macro after;
-  if (!m_owner.Store().DbGetMacro(macroId, after)) return;
+  if (!Rules().Find(macroId, after)) return;
   // A fixed delay beyond what the keyboard plays is stored as its limit;
   // the field says so.
   if (delayType == DelayType::Fixed && after.delay_time != fixed) {
@@ -694,7 +692,7 @@ void MacroPage::ExportMacro() {
   question.title = Text(kExportTitle);
   question.filterName = L"Macro (*.xml)";
   Macro macro;
-  if (m_owner.Store().DbGetMacro(macroId, macro)) question.name = Rules().DisplayName(macro) + L".xml";
+  if (Rules().Find(macroId, macro)) question.name = Rules().DisplayName(macro) + L".xml";
   std::wstring path;
   if (!AskForFile(&m_owner.Window(), question, path)) return;
   ExportMacroFile(path);
@@ -703,13 +701,8 @@ void MacroPage::ExportMacro() {
 bool MacroPage::ImportMacroFile(const std::wstring& path) {
   // The file is read, checked and stored off the UI thread.
   MacroRules rules = Rules();
-  SettingsStore& store = m_owner.Store();
   MacroImport imported;
-  RunWithWaitDialog(m_owner, [&] {
-    ImportNaming naming;
-    naming.macroName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
-    imported = ::ImportMacro(store, path, naming);
-  });
+  RunWithWaitDialog(m_owner, [&] { imported = rules.Import(path); });
   if (imported.imported) {
     LoadMacroList();
     // The list shows the macro just brought in.
@@ -728,7 +721,7 @@ bool MacroPage::ExportMacroFile(const std::wstring& path) {
   const int macroId = SelectedMacroId();
   if (macroId <= 0) return false;
   int error = 0;
-  const ExportResult result = ::ExportMacro(m_owner.Store(), path, macroId, &error);
+  const ExportResult result = Rules().Export(path, macroId, &error);
   if (result == ExportResult::SaveFailed) {
     ShowMessageBox(&m_owner.Window(), SaveFailureMessage(error, [this](int id) { return Text(id); }), Text(kExportTitle),
                    CUIMessageBox::kStyleOk);
@@ -765,8 +758,7 @@ void MacroPage::SetRecordingLook(bool recording) {
 void MacroPage::StartRecording() {
   const int macroId = SelectedMacroId();
   if (macroId <= 0 || IsRecording()) return;
-  std::vector<MacroEvent> stored;
-  m_owner.Store().DbListMacroEvents(macroId, stored);
+  const std::vector<MacroEvent> stored = Rules().Events(macroId);
   const int maximum = MaxMacroEvents(m_owner.GetDeviceType());
   const int delayType = CheckedDelayType();
   const int fixed = delayType == DelayType::Fixed ? NumberIn(MacroId::FixedDelay, kDefaultFixedDelay)

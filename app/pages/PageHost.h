@@ -3,6 +3,7 @@
 // A page knows no other page: what one page's change means for another
 // goes through here, and the host passes it on.  UI thread, except where
 // marked.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,18 @@
 #include "model/DeviceInfo.h"
 #include "model/KeyboardLayout.h"
 #include "macros/MacroRules.h"
+#include "store/ActivationRules.h"
+#include "store/KeyAssignmentRules.h"
 #include "store/ProfileRules.h"
 
 class FirmwareUpdate;
 class FocusProfiles;
+class LightingHost;
 class LightingModel;
 class LiveColourMailbox;
 class MDialog;
+class MusicLightSettings;
 class ScreenLight;
-class SettingsStore;
 class Visualizer;
 struct PresenceState;
 
@@ -42,10 +46,22 @@ class PageHost {
   // The window the pages' questions, menus and timers belong to.
   virtual MDialog& Window() = 0;
 
-  // The store and its rules.
-  virtual SettingsStore& Store() = 0;
+  // The store, only through its rules: each call gives rules over the
+  // store open now, named in the language shown now.  A page never holds
+  // the store itself, so every decision about what is stored is made in
+  // the rules the command-line tool and the bus use too.
   virtual ProfileRules Profiles() = 0;
+  virtual MacroRules MacroRuleSet() = 0;
+  virtual KeyAssignmentRules KeyRules() = 0;
+  virtual ActivationRules ActivationRuleSet() = 0;
   virtual MacroList& Macros() = 0;
+  // The light page's rules over the store: the light rows, and the music
+  // light's settings (null without a visualizer).
+  virtual std::unique_ptr<LightingModel> MakeLighting(LightingHost& host) = 0;
+  virtual std::unique_ptr<MusicLightSettings> MakeMusicSettings() = 0;
+  // Deletes the keyboard's settings and opens an empty store in their
+  // place (the pages fill it with the defaults as they show it).
+  virtual void RecreateStore(const std::wstring& keyboardName) = 0;
 
   // The keyboard.
   virtual int GetDeviceType() const = 0;

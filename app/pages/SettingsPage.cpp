@@ -12,7 +12,6 @@
 #include "device/DeviceTask.h"
 #include "platform/Autostart.h"
 #include "platform/TextConvert.h"
-#include "store/SettingsStore.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MText.h"
@@ -278,7 +277,7 @@ void SettingsPage::OnResetKeys() {
   }
   const int profile = m_owner.GetCurrentProfile();
   if (profile <= 0) return;
-  m_owner.Store().DbDeleteProfileAssignments(profile);
+  m_owner.KeyRules().RestoreAllKeys(profile);
   SelectFirstScheme();
   m_owner.ShowAssignments(profile);
   m_owner.QueueTask(DeviceTask::WriteKeyAssignments);
@@ -303,10 +302,7 @@ void SettingsPage::OnRestoreDefaults() {
   }
   // A new database holds only the schema; the pages fill it with the
   // default profiles as they show it.
-  SettingsStore& store = m_owner.Store();
-  store.Close();
-  store.Delete(UserDataFolder(), keyboard);
-  store.Open(UserDataFolder(), keyboard);
+  m_owner.RecreateStore(keyboard);
   m_owner.ReloadFromStore();
   m_owner.ApplyLanguage();
   m_owner.QueueTask(DeviceTask::ResetDevice);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/common/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -15,11 +17,9 @@ namespace fs = std::filesystem;
 class LanguageFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "kestrel-lang-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    m_dir = templ;
+    ASSERT_TRUE(m_temp.IsValid());
+    m_dir = m_temp.Root();
   }
-  void TearDown() override { fs::remove_all(m_dir); }
 
   void Write(int languageId, const std::string& bytes) {
     std::ofstream out(m_dir / (std::to_string(languageId) + ".lan"), std::ios::binary);
@@ -30,6 +30,7 @@ class LanguageFileTest : public testing::Test {
     return ReadLanguageString(Folder(), languageId, section, id);
   }
 
+  TempFolder m_temp{"kestrel-lang"};
   fs::path m_dir;
 };
 

@@ -10,33 +10,37 @@
 
 #include "app/PendingWrites.h"
 #include "device/DeviceTask.h"
+#include "store/PendingWriteRecord.h"
+#include "store/SettingsStore.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using Clock = PendingWrites::Clock;
 
-const int kKeys = TaskCode(DeviceTask::WriteKeyAssignments);
-const int kLighting = TaskCode(DeviceTask::WriteLighting);
-const int kKeyLights = TaskCode(DeviceTask::WriteKeyLights);
-const int kReset = TaskCode(DeviceTask::ResetDevice);
+constexpr DeviceTask kKeys = DeviceTask::WriteKeyAssignments;
+constexpr DeviceTask kLighting = DeviceTask::WriteLighting;
+constexpr DeviceTask kKeyLights = DeviceTask::WriteKeyLights;
+constexpr DeviceTask kReset = DeviceTask::ResetDevice;
+using Tasks = std::vector<DeviceTask>;
 
 // Refuses `task` at `now` and returns when its next try came due: the
 // first moment at which TakeDue hands it out, which must not be earlier
 // than `wait` after the refusal.
-void RefuseAndExpectTryAfter(PendingWrites& pending, int task, Clock::time_point& now, milliseconds wait) {
+void RefuseAndExpectTryAfter(PendingWrites& pending, DeviceTask task, Clock::time_point& now, milliseconds wait) {
   pending.End(pending.Begin(task), false, now);
   EXPECT_TRUE(pending.RetryScheduled());
   EXPECT_TRUE(pending.TakeDue(now + wait - milliseconds(1)).empty()) << "tried before " << wait.count() << " ms";
   now += wait;
-  EXPECT_EQ(pending.TakeDue(now), std::vector<int>{task}) << "not tried after " << wait.count() << " ms";
+  EXPECT_EQ(pending.TakeDue(now), Tasks{task}) << "not tried after " << wait.count() << " ms";
   EXPECT_FALSE(pending.RetryScheduled());
   EXPECT_TRUE(pending.AnyPending()) << "a write on its way again is still owed";
 }
 
 TEST(PendingWritesTest, RefusedWritesAreTriedAgainWithWaitsThatDoubleUpToThirtySeconds) {
-  for (const int task : {kKeys, kLighting, kKeyLights}) {
-    SCOPED_TRACE(task);
+  for (const DeviceTask task : {kKeys, kLighting, kKeyLights}) {
+    SCOPED_TRACE(TaskCode(task));
     PendingWrites pending;
     Clock::time_point now{};
     for (const int seconds : {1, 2, 4, 8, 16, 30, 30}) {
@@ -56,13 +60,13 @@ TEST(PendingWritesTest, EachKindKeepsItsOwnWaits) {
   Clock::time_point now{};
   pending.End(pending.Begin(kKeys), false, now);
   now += milliseconds(1000);
-  ASSERT_EQ(pending.TakeDue(now), std::vector<int>{kKeys});
+  ASSERT_EQ(pending.TakeDue(now), Tasks{kKeys});
   pending.End(pending.Begin(kKeys), false, now);
   pending.End(pending.Begin(kLighting), false, now);
   EXPECT_EQ(pending.RetryDelay(kKeys), milliseconds(2000));
   EXPECT_EQ(pending.RetryDelay(kLighting), milliseconds(1000));
-  EXPECT_EQ(pending.TakeDue(now + milliseconds(1000)), std::vector<int>{kLighting});
-  EXPECT_EQ(pending.TakeDue(now + milliseconds(2000)), std::vector<int>{kKeys});
+  EXPECT_EQ(pending.TakeDue(now + milliseconds(1000)), Tasks{kLighting});
+  EXPECT_EQ(pending.TakeDue(now + milliseconds(2000)), Tasks{kKeys});
 }
 
 TEST(PendingWritesTest, AKeyboardThatComesBackGetsEverythingAtOnceTheResetFirst) {
@@ -72,11 +76,11 @@ TEST(PendingWritesTest, AKeyboardThatComesBackGetsEverythingAtOnceTheResetFirst)
   pending.Missed(kReset);
   for (int i = 0; i < 4; ++i) pending.End(pending.Begin(kKeys), false, now);
   ASSERT_EQ(pending.RetryDelay(kKeys), milliseconds(8000));
-  EXPECT_EQ(pending.TakeAll(), (std::vector<int>{kReset, kKeys, kLighting}));
+  EXPECT_EQ(pending.TakeAll(), (Tasks{kReset, kKeys, kLighting}));
   EXPECT_FALSE(pending.RetryScheduled()) << "no try waits for a schedule the keyboard has left";
   EXPECT_TRUE(pending.AnyPending());
   EXPECT_TRUE(pending.TakeAll().empty());
-  for (const int task : {kReset, kKeys}) pending.End(pending.Begin(task), true, now);
+  for (const DeviceTask task : {kReset, kKeys}) pending.End(pending.Begin(task), true, now);
   EXPECT_TRUE(pending.AnyPending()) << "the lighting has not gone through yet";
   pending.End(pending.Begin(kLighting), true, now);
   EXPECT_FALSE(pending.AnyPending());
@@ -109,6 +113,54 @@ TEST(PendingWritesTest, OnlyTheFirstRefusalOfARunIsTold) {
   EXPECT_TRUE(pending.End(pending.Begin(kKeys), false, now));
   EXPECT_FALSE(pending.End(pending.Begin(kKeys), false, now));
   EXPECT_FALSE(pending.End(pending.Begin(kLighting), false, now));
+}
+
+// The store notes owed writes under their tasks' numbers, and a note left
+// by an earlier run must name the same write in this one: each change the
+// store noted comes back as the write that carries it, the light whole,
+// and the write that went through takes the note away.
+TEST(PendingWritesTest, TheStoresNotesComeBackAsTheWritesThatCarryThem) {
+  const TempFolder folder("kestrel-pending");
+  ASSERT_TRUE(folder.IsValid());
+  folder.MakeFolder("db");
+  SettingsStore store;
+  ASSERT_TRUE(store.Open(folder.WideFolder(), L"Kestrel K87"));
+  ASSERT_TRUE(PendingWriteRecord::Attach(store));
+  Profile profile;
+  profile.name = L"Profile 1";
+  const int profileId = store.DbAddProfile(profile);
+  LightSetting light;
+  light.profile = 1;
+  light.mode = 1;
+  light.brightness = 4;
+  ASSERT_GT(store.DbAddLight(light), 0);
+  ASSERT_TRUE(PendingWriteRecord::Kinds(store).empty());
+
+  // One change of each kind the keyboard holds.
+  store.DbSaveKeyAssignment({0, profileId, 0, 4, 7, L"layout", 1, 0x40, 0, 0, L"desc"});
+  store.DbGetLight(1, 1, light);
+  light.brightness = 1;
+  store.DbUpdateLight(1, 1, light);
+  std::vector<KeyLight> colours(1);
+  colours[0].light_id = 1;
+  colours[0].key_code = 4;
+  colours[0].key_rgb = 0xFF;
+  store.DbReplaceKeyLights(colours);
+  ASSERT_EQ(PendingWriteRecord::Kinds(store).size(), 3U);
+
+  PendingWrites pending;
+  pending.UseStore(&store);
+  EXPECT_TRUE(pending.AnyPending());
+  const Tasks owed = pending.TakeAll();
+  EXPECT_EQ(owed, (Tasks{kKeys, kLighting, kKeyLights}));
+  Clock::time_point now{};
+  for (const DeviceTask task : owed) {
+    const PendingWrites::Attempt attempt = pending.Begin(task);
+    EXPECT_EQ(attempt.wholeLight, task == kLighting) << "an earlier run's light is selected again";
+    pending.End(attempt, true, now);
+  }
+  EXPECT_FALSE(pending.AnyPending());
+  EXPECT_TRUE(PendingWriteRecord::Kinds(store).empty()) << "a write that went through left its note";
 }
 
 }  // namespace

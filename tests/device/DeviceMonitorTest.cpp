@@ -113,7 +113,7 @@ TEST_F(DeviceTest, UnplugReachesTheWindowAndQueuesARedetection) {
   DevicePresence presence(link, tasks, indicator);
   for (const auto& entry : KeyboardEntries()) presence.AddConnectionEntry(entry);
   AddEntries(link, KeyboardEntries());
-  presence.RunDetectionTask(TaskCode(DeviceTask::RedetectDevice));
+  presence.RunDetectionTask(DeviceTask::RedetectDevice);
   ASSERT_EQ(tasks.Take(), std::vector<int>{TaskCode(DeviceTask::LoadDeviceData)});
 
   ASSERT_TRUE(presence.RegisterDeviceArrival(&window, DeviceMonitorOptions{DeviceMonitorSource::Poll, 20ms}));

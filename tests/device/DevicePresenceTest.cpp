@@ -102,7 +102,7 @@ TEST_F(PresenceTest, DetectionFindsTheKeyboardAndQueuesItsData) {
     SCOPED_TRACE(c.modes);
     m_keyboard.Set(std::string("modes=") + c.modes);
     m_indicator.calls.clear();
-    m_presence.RunDetectionTask(kRedetect);
+    m_presence.RunDetectionTask(DeviceTask::RedetectDevice);
     const PresenceState state = m_presence.GetState();
     EXPECT_TRUE(state.deviceFound);
     EXPECT_TRUE(state.modelPresent);
@@ -122,8 +122,8 @@ TEST_F(PresenceTest, DetectionFindsTheKeyboardAndQueuesItsData) {
 
 TEST_F(PresenceTest, FirstDetectionRunsOnce) {
   AddKeyboard();
-  m_presence.RunDetectionTask(TaskCode(DeviceTask::DetectDevice));
-  m_presence.RunDetectionTask(TaskCode(DeviceTask::DetectDevice));
+  m_presence.RunDetectionTask(DeviceTask::DetectDevice);
+  m_presence.RunDetectionTask(DeviceTask::DetectDevice);
   EXPECT_TRUE(m_presence.GetState().detectionDone);
   EXPECT_EQ(m_tasks.Take(), std::vector<int>{kLoad});
   // Two opens of each of the three interfaces would mean a second detection.
@@ -137,7 +137,7 @@ TEST_F(PresenceTest, UnrecognisedWirelessKeyboardCountsAsAbsent) {
   m_keyboard.Set("modes=1");
   AddKeyboard({{0x1209, 0x4B02, L"K87 Pro", 101, 1, L"VID_1209&PID_4B02&MI_02"},
                {0x1209, 0x4B02, L"", 101, 2, L"VID_1209&PID_4B02&MI_02"}});
-  m_presence.RunDetectionTask(kRedetect);
+  m_presence.RunDetectionTask(DeviceTask::RedetectDevice);
   const PresenceState state = m_presence.GetState();
   EXPECT_TRUE(state.deviceFound);
   EXPECT_FALSE(state.modelPresent);
@@ -160,7 +160,7 @@ TEST_F(PresenceTest, StatusTellsAbsentFromNotAccessible) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.control);
     m_keyboard.Set(c.control);
-    m_presence.RunDetectionTask(kRedetect);
+    m_presence.RunDetectionTask(DeviceTask::RedetectDevice);
     const PresenceState state = m_presence.GetState();
     EXPECT_EQ(state.status, c.status);
     EXPECT_EQ(DescribeStatus(state.status), c.text);

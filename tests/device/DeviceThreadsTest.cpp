@@ -27,14 +27,14 @@ constexpr auto kPatience = 20s;
 // are certain to meet the unplugged keyboard before the re-detection.
 class GatedWorker : public TaskSink {
  public:
-  explicit GatedWorker(std::function<void(int)> run) : m_run(std::move(run)), m_thread([this] { Loop(); }) {}
+  explicit GatedWorker(std::function<void(DeviceTask)> run) : m_run(std::move(run)), m_thread([this] { Loop(); }) {}
   ~GatedWorker() override { Stop(); }
 
   void QueueTask(const DeviceRequest& request) override {
     {
       std::scoped_lock lock(m_lock);
       if (m_stopped) return;
-      m_queue.push_back(TaskCode(request.task));
+      m_queue.push_back(request.task);
     }
     m_wake.notify_all();
   }
@@ -60,7 +60,7 @@ class GatedWorker : public TaskSink {
     for (;;) {
       m_wake.wait(lock, [this] { return m_stopped || (m_gateOpen && !m_queue.empty()); });
       if (m_stopped) return;
-      const int task = m_queue.front();
+      const DeviceTask task = m_queue.front();
       m_queue.pop_front();
       lock.unlock();
       m_run(task);
@@ -68,10 +68,10 @@ class GatedWorker : public TaskSink {
     }
   }
 
-  std::function<void(int)> m_run;
+  std::function<void(DeviceTask)> m_run;
   std::mutex m_lock;
   std::condition_variable m_wake;
-  std::deque<int> m_queue;
+  std::deque<DeviceTask> m_queue;
   bool m_gateOpen = false;
   bool m_stopped = false;
   std::thread m_thread;
@@ -100,13 +100,13 @@ TEST_F(DeviceThreadsTest, UnplugWhileWritingFailsAndDropsEachWriteAfterOneRetry)
   AddEntries(link, KeyboardEntries());
   RecordingIndicator indicator;
   DevicePresence* presenceForWorker = nullptr;
-  GatedWorker worker([&](int task) {
-    if (task != TaskCode(DeviceTask::LoadDeviceData)) presenceForWorker->RunDetectionTask(task);
+  GatedWorker worker([&](DeviceTask task) {
+    if (task != DeviceTask::LoadDeviceData) presenceForWorker->RunDetectionTask(task);
   });
   DevicePresence presence(link, worker, indicator);
   presenceForWorker = &presence;
   for (const auto& entry : KeyboardEntries()) presence.AddConnectionEntry(entry);
-  presence.RunDetectionTask(TaskCode(DeviceTask::DetectDevice));
+  presence.RunDetectionTask(DeviceTask::DetectDevice);
   ASSERT_EQ(presence.GetState().status, DeviceStatus::Present);
   ASSERT_TRUE(presence.RegisterDeviceArrival(
       nullptr, platform::DeviceMonitorOptions{platform::DeviceMonitorSource::Poll, 20ms}));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,11 +35,9 @@ std::vector<std::string> RuleLines(const std::string& text) {
 class UdevRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kestrel-udev-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
+    ASSERT_TRUE(m_temp.IsValid());
+    m_folder = m_temp.Root();
   }
-  void TearDown() override { fs::remove_all(m_folder); }
 
   // Runs the generator; its exit status.
   int Generate(const fs::path& config, const fs::path& output, const fs::path& fallback = {}) {
@@ -56,6 +56,7 @@ class UdevRulesTest : public ::testing::Test {
     return path;
   }
 
+  TempFolder m_temp{"kestrel-udev"};
   fs::path m_folder;
   const fs::path m_shipped = fs::path(KESTREL_SOURCE_DIR) / "packaging/udev/70-kestrel.rules";
 };

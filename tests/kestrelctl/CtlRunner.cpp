@@ -26,8 +26,6 @@ std::atomic<int> g_runs{0};
 }  // namespace
 
 CtlRunner::CtlRunner() {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/kestrelctl-test-XXXXXX";
-  m_home = mkdtemp(pattern.data());
   // The children inherit these; the tool then finds its database, its
   // stored language and its configuration in this home only.
   setenv("HOME", m_home.c_str(), 1);
@@ -36,7 +34,7 @@ CtlRunner::CtlRunner() {
   setenv("XDG_CACHE_HOME", (m_home + "/cache").c_str(), 1);
 }
 
-CtlRunner::~CtlRunner() { std::filesystem::remove_all(m_home); }
+CtlRunner::~CtlRunner() = default;
 
 std::wstring CtlRunner::UserDataFolder() const {
   return platform::FromUtf8(m_home + "/data/Kestrel Files/");

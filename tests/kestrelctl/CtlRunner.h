@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/TempFolder.h"
+
 struct CtlResult {
   int code = -1;
   std::string out;
@@ -29,6 +31,7 @@ class CtlRunner {
  private:
   CtlResult Launch(const std::vector<std::string>& args, const std::string* input) const;
 
-  std::string m_home;
+  TempFolder m_temp{"kestrelctl-test"};
+  std::string m_home = m_temp.Path();
   std::string m_program;
 };

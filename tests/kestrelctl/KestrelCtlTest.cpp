@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "platform/TextConvert.h"
 #include "store/MacroFile.h"
 #include "store/SettingsStore.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -70,7 +72,9 @@ class KestrelCtlTest : public ::testing::Test {
   // A macro exchange file pressing and releasing K then E, made with the
   // program's own writer in a store of its own.
   std::string MacroFile(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kestrelctl-macro-" + name);
+    m_files.push_back(std::make_unique<TempFolder>("kestrelctl-macro"));
+    EXPECT_TRUE(m_files.back()->IsValid());
+    const std::filesystem::path folder = m_files.back()->Root();
     std::filesystem::create_directories(folder / "db");
     SettingsStore store;
     EXPECT_TRUE(store.Open(folder.wstring() + L"/", L"Source"));
@@ -91,17 +95,14 @@ class KestrelCtlTest : public ::testing::Test {
     const std::string path = (folder / (name + ".xml")).string();
     EXPECT_EQ(ExportMacro(store, platform::FromUtf8(path), id), ExportResult::Saved);
     store.Close();
-    m_files.push_back(folder);
     return path;
-  }
-  void TearDown() override {
-    for (const auto& folder : m_files) std::filesystem::remove_all(folder);
   }
 
   VirtualKeyboardControl m_control;
   CtlRunner m_runner;
   KeyboardLayout m_layout;
-  std::vector<std::filesystem::path> m_files;
+  // The test's folders, removed with the fixture.
+  std::vector<std::unique_ptr<TempFolder>> m_files;
 };
 
 constexpr int kA = 0x04, kB = 0x05, kC = 0x06, kF5 = 0x3E;
@@ -742,8 +743,9 @@ class OtherFamilyCtlTest : public KestrelCtlTest {
   void Prepare(const std::string& keyboardLine, const std::string& pid) {
     m_control.Set(std::string("keyboard=") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                   "\nmodes=0\npids=" + pid + "\n");
-    m_folder = std::filesystem::temp_directory_path() / ("kestrelctl-family-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_folder);
+    m_files.push_back(std::make_unique<TempFolder>("kestrelctl-family"));
+    ASSERT_TRUE(m_files.back()->IsValid());
+    m_folder = m_files.back()->Root();
     std::filesystem::create_directories(m_folder / "layouts");
     const std::filesystem::path fixtures = KESTREL_SOURCE_DIR "/tests/model/fixtures";
     for (const char* layout : {"F201.xml", "S301.xml"}) {
@@ -754,7 +756,6 @@ class OtherFamilyCtlTest : public KestrelCtlTest {
     std::ofstream(m_folder / "config.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><device.info>"
                                            << keyboardLine << "</device.info><software name=\"Kestrel\"/></config>\n";
     m_runner.SetProgram((m_folder / "kestrelctl").string());
-    m_files.push_back(m_folder);
   }
   std::vector<TraceLine> RemapReports() const {
     std::vector<TraceLine> remaps;

@@ -13,6 +13,7 @@
 
 #include "SoundServer.h"
 #include "platform/AudioLoopback.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ using namespace std::chrono_literals;
 
 class OwnSoundServer {
  public:
-  OwnSoundServer() {
-    m_folder = std::filesystem::temp_directory_path() / ("kestrel-pulse-" + std::to_string(getpid()));
-    std::filesystem::create_directories(m_folder);
-  }
-  ~OwnSoundServer() {
-    Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
+  ~OwnSoundServer() { Stop(); }
   bool Start() {
     return !RunCommand(Environment() +
                        "pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --system=false "
@@ -45,7 +38,9 @@ class OwnSoundServer {
   }
 
  private:
-  std::filesystem::path m_folder;
+  // The server's sockets and state, gone with it.
+  TempFolder m_temp{"kestrel-pulse"};
+  std::filesystem::path m_folder = m_temp.Root();
 };
 
 template <typename Condition>
@@ -99,7 +94,9 @@ TEST(LoopbackReconnectTest, CaptureResumesWhenTheServerComesBack) {
   if (RunCommand("command -v pulseaudio").empty()) GTEST_SKIP() << "no pulseaudio";
   OwnSoundServer server;
   ASSERT_TRUE(server.Start());
-  const std::string tone = (std::filesystem::temp_directory_path() / ("kestrel-reconnect-" + std::to_string(getpid()) + ".raw")).string();
+  const TempFolder toneFolder("kestrel-reconnect");
+  ASSERT_TRUE(toneFolder.IsValid());
+  const std::string tone = toneFolder.Path("tone.raw");
   WriteTone(tone, 440.0, 0.5f, 20.0);
   auto loopback = platform::AudioLoopback::Create(server.Address());
   ASSERT_TRUE(WaitFor([&] { return loopback->Status().capturing; }, 5s));
@@ -118,7 +115,6 @@ TEST(LoopbackReconnectTest, CaptureResumesWhenTheServerComesBack) {
   EXPECT_TRUE(WaitFor([&] { return Loudest(*loopback) > 0.3f; }, 8s)) << "the tone did not arrive";
   RunCommand("kill " + player + " 2>/dev/null; true");
   loopback.reset();
-  std::filesystem::remove(tone);
 }
 
 }  // namespace

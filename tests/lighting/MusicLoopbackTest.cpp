@@ -12,6 +12,7 @@
 #include "SoundServer.h"
 #include "lighting/Visualizer.h"
 #include "platform/AudioLoopback.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ class MusicLoopbackTest : public ::testing::Test {
     }
     m_sink = RunCommand("pactl get-default-sink");
     ASSERT_FALSE(m_sink.empty());
-    m_tone = (std::filesystem::temp_directory_path() / ("kestrel-tone-" + std::to_string(getpid()) + ".raw")).string();
+    ASSERT_TRUE(m_toneFolder.IsValid());
+    m_tone = m_toneFolder.Path("tone.raw");
     WriteTone(m_tone, 1000.0, 0.25f, 20.0);
     auto loopback = platform::AudioLoopback::Create();
     m_loopback = loopback.get();
@@ -60,7 +62,6 @@ class MusicLoopbackTest : public ::testing::Test {
   }
   void TearDown() override {
     m_visualizer.reset();
-    if (!m_tone.empty()) std::filesystem::remove(m_tone);
     if (!m_sink.empty()) RunCommand("pactl set-default-sink " + m_sink);
   }
 
@@ -81,6 +82,7 @@ class MusicLoopbackTest : public ::testing::Test {
   }
 
   std::string m_sink;
+  TempFolder m_toneFolder{"kestrel-tone"};
   std::string m_tone;
   platform::AudioLoopback* m_loopback = nullptr;
   std::unique_ptr<Visualizer> m_visualizer;

@@ -28,6 +28,7 @@
 #include "store/ExchangeFile.h"
 #include "store/KeyAssignmentRules.h"
 #include "store/SettingsStore.h"
+#include "tests/common/TempFolder.h"
 #include "toolkit/controls/DListBox.h"
 #include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/controls/KeyFuncControl.h"
@@ -387,9 +388,9 @@ TEST_F(CustomKeyPageTest, AProfileFileOverALimitIsRefusedWithAMessage) {
       {"Long.xml", head + "<macroinfo name=\"m\" macro_id=\"1\"><macroitems>\r\n" + items +
                        "</macroitems></macroinfo></profile>\r\n"},
   };
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("kestrel-import-limits-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const TempFolder temp("kestrel-import-limits");
+  ASSERT_TRUE(temp.IsValid());
+  const std::filesystem::path folder = temp.Root();
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
     const std::filesystem::path path = folder / name;
@@ -402,7 +403,6 @@ TEST_F(CustomKeyPageTest, AProfileFileOverALimitIsRefusedWithAMessage) {
     SettingsStore::Instance().DbListProfiles(after);
     EXPECT_EQ(after.size(), before.size());
   }
-  std::filesystem::remove_all(folder);
 }
 
 // Every import ends with a message box: one that cannot be read names the

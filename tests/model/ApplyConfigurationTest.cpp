@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "device/ProtocolFamily.h"
 #include "model/WebAddress.h"
 #include "platform/TextConvert.h"
 
@@ -130,7 +131,7 @@ TEST(ApplyDeviceDescription, FollowsTheControllersOrder) {
   load.loaded = load.menu_found = load.firmware_found = load.light_found = load.keyboard_found = true;
 
   RecordingSink sink;
-  ApplyDeviceDescription(load, features, layout, sink);
+  ApplyDeviceDescription(load, features, layout, OwnMacroSizeLimit(features.current_device_type), sink);
   EXPECT_EQ(sink.calls, (std::vector<std::string>{
                             "OpenStore Kestrel K87",
                             "ShowPages 71",
@@ -151,7 +152,7 @@ TEST(ApplyDeviceDescription, WithoutTheLightPageItsPictureIsLeftAlone) {
   DescriptionLoad load;
   load.loaded = load.firmware_found = true;
   RecordingSink sink;
-  ApplyDeviceDescription(load, features, KeyboardLayout{}, sink);
+  ApplyDeviceDescription(load, features, KeyboardLayout{}, OwnMacroSizeLimit(features.current_device_type), sink);
   EXPECT_EQ(sink.calls, (std::vector<std::string>{"OpenStore ", "MacroLimit 60", "FirmwareButton hidden",
                                                   "ClearKeyboards 65"}));
 }
@@ -161,7 +162,8 @@ TEST(ApplyDeviceDescription, AFailedLoadOnlyOpensTheStore) {
   features.current_device_type = 201;
   features.keyboard_name = L"F";
   RecordingSink sink;
-  ApplyDeviceDescription(DescriptionLoad{}, features, KeyboardLayout{}, sink);
+  ApplyDeviceDescription(DescriptionLoad{}, features, KeyboardLayout{}, OwnMacroSizeLimit(features.current_device_type),
+                         sink);
   EXPECT_EQ(sink.calls, (std::vector<std::string>{"OpenStore F"}));
 }
 
@@ -193,7 +195,7 @@ TEST(ApplyDeviceDescription, TheFirmwareButtonNeedsAToolAndAReachableAddress) {
     DescriptionLoad load;
     load.loaded = load.firmware_found = true;
     RecordingSink sink;
-    ApplyDeviceDescription(load, features, KeyboardLayout{}, sink);
+    ApplyDeviceDescription(load, features, KeyboardLayout{}, OwnMacroSizeLimit(features.current_device_type), sink);
     const std::string expected = std::string("FirmwareButton ") + (c.shown ? "shown" : "hidden");
     const bool said = std::find(sink.calls.begin(), sink.calls.end(), expected) != sink.calls.end();
     EXPECT_TRUE(said) << expected << " for " << platform::ToUtf8(c.address) << " with tool '"

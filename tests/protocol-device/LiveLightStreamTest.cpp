@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "tests/common/TempFolder.h"
 #include "VirtualKeyboardControl.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceLinkTransport.h"
@@ -69,15 +70,13 @@ class LiveLightStreamTest : public ::testing::Test {
     m_link.OpenAll();
     m_link.SetEnabled(true);
     m_link.SetSelectedDeviceType(101);
-    m_folder = std::filesystem::temp_directory_path() / ("kestrel-live-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_folder);
-    std::filesystem::create_directories(m_folder / "db");
-    ASSERT_TRUE(m_store.Open(m_folder.wstring() + L"/", L"Live"));
+    ASSERT_TRUE(m_temp.IsValid());
+    m_temp.MakeFolder("db");
+    ASSERT_TRUE(m_store.Open(m_temp.WideFolder(), L"Live"));
     m_screen.Start(m_layout.GridColumns(), m_layout.GridRows());
   }
   void TearDown() override {
     m_store.Close();
-    std::filesystem::remove_all(m_folder);
     m_link.CloseAll();
   }
 
@@ -112,11 +111,12 @@ class LiveLightStreamTest : public ::testing::Test {
   DeviceLink m_link;
   DeviceLinkTransport m_transport{m_link};
   SleepingPacer m_pacer;
+  // Before the store, so that it goes after it.
+  TempFolder m_temp{"kestrel-live"};
   SettingsStore m_store;
   KeyboardLayout m_layout;
   StoreProtocolSource m_source{m_store};
   ReportProtocol m_protocol{m_source, m_transport, m_pacer};
-  std::filesystem::path m_folder;
   Visualizer m_visualizer{nullptr};
   ScreenLight m_screen{[] { return nullptr; }};
   LiveLightStep m_step{m_visualizer, m_screen};

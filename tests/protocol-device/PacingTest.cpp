@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/common/TempFolder.h"
 #include "VirtualKeyboardControl.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceLinkTransport.h"
@@ -23,10 +24,9 @@ class PacingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(VirtualKeyboardControl::SimulatorLoaded());
-    m_folder = std::filesystem::temp_directory_path() / ("kestrel-pacing-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_folder);
-    std::filesystem::create_directories(m_folder / "db");
-    ASSERT_TRUE(m_store.Open(m_folder.wstring() + L"/", L"Pacing"));
+    ASSERT_TRUE(m_temp.IsValid());
+    m_temp.MakeFolder("db");
+    ASSERT_TRUE(m_store.Open(m_temp.WideFolder(), L"Pacing"));
     for (uint32_t code = 4; code < 8; ++code) {
       KeyItem key;
       key.code = code;
@@ -37,7 +37,6 @@ class PacingTest : public ::testing::Test {
   void TearDown() override {
     m_link.CloseAll();
     m_store.Close();
-    std::filesystem::remove_all(m_folder);
   }
   void Connect(const char* pid, int deviceType) {
     m_control.Set(std::string("keyboard=pacing-") + pid + "\nmodes=0\npids=" + pid);
@@ -69,11 +68,12 @@ class PacingTest : public ::testing::Test {
   DeviceLink m_link;
   DeviceLinkTransport m_transport{m_link};
   SleepingPacer m_pacer;
+  // Before the store, so that it goes after it.
+  TempFolder m_temp{"kestrel-pacing"};
   SettingsStore m_store;
   KeyboardLayout m_layout;
   StoreProtocolSource m_source{m_store};
   ReportProtocol m_protocol{m_source, m_transport, m_pacer};
-  std::filesystem::path m_folder;
 };
 
 TEST_F(PacingTest, CommandKeyAssignmentsKeepEveryPause) {

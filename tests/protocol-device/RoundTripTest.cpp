@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "tests/common/TempFolder.h"
 #include "VirtualKeyboardControl.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceLinkTransport.h"
@@ -54,14 +55,15 @@ class RoundTripTest : public ::testing::Test {
     m_link.SetEnabled(true);
     m_link.SetSelectedDeviceType(family.deviceType);
 
-    m_folder = std::filesystem::temp_directory_path() / ("kestrel-roundtrip-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(m_folder);
-    std::filesystem::create_directories(m_folder / "db");
-    ASSERT_TRUE(m_store.Open(m_folder.wstring() + L"/", L"Round Trip"));
+    // A test may start the keyboard more than once: each start has an
+    // empty store.
+    ASSERT_TRUE(m_temp.IsValid());
+    std::filesystem::remove_all(m_temp.Path("db"));
+    m_temp.MakeFolder("db");
+    ASSERT_TRUE(m_store.Open(m_temp.WideFolder(), L"Round Trip"));
   }
   void TearDown() override {
     m_store.Close();
-    std::filesystem::remove_all(m_folder);
     m_link.CloseAll();
   }
 
@@ -123,11 +125,12 @@ class RoundTripTest : public ::testing::Test {
   DeviceLink m_link;
   DeviceLinkTransport m_transport{m_link};
   SleepingPacer m_pacer;
+  // Before the store, so that it goes after it.
+  TempFolder m_temp{"kestrel-roundtrip"};
   SettingsStore m_store;
   KeyboardLayout m_layout;
   StoreProtocolSource m_source{m_store};
   ReportProtocol m_protocol{m_source, m_transport, m_pacer};
-  std::filesystem::path m_folder;
   int m_deviceType = 101;
 };
 

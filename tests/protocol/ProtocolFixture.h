@@ -19,6 +19,7 @@
 #include "model/KeyboardLayout.h"
 #include "store/SettingsStore.h"
 #include "store/StoreProtocolSource.h"
+#include "tests/common/TempFolder.h"
 
 enum class Transfer { Report, Stream, Payload, Feature, Query, Pause };
 
@@ -96,19 +97,14 @@ class RecordingLink final : public ReportTransport, public ProtocolPacer {
 class ProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = std::filesystem::temp_directory_path() /
-               ("kestrel-protocol-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(m_folder);
-    std::filesystem::create_directories(m_folder / "db");
-    ASSERT_TRUE(m_store.Open(m_folder.wstring() + L"/", L"Protocol Test"));
+    ASSERT_TRUE(m_temp.IsValid());
+    m_folder = m_temp.Root();
+    m_temp.MakeFolder("db");
+    ASSERT_TRUE(m_store.Open(m_temp.WideFolder(), L"Protocol Test"));
     // Keys A-F with key slots 10-15 and light slots 20-25; Fn far out.
     for (std::uint32_t code = 4; code <= 9; ++code) AddKey(code, static_cast<int>(code + 6), static_cast<int>(code + 16));
   }
-  void TearDown() override {
-    m_store.Close();
-    std::filesystem::remove_all(m_folder);
-  }
+  void TearDown() override { m_store.Close(); }
 
   void AddKey(std::uint32_t code, int keySlot, int lightSlot) {
     KeyItem key;
@@ -171,6 +167,8 @@ class ProtocolTest : public ::testing::Test {
     return in;
   }
 
+  // Declared first, so that it goes last, after the store has let go.
+  TempFolder m_temp{"kestrel-protocol"};
   std::filesystem::path m_folder;
   SettingsStore m_store;
   KeyboardLayout m_layout;

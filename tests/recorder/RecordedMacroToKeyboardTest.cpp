@@ -20,6 +20,7 @@
 // Last: it brings Xlib, whose macros (None ...) would break the headers above.
 #include "RecordingFixture.h"
 #include "store/StoreProtocolSource.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -57,11 +58,11 @@ TEST_F(RecordingOnDisplay, ARecordedMacroReachesTheKeyboardAsItsMacroChunks) {
   link.SetEnabled(true);
   link.SetSelectedDeviceType(kCommandDeviceType);
 
-  const auto data = std::filesystem::temp_directory_path() / ("kestrel-recorded-" + std::to_string(getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "db");
+  const TempFolder data("kestrel-recorded");
+  ASSERT_TRUE(data.IsValid());
+  data.MakeFolder("db");
   SettingsStore store;
-  ASSERT_TRUE(store.Open(data.wstring() + L"/", L"Recorded"));
+  ASSERT_TRUE(store.Open(data.WideFolder(), L"Recorded"));
 
   // Record ß, keypad 7 (Num Lock off) and keypad Enter under German.
   ASSERT_TRUE(RecorderTestDisplay()->SetLayout("de"));
@@ -113,7 +114,6 @@ TEST_F(RecordingOnDisplay, ARecordedMacroReachesTheKeyboardAsItsMacroChunks) {
     EXPECT_EQ(macro["events"][i]["down"], i % 2 == 0) << i;
   }
   store.Close();
-  std::filesystem::remove_all(data);
   link.CloseAll();
 }
 

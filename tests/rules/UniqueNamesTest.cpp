@@ -21,12 +21,6 @@ class UniqueNamesTest : public StoreTest {
     return MacroRules(m_store, {language, language == 1033 ? L"Macro" : L"Makro"}, {L"bad"});
   }
   std::wstring File(const std::wstring& name) const { return m_folder.wstring() + L"/" + name; }
-  ImportNaming Naming(ProfileRules& profiles, MacroRules& macros) {
-    ImportNaming naming;
-    naming.profileName = [&profiles](const std::wstring& wanted) { return profiles.ImportedName(wanted); };
-    naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
-    return naming;
-  }
   std::wstring ProfileName(int id) {
     std::wstring name;
     m_store.DbGetProfileName(id, name);
@@ -87,15 +81,17 @@ TEST_F(UniqueNamesTest, ImportsTakeTheNextFreeName) {
   std::vector<MacroEvent> strokes = {{0, burst, 2, 0, 65, 10, L"A"}, {0, burst, 3, 1, 65, 0, L"A"}};
   ASSERT_TRUE(m_store.DbAddMacroEvents(strokes));
   m_store.DbSaveKeyAssignment({0, list[0].profile, 0, 0x3A, 58, L"F1", kMacroAssignment, burst, 0, 0, L"Burst"});
-  ASSERT_EQ(ExportProfile(m_store, File(L"Games.xml"), list[0].profile, L"Games"), ExportResult::Saved);
-  ASSERT_EQ(ExportMacro(m_store, File(L"Burst.xml"), burst), ExportResult::Saved);
+  ASSERT_EQ(profiles.Export(File(L"Games.xml"), list[0].profile, L"Games"), ExportResult::Saved);
+  ASSERT_EQ(macros.Export(File(L"Burst.xml"), burst), ExportResult::Saved);
   const std::wstring longFile = File(L"A profile exported from another computer.xml");
-  ASSERT_EQ(ExportProfile(m_store, longFile, list[0].profile, L"x"), ExportResult::Saved);
+  ASSERT_EQ(profiles.Export(longFile, list[0].profile, L"x"), ExportResult::Saved);
   // Each profile import brings the file's macro in as a new one, named
   // beside the stored "Burst" macros.
   ASSERT_TRUE(macros.RenameMacro(burst, L"Burst 0").Ok());
   ASSERT_TRUE(macros.AddMacro(L"Burst").Ok());
-  const ImportNaming naming = Naming(profiles, macros);
+  // The file's macros are named by the macro list's rules, as the window
+  // and the command line name them.
+  const auto macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
   struct Case {
     std::wstring file;
     std::wstring profile;
@@ -108,7 +104,7 @@ TEST_F(UniqueNamesTest, ImportsTakeTheNextFreeName) {
       {longFile, L"A profile exported from anot - 2", L"Burst - 5"},
   };
   for (const Case& c : cases) {
-    const ProfileImport imported = ImportProfile(m_store, c.file, naming);
+    const ProfileImport imported = profiles.Import(c.file, macroName);
     ASSERT_TRUE(imported.imported);
     EXPECT_EQ(ProfileName(imported.profile), c.profile);
     ASSERT_EQ(imported.macros.size(), 1u);
@@ -119,7 +115,7 @@ TEST_F(UniqueNamesTest, ImportsTakeTheNextFreeName) {
     EXPECT_EQ(plays.macro_desc, c.macro);
   }
   for (const wchar_t* expected : {L"Burst - 6", L"Burst - 7"}) {
-    const MacroImport imported = ImportMacro(m_store, File(L"Burst.xml"), naming);
+    const MacroImport imported = macros.Import(File(L"Burst.xml"));
     ASSERT_TRUE(imported.imported);
     EXPECT_EQ(MacroName(imported.macro_id), expected);
     EXPECT_EQ(imported.name, expected);

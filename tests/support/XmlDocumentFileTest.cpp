@@ -17,6 +17,7 @@
 
 #include "platform/TextConvert.h"
 #include "support/XmlDocument.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 
@@ -36,11 +37,9 @@ class XmlDocumentFile : public ::testing::Test {
   void SetUp() override {
     // The 8-bit fallback follows the locale; a UTF-8 locale means Windows-1252.
     setenv("LC_ALL", "C.UTF-8", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "xmldoc-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
+    ASSERT_TRUE(m_temp.IsValid());
+    m_folder = m_temp.Root();
   }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
 
   std::wstring Write(const std::string& name, const std::string& bytes) const {
     const auto path = m_folder / name;
@@ -53,6 +52,7 @@ class XmlDocumentFile : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  TempFolder m_temp{"xmldoc"};
   std::filesystem::path m_folder;
 };
 
