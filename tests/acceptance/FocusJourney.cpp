@@ -291,14 +291,14 @@ TEST_F(FocusJourney, OnSwayTheKeyboardFollowsTheWaylandProgramInFront) {
   for (const auto& program : programs) {
     SCOPED_TRACE(program.appId);
     ASSERT_TRUE(sway.OpenWindow(program.appId));
-    EXPECT_TRUE(WaitForState(AHolds(program.function))) << State()["key_map"].dump() << sway.Log();
+    ASSERT_TRUE(WaitForState(AHolds(program.function))) << State()["key_map"].dump() << sway.Log();
     EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == program.profile; }, kWaitMs));
   }
   // Then the user moves the focus between them.
   for (const auto& program : {programs[0], programs[1], programs[0]}) {
     SCOPED_TRACE(program.appId);
     ASSERT_TRUE(sway.Swaymsg("[app_id=\"" + std::string(program.appId) + "\"] focus")) << sway.Log();
-    EXPECT_TRUE(WaitForState(AHolds(program.function))) << State()["key_map"].dump();
+    ASSERT_TRUE(WaitForState(AHolds(program.function))) << State()["key_map"].dump();
     EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == program.profile; }, kWaitMs));
   }
 }
