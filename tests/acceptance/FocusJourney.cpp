@@ -2,13 +2,20 @@
 // Kestrel which programs activate which profile; then works in those
 // programs (two small windows of the test's own, of different classes,
 // brought to the front through openbox as a task bar does) and the keyboard
-// follows, without Kestrel taking the focus.
+// follows, without Kestrel taking the focus.  The same on a wlroots
+// compositor: a private headless sway with two Wayland windows of the
+// test's own, whose focus swaymsg moves as a user's key binding does.
+#include <filesystem>
+
 #include "AcceptanceTest.h"
 #include "DesktopHelpers.h"
 #include "ScreenProbe.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
 #include "tests/focus/TestWindows.h"
+#ifdef KESTREL_WAYLAND_TEST_WINDOW
+#include "HeadlessSway.h"
+#endif
 
 using namespace screen_map;
 
@@ -257,3 +264,42 @@ TEST_F(FocusJourney, AKeyboardThatWasAwayGetsTheLastSwitchWhenItComesBack) {
   Plug(true);
   EXPECT_TRUE(WaitForState(AHolds(kF8), kDetectionMs + kWaitMs)) << State()["key_map"].dump();
 }
+
+#ifdef KESTREL_WAYLAND_TEST_WINDOW
+// A sway session: the program's window is on the X server (as under
+// Xwayland), the programs the user works in are Wayland windows that the X
+// server never sees, so only the compositor's own window list can tell
+// which one is in front.
+TEST_F(FocusJourney, OnSwayTheKeyboardFollowsTheWaylandProgramInFront) {
+  wayland_test::HeadlessSway sway;
+  if (!sway.Start()) GTEST_SKIP() << "headless sway cannot start here: " << sway.Error();
+  SetUpProfiles();
+  // As a sway session sets them: the socket's bare name, found in the
+  // runtime folder.
+  m_extraEnvironment["WAYLAND_DISPLAY"] = std::filesystem::path(sway.WaylandSocket()).filename().string();
+  m_extraEnvironment["XDG_RUNTIME_DIR"] = sway.RuntimeFolder();
+
+  ASSERT_TRUE(StartProgram());
+
+  // sway gives each new window the focus: opening a program brings its
+  // profile.
+  const struct {
+    const char* appId;
+    const nlohmann::json& function;
+    int profile;
+  } programs[] = {{"Alpha", kF7, 2}, {"Beta", kF8, 3}};
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.appId);
+    ASSERT_TRUE(sway.OpenWindow(program.appId));
+    ASSERT_TRUE(WaitForState(AHolds(program.function))) << State()["key_map"].dump() << sway.Log();
+    EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == program.profile; }, kWaitMs));
+  }
+  // Then the user moves the focus between them.
+  for (const auto& program : {programs[0], programs[1], programs[0]}) {
+    SCOPED_TRACE(program.appId);
+    ASSERT_TRUE(sway.Swaymsg("[app_id=\"" + std::string(program.appId) + "\"] focus")) << sway.Log();
+    ASSERT_TRUE(WaitForState(AHolds(program.function))) << State()["key_map"].dump();
+    EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == program.profile; }, kWaitMs));
+  }
+}
+#endif

@@ -174,6 +174,9 @@ class HeadlessSway {
   // Absolute path of the Wayland socket, as WAYLAND_DISPLAY takes it.
   const std::string& WaylandSocket() const { return m_waylandSocket; }
   const std::string& CommandSocket() const { return m_commandSocket; }
+  // The runtime folder the sockets lie in: a client given the socket's
+  // bare name in WAYLAND_DISPLAY finds it through XDG_RUNTIME_DIR here.
+  std::string RuntimeFolder() const { return m_folder.Path(); }
   std::string Log() const { return ReadTextFile(LogPath()).value_or(""); }
   pid_t Pid() const { return m_sway.Pid(); }
 
