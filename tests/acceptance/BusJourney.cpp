@@ -732,6 +732,7 @@ TEST_F(BusJourney, KestrelctlSaysTheSameWithAndWithoutTheWindow) {
   WriteTapMacro(macroFile);
   const std::string profileFile = Path("home/exports/Work.xml");
   const std::vector<std::vector<std::string>> commands = {
+      {"light", "set", "3"},
       {"profiles", "add", "Game"},
       {"profiles", "rename", "4", "Work"},
       {"profiles", "select", "4"},
@@ -752,6 +753,7 @@ TEST_F(BusJourney, KestrelctlSaysTheSameWithAndWithoutTheWindow) {
       {"macros", "delete", "3"},
       {"profiles", "select", "1"},
       {"profiles", "delete", "5"},
+      {"light", "show"},
       {"light", "scheme", "1"},
       {"light", "set", "14", "--brightness", "2"},
       {"light", "keys", "A=FF0000"},
@@ -764,6 +766,7 @@ TEST_F(BusJourney, KestrelctlSaysTheSameWithAndWithoutTheWindow) {
       {"apply"},
   };
   struct Said {
+    std::string raw;
     std::string output;
     int code = -1;
   };
@@ -771,7 +774,8 @@ TEST_F(BusJourney, KestrelctlSaysTheSameWithAndWithoutTheWindow) {
     std::vector<Said> all;
     for (const auto& command : commands) {
       Said said;
-      said.output = WithoutWhoSent(RunCtl(command, &said.code));
+      said.raw = RunCtl(command, &said.code);
+      said.output = WithoutWhoSent(said.raw);
       all.push_back(said);
     }
     return all;
@@ -788,7 +792,7 @@ TEST_F(BusJourney, KestrelctlSaysTheSameWithAndWithoutTheWindow) {
   ASSERT_EQ(windowed.size(), alone.size());
   for (std::size_t i = 0; i < commands.size(); ++i) {
     SCOPED_TRACE(Joined(commands[i]));
-    EXPECT_EQ(windowed[i].code, alone[i].code) << "alone:\n" << alone[i].output << "windowed:\n" << windowed[i].output;
+    EXPECT_EQ(windowed[i].code, alone[i].code) << "alone:\n" << alone[i].raw << "windowed:\n" << windowed[i].raw;
     EXPECT_EQ(windowed[i].output, alone[i].output);
   }
   // A scheme goes through the window, and the keyboard shows it.
