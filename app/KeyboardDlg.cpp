@@ -487,7 +487,7 @@ void KeyboardDlg::UpdateLiveLight() {
   m_worker->SetLiveCapabilities(capabilities, run);
 }
 
-void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) { lighting.ShowColourScheme(scheme); }
+void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) { lighting.ChooseColourScheme(scheme); }
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }
 

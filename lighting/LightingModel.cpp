@@ -209,6 +209,12 @@ void LightingModel::ShowColourScheme(int scheme) {
   ShowSchemeColours(m_shownScheme);
 }
 
+bool LightingModel::ChooseColourScheme(int scheme) {
+  if (!(CurrentCapabilities() & LightCapability::PerKeyColours)) return false;
+  ShowColourScheme(scheme);
+  return true;
+}
+
 void LightingModel::ShowSchemeColours(int scheme) {
   std::vector<KeyLight> rows;
   ListSchemeKeyLights(m_store, scheme, rows);

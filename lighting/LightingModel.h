@@ -73,6 +73,10 @@ class LightingModel {
   // colours on the picture: every key black, then the stored colours of the
   // scheme's set (the first scheme's while the scheme has none of its own).
   void ShowColourScheme(int scheme);
+  // The choice of a colour scheme by a user: only a mode with per-key
+  // colours has schemes, so in any other mode nothing is queued or shown
+  // and the answer is false.
+  bool ChooseColourScheme(int scheme);
   // Only the picture's part of ShowColourScheme.
   void ShowSchemeColours(int scheme);
 

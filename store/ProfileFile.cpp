@@ -201,6 +201,33 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
   return ExportResult::SaveFailed;
 }
 
+namespace {
+
+// The program, address or text such a key uses is not in the file, and the
+// id it carries names a row of the exporting store.
+bool LeftOutOnImport(const KeyAssignment& a) {
+  return KeyAssignmentRules::IsSoftwareAction(a.macro_type) && a.fn_layer == 0;
+}
+
+}  // namespace
+
+int KeysLeftOutOnImport(const std::wstring& path) {
+  if (CheckImportFile(path, kMaxProfileFileBytes) != ImportFailure::None) return 0;
+  XmlDocument document;
+  if (!document.LoadFile(path) || !document.FindElement(L"profile")) return 0;
+  // Found as the import finds them.
+  document.EnterElement();
+  document.FindElement(L"profileinfo");
+  int count = 0;
+  if (document.FindElement(L"keyitems")) {
+    document.EnterElement();
+    while (document.FindElement(L"item")) {
+      if (LeftOutOnImport(ReadKeyItem(document, 0))) ++count;
+    }
+  }
+  return count;
+}
+
 ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {
   const auto refused = [](ImportFailure failure, ImportLimit limit = ImportLimit::None) {
     ProfileImport result;
@@ -289,7 +316,7 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, cons
   for (KeyAssignment& a : keys) {
     a.profile = result.profile;
     const std::wstring item = KeyName(a.key_code);
-    if (KeyAssignmentRules::IsSoftwareAction(a.macro_type) && a.fn_layer == 0) {
+    if (LeftOutOnImport(a)) {
       // The program, address or text such a key uses is not in the file,
       // and the id it carries names a row of the exporting store: the key
       // is left as it is rather than bound to whatever this store holds.

@@ -51,3 +51,8 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
 // refuses the whole file.  `naming` names the profile and the macros
 // added; a macro's key tips carry the name it was given.
 ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming = {});
+
+// How many keys of the file an import leaves out (ProfileImport::leftOut),
+// read from the file alone: for a caller whose import another program made.
+// 0 for a file that cannot be read.
+int KeysLeftOutOnImport(const std::wstring& path);

@@ -497,6 +497,7 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
     return IdNameReply(call, list);
   }
   if (member == "SetKeyColours") return KeyColours(call);
+  if (member == "SelectScheme") return Scheme(call);
   if (member != "SetMode") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
 
   // SetMode(name, options): the mode by its name (as Modes lists it, any
@@ -688,6 +689,32 @@ DBusMessage* BusCalls::KeyColours(DBusMessage* call) {
     return ErrorReply(call, error::kStoreRefused, "the settings database could not store the colours; nothing changed");
   }
   m_window.Light().LoadFromStore();
+  return EmptyReply(call);
+}
+
+// SelectScheme(scheme): one of the keyboard's three colour schemes, chosen
+// as in the light page's scheme list, so that the page shows it and the
+// window's worker is the one that tells the keyboard.  Nothing is stored:
+// the scheme is the keyboard's to show.
+DBusMessage* BusCalls::Scheme(DBusMessage* call) {
+  dbus_int32_t scheme = -1;
+  if (!ReadArgs(call, DBUS_TYPE_INT32, &scheme)) return nullptr;
+  if (scheme < 0 || scheme > 2) return ErrorReply(call, error::kInvalidArgs, "the colour scheme is 0, 1 or 2");
+  WindowLightingHost host(m_window);
+  LightingModel lighting(m_window.Store(), host);
+  lighting.EnsureLightRows(m_window.Features(), m_window.GetDeviceType());
+  if (!(lighting.CurrentCapabilities() & LightCapability::PerKeyColours)) {
+    return ErrorReply(call, error::kRefused,
+                      "colour schemes belong to a light mode with per-key colours; choose one first");
+  }
+  const PresenceState presence = m_window.GetPresence();
+  if (!presence.deviceFound || !presence.modelPresent) {
+    return ErrorReply(call, error::kNotConnected, "the keyboard is not connected");
+  }
+  if (!m_window.Light().ChooseScheme(scheme)) {
+    return ErrorReply(call, error::kRefused,
+                      "colour schemes belong to a light mode with per-key colours; choose one first");
+  }
   return EmptyReply(call);
 }
 

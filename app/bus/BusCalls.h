@@ -47,6 +47,7 @@ class BusCalls {
   DBusMessage* Lighting(DBusMessage* call, const std::string& member);
   DBusMessage* Macros(DBusMessage* call, const std::string& member);
   DBusMessage* KeyColours(DBusMessage* call);
+  DBusMessage* Scheme(DBusMessage* call);
   DBusMessage* Keyboard(DBusMessage* call, const std::string& member);
   // Empty `profile` (0): the current one.  0 when it does not exist.
   int ProfileOrCurrent(int profile);

@@ -35,6 +35,7 @@ const std::vector<Method>& Methods() {
       {kLighting, "Modes", "", "", "a(is)", "modes"},
       {kLighting, "SetMode", "sa{sv}", "name,options", "", ""},
       {kLighting, "SetKeyColours", "a{s(yyy)}", "colours", "", ""},
+      {kLighting, "SelectScheme", "i", "scheme", "", ""},
       {kLighting, "FrameKeys", "", "", "as", "keys"},
       {kLighting, "Claim", "", "", "s", "token"},
       {kLighting, "SetFrame", "ay", "colours", "", "", true},

@@ -387,7 +387,9 @@ void AwaitDelivery(DBusMessage* call, const std::shared_ptr<Core>& core, Keyboar
 // UI thread: Lighting1's methods other than SetFrame.
 DBusMessage* LightingCall(DBusMessage* call, Core& core, KeyboardDlg& window) {
   const std::string member = dbus_message_get_member(call);
-  if (member == "Modes" || member == "SetMode" || member == "SetKeyColours") return BusCalls(window).Run(call);
+  if (member == "Modes" || member == "SetMode" || member == "SetKeyColours" || member == "SelectScheme") {
+    return BusCalls(window).Run(call);
+  }
   if (member == "FrameKeys") {
     DBusMessage* reply = dbus_message_new_method_return(call);
     DBusMessageIter args;

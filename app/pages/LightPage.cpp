@@ -569,6 +569,15 @@ void LightPage::OnSchemeChosen(int index) {
   m_owner.SelectColourScheme(*m_model, static_cast<int>(schemes->GetItemData(index)));
 }
 
+bool LightPage::ChooseScheme(int scheme) {
+  if (!m_model || !m_model->ChooseColourScheme(scheme)) return false;
+  if (auto* schemes = As<MComboBox>(Control(kSchemeList)); schemes && schemes->GetCurSel() != scheme) {
+    schemes->SetCurSel(scheme);
+  }
+  if (KeyboardCtrl* keyboard = Keyboard()) keyboard->UpdateControl(1);
+  return true;
+}
+
 void LightPage::OnDirection(unsigned id) {
   if (!m_model) return;
   LightSetting row;

@@ -85,6 +85,9 @@ class LightPage final : public Page, private LightingHost {
   void LoadFromStore() override;
   // The defaults came back: the scheme list shows the first scheme.
   void SelectFirstScheme();
+  // A colour scheme chosen by another program: as a choice in the scheme
+  // list, which then shows it.  False when the current mode has no schemes.
+  bool ChooseScheme(int scheme);
 
   // The mode shown, with what its capability bits offer.
   int ShownMode() const { return m_shownMode; }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "AcceptanceTest.h"
 
@@ -691,4 +692,114 @@ TEST_F(BusJourney, KestrelctlSaysWhenTheWindowLeftOutAMacroTooLongForTheKeyboard
   EXPECT_NE(said.find("more events than the keyboard takes"), std::string::npos) << said;
   EXPECT_EQ(KeyType(StoredKeys(), "C"), "macro");
   EXPECT_TRUE(State().value("macros", nlohmann::json::array()).empty()) << State().dump();
+}
+
+namespace {
+
+// The lines that say who sent a change: the tool itself or the running
+// window.  They are the only ones allowed to differ between the two ways.
+bool SaysWhoSent(const std::string& line) {
+  static const std::set<std::string> lines = {
+      "kestrelctl: stored and sent to the keyboard",
+      "kestrelctl: sent to the keyboard",
+      "kestrelctl: stored; the running Kestrel sends it to the keyboard",
+      "kestrelctl: sent to the keyboard by the running Kestrel",
+      "kestrelctl: the running Kestrel sends it to the keyboard",
+  };
+  return lines.count(line) > 0;
+}
+
+std::string WithoutWhoSent(const std::string& output) {
+  std::string kept;
+  std::size_t from = 0;
+  while (from < output.size()) {
+    std::size_t end = output.find('\n', from);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(from, end - from);
+    if (!SaysWhoSent(line)) kept += line + "\n";
+    from = end + 1;
+  }
+  return kept;
+}
+
+}  // namespace
+
+// A script gets the same lines and exit codes from kestrelctl whether the
+// window runs or not: each command runs once on a fresh store with no
+// window, then once more on a fresh store through the running window.
+TEST_F(BusJourney, KestrelctlSaysTheSameWithAndWithoutTheWindow) {
+  const std::string macroFile = Path("home/tap.xml");
+  WriteTapMacro(macroFile);
+  const std::string profileFile = Path("home/exports/Work.xml");
+  const std::vector<std::vector<std::string>> commands = {
+      {"light", "set", "3"},
+      {"profiles", "add", "Game"},
+      {"profiles", "rename", "4", "Work"},
+      {"profiles", "select", "4"},
+      {"keys", "set", "A", "F7"},
+      {"keys", "disable", "B"},
+      {"keys", "restore", "B"},
+      {"keys", "action", "C", "url", "https://example.org"},
+      {"macros", "import", macroFile},
+      {"macros", "add", "Fast"},
+      {"macros", "rename", "2", "Slow"},
+      {"macros", "copy", "2"},
+      {"macros", "set-playback", "1", "--times", "3"},
+      {"keys", "macro", "D", "1"},
+      {"keys", "shortcut", "E", "2"},
+      {"profile", "export", "4", profileFile},
+      {"profile", "import", profileFile},
+      {"macros", "export", "1", Path("home/exports/m.xml")},
+      {"macros", "delete", "3"},
+      {"profiles", "select", "1"},
+      {"profiles", "delete", "5"},
+      {"light", "show"},
+      {"light", "scheme", "1"},
+      {"light", "set", "14", "--brightness", "2"},
+      {"light", "keys", "A=FF0000"},
+      {"light", "scheme", "2"},
+      {"light", "scheme", "7"},
+      {"profiles", "rename", "9", "X"},
+      {"profiles", "rename", "1", ""},
+      {"keys", "set", "A", "NoSuchFunction"},
+      {"keys", "macro", "A", "99"},
+      {"apply"},
+  };
+  struct Said {
+    std::string raw;
+    std::string output;
+    int code = -1;
+  };
+  const auto runAll = [&] {
+    std::vector<Said> all;
+    for (const auto& command : commands) {
+      Said said;
+      said.raw = RunCtl(command, &said.code);
+      said.output = WithoutWhoSent(said.raw);
+      all.push_back(said);
+    }
+    return all;
+  };
+  const std::vector<Said> alone = runAll();
+  // The same start for the second run: the first run's store goes.
+  for (const char* folder : {"home/.config", "home/.local/share"}) {
+    std::filesystem::remove_all(Path(folder));
+    std::filesystem::create_directories(Path(folder));
+  }
+  std::filesystem::remove(profileFile);
+  ASSERT_TRUE(StartOnBus());
+  const std::vector<Said> windowed = runAll();
+  ASSERT_EQ(windowed.size(), alone.size());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    SCOPED_TRACE(Joined(commands[i]));
+    EXPECT_EQ(windowed[i].code, alone[i].code) << "alone:\n" << alone[i].raw << "windowed:\n" << windowed[i].raw;
+    EXPECT_EQ(windowed[i].output, alone[i].output);
+  }
+  // A scheme goes through the window, and the keyboard shows it.
+  int code = -1;
+  const std::string scheme = RunCtl({"light", "scheme", "1"}, &code);
+  EXPECT_EQ(code, 0) << scheme;
+  EXPECT_NE(scheme.find("sent to the keyboard by the running Kestrel"), std::string::npos) << scheme;
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& state) { return state["light"].value("scheme", -1) == 1; }))
+      << State().dump();
 }

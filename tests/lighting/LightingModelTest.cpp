@@ -301,6 +301,21 @@ TEST_F(LightingModelTest, SavedKeyColoursGoToTheShownSchemeAndAnUnpaintedSchemeS
   EXPECT_EQ(m_host.picture[0].rgb, 0x0000FFu);
 }
 
+// A scheme is a choice only a mode with per-key colours offers: in any
+// other mode the choice sends and shows nothing.
+TEST_F(LightingModelTest, AColourSchemeIsChosenOnlyInAModeWithPerKeyColours) {
+  m_model.EnsureLightRows(m_features, 101);
+  m_host.queued.clear();
+  EXPECT_FALSE(m_model.ChooseColourScheme(2));
+  EXPECT_TRUE(m_host.queued.empty());
+  EXPECT_EQ(m_model.ShownScheme(), 0);
+  m_model.SelectLightMode(3);
+  m_host.queued.clear();
+  EXPECT_TRUE(m_model.ChooseColourScheme(2));
+  EXPECT_EQ(m_host.queued.size(), 1u);
+  EXPECT_EQ(m_model.ShownScheme(), 2);
+}
+
 TEST(LightingModes, MusicOnlyModesNeedTheCable) {
   const std::vector<LightModeEntry> catalogue = {
       {L"1", 1, 0x001}, {L"2", 2, LightCapability::Music}, {L"3", 3, LightCapability::Music | 0x001}};

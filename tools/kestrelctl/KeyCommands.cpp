@@ -175,7 +175,17 @@ ExitCode ThroughProgram(Session& session, ProgramBus& program, const std::string
     }
   });
   ProgramBus::Answer taken = answer;
-  if (taken.reply) return program.Took(session, taken);
+  if (taken.reply) {
+    const ExitCode code = program.Took(session, taken);
+    // The window answers nothing but success; the action's row is read back
+    // from the key it now holds, for the line a script takes the id from.
+    if (sub == "action" && !args.Json()) {
+      const auto key = ResolveKey(session.Layout(), keyWord);
+      const auto action = key ? SoftwareActionOfKey(session, *key) : std::nullopt;
+      if (action) PrintData(L"action " + std::to_wstring(*action));
+    }
+    return code;
+  }
   const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
   if (kind == "NoSuchFunction") return NotFound("function " + value);
   if (kind == "NoSuchMacro") return NotFound("macro " + value);

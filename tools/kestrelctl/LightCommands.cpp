@@ -327,15 +327,30 @@ ExitCode Scheme(Session& session, const Arguments& args) {
   session.Details() = {{"scheme", *scheme}};
   // The scheme is the keyboard's to show; nothing is stored.
   session.MarkSendOnly();
+  if (ProgramBus* program = session.Program()) {
+    // The window's worker is the keyboard's one writer while it runs.
+    ProgramBus::Answer answer = program->CallWith(kLightingInterface, "SelectScheme", *scheme);
+    if (answer.reply) return program->Took(session, answer);
+    const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
+    if (kind == "NotConnected") {
+      PrintMessage(answer.errorText);
+      return ExitCode::NoKeyboard;
+    }
+    return ProgramBus::Refusal(answer, "colour scheme " + args.Word(2));
+  }
   LightingModel& lighting = session.Lighting();
+  const char* const noSchemes = "colour schemes belong to a light mode with per-key colours; choose one first";
   if (!(lighting.CurrentCapabilities() & LightCapability::PerKeyColours)) {
-    PrintMessage("colour schemes belong to a light mode with per-key colours; choose one first");
+    PrintMessage(noSchemes);
     return ExitCode::Refused;
   }
   if (!session.RequireKeyboard()) return ExitCode::NoKeyboard;
   // Sent and reported with the run's other writes: "sent to the keyboard",
   // or not sent with exit 3.
-  lighting.ShowColourScheme(*scheme);
+  if (!lighting.ChooseColourScheme(*scheme)) {
+    PrintMessage(noSchemes);
+    return ExitCode::Refused;
+  }
   return ExitCode::Done;
 }
 

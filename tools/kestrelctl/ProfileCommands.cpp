@@ -49,6 +49,8 @@ constexpr char kProfilesInterface[] = "org.kestrel.Profiles1";
 ExitCode ImportThroughProgram(Session& session, ProgramBus& program, const Arguments& args, const std::string& path) {
   std::set<int> before;
   for (const auto& macro : session.Macros().LoadMacros()) before.insert(macro.macro_id);
+  // Counted before the window reads the file: its answer is the new id only.
+  const int leftOut = KeysLeftOutOnImport(Wide(path));
   ProgramBus::Answer answer = program.CallWith(kProfilesInterface, "Import", ProgramBus::Absolute(path));
   if (!answer.reply) return ProgramBus::ImportRefusal(answer);
   const int id = ProgramBus::Number(answer);
@@ -59,6 +61,7 @@ ExitCode ImportThroughProgram(Session& session, ProgramBus& program, const Argum
     PrintMessage(L"added macro " + std::to_wstring(macro.macro_id) + L" " + name);
     macros.push_back({{"id", macro.macro_id}, {"name", Utf8(name)}});
   }
+  if (leftOut > 0) PrintMessage(FillPlaceholders(session.Text(kActionsLeftOutText), {std::to_wstring(leftOut)}));
   std::wstring name;
   session.Store().DbGetProfileName(id, name);
   session.Details() = {{"id", id}, {"name", Utf8(name)}, {"macros", macros}};
