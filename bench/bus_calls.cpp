@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "PrivateXServer.h"
+#include "ProcessCpu.h"
 #include "ProgramHome.h"
 
 namespace {
@@ -72,25 +73,6 @@ void Stop(pid_t pid) {
   kill(pid, SIGTERM);
   int status;
   waitpid(pid, &status, 0);
-}
-
-// User + system time of the process, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long long ticks = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) ticks += std::stoll(field);
-    if (i == 15) {
-      ticks += std::stoll(field);
-      break;
-    }
-  }
-  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // A number of the virtual keyboard's decoded state.
@@ -220,12 +202,12 @@ int main() {
       // The program's own CPU a call (its threads together), which tells
       // its share of a round trip from the time spent waiting for a core
       // on a busy machine.
-      double callCpu = CpuSeconds(program);
+      double callCpu = bench::ProcessCpuSeconds(program);
       const Spread listed = RoundTrips(kCalls, list, failed);
-      const double listCpuUs = (CpuSeconds(program) - callCpu) / kCalls * 1e6;
-      callCpu = CpuSeconds(program);
+      const double listCpuUs = (bench::ProcessCpuSeconds(program) - callCpu) / kCalls * 1e6;
+      callCpu = bench::ProcessCpuSeconds(program);
       const Spread got = RoundTrips(kCalls, get, failed);
-      const double getCpuUs = (CpuSeconds(program) - callCpu) / kCalls * 1e6;
+      const double getCpuUs = (bench::ProcessCpuSeconds(program) - callCpu) / kCalls * 1e6;
       std::printf("%d calls each, %d failed; the program's CPU a call: List %.0f us, Get %.0f us\n", kCalls, failed,
                   listCpuUs, getCpuUs);
       Report("Profiles1.List round trip p50", listed.p50, "ms", kRoundTripGoalMs, true);
@@ -240,7 +222,7 @@ int main() {
       std::vector<unsigned char> frame(87 * 3, 0);
       const long streamedBefore = StateNumber(home, "frames_streamed");
       const long long traceFrom = NowNanoseconds();
-      const double cpuBefore = CpuSeconds(program);
+      const double cpuBefore = bench::ProcessCpuSeconds(program);
       const auto start = Clock::now();
       auto next = start;
       int sent = 0;
@@ -257,7 +239,7 @@ int main() {
         std::this_thread::sleep_until(next);
       }
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      const double cpu = (CpuSeconds(program) - cpuBefore) / seconds * 100.0;
+      const double cpu = (bench::ProcessCpuSeconds(program) - cpuBefore) / seconds * 100.0;
       // The stream's last frames land a moment after the last call.
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       const long streamed = StateNumber(home, "frames_streamed") - streamedBefore;

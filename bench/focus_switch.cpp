@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "PrivateXServer.h"
+#include "ProcessCpu.h"
 #include "tests/acceptance/DesktopHelpers.h"
 #include "tests/focus/TestWindows.h"
 
@@ -128,28 +129,10 @@ bool WaitQuiet(const std::string& trace, int quietMs) {
   return false;
 }
 
-long long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stoll(field);
-    if (i == 15) {
-      stime = std::stoll(field);
-      break;
-    }
-  }
-  return utime + stime;
-}
-
 double IdleCpuPercent(pid_t pid) {
-  const long long before = CpuTicks(pid);
+  const long long before = bench::ProcessCpuTicks(pid);
   std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
-  const long long after = CpuTicks(pid);
+  const long long after = bench::ProcessCpuTicks(pid);
   return 100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / kIdleSeconds;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "PrivateXServer.h"
+#include "ProcessCpu.h"
 #include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
 #include "lighting/EffectPreview.h"
@@ -69,23 +70,6 @@ double CpuSeconds() {
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// CPU seconds another process has used so far (user and system).
-double ProcessCpuSeconds(pid_t pid) {
-  FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-  if (!file) return 0.0;
-  char buffer[1024] = {};
-  const std::size_t read = std::fread(buffer, 1, sizeof buffer - 1, file);
-  std::fclose(file);
-  buffer[read] = 0;
-  // Fields after the command name (which ends with ')'): state is field 3,
-  // utime field 14, stime field 15.
-  const char* p = std::strrchr(buffer, ')');
-  if (!p) return 0.0;
-  unsigned long utime = 0, stime = 0;
-  std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // Music as the sound server delivers it: 20 ms packets of stereo floats,
 // one per frame taken, a chord of three tones.  The second of music is made
@@ -151,7 +135,7 @@ void ScreenCaptureCost(const PrivateXServer& server) {
   platform::ScreenPixels pixels;
   Clock::duration captureTime{}, reduceTime{};
   const double cpu = CpuSeconds();
-  const double serverCpu = server.Pid() ? ProcessCpuSeconds(server.Pid()) : 0.0;
+  const double serverCpu = server.Pid() ? bench::ProcessCpuSeconds(server.Pid()) : 0.0;
   for (int i = 0; i < kCaptures; ++i) {
     const auto start = Clock::now();
     if (!capture->Capture(pixels)) return;
@@ -166,7 +150,7 @@ void ScreenCaptureCost(const PrivateXServer& server) {
               pixels.width, pixels.height, Seconds(captureTime) / kCaptures * 1e3,
               Seconds(reduceTime) / kCaptures * 1e3, total, total / 2.0);
   if (server.Pid()) {
-    const double xCpu = (ProcessCpuSeconds(server.Pid()) - serverCpu) / kCaptures * 1e3;
+    const double xCpu = (bench::ProcessCpuSeconds(server.Pid()) - serverCpu) / kCaptures * 1e3;
     std::printf("  CPU a frame: %.3f ms here + %.3f ms in the X server = %.3f ms (goal <= 2 ms, ratio %.2f)\n",
                 ownCpu, xCpu, ownCpu + xCpu, (ownCpu + xCpu) / 2.0);
   }
@@ -282,7 +266,7 @@ RunCost LiveLightAtSixtyFrames(int capabilities, bool render, bool preview, pid_
   std::atomic<int> frames{0};
   std::atomic<std::size_t> keys{0};
   const double cpu = CpuSeconds();
-  const double serverCpu = xServer ? ProcessCpuSeconds(xServer) : 0.0;
+  const double serverCpu = xServer ? bench::ProcessCpuSeconds(xServer) : 0.0;
   const auto start = Clock::now();
   std::thread worker([&] {
     FrameClock clock(std::chrono::microseconds(16667));
@@ -302,7 +286,7 @@ RunCost LiveLightAtSixtyFrames(int capabilities, bool render, bool preview, pid_
   const double wall = Seconds(Clock::now() - start);
   double used = CpuSeconds() - cpu;
   // The X server's share: reading the screen, or showing the preview.
-  const double serverUsed = xServer ? ProcessCpuSeconds(xServer) - serverCpu : 0.0;
+  const double serverUsed = xServer ? bench::ProcessCpuSeconds(xServer) - serverCpu : 0.0;
   const int previewFrames = window.shown;
   if (preview) window.DestroyWindow();
   visualizer.Stop();
@@ -385,13 +369,13 @@ RunCost EffectPreviewAtThirtyFrames(bool work, pid_t xServer) {
   for (int i = 0; i < 50; ++i) platform::PumpMessages(10);
   constexpr int kSeconds = 10;
   const double cpu = CpuSeconds();
-  const double serverCpu = xServer ? ProcessCpuSeconds(xServer) : 0.0;
+  const double serverCpu = xServer ? bench::ProcessCpuSeconds(xServer) : 0.0;
   window.start = Clock::now();
   window.end = window.start + std::chrono::seconds(kSeconds);
   window.SetTimer(1, 34);
   platform::RunMessageLoop();
   const double wall = Seconds(Clock::now() - window.start);
-  const double used = CpuSeconds() - cpu + (xServer ? ProcessCpuSeconds(xServer) - serverCpu : 0.0);
+  const double used = CpuSeconds() - cpu + (xServer ? bench::ProcessCpuSeconds(xServer) - serverCpu : 0.0);
   window.DestroyWindow();
   return {used, window.frames, wall};
 }
@@ -418,7 +402,7 @@ RunCost PacingFloor(bool preview, pid_t xServer) {
   }
   constexpr int kSeconds = 10;
   const double cpu = CpuSeconds();
-  const double serverCpu = preview && xServer ? ProcessCpuSeconds(xServer) : 0.0;
+  const double serverCpu = preview && xServer ? bench::ProcessCpuSeconds(xServer) : 0.0;
   const auto start = Clock::now();
   std::atomic<int> ticks{0};
   std::thread worker([&] {
@@ -439,7 +423,7 @@ RunCost PacingFloor(bool preview, pid_t xServer) {
   worker.join();
   const double wall = Seconds(Clock::now() - start);
   const double used = CpuSeconds() - cpu;
-  const double serverUsed = preview && xServer ? ProcessCpuSeconds(xServer) - serverCpu : 0.0;
+  const double serverUsed = preview && xServer ? bench::ProcessCpuSeconds(xServer) - serverCpu : 0.0;
   if (preview) window.DestroyWindow();
   return {used + serverUsed, ticks.load(), wall};
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "PrivateXServer.h"
+#include "ProcessCpu.h"
 #include "ProgramHome.h"
 #include "toolkit/controls/MPicture.h"
 
@@ -102,25 +103,6 @@ double ResidentMb(pid_t pid) {
   return -1;
 }
 
-// User + system time of the process, in clock ticks.
-long long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stoll(field);
-    if (i == 15) {
-      stime = std::stoll(field);
-      break;
-    }
-  }
-  return utime + stime;
-}
-
 void Report(const char* what, double value, const char* unit, double goal) {
   std::printf("%-40s %9.2f %s   goal %.1f %s   ratio %.2f (%s)\n", what, value, unit, goal, unit, value / goal,
               value <= goal ? "within goal" : "over goal");
@@ -153,9 +135,9 @@ int main() {
     // The last run stays: the keyboard is found, the custom key page shows,
     // then nothing happens.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const long long before = CpuTicks(child.pid);
+    const long long before = bench::ProcessCpuTicks(child.pid);
     std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
-    const long long after = CpuTicks(child.pid);
+    const long long after = bench::ProcessCpuTicks(child.pid);
     // Memory is read once the window has been idle long enough to let its
     // background picture's pixels go, as a window left alone does.
     std::this_thread::sleep_for(std::chrono::milliseconds(MPicture::kReleaseAfterMs + 1000) -
