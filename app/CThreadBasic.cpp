@@ -52,6 +52,13 @@ void CThreadBasic::ThreadProc() {
     // running a burst of steps to catch up.
     if (next < now) next = now;
     std::unique_lock lock(m_wakeLock);
-    m_wake.wait_until(lock, next, [this] { return !m_running.load(); });
+    // Work that comes between two ticks (a frame a program sent, a task)
+    // does not wait for the next tick: the step runs at once, and the
+    // schedule goes on from then.  A wake during a step is kept, so that
+    // work which came while the step ran is not left for a whole period.
+    if (m_wake.wait_until(lock, next, [this] { return m_woken || !m_running.load(); }) && m_woken) {
+      m_woken = false;
+      next = std::chrono::steady_clock::now();
+    }
   }
 }

@@ -4,7 +4,8 @@
 // own duration does not stretch the period), or once when looping is off.
 // A step that overruns its slot makes the next one start at once; missed
 // slots are skipped, not made up.  While HasWork says there is nothing to
-// do, the thread sleeps until Wake, and the schedule starts again then.
+// do, the thread sleeps until Wake.  Wake also cuts short the wait for the
+// next slot; the schedule starts again from the step it brings.
 //
 // Threads: Start and Stop on the owning thread (the UI thread); RunStep on
 // the worker thread.  The derived class must call Stop in its destructor,

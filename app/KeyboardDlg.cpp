@@ -186,8 +186,10 @@ KeyboardDlg::~KeyboardDlg() {
   if (m_visualizer) m_visualizer->Stop();
   if (m_screenLight) m_screenLight->Stop();
   m_requests->Stop();
-  m_worker.reset();
+  // The bus thread wakes the worker for each direct-mode frame: it ends
+  // before the worker goes.
   m_bus.reset();
+  m_worker.reset();
   SettingsStore::Instance().Close();
 }
 

@@ -50,6 +50,10 @@ struct Core {
   std::vector<std::uint32_t> frameKeys;
   // Ends the direct mode on the UI thread (posted).
   std::function<void()> postEndDirect;
+  // Bus thread: a new frame is waiting; the worker streams it now rather
+  // than at its next tick, where two frames a tick apart would meet and
+  // one of them be lost.  Set before the bus thread starts.
+  std::function<void()> wakeWorker;
   // UI thread: announces what changed (BusService::Refresh).
   std::function<void()> refresh;
   // UI thread: the worker's tasks that each client's changes queued and
@@ -282,7 +286,7 @@ DBusMessage* PropertiesCall(DBusMessage* call, Core& core) {
 // Bus thread: a frame from the holder of the direct mode, three bytes (red,
 // green, blue) per key in the order of FrameKeys.  Frames that come
 // faster than the worker streams replace the one waiting.
-DBusMessage* SetFrame(DBusMessage* call, Core& core) {
+DBusMessage* TakeFrame(DBusMessage* call, Core& core) {
   DBusMessageIter args;
   DBusMessageIter array;
   dbus_message_iter_init(call, &args);
@@ -311,6 +315,12 @@ DBusMessage* SetFrame(DBusMessage* call, Core& core) {
   core.frameFresh = true;
   core.lastFrame = std::chrono::steady_clock::now();
   return dbus_message_new_method_return(call);
+}
+
+DBusMessage* SetFrame(DBusMessage* call, Core& core) {
+  DBusMessage* reply = TakeFrame(call, core);
+  if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN) core.wakeWorker();
+  return reply;
 }
 
 std::string NameOwnerRule(const std::string& name) {
@@ -579,6 +589,8 @@ bool BusService::Start() {
     });
   };
   core->refresh = [this] { Refresh(); };
+  // The window ends this service before its worker goes.
+  core->wakeWorker = [window] { window->WakeWorker(); };
   core->toUi = [weak, window](DBusMessage* call) {
     window->PostToUi([weak, window, call] {
       if (auto alive = weak.lock()) {

@@ -63,3 +63,29 @@ TEST(CThreadBasic, WithoutLoopingRunsExactlyOneStep) {
   thread.Stop();
   EXPECT_EQ(thread.steps.load(), 1);
 }
+
+// A thread on a long schedule that always has work: its steps come a
+// minute apart unless woken.
+class ScheduledThread final : public CThreadBasic {
+ public:
+  ~ScheduledThread() override { Stop(); }
+  std::atomic<int> steps{0};
+
+ protected:
+  void RunStep() override { ++steps; }
+};
+
+// A program's frame (or a task) that arrives between two ticks is taken at
+// once, not at the next tick: a wake cuts the wait for the slot short, and
+// one wake brings one step, not a burst.
+TEST(CThreadBasic, AWakeBetweenTicksRunsTheNextStepAtOnce) {
+  ScheduledThread thread;
+  ASSERT_EQ(thread.Start(60000), 1);
+  ASSERT_TRUE(WaitFor(thread.steps, 1));
+  for (int woken = 2; woken <= 4; ++woken) {
+    thread.Wake();
+    EXPECT_TRUE(WaitFor(thread.steps, woken)) << "wake " << woken - 1 << " brought no step before the next tick";
+  }
+  thread.Stop();
+  EXPECT_EQ(thread.steps.load(), 4);
+}
