@@ -58,8 +58,7 @@ bool ProtocolDecoder::OnOutput(int interfaceNumber, const uint8_t* data, size_t 
   if (length < kReportLength) return false;
   switch (m_state.family) {
     case Family::Command:
-      CommandOutput(interfaceNumber, data);
-      return true;
+      return CommandOutput(interfaceNumber, data);
     case Family::Feature:
       FeaturePayload(data + 1);
       return true;
@@ -95,12 +94,13 @@ void ProtocolDecoder::Reset() {
   for (auto& buffer : m_macroBuffers) buffer.clear();
 }
 
-void ProtocolDecoder::CommandOutput(int interfaceNumber, const uint8_t* d) {
+bool ProtocolDecoder::CommandOutput(int interfaceNumber, const uint8_t* d) {
   if (interfaceNumber == 3) {
-    if (d[1] != 0xF1) return;
+    if (d[1] != 0xF1) return false;
     ApplyChunk(m_state.lastFrame, ChunkOffset(d), d[2], d + 5, 60);
-    if (ChunkOffset(d) == 420) ++m_state.framesStreamed;
-    return;
+    if (ChunkOffset(d) != 420) return false;
+    ++m_state.framesStreamed;
+    return true;
   }
   switch (d[1]) {
     case 0x8D:
@@ -144,6 +144,7 @@ void ProtocolDecoder::CommandOutput(int interfaceNumber, const uint8_t* d) {
     default:
       break;
   }
+  return true;
 }
 
 void ProtocolDecoder::DecodeCommandMacro(int slot) {

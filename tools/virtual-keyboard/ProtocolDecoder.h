@@ -21,7 +21,10 @@ class ProtocolDecoder {
   explicit ProtocolDecoder(Family family);
 
   // hid_write on interface 2 (vendor) or 3 (stream); `data` starts with
-  // the report id.  True when the report changed the state.
+  // the report id.  True when the report changed the state; a streamed
+  // frame counts once its last chunk is in, since rewriting the state file
+  // for each of its chunks would cost the program's worker (the simulator
+  // runs in its process) more than the pauses between them.
   bool OnOutput(int interfaceNumber, const uint8_t* data, size_t length);
   bool OnFeature(const uint8_t* data, size_t length);
   // The feature protocol's slot table: the reply to the `index`-th read
@@ -31,7 +34,7 @@ class ProtocolDecoder {
   const KeyboardState& State() const { return m_state; }
 
  private:
-  void CommandOutput(int interfaceNumber, const uint8_t* d);
+  bool CommandOutput(int interfaceNumber, const uint8_t* d);
   void CommandFeature(const uint8_t* d);
   void FeatureFeature(const uint8_t* d);
   void FeaturePayload(const uint8_t* p);
