@@ -117,6 +117,19 @@ class BusJourney : public AcceptanceTest {
     const auto keys = nlohmann::json::parse(RunCtl({"keys", "show", "--json"}), nullptr, false);
     return keys.is_object() && keys.contains("keys") ? keys["keys"] : nlohmann::json();
   }
+  // Until the window says the keyboard is there (or gone), as a client
+  // reads it.
+  bool WaitUntilConnected(bool connected) {
+    const std::string wanted = connected ? "b true" : "b false";
+    return WaitUntil(
+        [&] {
+          return Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keyboard1",
+                         "Connected"})
+                     .find(wanted) != std::string::npos;
+        },
+        kDetectionMs + kWaitMs);
+  }
+
   nlohmann::json StoredProfiles() { return nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false); }
 
   std::string m_busAddress;
@@ -644,6 +657,70 @@ TEST_F(BusJourney, KestrelctlSaysWhenTheKeyboardDidNotTakeWhatTheWindowSent) {
   EXPECT_EQ(StoredProfiles()[1]["current"], true);
   EXPECT_TRUE(WaitForState([](const nlohmann::json& state) { return KeysLit(state, {255, 0, 0}) == 1; }))
       << State().dump();
+}
+
+// A keyboard that stops answering holds the window's worker in a write.
+// kestrelctl does not wait for it: the window answers after its deadline
+// that the write has not ended, and the tool says the change was not sent
+// and exits 3.  The change stays stored and reaches the keyboard once it
+// answers again.
+TEST_F(BusJourney, KestrelctlEndsWithNotSentWhenTheKeyboardStopsAnswering) {
+  ASSERT_TRUE(StartOnBus());
+  ASSERT_TRUE(WaitUntilConnected(true));
+  const std::string keyboard = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  m_keyboard.Set("keyboard=" + keyboard + "\nmodes=0\nhang=on\n");
+  int code = -1;
+  const std::string said = RunCtl({"keys", "set", "A", "F7"}, &code);
+  Plug(true);
+  EXPECT_EQ(code, 3) << said;
+  EXPECT_NE(said.find("stored, not sent: the keyboard did not answer the running Kestrel in time"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(KeyType(StoredKeys(), "A"), "function");
+  EXPECT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
+}
+
+// Apply and Reset while the keyboard is away are refused with a named
+// error and the text kestrelctl gives without a window; nothing of them
+// waits to reach the keyboard when it comes back.
+TEST_F(BusJourney, ApplyAndResetWhileTheKeyboardIsAwayAreRefusedWithNothingDone) {
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  Gdbus("org.kestrel.Keys1.Assign", {"0", "A", "F7"}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
+  const nlohmann::json keysBefore = StoredKeys();
+  const std::string lightBefore = RunCtl({"light", "show", "--json"});
+  Plug(false);
+  ASSERT_TRUE(WaitUntilConnected(false));
+  for (const std::string method : {"Apply", "Reset"}) {
+    SCOPED_TRACE(method);
+    const std::string said = Busctl(
+        {"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keyboard1", method}, &code);
+    EXPECT_NE(code, 0) << said;
+    EXPECT_NE(said.find("the keyboard is not connected"), std::string::npos) << said;
+    const std::string named = Gdbus("org.kestrel.Keyboard1." + method, {}, &code);
+    EXPECT_NE(code, 0) << named;
+    EXPECT_NE(named.find("org.kestrel.Kestrel.Error.NotConnected"), std::string::npos) << named;
+    std::string lowered = method;
+    lowered[0] = static_cast<char>(std::tolower(lowered[0]));
+    const std::string tool = RunCtl({lowered}, &code);
+    EXPECT_EQ(code, 3) << tool;
+    EXPECT_NE(tool.find("kestrelctl: the keyboard is not connected"), std::string::npos) << tool;
+  }
+  EXPECT_EQ(StoredKeys(), keysBefore);
+  EXPECT_EQ(RunCtl({"light", "show", "--json"}), lightBefore);
+  // Back on the cable the keyboard gets no reset: A keeps F7, and a change
+  // made now is the first thing the window sends after finding it.
+  m_keyboard.ClearTrace();
+  Plug(true);
+  ASSERT_TRUE(WaitUntilConnected(true));
+  Gdbus("org.kestrel.Keys1.Assign", {"0", "B", "F8"}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& state) { return state["key_map"].size() == 2; }))
+      << State()["key_map"].dump();
+  EXPECT_TRUE(AHoldsF7(State())) << State()["key_map"].dump();
+  EXPECT_EQ(StoredKeys().size(), 2u);
 }
 
 // A program that paints the keys does not leave its last frame on the

@@ -270,6 +270,16 @@ ExitCode Session::ReportDelivery() {
                    " macro(s) of the profile hold more events than the keyboard takes; their keys get no macro");
       code = ExitCode::NoKeyboard;
       m_delivery = Delivery::NotTaken;
+    } else if (said.outcome == "unfinished" || said.outcome.empty()) {
+      // The window's worker did not get through the writes in time (a
+      // keyboard that stopped answering holds it), or the window did not
+      // answer at all: nothing says the keyboard has the change.
+      const std::string notSent = m_sendOnly ? "not sent" : "stored, not sent";
+      PrintMessage(said.outcome.empty() ? notSent + ": the running Kestrel did not say whether the keyboard took it"
+                                        : notSent + ": the keyboard did not answer the running Kestrel in time");
+      PrintMessage("the running Kestrel goes on sending it; 'kestrelctl apply' sends the settings again");
+      code = ExitCode::NoKeyboard;
+      m_delivery = Delivery::NotTaken;
     } else if (said.outcome == "not-connected" || (said.outcome != "sent" && !said.connected)) {
       PrintMessage("stored, not sent: the keyboard is not connected");
       PrintMessage("the running Kestrel sends it once the keyboard is connected");

@@ -1,12 +1,14 @@
 #include "SimulatedKeyboard.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace virtual_keyboard {
 namespace {
@@ -165,10 +167,21 @@ bool SimulatedKeyboard::Knows(hid_device* device) {
   return m_handles.count(device) != 0;
 }
 
+bool SimulatedKeyboard::WaitWhileHung(std::unique_lock<std::mutex>& lock, hid_device* device) {
+  while (m_settings.hang) {
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lock.lock();
+    Refresh();
+  }
+  return m_handles.count(device) != 0;
+}
+
 int SimulatedKeyboard::Write(hid_device* device, const uint8_t* data, size_t length) {
-  std::scoped_lock lock(m_lock);
+  std::unique_lock lock(m_lock);
   Refresh();
   if (m_handles.count(device) == 0 || data == nullptr) return -1;
+  if (IsLive(device) && !WaitWhileHung(lock, device)) return -1;
   const char* kind = device->interfaceNumber == 3 ? "stream" : "output";
   int result = static_cast<int>(length);
   if (!IsLive(device)) {
@@ -185,9 +198,10 @@ int SimulatedKeyboard::Write(hid_device* device, const uint8_t* data, size_t len
 }
 
 int SimulatedKeyboard::SendFeature(hid_device* device, const uint8_t* data, size_t length) {
-  std::scoped_lock lock(m_lock);
+  std::unique_lock lock(m_lock);
   Refresh();
   if (m_handles.count(device) == 0 || data == nullptr) return -1;
+  if (IsLive(device) && !WaitWhileHung(lock, device)) return -1;
   int result = static_cast<int>(length);
   if (!IsLive(device)) {
     result = -1;

@@ -81,6 +81,10 @@ class SimulatedKeyboard {
   // ids to another family starts a new keyboard.
   ProtocolDecoder& Decoder();
   void WriteState();
+  // While the settings say the keyboard hangs: waits with the lock let go,
+  // so the program's other calls and the test's control file go on.  False
+  // when `device` was closed meanwhile.
+  bool WaitWhileHung(std::unique_lock<std::mutex>& lock, hid_device* device);
 
   std::mutex m_lock;
   SimulatorSettings m_environment;

@@ -72,6 +72,8 @@ void ApplySetting(const std::string& key, const std::string& value, SimulatorSet
       if (ParseNumber(item, 16, pid) && pid > 0 && pid <= 0xFFFF) pids.push_back(static_cast<uint16_t>(pid));
     }
     if (!pids.empty()) settings.productIds = pids;
+  } else if (key == "hang") {
+    settings.hang = value == "on" || value == "1";
   } else if (key == "trace") {
     settings.tracePath = value;
   } else if (key == "state") {

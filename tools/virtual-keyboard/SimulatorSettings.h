@@ -20,8 +20,10 @@
 //   KESTREL_VK_VID, KESTREL_VK_PIDS   hexadecimal vendor id and the product id
 //                          of each mode ("1209" and "4B01,4B02,4B03")
 // Control file: one "key=value" per line with the keys modes, fail_writes,
-// deny_open, vid, pids, trace, state, and feature_answer (repeatable):
+// deny_open, vid, pids, trace, state, hang, and feature_answer (repeatable):
 //   feature_answer=<request prefix hex> <reply hex> <reply hex> ...
+//   hang=on    a keyboard that stopped answering: every write and feature
+//              report waits, unanswered, until the line goes ("off")
 // Lines starting with '#' are comments.  A control file value replaces the
 // environment's.  "First N" counts start again whenever the file changes.
 #include <cstdint>
@@ -41,6 +43,7 @@ struct SimulatorSettings {
   std::vector<int> connectedModes{0};
   int failWrites = 0;
   int denyOpens = 0;
+  bool hang = false;
   std::string tracePath;
   std::string statePath;
   std::string keyboardName;
