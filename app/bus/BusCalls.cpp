@@ -311,6 +311,9 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
     const RuleResult result = rules.AddProfile(platform::FromUtf8(name));
     if (!result.Ok()) return RuleError(call, result, "the new profile");
     m_window.LoadProfileList();
+    // As the profile list does after an addition, and kestrelctl without
+    // a window: the keyboard hears the keys again.
+    m_window.QueueTask(DeviceTask::WriteKeyAssignments);
     DBusMessage* reply = dbus_message_new_method_return(call);
     const dbus_int32_t id = result.id;
     dbus_message_append_args(reply, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID);
@@ -385,8 +388,9 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
   }
   if (!result.Ok()) return RuleError(call, result, what);
   m_window.LoadProfileList();
-  // Choosing the shown profile again sends it again, as a click on it does.
-  if (member == "Select" || m_window.Store().DbGetCurrentProfile() != before) {
+  // Choosing the shown profile again sends it again, as a click on it does;
+  // a deletion sends the keys as kestrelctl does without a window.
+  if (member == "Select" || member == "Delete" || m_window.Store().DbGetCurrentProfile() != before) {
     m_window.QueueTask(DeviceTask::WriteKeyAssignments);
   }
   return EmptyReply(call);

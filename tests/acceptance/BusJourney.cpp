@@ -782,21 +782,40 @@ bool SaysWhoSent(const std::string& line) {
       "kestrelctl: stored; the running Kestrel sends it to the keyboard",
       "kestrelctl: sent to the keyboard by the running Kestrel",
       "kestrelctl: the running Kestrel sends it to the keyboard",
+      "kestrelctl: stored by the running Kestrel",
+      "kestrelctl: the running Kestrel had nothing to send to the keyboard",
   };
   return lines.count(line) > 0;
 }
 
+// What a run said, without the lines that say who sent: the tool's lines
+// and, for a --json run, the result object with those lines left out of
+// its messages (the object is compared, not its layout).
 std::string WithoutWhoSent(const std::string& output) {
   std::string kept;
+  std::string object;
   std::size_t from = 0;
   while (from < output.size()) {
     std::size_t end = output.find('\n', from);
     if (end == std::string::npos) end = output.size();
     const std::string line = output.substr(from, end - from);
-    if (!SaysWhoSent(line)) kept += line + "\n";
+    if (!object.empty() || line == "{") {
+      object += line + "\n";
+    } else if (!SaysWhoSent(line)) {
+      kept += line + "\n";
+    }
     from = end + 1;
   }
-  return kept;
+  if (object.empty()) return kept;
+  nlohmann::json result = nlohmann::json::parse(object, nullptr, false);
+  if (result.is_object() && result.contains("messages") && result["messages"].is_array()) {
+    nlohmann::json messages = nlohmann::json::array();
+    for (const auto& message : result["messages"]) {
+      if (!message.is_string() || !SaysWhoSent("kestrelctl: " + message.get<std::string>())) messages.push_back(message);
+    }
+    result["messages"] = messages;
+  }
+  return kept + (result.is_discarded() ? object : result.dump(2));
 }
 
 }  // namespace
@@ -808,6 +827,7 @@ TEST_F(BusJourney, KestrelctlSaysTheSameWithAndWithoutTheWindow) {
   const std::string macroFile = Path("home/tap.xml");
   WriteTapMacro(macroFile);
   const std::string profileFile = Path("home/exports/Work.xml");
+  const std::string jsonProfileFile = Path("home/exports/Chat.xml");
   const std::vector<std::vector<std::string>> commands = {
       {"light", "set", "3"},
       {"profiles", "add", "Game"},
@@ -841,6 +861,36 @@ TEST_F(BusJourney, KestrelctlSaysTheSameWithAndWithoutTheWindow) {
       {"keys", "set", "A", "NoSuchFunction"},
       {"keys", "macro", "A", "99"},
       {"apply"},
+      // The same changes for a script that reads the result objects.
+      {"light", "set", "3", "--json"},
+      {"profiles", "add", "Play", "--json"},
+      {"profiles", "rename", "2", "Chat", "--json"},
+      {"profiles", "select", "2", "--json"},
+      {"keys", "set", "F", "F9", "--json"},
+      {"keys", "disable", "G", "--json"},
+      {"keys", "restore", "G", "--json"},
+      {"keys", "action", "H", "url", "https://example.org", "--json"},
+      {"macros", "import", macroFile, "--json"},
+      {"macros", "add", "Quick", "--json"},
+      {"macros", "rename", "1", "Tap", "--json"},
+      {"macros", "copy", "1", "--json"},
+      {"macros", "set-playback", "1", "--times", "2", "--json"},
+      {"keys", "macro", "I", "1", "--json"},
+      {"keys", "shortcut", "J", "1", "--json"},
+      {"profile", "export", "2", jsonProfileFile, "--json"},
+      {"profile", "import", jsonProfileFile, "--json"},
+      {"macros", "export", "1", Path("home/exports/m2.xml"), "--json"},
+      {"macros", "delete", "2", "--json"},
+      {"profiles", "select", "1", "--json"},
+      {"light", "scheme", "1", "--json"},
+      {"light", "set", "14", "--brightness", "3", "--json"},
+      {"light", "keys", "A=00FF00", "--json"},
+      {"profiles", "delete", "2", "--json"},
+      {"profiles", "rename", "9", "X", "--json"},
+      {"profiles", "rename", "1", "", "--json"},
+      {"keys", "set", "A", "NoSuchFunction", "--json"},
+      {"keys", "macro", "A", "99", "--json"},
+      {"apply", "--json"},
   };
   struct Said {
     std::string raw;
@@ -864,6 +914,7 @@ TEST_F(BusJourney, KestrelctlSaysTheSameWithAndWithoutTheWindow) {
     std::filesystem::create_directories(Path(folder));
   }
   std::filesystem::remove(profileFile);
+  std::filesystem::remove(jsonProfileFile);
   ASSERT_TRUE(StartOnBus());
   const std::vector<Said> windowed = runAll();
   ASSERT_EQ(windowed.size(), alone.size());

@@ -243,6 +243,19 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
       if (!number || *number < 1 || *number > kShortcutCount) {
         return UsageError("the shortcut number is 1 to " + std::to_string(kShortcutCount), "keys shortcut");
       }
+      session.Details()["shortcut"] = *number;
+    }
+    // The result object names what the key gets, as the direct way does;
+    // the window checks the names again.
+    if (sub == "set") {
+      if (const KeyFunctionEntry* function = ResolveFunction(args.Word(3), text)) {
+        session.Details()["function_code"] = function->code;
+      }
+    }
+    if (sub == "macro") {
+      const auto id = ParseNumber(args.Word(3));
+      Macro macro;
+      if (id && session.Store().DbGetMacro(*id, macro)) session.Details()["macro"] = *id;
     }
     return ThroughProgram(session, *program, sub, args);
   }

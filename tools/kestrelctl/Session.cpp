@@ -259,7 +259,12 @@ ExitCode Session::ReportDelivery() {
   ExitCode code = ExitCode::Done;
   if (m_byProgram && m_delivery == Delivery::None) {
     const ProgramDelivery& said = m_programDelivery;
-    if (said.outcome == "not-taken") {
+    if (said.outcome == "none") {
+      // The change had nothing for the keyboard (a name, a macro not on a
+      // key): nothing was sent, and the result says so, as without a window.
+      PrintMessage(m_sendOnly ? "the running Kestrel had nothing to send to the keyboard"
+                              : "stored by the running Kestrel");
+    } else if (said.outcome == "not-taken") {
       PrintMessage(std::string(m_sendOnly ? "not sent" : "stored, not sent") + ": the keyboard did not take " +
                    std::to_string(said.failed) + " of " + std::to_string(said.transfers) + " reports");
       PrintMessage("the running Kestrel tries again; 'kestrelctl apply' sends the settings again");
