@@ -317,10 +317,13 @@ DBusMessage* TakeFrame(DBusMessage* call, Core& core) {
   return dbus_message_new_method_return(call);
 }
 
-DBusMessage* SetFrame(DBusMessage* call, Core& core) {
+// The reply goes out before the worker is woken, so that the client is
+// not kept waiting behind the worker's write.
+void SetFrame(DBusMessage* call, Core& core) {
   DBusMessage* reply = TakeFrame(call, core);
-  if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN) core.wakeWorker();
-  return reply;
+  const bool taken = dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+  core.Send(reply);
+  if (taken) core.wakeWorker();
 }
 
 std::string NameOwnerRule(const std::string& name) {
@@ -491,7 +494,7 @@ DBusHandlerResult OnObjectMessage(DBusConnection* connection, DBusMessage* messa
     return DBUS_HANDLER_RESULT_HANDLED;
   }
   if (method->onBusThread) {
-    core.Send(SetFrame(message, core));
+    SetFrame(message, core);
     return DBUS_HANDLER_RESULT_HANDLED;
   }
   dbus_message_ref(message);
