@@ -286,21 +286,30 @@ PortalAnswer PortalBus::Request(DBusMessageHandle call, const std::string& token
     return finish(PortalOutcome::Failed);
   }
   DBusPendingHandle pending(raw);
-  const auto expired = [&] { return deadline && std::chrono::steady_clock::now() >= *deadline; };
-  const auto look = [&] {
-    if (wait) {
-      dbus_connection_read_write_dispatch(bus, 0);
-      while (dbus_connection_dispatch(bus) == DBUS_DISPATCH_DATA_REMAINS) {
+  // Looks at the bus until `arrived` holds; otherwise what ended the wait
+  // first.  Before the call has returned, a lost bus means the call failed
+  // and the call's own timeout stands for the deadline; once it has
+  // returned, its Response is due, and the portal going or the deadline
+  // passing ends the wait as well.
+  const auto waitFor = [&](const auto& arrived, bool responseDue) -> std::optional<PortalOutcome> {
+    while (!arrived()) {
+      if (!dbus_connection_get_is_connected(bus)) return responseDue ? PortalOutcome::Vanished : PortalOutcome::Failed;
+      if (responseDue && m_portalGone) return PortalOutcome::Vanished;
+      if (giveUp && giveUp()) return PortalOutcome::GivenUp;
+      if (responseDue && deadline && std::chrono::steady_clock::now() >= *deadline) return PortalOutcome::TimedOut;
+      if (wait) {
+        dbus_connection_read_write_dispatch(bus, 0);
+        while (dbus_connection_dispatch(bus) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+        wait();
+      } else {
+        dbus_connection_read_write_dispatch(bus, kSliceMs);
       }
-      wait();
-    } else {
-      dbus_connection_read_write_dispatch(bus, kSliceMs);
     }
+    return std::nullopt;
   };
-  while (!dbus_pending_call_get_completed(pending.get())) {
-    if (!dbus_connection_get_is_connected(bus)) return finish(PortalOutcome::Failed);
-    if (giveUp && giveUp()) return finish(PortalOutcome::GivenUp);
-    look();
+  if (const auto ended = waitFor([&] { return dbus_pending_call_get_completed(pending.get()); }, false)) {
+    return finish(*ended);
   }
   DBusMessageHandle reply(dbus_pending_call_steal_reply(pending.get()));
   pending.reset();
@@ -318,12 +327,7 @@ PortalAnswer PortalBus::Request(DBusMessageHandle call, const std::string& token
     rule = MatchFor(kRequestInterface, "Response", m_requestPath);
     AddMatch(rule);
   }
-  while (!m_response) {
-    if (m_portalGone || !dbus_connection_get_is_connected(bus)) return finish(PortalOutcome::Vanished);
-    if (giveUp && giveUp()) return finish(PortalOutcome::GivenUp);
-    if (expired()) return finish(PortalOutcome::TimedOut);
-    look();
-  }
+  if (const auto ended = waitFor([&] { return m_response.has_value(); }, true)) return finish(*ended);
   answer.results = std::move(*m_response);
   m_response.reset();
   return finish(PortalOutcome::Answered);
