@@ -102,14 +102,9 @@ std::vector<long long> OutputsAfter(const std::string& trace, long long after) {
   return stamps;
 }
 
-bool WaitFor(const std::function<bool()>& condition, int ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (!condition()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+// The waits look often: what is measured is the time stamped in the trace,
+// and a long pause between looks would only make the run take longer.
+constexpr std::chrono::milliseconds kLookPause{2};
 
 // The trace has had no new line for `quietMs`: every write has ended.
 bool WaitQuiet(const std::string& trace, int quietMs) {
@@ -160,7 +155,7 @@ int main() {
   const auto alpha = windows.Make("Alpha");
   const auto beta = windows.Make("Beta");
   const auto gamma = windows.Make("Gamma");
-  for (auto window : {alpha, beta, gamma}) windows.WaitManaged(window, 10000);
+  for (auto window : {alpha, beta, gamma}) windows.WaitManaged(window, kWaitMs);
 
   const std::string root = (std::filesystem::temp_directory_path() / "kestrel-bench-focus").string();
   std::vector<double> idle;
@@ -184,7 +179,8 @@ int main() {
     windows.Activate(gamma);
     const pid_t kestrel = Spawn(Bin() + "/kestrel", {});
     // Started, the keyboard found and loaded: its writes have ended.
-    WaitFor([&] { return std::filesystem::exists(trace) && std::filesystem::file_size(trace) > 0; }, 20000);
+    PollUntil([&] { return std::filesystem::exists(trace) && std::filesystem::file_size(trace) > 0; },
+              std::chrono::seconds(20), kLookPause);
     WaitQuiet(trace, 1500);
 
     if (withRules) {
@@ -194,7 +190,8 @@ int main() {
         const long long sent = NowNs();
         windows.Activate(target);
         std::vector<long long> outputs;
-        if (!WaitFor([&] { return !(outputs = OutputsAfter(trace, sent)).empty(); }, 5000)) {
+        if (!PollUntil([&] { return !(outputs = OutputsAfter(trace, sent)).empty(); }, std::chrono::seconds(5),
+                       kLookPause)) {
           std::fprintf(stderr, "switch %d: no report within 5 s\n", i);
           continue;
         }

@@ -11,8 +11,9 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/common/Deadline.h"
 
 class TestWindows {
  public:
@@ -90,32 +91,31 @@ class TestWindows {
   // A window mapped while the window manager was still starting may be
   // missed by it; such a window is mapped again every half second.
   bool WaitManaged(::Window window, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     auto remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     const Atom list = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
-    while (std::chrono::steady_clock::now() < end) {
-      if (std::chrono::steady_clock::now() > remap) {
-        XUnmapWindow(m_display, window);
-        XMapWindow(m_display, window);
-        XSync(m_display, False);
-        remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-      }
-      Atom type;
-      int format;
-      unsigned long count, after;
-      unsigned char* data = nullptr;
-      bool found = false;
-      if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), list, 0, 1024, False, XA_WINDOW, &type, &format,
-                             &count, &after, &data) == Success &&
-          data) {
-        const auto* windows = reinterpret_cast<const ::Window*>(data);
-        for (unsigned long i = 0; i < count; ++i) found = found || windows[i] == window;
-      }
-      if (data) XFree(data);
-      if (found) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return PollUntil(
+        [&] {
+          if (std::chrono::steady_clock::now() > remap) {
+            XUnmapWindow(m_display, window);
+            XMapWindow(m_display, window);
+            XSync(m_display, False);
+            remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+          }
+          Atom type;
+          int format;
+          unsigned long count, after;
+          unsigned char* data = nullptr;
+          bool found = false;
+          if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), list, 0, 1024, False, XA_WINDOW, &type,
+                                 &format, &count, &after, &data) == Success &&
+              data) {
+            const auto* windows = reinterpret_cast<const ::Window*>(data);
+            for (unsigned long i = 0; i < count; ++i) found = found || windows[i] == window;
+          }
+          if (data) XFree(data);
+          return found;
+        },
+        std::chrono::milliseconds(timeoutMs));
   }
 
   void Destroy(::Window window) {

@@ -55,15 +55,6 @@ class Reports {
   std::vector<platform::FocusChange> m_changes;
 };
 
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 class X11FocusWatcherTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(m_display.Start()) << "no Xvfb"; }
@@ -85,7 +76,7 @@ TEST_F(X11FocusWatcherTest, FollowsTheWindowManagersActiveWindowAndListsTheOpenP
   auto watcher = platform::MakeFocusWatcher(reports.Callback());
   ASSERT_TRUE(watcher);
   EXPECT_EQ(watcher->Source(), platform::FocusWatcherSource::X11ActiveWindow);
-  ASSERT_TRUE(WaitUntil([&] { return watcher->Available(); })) << "openbox publishes _NET_ACTIVE_WINDOW";
+  ASSERT_TRUE(PollUntil([&] { return watcher->Available(); })) << "openbox publishes _NET_ACTIVE_WINDOW";
 
   const struct {
     ::Window window;
@@ -97,12 +88,12 @@ TEST_F(X11FocusWatcherTest, FollowsTheWindowManagersActiveWindowAndListsTheOpenP
     EXPECT_TRUE(reports.WaitForLast(step.application, step.own)) << reports.Dump();
   }
   const std::vector<std::wstring> expected = {L"Alpha", L"Beta"};
-  EXPECT_TRUE(WaitUntil([&] { return watcher->OpenApplications() == expected; }));
+  EXPECT_TRUE(PollUntil([&] { return watcher->OpenApplications() == expected; }));
 
   // A closed program leaves the list.
   windows.Destroy(beta);
   const std::vector<std::wstring> left = {L"Alpha"};
-  EXPECT_TRUE(WaitUntil([&] { return watcher->OpenApplications() == left; }));
+  EXPECT_TRUE(PollUntil([&] { return watcher->OpenApplications() == left; }));
 }
 
 TEST_F(X11FocusWatcherTest, RepeatsOfTheSameProgramAreNotReported) {
@@ -114,7 +105,7 @@ TEST_F(X11FocusWatcherTest, RepeatsOfTheSameProgramAreNotReported) {
   const auto other = windows.Make("Beta");
   for (auto window : {first, second, other}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
   windows.Activate(other);
-  ASSERT_TRUE(WaitUntil([&] { return windows.Active() == other; }));
+  ASSERT_TRUE(PollUntil([&] { return windows.Active() == other; }));
 
   Reports reports;
   auto watcher = platform::MakeFocusWatcher(reports.Callback());
@@ -125,7 +116,7 @@ TEST_F(X11FocusWatcherTest, RepeatsOfTheSameProgramAreNotReported) {
   // Another window of the same program, then a different program: the
   // second window brings no report of its own.
   windows.Activate(second);
-  ASSERT_TRUE(WaitUntil([&] { return windows.Active() == second; }));
+  ASSERT_TRUE(PollUntil([&] { return windows.Active() == second; }));
   windows.Activate(other);
   ASSERT_TRUE(reports.WaitForLast(L"Beta")) << reports.Dump();
   EXPECT_EQ(reports.Count(), before + 1) << reports.Dump();
@@ -165,7 +156,7 @@ TEST_F(X11FocusWatcherTest, FramesGoneWindowsAndNoWindowManager) {
   // A window manager that comes later is followed from then on.
   desktop::Openbox openbox;
   ASSERT_TRUE(openbox.Running());
-  EXPECT_TRUE(WaitUntil([&] { return watcher->Available(); }));
+  EXPECT_TRUE(PollUntil([&] { return watcher->Available(); }));
 }
 
 TEST_F(X11FocusWatcherTest, WithoutADisplayNothingIsAvailable) {
