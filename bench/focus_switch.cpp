@@ -146,16 +146,13 @@ int main() {
     std::fprintf(stderr, "bench_focus_switch: no X display and Xvfb did not start\n");
     return 1;
   }
-  desktop::Openbox openbox;
-  if (!openbox.Running()) {
-    std::fprintf(stderr, "bench_focus_switch: openbox did not start\n");
+  ManagedWindows desk({"Alpha", "Beta", "Gamma"});
+  if (!desk.Error().empty()) {
+    std::fprintf(stderr, "bench_focus_switch: %s\n", desk.Error().c_str());
     return 1;
   }
-  TestWindows windows;
-  const auto alpha = windows.Make("Alpha");
-  const auto beta = windows.Make("Beta");
-  const auto gamma = windows.Make("Gamma");
-  for (auto window : {alpha, beta, gamma}) windows.WaitManaged(window, kWaitMs);
+  TestWindows& windows = desk.Windows();
+  const auto alpha = desk[0], beta = desk[1], gamma = desk[2];
 
   const std::string root = (std::filesystem::temp_directory_path() / "kestrel-bench-focus").string();
   std::vector<double> idle;

@@ -62,15 +62,11 @@ class X11FocusWatcherTest : public ::testing::Test {
 };
 
 TEST_F(X11FocusWatcherTest, FollowsTheWindowManagersActiveWindowAndListsTheOpenPrograms) {
-  desktop::Openbox openbox;
-  ASSERT_TRUE(openbox.Running());
-  TestWindows windows;
-  ASSERT_TRUE(windows.Open());
-  const auto alpha = windows.Make("Alpha");
-  const auto beta = windows.Make("Beta");
   // A window of this very program counts as its own, by its class.
-  const auto own = windows.Make("Kestrel");
-  for (auto window : {alpha, beta, own}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  ManagedWindows desk({"Alpha", "Beta", "Kestrel"});
+  ASSERT_EQ(desk.Error(), "");
+  TestWindows& windows = desk.Windows();
+  const auto alpha = desk[0], beta = desk[1], own = desk[2];
 
   Reports reports;
   auto watcher = platform::MakeFocusWatcher(reports.Callback());
@@ -97,15 +93,11 @@ TEST_F(X11FocusWatcherTest, FollowsTheWindowManagersActiveWindowAndListsTheOpenP
 }
 
 TEST_F(X11FocusWatcherTest, RepeatsOfTheSameProgramAreNotReported) {
-  desktop::Openbox openbox;
-  ASSERT_TRUE(openbox.Running());
-  TestWindows windows;
-  const auto first = windows.Make("Alpha");
-  const auto second = windows.Make("Alpha");
-  const auto other = windows.Make("Beta");
-  for (auto window : {first, second, other}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
-  windows.Activate(other);
-  ASSERT_TRUE(PollUntil([&] { return windows.Active() == other; }));
+  ManagedWindows desk({"Alpha", "Alpha", "Beta"});
+  ASSERT_EQ(desk.Error(), "");
+  TestWindows& windows = desk.Windows();
+  const auto first = desk[0], second = desk[1], other = desk[2];
+  ASSERT_TRUE(windows.BringToFront(other));
 
   Reports reports;
   auto watcher = platform::MakeFocusWatcher(reports.Callback());
@@ -115,8 +107,7 @@ TEST_F(X11FocusWatcherTest, RepeatsOfTheSameProgramAreNotReported) {
   const size_t before = reports.Count();
   // Another window of the same program, then a different program: the
   // second window brings no report of its own.
-  windows.Activate(second);
-  ASSERT_TRUE(PollUntil([&] { return windows.Active() == second; }));
+  ASSERT_TRUE(windows.BringToFront(second));
   windows.Activate(other);
   ASSERT_TRUE(reports.WaitForLast(L"Beta")) << reports.Dump();
   EXPECT_EQ(reports.Count(), before + 1) << reports.Dump();
