@@ -18,7 +18,7 @@ inline constexpr std::chrono::milliseconds kPollPause{10};
 // Looks at `condition` until it holds or `timeout` has passed, and says
 // whether it held.  The condition is looked at once more when the time is
 // up, so a condition that came true during the last pause still counts.
-// For a condition that is dear to look at (one that starts a process),
+// For a condition that is costly to look at (one that starts a process),
 // the caller passes a longer `pause`.  A wait that must also run a window's
 // message loop pumps that loop instead (see MessagePump.h).
 template <typename Condition>

@@ -133,8 +133,8 @@ class WaylandDesktop {
     // The portal answers for its back end only once it has read the back
     // end's properties: until then it offers no sources.
     if (!PollUntil([&] { return Owned("org.freedesktop.impl.portal.desktop.wlr") &&
-                              Owned("org.freedesktop.portal.Desktop") &&
-                              Owned("org.freedesktop.impl.portal.PermissionStore") && SourceTypes() != 0; })) {
+                                Owned("org.freedesktop.portal.Desktop") &&
+                                Owned("org.freedesktop.impl.portal.PermissionStore") && SourceTypes() != 0; })) {
       m_missing = "the desktop portal did not come on the bus" + Logs();
       return;
     }
