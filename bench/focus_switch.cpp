@@ -102,14 +102,9 @@ std::vector<long long> OutputsAfter(const std::string& trace, long long after) {
   return stamps;
 }
 
-bool WaitFor(const std::function<bool()>& condition, int ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (!condition()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+// The waits look often: what is measured is the time stamped in the trace,
+// and a long pause between looks would only make the run take longer.
+constexpr std::chrono::milliseconds kLookPause{2};
 
 // The trace has had no new line for `quietMs`: every write has ended.
 bool WaitQuiet(const std::string& trace, int quietMs) {
@@ -151,16 +146,13 @@ int main() {
     std::fprintf(stderr, "bench_focus_switch: no X display and Xvfb did not start\n");
     return 1;
   }
-  desktop::Openbox openbox;
-  if (!openbox.Running()) {
-    std::fprintf(stderr, "bench_focus_switch: openbox did not start\n");
+  ManagedWindows desk({"Alpha", "Beta", "Gamma"});
+  if (!desk.Error().empty()) {
+    std::fprintf(stderr, "bench_focus_switch: %s\n", desk.Error().c_str());
     return 1;
   }
-  TestWindows windows;
-  const auto alpha = windows.Make("Alpha");
-  const auto beta = windows.Make("Beta");
-  const auto gamma = windows.Make("Gamma");
-  for (auto window : {alpha, beta, gamma}) windows.WaitManaged(window, 10000);
+  TestWindows& windows = desk.Windows();
+  const auto alpha = desk[0], beta = desk[1], gamma = desk[2];
 
   const std::string root = (std::filesystem::temp_directory_path() / "kestrel-bench-focus").string();
   std::vector<double> idle;
@@ -184,7 +176,8 @@ int main() {
     windows.Activate(gamma);
     const pid_t kestrel = Spawn(Bin() + "/kestrel", {});
     // Started, the keyboard found and loaded: its writes have ended.
-    WaitFor([&] { return std::filesystem::exists(trace) && std::filesystem::file_size(trace) > 0; }, 20000);
+    PollUntil([&] { return std::filesystem::exists(trace) && std::filesystem::file_size(trace) > 0; },
+              std::chrono::seconds(20), kLookPause);
     WaitQuiet(trace, 1500);
 
     if (withRules) {
@@ -194,7 +187,8 @@ int main() {
         const long long sent = NowNs();
         windows.Activate(target);
         std::vector<long long> outputs;
-        if (!WaitFor([&] { return !(outputs = OutputsAfter(trace, sent)).empty(); }, 5000)) {
+        if (!PollUntil([&] { return !(outputs = OutputsAfter(trace, sent)).empty(); }, std::chrono::seconds(5),
+                       kLookPause)) {
           std::fprintf(stderr, "switch %d: no report within 5 s\n", i);
           continue;
         }

@@ -117,7 +117,7 @@ int main() {
   const std::vector<std::wstring> ids = {L"kestrel.bench.alpha", L"kestrel.bench.beta"};
   sway.OpenWindow("kestrel.bench.alpha");
   sway.OpenWindow("kestrel.bench.beta");
-  if (!wayland_test::WaitFor([&] { return watcher->OpenApplications() == ids; }, std::chrono::seconds(10))) {
+  if (!PollUntil([&] { return watcher->OpenApplications() == ids; }, std::chrono::seconds(10))) {
     std::printf("the test windows did not appear\n%s\n", sway.Log().c_str());
     return 1;
   }
@@ -151,7 +151,7 @@ int main() {
 
   // Idle: nothing changes for a while; the thread should not run at all.
   // It goes back to sleep after its last report, which is no idle wake-up.
-  wayland_test::WaitFor([&] { return Sleeping(task); }, std::chrono::seconds(10));
+  PollUntil([&] { return Sleeping(task); }, std::chrono::seconds(10));
   const ThreadCounters idleBefore = ReadCounters(task);
   std::this_thread::sleep_for(kIdleTime);
   const ThreadCounters idleAfter = ReadCounters(task);

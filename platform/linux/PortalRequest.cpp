@@ -49,11 +49,14 @@ bool ReadIntPair(DBusMessageIter* iter, int& first, int& second) {
   return true;
 }
 
-// One stream's properties: only the size and the source type matter here.
-void ReadStreamProperties(DBusMessageIter* dict, PortalStream& stream) {
+// Hands each entry of the a{sv} at `dict` to `take` as its key and the
+// inside of its variant; an entry of another shape is passed over.  False
+// when `dict` is not an a{sv} at all.
+template <typename Take>
+bool ForEachVardictEntry(DBusMessageIter* dict, Take take) {
   if (dbus_message_iter_get_arg_type(dict) != DBUS_TYPE_ARRAY ||
       dbus_message_iter_get_element_type(dict) != DBUS_TYPE_DICT_ENTRY) {
-    return;
+    return false;
   }
   DBusMessageIter entries;
   dbus_message_iter_recurse(dict, &entries);
@@ -64,18 +67,26 @@ void ReadStreamProperties(DBusMessageIter* dict, PortalStream& stream) {
     if (!ReadText(&entry, key) || !dbus_message_iter_next(&entry)) continue;
     if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT) continue;
     dbus_message_iter_recurse(&entry, &value);
+    take(key, &value);
+  }
+  return true;
+}
+
+// One stream's properties: only the size and the source type matter here.
+void ReadStreamProperties(DBusMessageIter* dict, PortalStream& stream) {
+  ForEachVardictEntry(dict, [&](const std::string& key, DBusMessageIter* value) {
     if (key == "size") {
       int width = 0, height = 0;
-      if (ReadIntPair(&value, width, height) && width > 0 && height > 0) {
+      if (ReadIntPair(value, width, height) && width > 0 && height > 0) {
         stream.width = width;
         stream.height = height;
       }
-    } else if (key == "source_type" && dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_UINT32) {
+    } else if (key == "source_type" && dbus_message_iter_get_arg_type(value) == DBUS_TYPE_UINT32) {
       dbus_uint32_t type = 0;
-      dbus_message_iter_get_basic(&value, &type);
+      dbus_message_iter_get_basic(value, &type);
       stream.sourceType = type;
     }
-  }
+  });
 }
 
 // a(ua{sv}): each stream's node and its properties.
@@ -127,30 +138,17 @@ std::string MatchFor(const char* interface, const char* member, const std::strin
 }  // namespace
 
 bool ReadPortalVardict(DBusMessageIter* iter, PortalResults& results) {
-  if (dbus_message_iter_get_arg_type(iter) != DBUS_TYPE_ARRAY ||
-      dbus_message_iter_get_element_type(iter) != DBUS_TYPE_DICT_ENTRY) {
-    return false;
-  }
-  DBusMessageIter entries;
-  dbus_message_iter_recurse(iter, &entries);
-  for (; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&entries)) {
-    DBusMessageIter entry, value;
-    dbus_message_iter_recurse(&entries, &entry);
-    std::string key;
-    if (!ReadText(&entry, key) || !dbus_message_iter_next(&entry)) continue;
-    if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT) continue;
-    dbus_message_iter_recurse(&entry, &value);
+  return ForEachVardictEntry(iter, [&](const std::string& key, DBusMessageIter* value) {
     if (key == "uris") {
-      ReadStrings(&value, results.uris);
+      ReadStrings(value, results.uris);
     } else if (key == "session_handle") {
-      ReadText(&value, results.sessionHandle);
+      ReadText(value, results.sessionHandle);
     } else if (key == "restore_token") {
-      ReadText(&value, results.restoreToken);
+      ReadText(value, results.restoreToken);
     } else if (key == "streams") {
-      ReadStreams(&value, results.streams);
+      ReadStreams(value, results.streams);
     }
-  }
-  return true;
+  });
 }
 
 bool ReadPortalResponse(DBusMessage* message, PortalResults& results) {
@@ -286,21 +284,30 @@ PortalAnswer PortalBus::Request(DBusMessageHandle call, const std::string& token
     return finish(PortalOutcome::Failed);
   }
   DBusPendingHandle pending(raw);
-  const auto expired = [&] { return deadline && std::chrono::steady_clock::now() >= *deadline; };
-  const auto look = [&] {
-    if (wait) {
-      dbus_connection_read_write_dispatch(bus, 0);
-      while (dbus_connection_dispatch(bus) == DBUS_DISPATCH_DATA_REMAINS) {
+  // Looks at the bus until `arrived` holds; otherwise what ended the wait
+  // first.  Before the call has returned, a lost bus means the call failed
+  // and the call's own timeout stands for the deadline; once it has
+  // returned, its Response is due, and the portal going or the deadline
+  // passing ends the wait as well.
+  const auto waitFor = [&](const auto& arrived, bool responseDue) -> std::optional<PortalOutcome> {
+    while (!arrived()) {
+      if (!dbus_connection_get_is_connected(bus)) return responseDue ? PortalOutcome::Vanished : PortalOutcome::Failed;
+      if (responseDue && m_portalGone) return PortalOutcome::Vanished;
+      if (giveUp && giveUp()) return PortalOutcome::GivenUp;
+      if (responseDue && deadline && std::chrono::steady_clock::now() >= *deadline) return PortalOutcome::TimedOut;
+      if (wait) {
+        dbus_connection_read_write_dispatch(bus, 0);
+        while (dbus_connection_dispatch(bus) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+        wait();
+      } else {
+        dbus_connection_read_write_dispatch(bus, kSliceMs);
       }
-      wait();
-    } else {
-      dbus_connection_read_write_dispatch(bus, kSliceMs);
     }
+    return std::nullopt;
   };
-  while (!dbus_pending_call_get_completed(pending.get())) {
-    if (!dbus_connection_get_is_connected(bus)) return finish(PortalOutcome::Failed);
-    if (giveUp && giveUp()) return finish(PortalOutcome::GivenUp);
-    look();
+  if (const auto ended = waitFor([&] { return dbus_pending_call_get_completed(pending.get()); }, false)) {
+    return finish(*ended);
   }
   DBusMessageHandle reply(dbus_pending_call_steal_reply(pending.get()));
   pending.reset();
@@ -318,12 +325,7 @@ PortalAnswer PortalBus::Request(DBusMessageHandle call, const std::string& token
     rule = MatchFor(kRequestInterface, "Response", m_requestPath);
     AddMatch(rule);
   }
-  while (!m_response) {
-    if (m_portalGone || !dbus_connection_get_is_connected(bus)) return finish(PortalOutcome::Vanished);
-    if (giveUp && giveUp()) return finish(PortalOutcome::GivenUp);
-    if (expired()) return finish(PortalOutcome::TimedOut);
-    look();
-  }
+  if (const auto ended = waitFor([&] { return m_response.has_value(); }, true)) return finish(*ended);
   answer.results = std::move(*m_response);
   m_response.reset();
   return finish(PortalOutcome::Answered);

@@ -217,12 +217,9 @@ void AcceptanceTest::Plug(bool connected) {
 }
 
 bool AcceptanceTest::WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    Sleep(50);
-  }
-  return true;
+  // A journey's conditions start kestrelctl or read the keyboard's state
+  // file: looked at less often than a plain variable would be.
+  return PollUntil(condition, std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(50));
 }
 
 void AcceptanceTest::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -15,10 +15,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/common/Deadline.h"
 
 extern char** environ;
 
@@ -48,15 +48,6 @@ inline bool SelectionOwned(const char* selection) {
   return owned;
 }
 
-inline bool WaitFor(bool (*condition)(const char*), const char* selection, bool wanted, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (condition(selection) != wanted) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // A program of the desktop, started with the test's display and ended with
 // the object once the selection it owns has gone.
 class DesktopProgram {
@@ -71,7 +62,7 @@ class DesktopProgram {
     argv.push_back(nullptr);
     if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = 0;
     posix_spawn_file_actions_destroy(&actions);
-    m_running = m_pid > 0 && WaitFor(SelectionOwned, m_selection, true, 10000);
+    m_running = m_pid > 0 && PollUntil([this] { return SelectionOwned(m_selection); });
   }
   ~DesktopProgram() { Stop(); }
   DesktopProgram(const DesktopProgram&) = delete;
@@ -91,7 +82,7 @@ class DesktopProgram {
     waitpid(m_pid, &status, 0);
     m_pid = 0;
     m_running = false;
-    WaitFor(SelectionOwned, m_selection, false, 10000);
+    PollUntil([this] { return !SelectionOwned(m_selection); });
   }
 
   const char* m_selection;

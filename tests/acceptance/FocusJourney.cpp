@@ -68,25 +68,14 @@ class FocusJourney : public AcceptanceTest {
     }
     return 0;
   }
-
-  // Brings a window to the front through the window manager and waits
-  // until it is the active one.
-  bool Front(TestWindows& windows, unsigned long window) {
-    windows.Activate(window);
-    return WaitUntil([&] { return windows.Active() == window; }, kWaitMs);
-  }
 };
 
 TEST_F(FocusJourney, TheKeyboardFollowsTheProgramInFrontButNotKestrelItself) {
   SetUpProfiles();
-  desktop::Openbox openbox;
-  ASSERT_TRUE(openbox.Running());
-  TestWindows windows;
-  ASSERT_TRUE(windows.Open());
-  const auto alpha = windows.Make("Alpha");
-  const auto beta = windows.Make("Beta");
-  const auto gamma = windows.Make("Gamma");
-  for (auto window : {alpha, beta, gamma}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  ManagedWindows desk({"Alpha", "Beta", "Gamma"});
+  ASSERT_EQ(desk.Error(), "");
+  TestWindows& windows = desk.Windows();
+  const auto alpha = desk[0], beta = desk[1], gamma = desk[2];
   ASSERT_TRUE(StartProgram());
 
   // Each program brings its profile; one without a rule (and no default
@@ -97,7 +86,7 @@ TEST_F(FocusJourney, TheKeyboardFollowsTheProgramInFrontButNotKestrelItself) {
     int profile;
   } steps[] = {{alpha, kF7, 2}, {beta, kF8, 3}, {gamma, kF9, 1}, {alpha, kF7, 2}};
   for (const auto& step : steps) {
-    ASSERT_TRUE(Front(windows, step.window));
+    ASSERT_TRUE(windows.BringToFront(step.window));
     EXPECT_TRUE(WaitForState(AHolds(step.function))) << State()["key_map"].dump();
     EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == step.profile; }, kWaitMs));
     // Kestrel never takes the focus for it.
@@ -108,7 +97,7 @@ TEST_F(FocusJourney, TheKeyboardFollowsTheProgramInFrontButNotKestrelItself) {
   // by hand, and that choice holds while Kestrel stays in front.
   // (A switch for Kestrel's window would start its reports at once, before
   // the click: none may come before it.)
-  ASSERT_TRUE(Front(windows, m_window.id));
+  ASSERT_TRUE(windows.BringToFront(m_window.id));
   m_keyboard.ClearTrace();
   const int64_t clicked = MonotonicNanoseconds();
   // The window takes no clicks while the worker still sends the last
@@ -126,7 +115,7 @@ TEST_F(FocusJourney, TheKeyboardFollowsTheProgramInFrontButNotKestrelItself) {
   EXPECT_GT(sent.front().nanoseconds, clicked) << "a report went out for Kestrel's own window";
 
   // Back in Alpha: its profile again.
-  ASSERT_TRUE(Front(windows, alpha));
+  ASSERT_TRUE(windows.BringToFront(alpha));
   EXPECT_TRUE(WaitForState(AHolds(kF7))) << State()["key_map"].dump();
 }
 
@@ -135,15 +124,12 @@ TEST_F(FocusJourney, ABurstOfFocusChangesEndsOnTheLastProgram) {
   int code = -1;
   RunCtl({"profile", "rules", "default", "1"}, &code);
   ASSERT_EQ(code, 0);
-  desktop::Openbox openbox;
-  ASSERT_TRUE(openbox.Running());
-  TestWindows windows;
-  const auto alpha = windows.Make("Alpha");
-  const auto beta = windows.Make("Beta");
-  const auto gamma = windows.Make("Gamma");
-  for (auto window : {alpha, beta, gamma}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  ManagedWindows desk({"Alpha", "Beta", "Gamma"});
+  ASSERT_EQ(desk.Error(), "");
+  TestWindows& windows = desk.Windows();
+  const auto alpha = desk[0], beta = desk[1], gamma = desk[2];
   ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(Front(windows, gamma));
+  ASSERT_TRUE(windows.BringToFront(gamma));
   ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 1; }, kWaitMs));
 
   // Faster than a key map can be sent.
@@ -166,16 +152,14 @@ TEST_F(FocusJourney, ABurstOfFocusChangesEndsOnTheLastProgram) {
 
 TEST_F(FocusJourney, TheKeysDialogEditsTheRulesWithTheKeyboardOnly) {
   ASSERT_FALSE(RunCtl({"profiles", "list"}).empty());
-  desktop::Openbox openbox;
-  ASSERT_TRUE(openbox.Running());
-  TestWindows windows;
-  const auto alpha = windows.Make("alpha");
-  ASSERT_TRUE(windows.WaitManaged(alpha, kWaitMs));
+  // A program of the name the rule will give is open.
+  ManagedWindows desk({"alpha"});
+  ASSERT_EQ(desk.Error(), "");
   ASSERT_TRUE(StartProgram());
 
   // The window is in front before its menu opens: a window manager that
   // gives it the focus on the click would close a menu already open.
-  ASSERT_TRUE(Front(windows, m_window.id));
+  ASSERT_TRUE(desk.Windows().BringToFront(m_window.id));
   // The second profile's menu: "Activates for...".
   Click(ProfileRow(1), 3);
   std::vector<ShownWindow> menus;
@@ -236,17 +220,14 @@ TEST_F(FocusJourney, TheKeysDialogEditsTheRulesWithTheKeyboardOnly) {
 
 TEST_F(FocusJourney, AKeyboardThatWasAwayGetsTheLastSwitchWhenItComesBack) {
   SetUpProfiles();
-  desktop::Openbox openbox;
-  ASSERT_TRUE(openbox.Running());
-  TestWindows windows;
-  const auto alpha = windows.Make("Alpha");
-  const auto beta = windows.Make("Beta");
-  const auto gamma = windows.Make("Gamma");
-  for (auto window : {alpha, beta, gamma}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  ManagedWindows desk({"Alpha", "Beta", "Gamma"});
+  ASSERT_EQ(desk.Error(), "");
+  TestWindows& windows = desk.Windows();
+  const auto alpha = desk[0], beta = desk[1], gamma = desk[2];
   // A program without a rule in front: the program starts on profile 1.
-  ASSERT_TRUE(Front(windows, gamma));
+  ASSERT_TRUE(windows.BringToFront(gamma));
   ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(Front(windows, alpha));
+  ASSERT_TRUE(windows.BringToFront(alpha));
   ASSERT_TRUE(WaitForState(AHolds(kF7))) << State()["key_map"].dump();
 
   Plug(false);
@@ -255,10 +236,10 @@ TEST_F(FocusJourney, AKeyboardThatWasAwayGetsTheLastSwitchWhenItComesBack) {
   ASSERT_TRUE(WaitUntil([&] { return !NearColour(Pixel(ProfileRow(1)), kSelectedRow, 24); }, kDetectionMs));
   // Away, the switches are stored (the profile becomes current) but
   // nothing reaches the keyboard, which still holds profile 2's F7.
-  ASSERT_TRUE(Front(windows, beta));
+  ASSERT_TRUE(windows.BringToFront(beta));
   ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
-  ASSERT_TRUE(Front(windows, alpha));
-  ASSERT_TRUE(Front(windows, beta));
+  ASSERT_TRUE(windows.BringToFront(alpha));
+  ASSERT_TRUE(windows.BringToFront(beta));
   ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
   EXPECT_TRUE(AHolds(kF7)(State())) << State()["key_map"].dump();
   Plug(true);

@@ -8,7 +8,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
+
+#include "Deadline.h"
 
 extern char** environ;
 
@@ -57,18 +58,13 @@ bool KestrelProcess::IsRunning() { return m_pid > 0 && !WaitForExit(0); }
 std::optional<int> KestrelProcess::WaitForExit(int timeoutMs) {
   if (m_exitCode) return m_exitCode;
   if (m_pid <= 0) return std::nullopt;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    int status = 0;
-    const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-    if (done == m_pid) {
-      m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      m_pid = 0;
-      return m_exitCode;
-    }
-    if (done < 0 || std::chrono::steady_clock::now() >= end) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  int status = 0;
+  pid_t done = 0;
+  PollUntil([&] { return (done = ::waitpid(m_pid, &status, WNOHANG)) != 0; }, std::chrono::milliseconds(timeoutMs));
+  if (done != m_pid) return std::nullopt;
+  m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  m_pid = 0;
+  return m_exitCode;
 }
 
 void KestrelProcess::Stop() {

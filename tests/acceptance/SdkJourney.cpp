@@ -2,46 +2,15 @@
 // keyboard through Kestrel: an npm client nobody here wrote (openrgb-sdk)
 // reads the keyboard, paints every key, picks a mode by name and leaves;
 // kestrelctl turns the server off and on in the running window.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "AcceptanceTest.h"
+#include "LoopbackPort.h"
 
 using namespace screen_map;
 
 namespace {
-
-// A port nothing listens on now.
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
-bool Listening(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
 
 // The client's steps: "describe" prints the controller as JSON, "paint"
 // sets every LED and stays until the file STOP appears, "mode" picks a
@@ -108,13 +77,13 @@ class SdkJourney : public AcceptanceTest {
 };
 
 TEST_F(SdkJourney, AnNpmClientReadsTheKeyboardPaintsItPicksAModeAndTheStoredLightComesBack) {
-  m_port = FreePort();
+  m_port = FreeLoopbackPort();
   ASSERT_NE(m_port, 0);
   int code = -1;
   RunCtl({"sdk", "on", "--port", std::to_string(m_port)}, &code);
   ASSERT_EQ(code, 0);
   ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(WaitUntil([&] { return Listening(m_port); }, kWaitMs)) << "nothing listens on " << m_port;
+  ASSERT_TRUE(WaitUntil([&] { return ListeningOnLoopback(m_port); }, kWaitMs)) << "nothing listens on " << m_port;
   // The controller as the client reads it: one keyboard of 87 named keys
   // on one matrix zone, and the keyboard's own modes after Direct.
   const auto described = nlohmann::json::parse(Client("describe"), nullptr, false);
@@ -166,16 +135,16 @@ TEST_F(SdkJourney, AnNpmClientReadsTheKeyboardPaintsItPicksAModeAndTheStoredLigh
 }
 
 TEST_F(SdkJourney, KestrelctlTurnsTheServerOffInTheRunningWindow) {
-  m_port = FreePort();
+  m_port = FreeLoopbackPort();
   int code = -1;
   RunCtl({"sdk", "on", "--port", std::to_string(m_port)}, &code);
   ASSERT_EQ(code, 0);
   ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(WaitUntil([&] { return Listening(m_port); }, kWaitMs));
+  ASSERT_TRUE(WaitUntil([&] { return ListeningOnLoopback(m_port); }, kWaitMs));
   EXPECT_NE(RunCtl({"sdk", "status"}).find("on, port " + std::to_string(m_port)), std::string::npos);
   RunCtl({"sdk", "off"}, &code);
   ASSERT_EQ(code, 0);
-  EXPECT_TRUE(WaitUntil([&] { return !Listening(m_port); }, kWaitMs)) << "still listening after sdk off";
+  EXPECT_TRUE(WaitUntil([&] { return !ListeningOnLoopback(m_port); }, kWaitMs)) << "still listening after sdk off";
   RunCtl({"sdk", "on"}, &code);
-  EXPECT_TRUE(WaitUntil([&] { return Listening(m_port); }, kWaitMs)) << "the stored port is kept";
+  EXPECT_TRUE(WaitUntil([&] { return ListeningOnLoopback(m_port); }, kWaitMs)) << "the stored port is kept";
 }

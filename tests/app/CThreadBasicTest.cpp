@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/CThreadBasic.h"
+#include "tests/common/Deadline.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ class CountingThread final : public CThreadBasic {
   bool HasWork() override { return pending > 0; }
 };
 
-bool WaitFor(const std::atomic<int>& value, int expected) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (value.load() != expected) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 }  // namespace
 
 TEST(CThreadBasic, SleepsWithoutWorkAndRunsOneStepPerTaskOnceWoken) {
@@ -44,7 +36,7 @@ TEST(CThreadBasic, SleepsWithoutWorkAndRunsOneStepPerTaskOnceWoken) {
 
   thread.pending = 3;
   thread.Wake();
-  EXPECT_TRUE(WaitFor(thread.steps, 3));
+  EXPECT_TRUE(PollUntil([&] { return thread.steps.load() == 3; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(thread.steps.load(), 3);
 
@@ -59,7 +51,7 @@ TEST(CThreadBasic, SleepsWithoutWorkAndRunsOneStepPerTaskOnceWoken) {
 TEST(CThreadBasic, WithoutLoopingRunsExactlyOneStep) {
   CountingThread thread;
   ASSERT_EQ(thread.Start(CThreadBasic::kDefaultPeriodMs, false), 1);
-  EXPECT_TRUE(WaitFor(thread.steps, 1));
+  EXPECT_TRUE(PollUntil([&] { return thread.steps.load() == 1; }));
   thread.Stop();
   EXPECT_EQ(thread.steps.load(), 1);
 }

@@ -10,10 +10,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/app/AppFixture.h"
+#include "tests/common/Deadline.h"
 #include "tests/common/PrivateDisplay.h"
 
 namespace {
@@ -48,11 +48,8 @@ Outcome RunKestrel(const std::string& folder, const std::vector<std::string>& ar
   Outcome run;
   if (pid < 0) return run;
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   pid_t ended = 0;
-  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  PollUntil([&] { return (ended = ::waitpid(pid, &status, WNOHANG)) != 0; }, std::chrono::seconds(30));
   if (ended == 0) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);

@@ -11,6 +11,7 @@
 #include "app/HandOver.h"
 #include "app/Registry.h"
 #include "tests/app/AppFixture.h"
+#include "tests/common/Deadline.h"
 
 namespace {
 
@@ -130,14 +131,12 @@ TEST_F(StartupTest, ASecondStartShowsTheFirstUnlessItStartsHidden) {
                 0);
       EXPECT_FALSE(secondRan);
       // The request crosses the socket to the listener thread.
-      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hidden ? 300 : 3000);
-      while (std::chrono::steady_clock::now() < end) {
-        {
-          std::scoped_lock held(lock);
-          if (!seen.empty()) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+      PollUntil(
+          [&] {
+            std::scoped_lock held(lock);
+            return !seen.empty();
+          },
+          std::chrono::milliseconds(hidden ? 300 : kWaitMs));
       context.handOver.SetTarget(nullptr);
       std::scoped_lock held(lock);
       EXPECT_EQ(seen, hidden ? std::vector<platform::InstanceRequest>{}

@@ -5,8 +5,33 @@
 // ends the moment its condition holds.
 inline constexpr int kWaitMs = 10000;
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
+
+// How long a wait rests between two looks at its condition: short enough
+// that the wait ends soon after the condition holds, long enough that a
+// waiting test leaves the machine to the code it waits for.
+inline constexpr std::chrono::milliseconds kPollPause{10};
+
+// Looks at `condition` until it holds or `timeout` has passed, and says
+// whether it held.  The condition is looked at once more when the time is
+// up, so a condition that came true during the last pause still counts.
+// For a condition that is costly to look at (one that starts a process),
+// the caller passes a longer `pause`.  A wait that must also run a window's
+// message loop pumps that loop instead (see MessagePump.h).
+template <typename Condition>
+bool PollUntil(Condition&& condition, std::chrono::milliseconds timeout = std::chrono::milliseconds(kWaitMs),
+               std::chrono::milliseconds pause = kPollPause) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+  }
+}
 
 #include "platform/WindowMessages.h"
 

@@ -311,7 +311,7 @@ class PrivateSessionBus {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (::posix_spawnp(&m_pid, program, &actions, nullptr, argv, environ) != 0) m_pid = 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (m_pid > 0 && WaitFor([&] { return std::filesystem::exists(m_folder + "/bus"); })) {
+    if (m_pid > 0 && PollUntil([&] { return std::filesystem::exists(m_folder + "/bus"); })) {
       m_env = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address);
     }
   }

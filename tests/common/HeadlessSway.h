@@ -18,13 +18,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "Deadline.h"
 #include "TempFolder.h"
 
 extern char** environ;
@@ -33,17 +32,6 @@ namespace wayland_test {
 
 // The uid and gid of "nobody" on Debian.
 constexpr uid_t kUnprivilegedId = 65534;
-
-// Polls `done` until it holds or `timeout` passes; the pause between polls
-// is short, and the wait ends the moment the condition holds.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 
 // A child process, killed and reaped when the holder goes (process 1 here
 // does not reap orphans).
@@ -160,7 +148,7 @@ class HeadlessSway {
          "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
         {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "SWAYSOCK", "I3SOCK"});
     if (!m_sway.Spawn(command, environment, LogPath())) return Fail("cannot start sway");
-    const bool ready = WaitFor(
+    const bool ready = PollUntil(
         [this] {
           FindSockets();
           return m_sway.Ended() || (!m_waylandSocket.empty() && !m_commandSocket.empty());

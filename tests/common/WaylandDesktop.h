@@ -23,30 +23,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/common/Deadline.h"
 #include "tests/common/ScopedEnv.h"
 
 extern char** environ;
 
 namespace testdesktop {
-
-using Clock = std::chrono::steady_clock;
-
-// Waits for `done` until `timeout`, looking every few milliseconds.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 inline bool ProgramExists(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
@@ -113,17 +100,17 @@ class WaylandDesktop {
     m_env.emplace_back("PIPEWIRE_RUNTIME_DIR", m_run);
 
     if (!Spawn({"dbus-daemon", "--nofork", "--config-file=" + m_folder + "/bus.conf"}, false) ||
-        !WaitFor([&] { return std::filesystem::exists(m_run + "/bus"); })) {
+        !PollUntil([&] { return std::filesystem::exists(m_run + "/bus"); })) {
       m_missing = "the session bus did not start";
       return;
     }
     if (!Spawn({"sway", "-c", m_folder + "/config/sway/config"}, m_asNobody) ||
-        !WaitFor([&] { return !(m_wayland = SwaySocket()).empty(); })) {
+        !PollUntil([&] { return !(m_wayland = SwaySocket()).empty(); })) {
       m_missing = "sway did not start on its headless back end" + Logs();
       return;
     }
     m_env.emplace_back("WAYLAND_DISPLAY", m_wayland);
-    if (!Spawn({"pipewire"}, false) || !WaitFor([&] { return std::filesystem::exists(m_run + "/pipewire-0"); })) {
+    if (!Spawn({"pipewire"}, false) || !PollUntil([&] { return std::filesystem::exists(m_run + "/pipewire-0"); })) {
       m_missing = "pipewire did not start" + Logs();
       return;
     }
@@ -138,16 +125,16 @@ class WaylandDesktop {
     Spawn({"xdg-desktop-portal-wlr", "-l", "INFO"}, false);
     m_portalWlr = m_pids.back();
     // The portal reads its back ends' properties once, when it starts.
-    if (!WaitFor([&] { return Owned("org.freedesktop.impl.portal.desktop.wlr"); })) {
+    if (!PollUntil([&] { return Owned("org.freedesktop.impl.portal.desktop.wlr"); })) {
       m_missing = "the wlroots portal did not come on the bus" + Logs();
       return;
     }
     Spawn({"xdg-desktop-portal", "-v"}, false);
     // The portal answers for its back end only once it has read the back
     // end's properties: until then it offers no sources.
-    if (!WaitFor([&] { return Owned("org.freedesktop.impl.portal.desktop.wlr") &&
-                              Owned("org.freedesktop.portal.Desktop") &&
-                              Owned("org.freedesktop.impl.portal.PermissionStore") && SourceTypes() != 0; })) {
+    if (!PollUntil([&] { return Owned("org.freedesktop.impl.portal.desktop.wlr") &&
+                                Owned("org.freedesktop.portal.Desktop") &&
+                                Owned("org.freedesktop.impl.portal.PermissionStore") && SourceTypes() != 0; })) {
       m_missing = "the desktop portal did not come on the bus" + Logs();
       return;
     }
@@ -343,15 +330,10 @@ class WaylandDesktop {
 
   static void Stop(pid_t pid) {
     ::kill(pid, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (Clock::now() >= deadline) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!PollUntil([&] { return ::waitpid(pid, &status, WNOHANG) != 0; }, std::chrono::seconds(5))) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
     }
   }
 

@@ -15,6 +15,7 @@
 #include "DeviceTestSupport.h"
 #include "device/DevicePresence.h"
 #include "device/DeviceTask.h"
+#include "tests/common/Deadline.h"
 
 namespace {
 
@@ -77,16 +78,6 @@ class GatedWorker : public TaskSink {
   std::thread m_thread;
 };
 
-template <typename Predicate>
-bool WaitUntil(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
 struct WriteResult {
   uint32_t number;
   bool ok;
@@ -136,13 +127,13 @@ TEST_F(DeviceThreadsTest, UnplugWhileWritingFailsAndDropsEachWriteAfterOneRetry)
     }
   });
 
-  EXPECT_TRUE(WaitUntil([&] { return succeeded.load() >= 20; }));
+  EXPECT_TRUE(PollUntil([&] { return succeeded.load() >= 20; }, kPatience));
   m_keyboard.Set("modes=");
-  EXPECT_TRUE(WaitUntil([&] { return failed.load() >= 3; }));
+  EXPECT_TRUE(PollUntil([&] { return failed.load() >= 3; }, kPatience));
   worker.OpenGate();
-  EXPECT_TRUE(WaitUntil([&] { return presence.GetState().status == DeviceStatus::Absent; }));
+  EXPECT_TRUE(PollUntil([&] { return presence.GetState().status == DeviceStatus::Absent; }, kPatience));
   const int failedAtAbsence = failed.load();
-  EXPECT_TRUE(WaitUntil([&] { return failed.load() >= failedAtAbsence + 5; }));
+  EXPECT_TRUE(PollUntil([&] { return failed.load() >= failedAtAbsence + 5; }, kPatience));
   stop = true;
   writer.join();
   userInterface.join();

@@ -3,6 +3,8 @@
 // choosing, on the display named by $DISPLAY; and the request a pager or a
 // task bar sends to bring one to the front (_NET_ACTIVE_WINDOW to the root,
 // which the window manager carries out).  The windows go with the object.
+// Also a window manager (openbox) with such windows under it, as the tests
+// of following the program in front start from.
 //
 // Thread rules: the test's thread only.
 #include <X11/Xatom.h>
@@ -11,8 +13,10 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/acceptance/DesktopHelpers.h"
+#include "tests/common/Deadline.h"
 
 class TestWindows {
  public:
@@ -60,6 +64,13 @@ class TestWindows {
     XSync(m_display, False);
   }
 
+  // Brings `window` to the front through the window manager and waits
+  // until the window manager says it is the active one.
+  bool BringToFront(::Window window) {
+    Activate(window);
+    return PollUntil([&] { return Active() == window; });
+  }
+
   // Writes the root's active-window property itself, as a window manager
   // would (for tests without one).
   void SetActiveProperty(::Window window) {
@@ -90,32 +101,31 @@ class TestWindows {
   // A window mapped while the window manager was still starting may be
   // missed by it; such a window is mapped again every half second.
   bool WaitManaged(::Window window, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     auto remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     const Atom list = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
-    while (std::chrono::steady_clock::now() < end) {
-      if (std::chrono::steady_clock::now() > remap) {
-        XUnmapWindow(m_display, window);
-        XMapWindow(m_display, window);
-        XSync(m_display, False);
-        remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-      }
-      Atom type;
-      int format;
-      unsigned long count, after;
-      unsigned char* data = nullptr;
-      bool found = false;
-      if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), list, 0, 1024, False, XA_WINDOW, &type, &format,
-                             &count, &after, &data) == Success &&
-          data) {
-        const auto* windows = reinterpret_cast<const ::Window*>(data);
-        for (unsigned long i = 0; i < count; ++i) found = found || windows[i] == window;
-      }
-      if (data) XFree(data);
-      if (found) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return PollUntil(
+        [&] {
+          if (std::chrono::steady_clock::now() > remap) {
+            XUnmapWindow(m_display, window);
+            XMapWindow(m_display, window);
+            XSync(m_display, False);
+            remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+          }
+          Atom type;
+          int format;
+          unsigned long count, after;
+          unsigned char* data = nullptr;
+          bool found = false;
+          if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), list, 0, 1024, False, XA_WINDOW, &type,
+                                 &format, &count, &after, &data) == Success &&
+              data) {
+            const auto* windows = reinterpret_cast<const ::Window*>(data);
+            for (unsigned long i = 0; i < count; ++i) found = found || windows[i] == window;
+          }
+          if (data) XFree(data);
+          return found;
+        },
+        std::chrono::milliseconds(timeoutMs));
   }
 
   void Destroy(::Window window) {
@@ -127,4 +137,40 @@ class TestWindows {
  private:
   Display* m_display;
   std::vector<::Window> m_windows;
+};
+
+// Openbox with a window of the test's own for each class asked for, each
+// one managed (listed among openbox's clients) before the test goes on.
+// Openbox goes after the windows.
+class ManagedWindows {
+ public:
+  explicit ManagedWindows(const std::vector<std::string>& classes) {
+    if (!m_openbox.Running()) {
+      m_error = "openbox did not start";
+      return;
+    }
+    if (!m_windows.Open()) {
+      m_error = "no X display";
+      return;
+    }
+    for (const std::string& className : classes) m_made.push_back(m_windows.Make(className));
+    for (size_t i = 0; i < classes.size(); ++i) {
+      if (!m_windows.WaitManaged(m_made[i], kWaitMs)) {
+        m_error = "openbox does not manage the window of class " + classes[i];
+        return;
+      }
+    }
+  }
+
+  // Empty once openbox runs and manages every window; else what failed.
+  const std::string& Error() const { return m_error; }
+  // The window made for the class at `index` of the list.
+  ::Window operator[](size_t index) const { return m_made.at(index); }
+  TestWindows& Windows() { return m_windows; }
+
+ private:
+  desktop::Openbox m_openbox;
+  TestWindows m_windows;
+  std::vector<::Window> m_made;
+  std::string m_error;
 };

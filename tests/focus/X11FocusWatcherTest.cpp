@@ -55,15 +55,6 @@ class Reports {
   std::vector<platform::FocusChange> m_changes;
 };
 
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 class X11FocusWatcherTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(m_display.Start()) << "no Xvfb"; }
@@ -71,21 +62,17 @@ class X11FocusWatcherTest : public ::testing::Test {
 };
 
 TEST_F(X11FocusWatcherTest, FollowsTheWindowManagersActiveWindowAndListsTheOpenPrograms) {
-  desktop::Openbox openbox;
-  ASSERT_TRUE(openbox.Running());
-  TestWindows windows;
-  ASSERT_TRUE(windows.Open());
-  const auto alpha = windows.Make("Alpha");
-  const auto beta = windows.Make("Beta");
   // A window of this very program counts as its own, by its class.
-  const auto own = windows.Make("Kestrel");
-  for (auto window : {alpha, beta, own}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  ManagedWindows desk({"Alpha", "Beta", "Kestrel"});
+  ASSERT_EQ(desk.Error(), "");
+  TestWindows& windows = desk.Windows();
+  const auto alpha = desk[0], beta = desk[1], own = desk[2];
 
   Reports reports;
   auto watcher = platform::MakeFocusWatcher(reports.Callback());
   ASSERT_TRUE(watcher);
   EXPECT_EQ(watcher->Source(), platform::FocusWatcherSource::X11ActiveWindow);
-  ASSERT_TRUE(WaitUntil([&] { return watcher->Available(); })) << "openbox publishes _NET_ACTIVE_WINDOW";
+  ASSERT_TRUE(PollUntil([&] { return watcher->Available(); })) << "openbox publishes _NET_ACTIVE_WINDOW";
 
   const struct {
     ::Window window;
@@ -97,24 +84,20 @@ TEST_F(X11FocusWatcherTest, FollowsTheWindowManagersActiveWindowAndListsTheOpenP
     EXPECT_TRUE(reports.WaitForLast(step.application, step.own)) << reports.Dump();
   }
   const std::vector<std::wstring> expected = {L"Alpha", L"Beta"};
-  EXPECT_TRUE(WaitUntil([&] { return watcher->OpenApplications() == expected; }));
+  EXPECT_TRUE(PollUntil([&] { return watcher->OpenApplications() == expected; }));
 
   // A closed program leaves the list.
   windows.Destroy(beta);
   const std::vector<std::wstring> left = {L"Alpha"};
-  EXPECT_TRUE(WaitUntil([&] { return watcher->OpenApplications() == left; }));
+  EXPECT_TRUE(PollUntil([&] { return watcher->OpenApplications() == left; }));
 }
 
 TEST_F(X11FocusWatcherTest, RepeatsOfTheSameProgramAreNotReported) {
-  desktop::Openbox openbox;
-  ASSERT_TRUE(openbox.Running());
-  TestWindows windows;
-  const auto first = windows.Make("Alpha");
-  const auto second = windows.Make("Alpha");
-  const auto other = windows.Make("Beta");
-  for (auto window : {first, second, other}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
-  windows.Activate(other);
-  ASSERT_TRUE(WaitUntil([&] { return windows.Active() == other; }));
+  ManagedWindows desk({"Alpha", "Alpha", "Beta"});
+  ASSERT_EQ(desk.Error(), "");
+  TestWindows& windows = desk.Windows();
+  const auto first = desk[0], second = desk[1], other = desk[2];
+  ASSERT_TRUE(windows.BringToFront(other));
 
   Reports reports;
   auto watcher = platform::MakeFocusWatcher(reports.Callback());
@@ -124,8 +107,7 @@ TEST_F(X11FocusWatcherTest, RepeatsOfTheSameProgramAreNotReported) {
   const size_t before = reports.Count();
   // Another window of the same program, then a different program: the
   // second window brings no report of its own.
-  windows.Activate(second);
-  ASSERT_TRUE(WaitUntil([&] { return windows.Active() == second; }));
+  ASSERT_TRUE(windows.BringToFront(second));
   windows.Activate(other);
   ASSERT_TRUE(reports.WaitForLast(L"Beta")) << reports.Dump();
   EXPECT_EQ(reports.Count(), before + 1) << reports.Dump();
@@ -165,7 +147,7 @@ TEST_F(X11FocusWatcherTest, FramesGoneWindowsAndNoWindowManager) {
   // A window manager that comes later is followed from then on.
   desktop::Openbox openbox;
   ASSERT_TRUE(openbox.Running());
-  EXPECT_TRUE(WaitUntil([&] { return watcher->Available(); }));
+  EXPECT_TRUE(PollUntil([&] { return watcher->Available(); }));
 }
 
 TEST_F(X11FocusWatcherTest, WithoutADisplayNothingIsAvailable) {

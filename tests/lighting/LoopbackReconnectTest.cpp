@@ -13,6 +13,7 @@
 
 #include "SoundServer.h"
 #include "platform/AudioLoopback.h"
+#include "tests/common/Deadline.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -43,16 +44,6 @@ class OwnSoundServer {
   std::filesystem::path m_folder = m_temp.Root();
 };
 
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 // The loudest value captured since the last call.
 float Loudest(platform::AudioLoopback& loopback) {
   float loudest = 0.0f;
@@ -81,12 +72,12 @@ TEST(LoopbackReconnectTest, TheServerHearsNothingWhileCaptureIsOff) {
 
   for (int round = 1; round <= 2; ++round) {
     loopback->SetCapturing(true);
-    ASSERT_TRUE(WaitFor([&] { return loopback->Status().capturing; }, 5s)) << "round " << round;
+    ASSERT_TRUE(PollUntil([&] { return loopback->Status().capturing; })) << "round " << round;
     EXPECT_EQ(KestrelClients(server), 1) << "round " << round;
     EXPECT_EQ(loopback->Status().reopenCount, round);
     loopback->SetCapturing(false);
     EXPECT_FALSE(loopback->Status().capturing) << "round " << round;
-    EXPECT_TRUE(WaitFor([&] { return KestrelClients(server) == 0; }, 5s)) << "round " << round;
+    EXPECT_TRUE(PollUntil([&] { return KestrelClients(server) == 0; })) << "round " << round;
   }
 }
 
@@ -99,20 +90,20 @@ TEST(LoopbackReconnectTest, CaptureResumesWhenTheServerComesBack) {
   const std::string tone = toneFolder.Path("tone.raw");
   WriteTone(tone, 440.0, 0.5f, 20.0);
   auto loopback = platform::AudioLoopback::Create(server.Address());
-  ASSERT_TRUE(WaitFor([&] { return loopback->Status().capturing; }, 5s));
+  ASSERT_TRUE(PollUntil([&] { return loopback->Status().capturing; }));
   EXPECT_EQ(loopback->Status().outputName, "own");
 
   server.Stop();
-  EXPECT_TRUE(WaitFor([&] { return !loopback->Status().serverConnected; }, 5s));
+  EXPECT_TRUE(PollUntil([&] { return !loopback->Status().serverConnected; }));
   ASSERT_TRUE(server.Start());
-  EXPECT_TRUE(WaitFor([&] { return loopback->Status().capturing; }, 8s)) << "no capture after the server came back";
+  EXPECT_TRUE(PollUntil([&] { return loopback->Status().capturing; })) << "no capture after the server came back";
   EXPECT_GE(loopback->Status().reopenCount, 2);
 
   Loudest(*loopback);
   const std::string player =
       RunCommand(server.Environment() + "paplay --raw --format=float32le --rate=48000 --channels=2 --device=own " +
                  tone + " >/dev/null 2>&1 & echo $!");
-  EXPECT_TRUE(WaitFor([&] { return Loudest(*loopback) > 0.3f; }, 8s)) << "the tone did not arrive";
+  EXPECT_TRUE(PollUntil([&] { return Loudest(*loopback) > 0.3f; })) << "the tone did not arrive";
   RunCommand("kill " + player + " 2>/dev/null; true");
   loopback.reset();
 }

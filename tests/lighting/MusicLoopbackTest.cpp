@@ -12,6 +12,7 @@
 #include "SoundServer.h"
 #include "lighting/Visualizer.h"
 #include "platform/AudioLoopback.h"
+#include "tests/common/Deadline.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -27,16 +28,6 @@ std::array<int, kPictureColumns> BarHeights(const Visualizer& visualizer) {
     }
   });
   return heights;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
 }
 
 class MusicLoopbackTest : public ::testing::Test {
@@ -89,26 +80,26 @@ class MusicLoopbackTest : public ::testing::Test {
 };
 
 TEST_F(MusicLoopbackTest, ToneLightsItsColumns) {
-  ASSERT_TRUE(WaitFor([&] { return m_loopback->Status().capturing; }, 5s)) << "no recording stream";
+  ASSERT_TRUE(PollUntil([&] { return m_loopback->Status().capturing; })) << "no recording stream";
   EXPECT_EQ(m_loopback->Status().outputName, m_sink);
   TonePlayer player(m_tone, m_sink);
-  EXPECT_TRUE(WaitFor([&] { return static_cast<bool>(ToneLit()); }, 8s)) << ToneLit().message();
+  EXPECT_TRUE(PollUntil([&] { return static_cast<bool>(ToneLit()); })) << ToneLit().message();
 }
 
 TEST_F(MusicLoopbackTest, SwitchingTheDefaultSinkKeepsTheLightGoing) {
-  ASSERT_TRUE(WaitFor([&] { return m_loopback->Status().capturing; }, 5s)) << "no recording stream";
+  ASSERT_TRUE(PollUntil([&] { return m_loopback->Status().capturing; })) << "no recording stream";
   const std::string module = RunCommand("pactl load-module module-null-sink sink_name=kestrel_switch rate=48000");
   ASSERT_FALSE(module.empty());
   RunCommand("pactl set-default-sink kestrel_switch");
-  EXPECT_TRUE(WaitFor([&] { return m_loopback->Status().outputName == "kestrel_switch" && m_loopback->Status().capturing; }, 5s))
+  EXPECT_TRUE(PollUntil([&] { return m_loopback->Status().outputName == "kestrel_switch" && m_loopback->Status().capturing; }))
       << "still on " << m_loopback->Status().outputName;
   {
     TonePlayer player(m_tone, "kestrel_switch");
-    EXPECT_TRUE(WaitFor([&] { return static_cast<bool>(ToneLit()); }, 8s)) << ToneLit().message();
+    EXPECT_TRUE(PollUntil([&] { return static_cast<bool>(ToneLit()); })) << ToneLit().message();
   }
   // Taking the sink away moves the light back to the remaining default.
   RunCommand("pactl unload-module " + module);
-  EXPECT_TRUE(WaitFor([&] { return m_loopback->Status().outputName == m_sink && m_loopback->Status().capturing; }, 5s))
+  EXPECT_TRUE(PollUntil([&] { return m_loopback->Status().outputName == m_sink && m_loopback->Status().capturing; }))
       << "on " << m_loopback->Status().outputName;
 }
 

@@ -10,6 +10,7 @@
 
 #include "lighting/ScreenLight.h"
 #include "platform/ScreenCapture.h"
+#include "tests/common/Deadline.h"
 #include "tests/common/PrivateDisplay.h"
 
 namespace {
@@ -109,19 +110,14 @@ TEST_F(ScreenLightTest, CapturesOnlyWhenAskedWhileEnabled) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(light.CapturesTaken(), 0) << "captured while disabled";
   light.SetEnabled(true);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (light.CapturesTaken() < 1 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  PollUntil([&] { return light.CapturesTaken() >= 1; });
   ASSERT_EQ(light.CapturesTaken(), 1);
   EXPECT_TRUE(Near(light.CellColour(3, 2), WindowsRgb(CellRgb(3, 2)), 8));
   // No new request, no new capture.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(light.CapturesTaken(), 1);
   light.RequestCapture();
-  while (light.CapturesTaken() < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  PollUntil([&] { return light.CapturesTaken() >= 2; });
   EXPECT_EQ(light.CapturesTaken(), 2);
 }
 
@@ -152,11 +148,8 @@ TEST(ScreenLightStateTest, NoServerIsReported) {
   light.Start(18, 6);
   light.SetEnabled(true);
   light.RequestCapture();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (light.State() != ScreenLightState::NoScreen && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(light.State(), ScreenLightState::NoScreen);
+  EXPECT_TRUE(PollUntil([&] { return light.State() == ScreenLightState::NoScreen; }))
+      << "state " << static_cast<int>(light.State());
 }
 
 }  // namespace

@@ -1007,7 +1007,7 @@ TEST_F(ScreenCastJourneyTest, TheScreensColoursReachTheKeysUntilTheDesktopStopsS
   if (desktop.WhyNot().find("not installed") != std::string::npos) GTEST_SKIP() << desktop.WhyNot();
   ASSERT_TRUE(desktop.Ready()) << desktop.WhyNot();
   testdesktop::PipeWireTestSource screen(desktop.PipeWireSocket(), SPA_VIDEO_FORMAT_BGRx, 0x00FF00);
-  ASSERT_TRUE(testdesktop::WaitFor([&] { return screen.Node() != SPA_ID_INVALID; }));
+  ASSERT_TRUE(PollUntil([&] { return screen.Node() != SPA_ID_INVALID; }));
   testdesktop::FakeScreenCastPortal portal(0, desktop.PipeWireSocket(), [&] { return screen.Node(); });
   ASSERT_TRUE(portal.Ready());
 

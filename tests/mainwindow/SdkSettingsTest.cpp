@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "LoopbackPort.h"
 #include "MainWindowFixture.h"
 #include "app/ControlAccess.h"
 #include "app/ControlIds.h"
@@ -24,32 +25,6 @@
 namespace {
 
 constexpr int kSettingsTab = 4;
-
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
-bool Listening(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
 
 }  // namespace
 
@@ -86,7 +61,7 @@ class SdkSettingsTest : public MainWindowTest {
 };
 
 TEST_F(SdkSettingsTest, TheCheckBoxAndThePortStartAndStopTheLoopbackServer) {
-  const int port = FreePort();
+  const int port = FreeLoopbackPort();
   ASSERT_NE(port, 0);
   WriteSdkSetting({false, static_cast<std::uint16_t>(port)});
   KeyboardDlg& dialog = Start();
@@ -94,20 +69,20 @@ TEST_F(SdkSettingsTest, TheCheckBoxAndThePortStartAndStopTheLoopbackServer) {
   auto* check = dynamic_cast<CCheckButton*>(dialog.GetControl(SdkSettingsPage::kAllow));
   ASSERT_NE(check, nullptr);
   EXPECT_EQ(check->GetCheck(), 0) << "off until the user turns it on";
-  EXPECT_FALSE(Listening(port));
+  EXPECT_FALSE(ListeningOnLoopback(port));
   EXPECT_EQ(Status(), Text(865));
 
   ClickControl(SdkSettingsPage::kAllow);
   ASSERT_TRUE(PumpUntil([&] { return ReadSdkSetting().enabled; })) << "the check was not stored";
-  EXPECT_TRUE(PumpUntil([&] { return Listening(port); }));
+  EXPECT_TRUE(PumpUntil([&] { return ListeningOnLoopback(port); }));
   EXPECT_NE(Status().find(std::to_wstring(port)), std::wstring::npos) << platform::ToUtf8(Status());
 
   // Another port, typed and confirmed: the server moves there.
-  const int other = FreePort();
+  const int other = FreeLoopbackPort();
   ASSERT_NE(other, port);
   TypePort(std::to_string(other));
   ASSERT_TRUE(PumpUntil([&] { return ReadSdkSetting().port == other; })) << "the port was not stored";
-  EXPECT_TRUE(PumpUntil([&] { return Listening(other) && !Listening(port); }));
+  EXPECT_TRUE(PumpUntil([&] { return ListeningOnLoopback(other) && !ListeningOnLoopback(port); }));
 
   // A port below 1024 is not kept: the box shows the stored one again.
   TypePort("80");
@@ -119,7 +94,7 @@ TEST_F(SdkSettingsTest, TheCheckBoxAndThePortStartAndStopTheLoopbackServer) {
 
   ClickControl(SdkSettingsPage::kAllow);
   ASSERT_TRUE(PumpUntil([&] { return !ReadSdkSetting().enabled; }));
-  EXPECT_TRUE(PumpUntil([&] { return !Listening(other); }));
+  EXPECT_TRUE(PumpUntil([&] { return !ListeningOnLoopback(other); }));
   EXPECT_EQ(Status(), Text(865));
 }
 

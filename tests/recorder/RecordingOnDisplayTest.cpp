@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "RecordingFixture.h"
+#include "tests/common/Deadline.h"
 
 namespace {
 
@@ -228,11 +229,7 @@ TEST_F(RecordingOnDisplay, AKilledRecorderLeavesNoGrab) {
   kill(holder, SIGKILL);
   int status = 0;
   waitpid(holder, &status, 0);
-  bool freed = false;
-  for (int i = 0; i < 100 && !freed; ++i) {
-    freed = OtherCanGrab();
-    if (!freed) usleep(10'000);
-  }
+  const bool freed = PollUntil([this] { return OtherCanGrab(); });
   if (child > 0) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);

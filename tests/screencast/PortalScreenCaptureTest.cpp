@@ -24,7 +24,6 @@
 
 namespace {
 
-using testdesktop::WaitFor;
 using testdesktop::WaylandDesktop;
 
 // Windows RGB (red in bits 0-7) near `rgb` (0xRRGGBB).
@@ -75,7 +74,7 @@ class CastLight {
     m_light.Start(18, 6);
   }
   bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
-    return WaitFor([&] {
+    return PollUntil([&] {
       m_light.RequestCapture();
       return done();
     }, timeout);
@@ -137,7 +136,7 @@ class PipeWireCastTest : public ::testing::Test {
   }
   void Feed(spa_video_format format, std::uint32_t rgb) {
     m_source = std::make_unique<testdesktop::PipeWireTestSource>(m_desktop.PipeWireSocket(), format, rgb);
-    ASSERT_TRUE(WaitFor([&] { return m_source->Node() != SPA_ID_INVALID; }));
+    ASSERT_TRUE(PollUntil([&] { return m_source->Node() != SPA_ID_INVALID; }));
     m_portal = std::make_unique<testdesktop::FakeScreenCastPortal>(0, m_desktop.PipeWireSocket(),
                                                                     [this] { return m_source->Node(); });
     ASSERT_TRUE(m_portal->Ready());
@@ -185,7 +184,7 @@ TEST_F(PipeWireCastTest, NothingIsReadWhileTheLightIsDisabled) {
   EXPECT_TRUE(Reading());
   cast.Light().SetEnabled(false);
   // The stream goes from the daemon and the desktop's session is closed.
-  EXPECT_TRUE(WaitFor([&] { return !Reading(); })) << "the stream stayed after the light was disabled";
+  EXPECT_TRUE(PollUntil([&] { return !Reading(); })) << "the stream stayed after the light was disabled";
   const auto calls = m_portal->Calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "org.freedesktop.portal.Session.Close"), 1);
   // Enabled again: a new cast.
@@ -248,7 +247,7 @@ TEST_F(StandInPortalTest, OneMonitorWithoutCursorIsAskedToBeRemembered) {
   EXPECT_EQ(select.at("persist_mode"), "2");
   EXPECT_EQ(select.at("restore_token"), "kept-from-last-time");
   // The refused session is closed.
-  ASSERT_TRUE(WaitFor([&] { return portal.Calls().size() >= 5; })) << portal.Calls().size();
+  ASSERT_TRUE(PollUntil([&] { return portal.Calls().size() >= 5; })) << portal.Calls().size();
   EXPECT_EQ(portal.Calls(), (std::vector<std::string>{"CreateSession", "org.freedesktop.DBus.Properties.Get",
                                                       "SelectSources", "Start", "org.freedesktop.portal.Session.Close"}));
 }

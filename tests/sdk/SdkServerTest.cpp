@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,22 +19,12 @@
 #include <vector>
 
 #include "sdk/SdkServer.h"
+#include "tests/common/Deadline.h"
 
 using namespace sdk;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-constexpr int kWaitMs = 10000;
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
 
 class FakeHost : public SdkHost {
  public:
@@ -329,7 +318,7 @@ TEST_F(SdkServerTest, ServesManyClientsAtOnce) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(ReadU32(answer->data), 1u);
   }
-  EXPECT_TRUE(WaitFor([&] { return m_server.ClientCount() == 40; }));
+  EXPECT_TRUE(PollUntil([&] { return m_server.ClientCount() == 40; }));
 }
 
 TEST_F(SdkServerTest, DropsAClientThatStopsReadingWithoutStallingOthers) {
@@ -337,7 +326,7 @@ TEST_F(SdkServerTest, DropsAClientThatStopsReadingWithoutStallingOthers) {
   RawClient stuck("127.0.0.1", m_server.Port(), 4096);
   RawClient other("127.0.0.1", m_server.Port());
   ASSERT_EQ(other.Count(), 1u);
-  ASSERT_TRUE(WaitFor([&] { return m_server.ClientCount() == 2; }));
+  ASSERT_TRUE(PollUntil([&] { return m_server.ClientCount() == 2; }));
   // Asks for the controller over and over and never reads an answer; its
   // sends block once every buffer on the way is full, and fail once the
   // server has closed it.
@@ -377,7 +366,7 @@ TEST_F(SdkServerTest, AClientSendingWithoutPauseDoesNotKeepOthersWaiting) {
     while (!stop.load() && flooder.Send(many)) {
     }
   });
-  ASSERT_TRUE(WaitFor([&] { return m_host.Shown() > 100; })) << "the flood did not start";
+  ASSERT_TRUE(PollUntil([&] { return m_host.Shown() > 100; })) << "the flood did not start";
   // Answered while the flood goes on: ten requests within one deadline.
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
   for (int i = 0; i < 10; ++i) {
@@ -417,13 +406,13 @@ TEST_F(SdkServerTest, ColourUpdatesReachTheHostAndTheKeyboardIsGivenBack) {
     EXPECT_EQ(m_host.Colours(), c.colours) << c.what;
   }
   // Silence while driving the colours gives the keyboard back once.
-  EXPECT_TRUE(WaitFor([&] { return m_host.m_ended.load() == 1; }));
+  EXPECT_TRUE(PollUntil([&] { return m_host.m_ended.load() == 1; }));
   // Driving again, then leaving, gives it back again.
   ASSERT_TRUE(client.Send(UpdateLeds({4, 5, 6})));
   ASSERT_EQ(client.Count(), 1u);
   client.Close();
-  EXPECT_TRUE(WaitFor([&] { return m_host.m_ended.load() == 2; }));
-  EXPECT_TRUE(WaitFor([&] { return m_server.ClientCount() == 0; }));
+  EXPECT_TRUE(PollUntil([&] { return m_host.m_ended.load() == 2; }));
+  EXPECT_TRUE(PollUntil([&] { return m_server.ClientCount() == 0; }));
 }
 
 TEST_F(SdkServerTest, AModeOfTheKeyboardIsChosenAndNeedsNothingGivenBack) {
@@ -452,7 +441,7 @@ TEST_F(SdkServerTest, AModeOfTheKeyboardIsChosenAndNeedsNothingGivenBack) {
   EXPECT_EQ(m_host.m_chosenSpeed, 2u);
   EXPECT_TRUE(m_host.m_saved);
   client.Close();
-  ASSERT_TRUE(WaitFor([&] { return m_server.ClientCount() == 0; }));
+  ASSERT_TRUE(PollUntil([&] { return m_server.ClientCount() == 0; }));
   EXPECT_EQ(m_host.m_ended.load(), 0) << "the chosen mode is the stored light already";
 }
 

@@ -166,7 +166,7 @@ TEST_F(WlrFocusWatcherOnSway, FirstReportNamesTheWindowAlreadyInFront) {
   {
     Reports probe;
     auto early = WlrFocusWatcher::Start(probe.FocusCallback(), {}, m_sway.WaylandSocket());
-    ASSERT_TRUE(wayland_test::WaitFor([&] { return early->OpenApplications().size() == 2; }, kWait))
+    ASSERT_TRUE(PollUntil([&] { return early->OpenApplications().size() == 2; }, kWait))
         << m_sway.Log();
   }
   // The swaymsg focus makes the window in front certain, whatever order
@@ -195,7 +195,7 @@ TEST_F(WlrFocusWatcherOnSway, WindowsThatCloseLeaveTheListAndTheFocusMovesOn) {
   // The last window goes: the list empties, and "no window" is no program
   // to report; the next window that comes is.
   m_sway.CloseWindow(alpha);
-  ASSERT_TRUE(wayland_test::WaitFor([&] { return watcher->OpenApplications().empty(); }, kWait));
+  ASSERT_TRUE(PollUntil([&] { return watcher->OpenApplications().empty(); }, kWait));
   OpenAndWaitForFocus("kestrel.test.gamma", 3);
   EXPECT_EQ(m_reports.Ids(), Wide({"kestrel.test.alpha", "kestrel.test.beta", "kestrel.test.alpha",
                                    "kestrel.test.gamma"}));
