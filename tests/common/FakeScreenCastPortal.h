@@ -9,6 +9,7 @@
 // Calls() and Options(), which lock.
 #include <dbus/dbus.h>
 
+#include "tests/common/UnixSocket.h"
 #include "tests/common/WaylandDesktop.h"
 
 #include <sys/socket.h>
@@ -311,7 +312,7 @@ class PrivateSessionBus {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (::posix_spawnp(&m_pid, program, &actions, nullptr, argv, environ) != 0) m_pid = 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (m_pid > 0 && PollUntil([&] { return std::filesystem::exists(m_folder + "/bus"); })) {
+    if (m_pid > 0 && PollUntil([&] { return UnixSocketAccepts(m_folder + "/bus"); })) {
       m_env = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address);
     }
   }

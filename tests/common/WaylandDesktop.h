@@ -30,6 +30,7 @@
 
 #include "tests/common/Deadline.h"
 #include "tests/common/ScopedEnv.h"
+#include "tests/common/UnixSocket.h"
 
 extern char** environ;
 
@@ -100,7 +101,7 @@ class WaylandDesktop {
     m_env.emplace_back("PIPEWIRE_RUNTIME_DIR", m_run);
 
     if (!Spawn({"dbus-daemon", "--nofork", "--config-file=" + m_folder + "/bus.conf"}, false) ||
-        !PollUntil([&] { return std::filesystem::exists(m_run + "/bus"); })) {
+        !PollUntil([&] { return UnixSocketAccepts(m_run + "/bus"); })) {
       m_missing = "the session bus did not start";
       return;
     }
@@ -110,7 +111,7 @@ class WaylandDesktop {
       return;
     }
     m_env.emplace_back("WAYLAND_DISPLAY", m_wayland);
-    if (!Spawn({"pipewire"}, false) || !PollUntil([&] { return std::filesystem::exists(m_run + "/pipewire-0"); })) {
+    if (!Spawn({"pipewire"}, false) || !PollUntil([&] { return UnixSocketAccepts(m_run + "/pipewire-0"); })) {
       m_missing = "pipewire did not start" + Logs();
       return;
     }
