@@ -1,6 +1,7 @@
 #include "toolkit/controls/KeyboardCtrl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -70,34 +71,69 @@ const std::vector<KeyboardCtrl::RingPixel>& KeyboardCtrl::OutlineFor(int width, 
   return m_outlines.emplace(std::make_pair(width, height), std::move(ring)).first->second;
 }
 
-int KeyboardCtrl::OutlineDepth(int width, int height) {
-  const auto found = m_outlineDepths.find({width, height});
-  if (found != m_outlineDepths.end()) return found->second;
-  int depth = 0;
-  const int pixelWidth = static_cast<int>(std::lround(width * m_outlineScale));
-  const int pixelHeight = static_cast<int>(std::lround(height * m_outlineScale));
-  for (const RingPixel& p : OutlineFor(width, height)) {
-    depth = std::max(depth, std::min({p.dx + 1, pixelWidth - p.dx, p.dy + 1, pixelHeight - p.dy}));
+const std::array<CRect, 4>& KeyboardCtrl::OutlineStripsFor(int width, int height) {
+  const auto found = m_outlineStrips.find({width, height});
+  if (found != m_outlineStrips.end()) return found->second;
+  // The screen is sent the strips the ring's pixels lie in, not the key's
+  // whole outer box: the X server copies every pixel it is sent, and the
+  // ring's inside, the margin around it and the corners' inner side change
+  // nothing.  Bands along the top and bottom edges and columns along the
+  // sides cover the ring; of the band depths, the one that covers it with
+  // the fewest pixels is taken.  Worked out once a key size, in physical
+  // pixels from the key's top-left, then rounded out to logical ones.
+  const std::vector<RingPixel>& ring = OutlineFor(width, height);
+  std::array<CRect, 4> strips{};
+  if (!ring.empty()) {
+    int minX = ring.front().dx, maxX = minX, minY = ring.front().dy, maxY = minY;
+    for (const RingPixel& p : ring) {
+      minX = std::min<int>(minX, p.dx);
+      maxX = std::max<int>(maxX, p.dx);
+      minY = std::min<int>(minY, p.dy);
+      maxY = std::max<int>(maxY, p.dy);
+    }
+    const int ringWidth = maxX - minX + 1;
+    const int ringHeight = maxY - minY + 1;
+    long best = -1;
+    int bestBand = 0, bestSide = 0;
+    for (int band = 1; 2 * band <= ringHeight + 1; ++band) {
+      int side = 0;
+      for (const RingPixel& p : ring) {
+        if (p.dy < minY + band || p.dy > maxY - band) continue;
+        side = std::max(side, std::min(p.dx - minX + 1, maxX - p.dx + 1));
+      }
+      side = std::min(side, ringWidth);
+      const long area = 2L * band * ringWidth + 2L * side * std::max(0, ringHeight - 2 * band);
+      if (best < 0 || area < best) {
+        best = area;
+        bestBand = band;
+        bestSide = side;
+      }
+    }
+    const double scale = m_outlineScale;
+    const auto logical = [scale](int left, int top, int right, int bottom) {
+      return CRect(static_cast<int>(std::floor(left / scale)), static_cast<int>(std::floor(top / scale)),
+                   static_cast<int>(std::ceil(right / scale)), static_cast<int>(std::ceil(bottom / scale)));
+    };
+    const int right = maxX + 1, bottom = maxY + 1;
+    strips[0] = logical(minX, minY, right, minY + bestBand);
+    strips[1] = logical(minX, bottom - bestBand, right, bottom);
+    if (ringHeight > 2 * bestBand && bestSide > 0) {
+      strips[2] = logical(minX, minY + bestBand, minX + bestSide, bottom - bestBand);
+      strips[3] = logical(right - bestSide, minY + bestBand, right, bottom - bestBand);
+    }
   }
-  // Back to logical pixels, rounded out so the part covers the ring.
-  depth = static_cast<int>(std::ceil(depth / m_outlineScale));
-  m_outlineDepths.emplace(std::make_pair(width, height), depth);
-  return depth;
+  return m_outlineStrips.emplace(std::make_pair(width, height), strips).first->second;
 }
 
 void KeyboardCtrl::AddOutlineParts(const CRect& key) {
-  const int depth = OutlineDepth(key.Width(), key.Height());
-  // The outline reaches a little past the key, too.
-  const CRect outer(key.left - kMaskMargin, key.top - kMaskMargin, key.right + kMaskMargin, key.bottom + kMaskMargin);
-  if (2 * depth >= std::min(key.Width(), key.Height())) {
-    m_changedParts.push_back(outer);
-    m_topPart = m_bottomPart = m_sidePart = -1;
-    return;
+  const std::array<CRect, 4>& strips = OutlineStripsFor(key.Width(), key.Height());
+  int* joinTo[] = {&m_topPart, &m_bottomPart, &m_sidePart, &m_sidePart};
+  for (size_t i = 0; i < strips.size(); ++i) {
+    if (strips[i].IsRectEmpty()) continue;
+    CRect part = strips[i];
+    part.OffsetRect(key.left, key.top);
+    JoinPart(part, *joinTo[i]);
   }
-  JoinPart(CRect(outer.left, outer.top, outer.right, key.top + depth), m_topPart);
-  JoinPart(CRect(outer.left, key.bottom - depth, outer.right, outer.bottom), m_bottomPart);
-  JoinPart(CRect(outer.left, key.top + depth, key.left + depth, key.bottom - depth), m_sidePart);
-  JoinPart(CRect(key.right - depth, key.top + depth, outer.right, key.bottom - depth), m_sidePart);
 }
 
 void KeyboardCtrl::JoinPart(const CRect& part, int& last) {
@@ -122,7 +158,7 @@ void KeyboardCtrl::UseOutlineScale(double scale) {
   if (scale == m_outlineScale) return;
   m_outlineScale = scale;
   m_outlines.clear();
-  m_outlineDepths.clear();
+  m_outlineStrips.clear();
 }
 
 void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {

@@ -24,6 +24,7 @@
 // (the toolkit delivers ticks on the UI thread; workers post their colour
 // updates to it).  Because nothing else ever touches the key list, it needs
 // no lock.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -201,10 +202,11 @@ class KeyboardCtrl : public MPanel {
     uint8_t coverage;
   };
   const std::vector<RingPixel>& OutlineFor(int width, int height);
-  // How far the outline of a key of that size reaches into it from its
-  // edges (its corners are rounded).
-  int OutlineDepth(int width, int height);
-  // The places of a key's outline on screen: four strips along its edges.
+  // Where the outline of a key of that size lies, as up to four strips
+  // (top, bottom, left, right; logical pixels from the key's top-left; an
+  // empty strip is not needed).
+  const std::array<CRect, 4>& OutlineStripsFor(int width, int height);
+  // The places of a key's outline on screen: the strips along its edges.
   void AddOutlineParts(const CRect& key);
   void JoinPart(const CRect& part, int& last);
 
@@ -239,7 +241,7 @@ class KeyboardCtrl : public MPanel {
   void UseOutlineScale(double scale);
   double m_outlineScale = 1.0;
   std::map<std::pair<int, int>, std::vector<RingPixel>> m_outlines;
-  std::map<std::pair<int, int>, int> m_outlineDepths;
+  std::map<std::pair<int, int>, std::array<CRect, 4>> m_outlineStrips;
   // What the cache shows for each key (by index) in the own-colour modes,
   // and each key's outline in the cache: the runs of pixels it covers
   // wholly and the pixels it covers partly, with the picture under them.
