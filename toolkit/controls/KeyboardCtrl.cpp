@@ -211,34 +211,34 @@ void KeyboardCtrl::SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CR
     const int y = top + p.dy;
     // Pixels off the canvas are never drawn.
     if (x < 0 || y < 0 || x >= width || y >= height) continue;
-    const uint32_t offset = static_cast<uint32_t>(y) * static_cast<uint32_t>(stride) + static_cast<uint32_t>(x) * 4;
+    const auto px = static_cast<uint16_t>(x);
+    const auto py = static_cast<uint16_t>(y);
     if (p.coverage == 255) {
       if (m_solidRuns.size() > kept.firstRun) {
         SolidRun& last = m_solidRuns.back();
-        if (last.offset + last.length * 4u == offset) {
+        if (last.y == py && last.x + last.length == px) {
           ++last.length;
           continue;
         }
       }
-      m_solidRuns.push_back({offset, 1});
+      m_solidRuns.push_back({px, py, 1});
       continue;
     }
     uint32_t pixel;
-    std::memcpy(&pixel, bits + offset, 4);
-    m_edgePixels.push_back({offset, pixel, p.coverage});
+    std::memcpy(&pixel, bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+    m_edgePixels.push_back({px, py, pixel, p.coverage});
   }
   kept.endRun = static_cast<uint32_t>(m_solidRuns.size());
   kept.endEdge = static_cast<uint32_t>(m_edgePixels.size());
 }
 
-void KeyboardCtrl::RedrawOutline(Canvas& cache, const KEY_INFO& key, COLORREF colour) {
-  uint8_t* bits = cache.Bits();
+void KeyboardCtrl::RedrawOutline(uint8_t* bits, int stride, const KEY_INFO& key, COLORREF colour) {
   const uint32_t rgb = ArgbFromColorRef(colour) & 0x00FFFFFF;
   const uint32_t solid = 0xFF000000u | rgb;
   const KeyRing& kept = m_rings[static_cast<size_t>(key.index)];
   for (uint32_t i = kept.firstRun; i < kept.endRun; ++i) {
     const SolidRun& run = m_solidRuns[i];
-    auto* at = reinterpret_cast<uint32_t*>(bits + run.offset);
+    auto* at = reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(run.y) * stride + static_cast<size_t>(run.x) * 4);
     std::fill_n(at, run.length, solid);
   }
   // As Outline over the kept pixel, the colour being opaque: the coverage
@@ -246,9 +246,31 @@ void KeyboardCtrl::RedrawOutline(Canvas& cache, const KEY_INFO& key, COLORREF co
   for (uint32_t i = kept.firstEdge; i < kept.endEdge; ++i) {
     const EdgePixel& p = m_edgePixels[i];
     const uint32_t pixel = Blend(p.under, rgb, p.coverage);
-    std::memcpy(bits + p.offset, &pixel, 4);
+    std::memcpy(bits + static_cast<size_t>(p.y) * stride + static_cast<size_t>(p.x) * 4, &pixel, 4);
   }
-  cache.MarkDirty();
+}
+
+void KeyboardCtrl::CatchUpCache() {
+  Canvas* cache = GetMemDC();
+  if (!GetUpdate() || !cache || cache->Bits() != m_underBits || cache->Stride() != m_underStride ||
+      m_cacheColours.size() != m_keys.size() || m_drawnColours.size() != m_keys.size()) {
+    return;
+  }
+  bool drew = false;
+  for (size_t i = 0; i < m_keys.size(); ++i) {
+    if (m_cacheColours[i] == m_drawnColours[i]) continue;
+    RedrawOutline(cache->Bits(), cache->Stride(), *m_keys[i], m_drawnColours[i]);
+    m_cacheColours[i] = m_drawnColours[i];
+    drew = true;
+  }
+  if (drew) cache->MarkDirty();
+}
+
+void KeyboardCtrl::ChangedKeysWriter::WritePixels(uint8_t* origin, int stride) {
+  for (const int index : keyboard.m_changedKeys) {
+    const auto at = static_cast<size_t>(index);
+    keyboard.RedrawOutline(origin, stride, *keyboard.m_keys[at], keyboard.m_drawnColours[at]);
+  }
 }
 
 KeyboardCtrl::KeyboardCtrl(MObject* parent, unsigned id, CRect rect, int visible)
@@ -444,27 +466,30 @@ void KeyboardCtrl::ShowChangedKeys() {
     return;
   }
   m_changedParts.clear();
+  m_changedKeys.clear();
   m_topPart = m_bottomPart = m_sidePart = -1;
   CRect bounds;
-  int shown = 0;
   for (const auto& key : m_keys) {
     COLORREF& drawn = m_drawnColours[static_cast<size_t>(key->index)];
     if (drawn == key->colour) continue;
-    CRect r = key->rect;
-    r.OffsetRect(m_xOffset, m_yOffset);
-    RedrawOutline(*cache, *key, key->colour);
     drawn = key->colour;
-    CRect onScreen = r;
-    onScreen.OffsetRect(m_rect.left, m_rect.top);
+    m_changedKeys.push_back(key->index);
+    CRect onScreen = key->rect;
+    onScreen.OffsetRect(m_rect.left + m_xOffset, m_rect.top + m_yOffset);
     AddOutlineParts(onScreen);
     bounds.UnionRect(bounds, CRect(onScreen.left - kMaskMargin, onScreen.top - kMaskMargin,
                                    onScreen.right + kMaskMargin, onScreen.bottom + kMaskMargin));
-    ++shown;
   }
-  m_keysLastShown = shown;
-  if (m_changedParts.empty()) return;
-  if (m_parent && m_parent->OnControlPixels(m_changedParts, this, this)) return;
-  // The cache is current: only the changed part has to be painted again.
+  m_keysLastShown = static_cast<int>(m_changedKeys.size());
+  if (m_changedKeys.empty()) return;
+  // The outlines go straight into the window's image, which the screen is
+  // sent from: drawing them into the cache first and copying them out
+  // again would touch every pixel twice a frame.  The cache catches up
+  // when it is next drawn from.
+  ChangedKeysWriter writer(*this);
+  if (m_parent && m_parent->OnControlPixels(m_changedParts, this, this, &writer)) return;
+  // Only the changed part has to be painted again; the paint brings the
+  // cache up to date first.
   UpdateControl(bounds, 0, 0);
 }
 
@@ -701,6 +726,7 @@ int KeyboardCtrl::OnControlRButtonUp(unsigned flags, CPoint point) {
 void KeyboardCtrl::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
   // The keys compose over whatever lies under the control.
+  CatchUpCache();
   DrawCached(dc, [this](Canvas& cache) { DrawKeys(cache); });
   DrawBand(dc);
 }
@@ -708,6 +734,7 @@ void KeyboardCtrl::DrawControl(Canvas& dc, CRect clip) {
 void KeyboardCtrl::DrawKeys(Canvas& cache) {
   // Whatever this draws, the cache no longer holds the keys drawn before.
   m_drawnColours.clear();
+  m_cacheColours.clear();
   m_solidRuns.clear();
   m_edgePixels.clear();
   m_underBits = nullptr;
@@ -763,6 +790,7 @@ void KeyboardCtrl::DrawKeys(Canvas& cache) {
         break;
     }
   }
+  m_cacheColours = m_drawnColours;
 }
 
 void KeyboardCtrl::DrawKeyText(Canvas& cache, const KEY_INFO& key, const CRect& rect, const TextFont& font) {
