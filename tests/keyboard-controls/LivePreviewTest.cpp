@@ -187,6 +187,61 @@ TEST_F(LivePreviewTest, OnlyChangedKeysAreDrawnAndTheyReachTheScreen) {
   EXPECT_EQ(served(kEsc), ArgbFromColorRef(0xFFFFFF));
 }
 
+// Recoloured keys go straight to the screen, one put a frame and none for
+// a frame that changes nothing, and the picture drawn again afterwards from
+// the control's cache (a window repaint, as after an expose) shows them as
+// they were put.
+TEST_F(LivePreviewTest, KeysPutStraightOnTheScreenStayInTheNextRepaint) {
+  ASSERT_TRUE(PumpUntil([&] { return keyboard->GetUpdate() != 0; }));
+  ASSERT_TRUE(PumpUntilIdle());
+  platform::Window* window = dialog.GetNativeWindow();
+  const auto keyboardOnServer = [&] {
+    std::vector<uint32_t> pixels, inside;
+    int width = 0, height = 0;
+    if (!window->CaptureContents(pixels, width, height)) return inside;
+    const CRect r = keyboard->GetRect();
+    for (int y = r.top; y < std::min<int>(r.bottom, height); ++y) {
+      for (int x = r.left; x < std::min<int>(r.right, width); ++x) {
+        inside.push_back(pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF);
+      }
+    }
+    return inside;
+  };
+  const std::vector<uint32_t> before = keyboardOnServer();
+  ASSERT_FALSE(before.empty());
+  const struct {
+    COLORREF everyKey;
+    COLORREF esc;
+    int presents;
+  } frames[] = {
+      {0x00FF00, 0x00FF00, 1},
+      {0x00FF00, 0x0000FF, 1},
+      {0x00FF00, 0x0000FF, 0},  // nothing changed: nothing is sent
+      {0xFF00FF, 0xFFFFFF, 1},
+  };
+  for (const auto& frame : frames) {
+    for (KEY_INFO* key : keyboard->GetKeyItems()) keyboard->SetKeyColor(key->keyCode, frame.everyKey);
+    keyboard->SetKeyColor(0x29, frame.esc);
+    const uint64_t presents = window->PresentCount();
+    keyboard->ShowChangedKeys();
+    // Counted before the loop runs: a repaint would come later, from it.
+    EXPECT_EQ(window->PresentCount() - presents, static_cast<uint64_t>(frame.presents));
+  }
+  EXPECT_FALSE(platform::RepaintPending());
+  const std::vector<uint32_t> put = keyboardOnServer();
+  ASSERT_EQ(put.size(), before.size());
+  EXPECT_NE(put, before);
+  const uint64_t presents = window->PresentCount();
+  dialog.GetPaintManager().Invalidate();
+  ASSERT_TRUE(PumpUntil([&] { return window->PresentCount() > presents; }));
+  ASSERT_TRUE(PumpUntilIdle());
+  const std::vector<uint32_t> repainted = keyboardOnServer();
+  ASSERT_EQ(repainted.size(), put.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < put.size(); ++i) differing += put[i] != repainted[i];
+  EXPECT_EQ(differing, 0u) << "pixels a repaint from the cache shows otherwise";
+}
+
 // A control over the picture keeps what it shows: changed keys under it
 // are painted with it, not copied over it.
 TEST_F(LivePreviewTest, ChangedKeyUnderAnotherControlIsRepaintedWithIt) {

@@ -1,6 +1,7 @@
 #include "toolkit/controls/KeyboardCtrl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -70,34 +71,69 @@ const std::vector<KeyboardCtrl::RingPixel>& KeyboardCtrl::OutlineFor(int width, 
   return m_outlines.emplace(std::make_pair(width, height), std::move(ring)).first->second;
 }
 
-int KeyboardCtrl::OutlineDepth(int width, int height) {
-  const auto found = m_outlineDepths.find({width, height});
-  if (found != m_outlineDepths.end()) return found->second;
-  int depth = 0;
-  const int pixelWidth = static_cast<int>(std::lround(width * m_outlineScale));
-  const int pixelHeight = static_cast<int>(std::lround(height * m_outlineScale));
-  for (const RingPixel& p : OutlineFor(width, height)) {
-    depth = std::max(depth, std::min({p.dx + 1, pixelWidth - p.dx, p.dy + 1, pixelHeight - p.dy}));
+const std::array<CRect, 4>& KeyboardCtrl::OutlineStripsFor(int width, int height) {
+  const auto found = m_outlineStrips.find({width, height});
+  if (found != m_outlineStrips.end()) return found->second;
+  // The screen is sent the strips the ring's pixels lie in, not the key's
+  // whole outer box: the X server copies every pixel it is sent, and the
+  // ring's inside, the margin around it and the corners' inner side change
+  // nothing.  Bands along the top and bottom edges and columns along the
+  // sides cover the ring; of the band depths, the one that covers it with
+  // the fewest pixels is taken.  Worked out once a key size, in physical
+  // pixels from the key's top-left, then rounded out to logical ones.
+  const std::vector<RingPixel>& ring = OutlineFor(width, height);
+  std::array<CRect, 4> strips{};
+  if (!ring.empty()) {
+    int minX = ring.front().dx, maxX = minX, minY = ring.front().dy, maxY = minY;
+    for (const RingPixel& p : ring) {
+      minX = std::min<int>(minX, p.dx);
+      maxX = std::max<int>(maxX, p.dx);
+      minY = std::min<int>(minY, p.dy);
+      maxY = std::max<int>(maxY, p.dy);
+    }
+    const int ringWidth = maxX - minX + 1;
+    const int ringHeight = maxY - minY + 1;
+    long best = -1;
+    int bestBand = 0, bestSide = 0;
+    for (int band = 1; 2 * band <= ringHeight + 1; ++band) {
+      int side = 0;
+      for (const RingPixel& p : ring) {
+        if (p.dy < minY + band || p.dy > maxY - band) continue;
+        side = std::max(side, std::min(p.dx - minX + 1, maxX - p.dx + 1));
+      }
+      side = std::min(side, ringWidth);
+      const long area = 2L * band * ringWidth + 2L * side * std::max(0, ringHeight - 2 * band);
+      if (best < 0 || area < best) {
+        best = area;
+        bestBand = band;
+        bestSide = side;
+      }
+    }
+    const double scale = m_outlineScale;
+    const auto logical = [scale](int left, int top, int right, int bottom) {
+      return CRect(static_cast<int>(std::floor(left / scale)), static_cast<int>(std::floor(top / scale)),
+                   static_cast<int>(std::ceil(right / scale)), static_cast<int>(std::ceil(bottom / scale)));
+    };
+    const int right = maxX + 1, bottom = maxY + 1;
+    strips[0] = logical(minX, minY, right, minY + bestBand);
+    strips[1] = logical(minX, bottom - bestBand, right, bottom);
+    if (ringHeight > 2 * bestBand && bestSide > 0) {
+      strips[2] = logical(minX, minY + bestBand, minX + bestSide, bottom - bestBand);
+      strips[3] = logical(right - bestSide, minY + bestBand, right, bottom - bestBand);
+    }
   }
-  // Back to logical pixels, rounded out so the part covers the ring.
-  depth = static_cast<int>(std::ceil(depth / m_outlineScale));
-  m_outlineDepths.emplace(std::make_pair(width, height), depth);
-  return depth;
+  return m_outlineStrips.emplace(std::make_pair(width, height), strips).first->second;
 }
 
 void KeyboardCtrl::AddOutlineParts(const CRect& key) {
-  const int depth = OutlineDepth(key.Width(), key.Height());
-  // The outline reaches a little past the key, too.
-  const CRect outer(key.left - kMaskMargin, key.top - kMaskMargin, key.right + kMaskMargin, key.bottom + kMaskMargin);
-  if (2 * depth >= std::min(key.Width(), key.Height())) {
-    m_changedParts.push_back(outer);
-    m_topPart = m_bottomPart = m_sidePart = -1;
-    return;
+  const std::array<CRect, 4>& strips = OutlineStripsFor(key.Width(), key.Height());
+  int* joinTo[] = {&m_topPart, &m_bottomPart, &m_sidePart, &m_sidePart};
+  for (size_t i = 0; i < strips.size(); ++i) {
+    if (strips[i].IsRectEmpty()) continue;
+    CRect part = strips[i];
+    part.OffsetRect(key.left, key.top);
+    JoinPart(part, *joinTo[i]);
   }
-  JoinPart(CRect(outer.left, outer.top, outer.right, key.top + depth), m_topPart);
-  JoinPart(CRect(outer.left, key.bottom - depth, outer.right, outer.bottom), m_bottomPart);
-  JoinPart(CRect(outer.left, key.top + depth, key.left + depth, key.bottom - depth), m_sidePart);
-  JoinPart(CRect(key.right - depth, key.top + depth, outer.right, key.bottom - depth), m_sidePart);
 }
 
 void KeyboardCtrl::JoinPart(const CRect& part, int& last) {
@@ -122,7 +158,7 @@ void KeyboardCtrl::UseOutlineScale(double scale) {
   if (scale == m_outlineScale) return;
   m_outlineScale = scale;
   m_outlines.clear();
-  m_outlineDepths.clear();
+  m_outlineStrips.clear();
 }
 
 void KeyboardCtrl::Outline(Canvas& dc, const CRect& r, ARGB colour) {
@@ -175,34 +211,34 @@ void KeyboardCtrl::SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CR
     const int y = top + p.dy;
     // Pixels off the canvas are never drawn.
     if (x < 0 || y < 0 || x >= width || y >= height) continue;
-    const uint32_t offset = static_cast<uint32_t>(y) * static_cast<uint32_t>(stride) + static_cast<uint32_t>(x) * 4;
+    const auto px = static_cast<uint16_t>(x);
+    const auto py = static_cast<uint16_t>(y);
     if (p.coverage == 255) {
       if (m_solidRuns.size() > kept.firstRun) {
         SolidRun& last = m_solidRuns.back();
-        if (last.offset + last.length * 4u == offset) {
+        if (last.y == py && last.x + last.length == px) {
           ++last.length;
           continue;
         }
       }
-      m_solidRuns.push_back({offset, 1});
+      m_solidRuns.push_back({px, py, 1});
       continue;
     }
     uint32_t pixel;
-    std::memcpy(&pixel, bits + offset, 4);
-    m_edgePixels.push_back({offset, pixel, p.coverage});
+    std::memcpy(&pixel, bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+    m_edgePixels.push_back({px, py, pixel, p.coverage});
   }
   kept.endRun = static_cast<uint32_t>(m_solidRuns.size());
   kept.endEdge = static_cast<uint32_t>(m_edgePixels.size());
 }
 
-void KeyboardCtrl::RedrawOutline(Canvas& cache, const KEY_INFO& key, COLORREF colour) {
-  uint8_t* bits = cache.Bits();
+void KeyboardCtrl::RedrawOutline(uint8_t* bits, int stride, const KEY_INFO& key, COLORREF colour) {
   const uint32_t rgb = ArgbFromColorRef(colour) & 0x00FFFFFF;
   const uint32_t solid = 0xFF000000u | rgb;
   const KeyRing& kept = m_rings[static_cast<size_t>(key.index)];
   for (uint32_t i = kept.firstRun; i < kept.endRun; ++i) {
     const SolidRun& run = m_solidRuns[i];
-    auto* at = reinterpret_cast<uint32_t*>(bits + run.offset);
+    auto* at = reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(run.y) * stride + static_cast<size_t>(run.x) * 4);
     std::fill_n(at, run.length, solid);
   }
   // As Outline over the kept pixel, the colour being opaque: the coverage
@@ -210,9 +246,31 @@ void KeyboardCtrl::RedrawOutline(Canvas& cache, const KEY_INFO& key, COLORREF co
   for (uint32_t i = kept.firstEdge; i < kept.endEdge; ++i) {
     const EdgePixel& p = m_edgePixels[i];
     const uint32_t pixel = Blend(p.under, rgb, p.coverage);
-    std::memcpy(bits + p.offset, &pixel, 4);
+    std::memcpy(bits + static_cast<size_t>(p.y) * stride + static_cast<size_t>(p.x) * 4, &pixel, 4);
   }
-  cache.MarkDirty();
+}
+
+void KeyboardCtrl::CatchUpCache() {
+  Canvas* cache = GetMemDC();
+  if (!GetUpdate() || !cache || cache->Bits() != m_underBits || cache->Stride() != m_underStride ||
+      m_cacheColours.size() != m_keys.size() || m_drawnColours.size() != m_keys.size()) {
+    return;
+  }
+  bool drew = false;
+  for (size_t i = 0; i < m_keys.size(); ++i) {
+    if (m_cacheColours[i] == m_drawnColours[i]) continue;
+    RedrawOutline(cache->Bits(), cache->Stride(), *m_keys[i], m_drawnColours[i]);
+    m_cacheColours[i] = m_drawnColours[i];
+    drew = true;
+  }
+  if (drew) cache->MarkDirty();
+}
+
+void KeyboardCtrl::ChangedKeysWriter::WritePixels(uint8_t* origin, int stride) {
+  for (const int index : keyboard.m_changedKeys) {
+    const auto at = static_cast<size_t>(index);
+    keyboard.RedrawOutline(origin, stride, *keyboard.m_keys[at], keyboard.m_drawnColours[at]);
+  }
 }
 
 KeyboardCtrl::KeyboardCtrl(MObject* parent, unsigned id, CRect rect, int visible)
@@ -408,27 +466,30 @@ void KeyboardCtrl::ShowChangedKeys() {
     return;
   }
   m_changedParts.clear();
+  m_changedKeys.clear();
   m_topPart = m_bottomPart = m_sidePart = -1;
   CRect bounds;
-  int shown = 0;
   for (const auto& key : m_keys) {
     COLORREF& drawn = m_drawnColours[static_cast<size_t>(key->index)];
     if (drawn == key->colour) continue;
-    CRect r = key->rect;
-    r.OffsetRect(m_xOffset, m_yOffset);
-    RedrawOutline(*cache, *key, key->colour);
     drawn = key->colour;
-    CRect onScreen = r;
-    onScreen.OffsetRect(m_rect.left, m_rect.top);
+    m_changedKeys.push_back(key->index);
+    CRect onScreen = key->rect;
+    onScreen.OffsetRect(m_rect.left + m_xOffset, m_rect.top + m_yOffset);
     AddOutlineParts(onScreen);
     bounds.UnionRect(bounds, CRect(onScreen.left - kMaskMargin, onScreen.top - kMaskMargin,
                                    onScreen.right + kMaskMargin, onScreen.bottom + kMaskMargin));
-    ++shown;
   }
-  m_keysLastShown = shown;
-  if (m_changedParts.empty()) return;
-  if (m_parent && m_parent->OnControlPixels(m_changedParts, this, this)) return;
-  // The cache is current: only the changed part has to be painted again.
+  m_keysLastShown = static_cast<int>(m_changedKeys.size());
+  if (m_changedKeys.empty()) return;
+  // The outlines go straight into the window's image, which the screen is
+  // sent from: drawing them into the cache first and copying them out
+  // again would touch every pixel twice a frame.  The cache catches up
+  // when it is next drawn from.
+  ChangedKeysWriter writer(*this);
+  if (m_parent && m_parent->OnControlPixels(m_changedParts, this, this, &writer)) return;
+  // Only the changed part has to be painted again; the paint brings the
+  // cache up to date first.
   UpdateControl(bounds, 0, 0);
 }
 
@@ -665,6 +726,7 @@ int KeyboardCtrl::OnControlRButtonUp(unsigned flags, CPoint point) {
 void KeyboardCtrl::DrawControl(Canvas& dc, CRect clip) {
   (void)clip;
   // The keys compose over whatever lies under the control.
+  CatchUpCache();
   DrawCached(dc, [this](Canvas& cache) { DrawKeys(cache); });
   DrawBand(dc);
 }
@@ -672,6 +734,7 @@ void KeyboardCtrl::DrawControl(Canvas& dc, CRect clip) {
 void KeyboardCtrl::DrawKeys(Canvas& cache) {
   // Whatever this draws, the cache no longer holds the keys drawn before.
   m_drawnColours.clear();
+  m_cacheColours.clear();
   m_solidRuns.clear();
   m_edgePixels.clear();
   m_underBits = nullptr;
@@ -727,6 +790,7 @@ void KeyboardCtrl::DrawKeys(Canvas& cache) {
         break;
     }
   }
+  m_cacheColours = m_drawnColours;
 }
 
 void KeyboardCtrl::DrawKeyText(Canvas& cache, const KEY_INFO& key, const CRect& rect, const TextFont& font) {

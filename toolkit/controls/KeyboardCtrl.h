@@ -24,6 +24,7 @@
 // (the toolkit delivers ticks on the UI thread; workers post their colour
 // updates to it).  Because nothing else ever touches the key list, it needs
 // no lock.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -194,17 +195,28 @@ class KeyboardCtrl : public MPanel {
   void SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CRect& r);
   // Draws the outline again in `colour` over the kept pixels, in one pass
   // (a live picture does this for most keys on every frame).
-  void RedrawOutline(Canvas& cache, const KEY_INFO& key, COLORREF colour);
+  // `bits` is the key's canvas's top-left physical pixel (the cache's, or
+  // the control's place in the window's image), `stride` its row bytes.
+  void RedrawOutline(uint8_t* bits, int stride, const KEY_INFO& key, COLORREF colour);
+  // Draws into the cache the keys the screen shows in another colour than
+  // the cache holds (they went straight to the window's image).
+  void CatchUpCache();
+  struct ChangedKeysWriter final : ControlPixelWriter {
+    explicit ChangedKeysWriter(KeyboardCtrl& owner) : keyboard(owner) {}
+    void WritePixels(uint8_t* origin, int stride) override;
+    KeyboardCtrl& keyboard;
+  };
   struct RingPixel {
     int16_t dx;
     int16_t dy;
     uint8_t coverage;
   };
   const std::vector<RingPixel>& OutlineFor(int width, int height);
-  // How far the outline of a key of that size reaches into it from its
-  // edges (its corners are rounded).
-  int OutlineDepth(int width, int height);
-  // The places of a key's outline on screen: four strips along its edges.
+  // Where the outline of a key of that size lies, as up to four strips
+  // (top, bottom, left, right; logical pixels from the key's top-left; an
+  // empty strip is not needed).
+  const std::array<CRect, 4>& OutlineStripsFor(int width, int height);
+  // The places of a key's outline on screen: the strips along its edges.
   void AddOutlineParts(const CRect& key);
   void JoinPart(const CRect& part, int& last);
 
@@ -239,19 +251,22 @@ class KeyboardCtrl : public MPanel {
   void UseOutlineScale(double scale);
   double m_outlineScale = 1.0;
   std::map<std::pair<int, int>, std::vector<RingPixel>> m_outlines;
-  std::map<std::pair<int, int>, int> m_outlineDepths;
-  // What the cache shows for each key (by index) in the own-colour modes,
-  // and each key's outline in the cache: the runs of pixels it covers
-  // wholly and the pixels it covers partly, with the picture under them.
-  // Offsets are bytes into the cache as it was when they were kept
-  // (m_underBits, m_underStride).  Empty while the cache does not hold
-  // such a picture.
+  std::map<std::pair<int, int>, std::array<CRect, 4>> m_outlineStrips;
+  // What the screen shows for each key (by index) in the own-colour modes,
+  // what the cache holds (behind the screen while keys went straight to
+  // the window's image), and each key's outline in the cache: the runs of
+  // pixels it covers wholly and the pixels it covers partly, with the
+  // picture under them.  Places are physical pixels of the cache as it was
+  // when they were kept (m_underBits, m_underStride).  Empty while the
+  // cache does not hold such a picture.
   struct SolidRun {
-    uint32_t offset;
+    uint16_t x;
+    uint16_t y;
     uint32_t length;
   };
   struct EdgePixel {
-    uint32_t offset;
+    uint16_t x;
+    uint16_t y;
     uint32_t under;
     uint32_t coverage;
   };
@@ -262,6 +277,8 @@ class KeyboardCtrl : public MPanel {
     uint32_t endEdge = 0;
   };
   std::vector<COLORREF> m_drawnColours;
+  std::vector<COLORREF> m_cacheColours;
+  std::vector<int> m_changedKeys;  // by index, kept to spare an allocation a frame
   std::vector<SolidRun> m_solidRuns;
   std::vector<EdgePixel> m_edgePixels;
   std::vector<KeyRing> m_rings;

@@ -122,8 +122,9 @@ long MDialog::OnControlUpdate(CRect rect, int flag, MControl* control) {
   return m_paintManager.OnControlUpdate(rect, flag, control);
 }
 
-bool MDialog::OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child) {
-  return m_paintManager.PresentControlPixels(parts, source, child);
+bool MDialog::OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child,
+                              ControlPixelWriter* writer) {
+  return m_paintManager.PresentControlPixels(parts, source, child, writer);
 }
 
 MControl* MDialog::CreateControl(const wchar_t* className, unsigned id, CRect rect, const wchar_t* title, int visible,

@@ -55,7 +55,8 @@ class MDialog : public MWindow, public MObject {
   const wchar_t* GetClassNameW() const override { return L"MDialog"; }
   long OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
   long OnControlUpdate(CRect rect, int flag, MControl* control) override;
-  bool OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child) override;
+  bool OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child,
+                       ControlPixelWriter* writer = nullptr) override;
 
   MControl* CreateControl(const wchar_t* className, unsigned id, CRect rect, const wchar_t* title, int visible,
                           int enabled);

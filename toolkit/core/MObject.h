@@ -4,11 +4,23 @@
 // notifications (OnBaseMessage) and its redraw requests (OnControlUpdate)
 // to its parent through this interface.
 // Thread-safety: UI thread only.
+#include <cstdint>
 #include <span>
 
 #include "toolkit/core/Types.h"
 
 class MControl;
+
+// Draws a control's changed pixels straight into the window's image, for a
+// control that would otherwise draw them into its cache only to have them
+// copied out again.  `origin` is the control's top-left physical pixel in
+// the image and `stride` the image's bytes a row; it writes only inside the
+// control's rectangle.
+class ControlPixelWriter {
+ public:
+  virtual ~ControlPixelWriter() = default;
+  virtual void WritePixels(uint8_t* origin, int stride) = 0;
+};
 
 class MObject {
  public:
@@ -37,10 +49,15 @@ class MObject {
   // receiver's child on the way to `source`.  False when that cannot be
   // done (something is drawn over the parts, the content is scrolled, no
   // window): the caller then asks for a repaint (OnControlUpdate).
-  virtual bool OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child) {
+  // With a `writer`, the cache does not hold the new pixels: the writer
+  // puts them into the window's image, and true says it has; the source
+  // brings its cache up to date before it is next drawn from.
+  virtual bool OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child,
+                               ControlPixelWriter* writer = nullptr) {
     (void)parts;
     (void)source;
     (void)child;
+    (void)writer;
     return false;
   }
 };

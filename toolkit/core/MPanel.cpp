@@ -137,7 +137,8 @@ long MPanel::OnControlUpdate(CRect rect, int flag, MControl* control) {
   return 0;
 }
 
-bool MPanel::OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child) {
+bool MPanel::OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child,
+                             ControlPixelWriter* writer) {
   // Scrolled content is drawn through a scratch image; a hidden panel
   // shows nothing, and its next showing repaints everything anyway.
   if (!m_visible) return true;
@@ -158,7 +159,7 @@ bool MPanel::OnControlPixels(std::span<const CRect> parts, MControl* source, MCo
     }
     if (sibling == child) passed = true;
   }
-  return m_parent && m_parent->OnControlPixels(parts, source, this);
+  return m_parent && m_parent->OnControlPixels(parts, source, this, writer);
 }
 
 void MPanel::SetControlRect(CRect rect) {

@@ -26,7 +26,8 @@ class MPanel : public MControlFont {
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
   long OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
   long OnControlUpdate(CRect rect, int flag, MControl* control) override;
-  bool OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child) override;
+  bool OnControlPixels(std::span<const CRect> parts, MControl* source, MControl* child,
+                       ControlPixelWriter* writer = nullptr) override;
   void SetControlRect(CRect rect) override;
   void SetControlEnabled(int enabled) override;
 

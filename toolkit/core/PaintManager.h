@@ -37,6 +37,7 @@
 #include "toolkit/core/Resources.h"
 #include "toolkit/core/Types.h"
 
+class ControlPixelWriter;
 class MAirBladder;
 class MControl;
 class MObject;
@@ -68,8 +69,11 @@ class PaintManager : public PlumeTimer {
   // them (MObject::OnControlPixels); `child` is the top-level control or
   // area on the way to `source`.  False, and nothing done, when a later
   // control covers a part, the window is layered or hidden, or the image
-  // is not the window's yet.
-  bool PresentControlPixels(std::span<const CRect> parts, MControl* source, MControl* child);
+  // is not the window's yet.  With a `writer`, it draws the parts' pixels
+  // into the image instead of the copy (and the whole of `source` must lie
+  // in the window).
+  bool PresentControlPixels(std::span<const CRect> parts, MControl* source, MControl* child,
+                            ControlPixelWriter* writer = nullptr);
   void Invalidate();
   void InvalidateRect(CRect rect, int erase);
   // Paints now (normally on WM_PAINT): the update rectangle into the

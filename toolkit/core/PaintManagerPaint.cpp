@@ -181,7 +181,8 @@ long PaintManager::OnControlUpdate(CRect rect, int flag, MControl* control) {
   return 0;
 }
 
-bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* source, MControl* child) {
+bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* source, MControl* child,
+                                        ControlPixelWriter* writer) {
   if (!source || !child || m_layered || !m_window || !m_window->Exists() || m_window->IsIconic() ||
       !m_window->IsVisible()) {
     return false;
@@ -222,20 +223,31 @@ bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* 
   }
   if (covered || !passed) return false;
   const CRect from = source->GetRect();
+  // A writer draws anywhere in the control, so all of it must be in the
+  // image.
+  CRect inside;
+  if (writer && (!inside.IntersectRect(from, client) || inside != from)) return false;
   uint8_t* target = m_image.Bits();
   const int targetStride = m_image.Stride();
   const uint8_t* pixels = cache->Bits();
   const int stride = cache->Stride();
   m_presentParts.clear();
   m_window->AwaitImageRead();
+  if (writer) {
+    writer->WritePixels(target + static_cast<size_t>(from.top) * factor * targetStride +
+                            static_cast<size_t>(from.left) * factor * 4,
+                        targetStride);
+  }
   for (const CRect& part : parts) {
     CRect r;
     if (!r.IntersectRect(part, from) || !r.IntersectRect(r, client)) continue;
-    CopyRows(target + static_cast<size_t>(r.top) * factor * targetStride + static_cast<size_t>(r.left) * factor * 4,
-             targetStride,
-             pixels + static_cast<size_t>(r.top - from.top) * factor * stride +
-                 static_cast<size_t>(r.left - from.left) * factor * 4,
-             stride, r.Width() * factor, r.Height() * factor);
+    if (!writer) {
+      CopyRows(target + static_cast<size_t>(r.top) * factor * targetStride + static_cast<size_t>(r.left) * factor * 4,
+               targetStride,
+               pixels + static_cast<size_t>(r.top - from.top) * factor * stride +
+                   static_cast<size_t>(r.left - from.left) * factor * 4,
+               stride, r.Width() * factor, r.Height() * factor);
+    }
     m_presentParts.push_back({r.left, r.top, r.right, r.bottom});
   }
   m_image.MarkDirty();
