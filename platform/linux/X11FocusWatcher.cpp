@@ -123,8 +123,9 @@ class X11FocusWatcher final : public FocusWatcher {
       // Nothing else may touch the connection between its last "none"
       // and poll(): every Xlib call that flushes (XFlush too) also reads,
       // and an event it reads waits in Xlib's queue, unseen by poll(),
-      // until the next one arrives.  At login that stranded the window
-      // manager's list of features (the last of its burst) for good.
+      // until the next one arrives.  At login that could strand the window
+      // manager's list of features (the last of its burst) until something
+      // else on the root changed, which may take long.
       while (XPending(d) > 0 && !m_stop) {
         XEvent event;
         XNextEvent(d, &event);
