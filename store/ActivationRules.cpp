@@ -108,6 +108,19 @@ bool ActivationRules::ProfileExists(int profile) {
   return profile > 0 && m_store.DbGetProfileName(profile, name);
 }
 
+bool ActivationRules::AttachWhereKept(SettingsStore& store) {
+  if (!store.IsOpen()) return false;
+  {
+    SQLiteStatement query;
+    if (store.Prepare(query, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 't_profile_app'") !=
+            kSqliteOk ||
+        query.Step() != kSqliteRow) {
+      return false;
+    }
+  }
+  return ActivationRules(store).Attach();
+}
+
 std::vector<ActivationRule> ActivationRules::List() { return Rules(m_store, kListSql, {}); }
 
 std::vector<ActivationRule> ActivationRules::ListOf(int profile) { return Rules(m_store, kListOfSql, {profile}); }

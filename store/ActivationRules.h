@@ -64,6 +64,10 @@ class ActivationRules {
   // to run whenever the rules are consulted.  False when the store is not
   // open or refused a statement.
   bool Attach();
+  // The same for a connection just opened, where the file already keeps
+  // rules (another connection made the tables); a file without them is
+  // left as it is.  False when there was nothing to attach to or it failed.
+  static bool AttachWhereKept(SettingsStore& store);
 
   // An application id as typed or read: surrounding blanks removed.
   static std::wstring Tidy(const std::wstring& application);

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "platform/TextConvert.h"
+#include "store/ActivationRules.h"
 #include "store/Schema.h"
 
 namespace {
@@ -139,8 +140,15 @@ bool SettingsStore::Open(const std::wstring& folder, const std::wstring& keyboar
   m_lastOpenChecked = false;
   m_condition = {};
   m_opened = OpenPath();
-  if (m_opened) AddLookupIndexes();
+  if (m_opened) SetUpConnection();
   return m_opened;
+}
+
+void SettingsStore::SetUpConnection() {
+  AddLookupIndexes();
+  // A file that cannot be written deletes no profile; one that keeps no
+  // rules has none to take along (and gets no tables it did not have).
+  if (m_writable) ActivationRules::AttachWhereKept(*this);
 }
 
 void SettingsStore::AddLookupIndexes() {
@@ -229,7 +237,7 @@ bool SettingsStore::RetryWritable() {
   // for nothing.
   m_openBusyMs = 0;
   m_opened = OpenPath();
-  if (m_opened) AddLookupIndexes();
+  if (m_opened) SetUpConnection();
   m_openBusyMs = kOpenBusyTimeoutMs;
   return IsWritable();
 }

@@ -237,6 +237,12 @@ class SettingsStore {
   bool HeldByAnother();
   bool OpenExisting();
   void AddLookupIndexes();
+  // What every connection, the window's and kestrelctl's alike, adds to a
+  // file it has just opened: the lookup indexes, and where the file keeps
+  // activation rules the trigger that takes a deleted profile's rules
+  // along (a connection's own, so it is made on every open, not only where
+  // the rules are looked at).
+  void SetUpConnection();
   bool CreateNew();
   bool Configure();
   bool CreateSchema();

@@ -119,13 +119,20 @@ class X11FocusWatcher final : public FocusWatcher {
     ReadActive();
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {m_wake, POLLIN, 0}};
     while (!m_stop) {
+      // XPending sends what is waiting to go and reads what has come.
+      // Nothing else may touch the connection between its last "none"
+      // and poll(): every Xlib call that flushes (XFlush too) also reads,
+      // and an event it reads waits in Xlib's queue, unseen by poll(),
+      // until the next one arrives.  At login that could strand the window
+      // manager's list of features (the last of its burst) until something
+      // else on the root changed, which may take long.
       while (XPending(d) > 0 && !m_stop) {
         XEvent event;
         XNextEvent(d, &event);
         if (event.type == PropertyNotify && event.xproperty.window == m_root) OnRootProperty(event.xproperty.atom);
       }
       if (m_stop) break;
-      XFlush(d);
+      if (QLength(d) > 0) continue;
       if (poll(fds, m_wake >= 0 ? 2 : 1, -1) < 0) continue;
       // The server went away: nothing more will come.
       if (fds[0].revents & (POLLHUP | POLLERR)) break;

@@ -150,6 +150,63 @@ TEST_F(FocusJourney, ABurstOfFocusChangesEndsOnTheLastProgram) {
       kWaitMs));
 }
 
+// The tray's tip says which profile is current and why, as the window's
+// caption does: a program's rule, then no reason at all where a program
+// without a rule brought back the profile chosen before, then the default
+// profile for all other programs once one is set.
+TEST_F(FocusJourney, TheTrayTipNamesTheProfileAndTheProgramThatChoseIt) {
+  SetUpProfiles();
+  desktop::Openbox openbox;
+  ASSERT_TRUE(openbox.Running());
+  desktop::Trayer tray;
+  ASSERT_TRUE(tray.Running()) << "trayer did not take the tray";
+  TestWindows windows;
+  const auto alpha = windows.Make("Alpha");
+  const auto beta = windows.Make("Beta");
+  const auto gamma = windows.Make("Gamma");
+  for (auto window : {alpha, beta, gamma}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  ASSERT_TRUE(StartProgram());
+  // The icon: the program's other window named after it.
+  unsigned long icon = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const ShownWindow& window : ShownWindows("Kestrel.*")) {
+          if (window.width != kWindowWidth || window.height != kWindowHeight) icon = window.id;
+        }
+        return icon != 0;
+      },
+      kWaitMs))
+      << "no icon in the tray";
+
+  const struct {
+    unsigned long window;
+    bool withDefault;
+    const char* tail;  // how the tip ends
+  } steps[] = {
+      {alpha, false, "Profile 2 \u2014 for Alpha"},
+      {gamma, false, "Profile 1"},
+      {beta, false, "Profile 3 \u2014 for Beta"},
+      {gamma, true, "Profile 1 \u2014 for all other programs"},
+  };
+  for (const auto& step : steps) {
+    if (step.withDefault) {
+      int code = -1;
+      RunCtl({"profile", "rules", "default", "1"}, &code);
+      ASSERT_EQ(code, 0);
+    }
+    ASSERT_TRUE(Front(windows, step.window));
+    std::string tip;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          tip = desktop::WindowName(icon);
+          const std::string tail = step.tail;
+          return tip.size() >= tail.size() && tip.compare(tip.size() - tail.size(), tail.size(), tail) == 0;
+        },
+        kWaitMs))
+        << "the tip: " << tip << "; wanted it to end with " << step.tail;
+  }
+}
+
 TEST_F(FocusJourney, TheKeysDialogEditsTheRulesWithTheKeyboardOnly) {
   ASSERT_FALSE(RunCtl({"profiles", "list"}).empty());
   // A program of the name the rule will give is open.

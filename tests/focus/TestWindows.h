@@ -80,20 +80,48 @@ class TestWindows {
     XSync(m_display, False);
   }
 
+  // Writes the root's list of window manager features as a window manager
+  // does, or takes it away (`atoms` empty) as one does when it exits.
+  // Queued: the caller sends it with whatever else it writes (Flush).
+  void SetSupported(const std::vector<std::string>& atoms) {
+    const Atom property = XInternAtom(m_display, "_NET_SUPPORTED", False);
+    if (atoms.empty()) {
+      XDeleteProperty(m_display, DefaultRootWindow(m_display), property);
+      return;
+    }
+    std::vector<long> values;
+    for (const auto& name : atoms) values.push_back(static_cast<long>(XInternAtom(m_display, name.c_str(), False)));
+    XChangeProperty(m_display, DefaultRootWindow(m_display), property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+  }
+
+  // Writes a root property nobody watches, as a window manager writes a
+  // dozen of its own while it starts.  Queued, as SetSupported.
+  void SetOtherRootProperty(long value) {
+    XChangeProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_TEST_OTHER", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+  }
+
+  void Flush() { XSync(m_display, False); }
+
   // The window the window manager says is active now.
-  ::Window Active() {
+  ::Window Active() { return RootWindowProperty("_NET_ACTIVE_WINDOW"); }
+
+  // A window named by a property of the root (the active one, the window
+  // manager's check window); None when the property is not there.
+  ::Window RootWindowProperty(const char* name) {
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    ::Window active = None;
-    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False),
-                           0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+    ::Window window = None;
+    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, name, False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
         data && count == 1) {
-      active = *reinterpret_cast<::Window*>(data);
+      window = *reinterpret_cast<::Window*>(data);
     }
     if (data) XFree(data);
-    return active;
+    return window;
   }
 
   // Waits (up to `timeoutMs`) until the window manager has mapped and

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "Deadline.h"
 #include "PrivateDisplay.h"
@@ -148,6 +150,106 @@ TEST_F(X11FocusWatcherTest, FramesGoneWindowsAndNoWindowManager) {
   desktop::Openbox openbox;
   ASSERT_TRUE(openbox.Running());
   EXPECT_TRUE(PollUntil([&] { return watcher->Available(); }));
+}
+
+// At login the window manager and Kestrel start together: whichever comes
+// first, and however far the window manager has got when the watcher
+// connects, the watcher must end up following it.  Each try is a fresh X
+// server, as a login is; the two start from two threads at once, in
+// alternating order, so that the tries land at different points of the
+// window manager's start.
+TEST_F(X11FocusWatcherTest, FollowsAWindowManagerStartedTogetherWithIt) {
+  constexpr int kTries = 20;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt + 1));
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Start()) << "no Xvfb";
+    Reports reports;
+    std::optional<desktop::Openbox> openbox;
+    std::unique_ptr<platform::FocusWatcher> watcher;
+    const std::function<void()> startOpenbox = [&] { openbox.emplace(); };
+    const std::function<void()> startWatcher = [&] { watcher = platform::MakeFocusWatcher(reports.Callback()); };
+    std::thread second(attempt % 2 ? startOpenbox : startWatcher);
+    (attempt % 2 ? startWatcher : startOpenbox)();
+    second.join();
+    ASSERT_TRUE(openbox->Running());
+    ASSERT_TRUE(watcher);
+    ASSERT_TRUE(WaitUntil([&] { return watcher->Available(); })) << "openbox publishes _NET_ACTIVE_WINDOW";
+
+    TestWindows windows;
+    const auto alpha = windows.Make("Alpha");
+    const auto beta = windows.Make("Beta");
+    for (auto window : {alpha, beta}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+    for (const auto& [window, application] : {std::pair{alpha, L"Alpha"}, std::pair{beta, L"Beta"}}) {
+      windows.Activate(window);
+      ASSERT_TRUE(reports.WaitForLast(application)) << reports.Dump();
+    }
+  }
+}
+
+// What a window manager writes while it starts comes in a burst, its list
+// of features somewhere in it or last.  However the burst falls on the
+// watcher's reading of its connection, the last word counts at once, not
+// when the next change of anything on the root comes in (at login nothing
+// may come for a long time).  Without a window manager, the test writes
+// the root's properties itself: another property, then after a spread of
+// a few microseconds (a different one each round, so that the rounds land
+// on every point of the watcher's loop) the list, put up or taken away;
+// nothing follows it until the watcher has seen it.
+TEST_F(X11FocusWatcherTest, TheLastChangeOfABurstIsSeenWithoutWaitingForTheNext) {
+  TestWindows windows;
+  ASSERT_TRUE(windows.Open());
+  Reports reports;
+  auto watcher = platform::MakeFocusWatcher(reports.Callback());
+  ASSERT_TRUE(watcher);
+  const std::vector<std::string> features = {"_NET_SUPPORTED", "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW"};
+  constexpr int kRounds = 1000;
+  for (int round = 0; round < kRounds; ++round) {
+    const bool up = round % 2 == 0;
+    windows.SetOtherRootProperty(round);
+    windows.Flush();
+    const auto spread = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 150);
+    while (std::chrono::steady_clock::now() < spread) {
+    }
+    windows.SetSupported(up ? features : std::vector<std::string>{});
+    windows.Flush();
+    ASSERT_TRUE(WaitUntil([&] { return watcher->Available() == up; })) << "round " << round;
+  }
+}
+
+// A window manager that takes over from another (openbox --replace, or a
+// desktop session starting its own) and one started long after Kestrel:
+// both are followed from then on.
+TEST_F(X11FocusWatcherTest, FollowsAWindowManagerThatReplacesTheFirstOrComesLate) {
+  Reports reports;
+  auto watcher = platform::MakeFocusWatcher(reports.Callback());
+  ASSERT_TRUE(watcher);
+  TestWindows windows;
+  const auto alpha = windows.Make("Alpha");
+  const auto beta = windows.Make("Beta");
+  EXPECT_FALSE(watcher->Available());
+  desktop::Openbox first;
+  ASSERT_TRUE(first.Running());
+  ASSERT_TRUE(WaitUntil([&] { return watcher->Available(); }));
+  for (auto window : {alpha, beta}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  windows.Activate(alpha);
+  ASSERT_TRUE(reports.WaitForLast(L"Alpha")) << reports.Dump();
+
+  // The new one owns the selection once the old one has let it go; the old
+  // one then exits by itself, taking its list of features with it.
+  const ::Window firstCheck = windows.RootWindowProperty("_NET_SUPPORTING_WM_CHECK");
+  desktop::DesktopProgram replacement({"openbox", "--sm-disable", "--replace"}, "WM_S0");
+  ASSERT_TRUE(replacement.Running());
+  ASSERT_TRUE(WaitUntil([&] {
+    const ::Window check = windows.RootWindowProperty("_NET_SUPPORTING_WM_CHECK");
+    return check != None && check != firstCheck;
+  }));
+  EXPECT_TRUE(WaitUntil([&] { return watcher->Available(); }));
+  for (auto window : {alpha, beta}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
+  for (const auto& [window, application] : {std::pair{beta, L"Beta"}, std::pair{alpha, L"Alpha"}}) {
+    windows.Activate(window);
+    EXPECT_TRUE(reports.WaitForLast(application)) << reports.Dump();
+  }
 }
 
 TEST_F(X11FocusWatcherTest, WithoutADisplayNothingIsAvailable) {

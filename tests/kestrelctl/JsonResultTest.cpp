@@ -104,6 +104,20 @@ TEST_F(KestrelCtlJsonResult, EveryChangingCommandPrintsOneResultObject) {
       {on, {"profiles", "select", "4"}, "", 0, nullptr, true, true, "sent", {{"id", 4}}},
       {on, {"profiles", "delete", "4"}, "", 0, nullptr, true, true, "sent", {{"id", 4}}},
       {on, {"profile", "import", "-"}, exported.out, 0, nullptr, true, true, "sent", {{"macros", json::array()}}},
+      // Which programs activate a profile: stored, nothing to send.
+      {on, {"profile", "rules", "add", "2", "firefox"}, "", 0, nullptr, true, false, "none",
+       {{"id", 2}, {"program", "firefox"}}},
+      {on, {"profile", "rules", "off", "2", "firefox"}, "", 0, nullptr, true, false, "none",
+       {{"id", 2}, {"program", "firefox"}}},
+      {on, {"profile", "rules", "on", "2", "firefox"}, "", 0, nullptr, true, false, "none", {{"id", 2}}},
+      {on, {"profile", "rules", "default", "2"}, "", 0, nullptr, true, false, "none", {{"id", 2}}},
+      {on, {"profile", "rules", "default", "none"}, "", 0, nullptr, true, false, "none", {{"id", nullptr}}},
+      {on, {"profile", "rules", "remove", "2", "firefox"}, "", 0, nullptr, true, false, "none",
+       {{"id", 2}, {"program", "firefox"}}},
+      {on, {"profile", "rules", "remove", "2", "firefox"}, "", 2, "not_found", false, false, "none", none},
+      {on, {"profile", "rules", "add", "3", " "}, "", 4, "rule", false, false, "none", none},
+      {on, {"profile", "rules", "default", "9"}, "", 2, "not_found", false, false, "none", none},
+      {on, {"profile", "rules", "off", "2"}, "", 1, "usage", false, false, "none", none},
       {on, {"macros", "import", "-"}, macroFile, 0, nullptr, true, false, "none", {{"id", 1}}},
       {on, {"macros", "add", "Hello"}, "", 0, nullptr, true, false, "none", {{"id", 2}, {"name", "Hello"}}},
       {on, {"macros", "rename", "2", "Bye"}, "", 0, nullptr, true, false, "none", {{"id", 2}, {"name", "Bye"}}},
@@ -160,7 +174,11 @@ TEST_F(KestrelCtlJsonResult, EveryChangingCommandPrintsOneResultObject) {
     ASSERT_TRUE(object.is_object()) << result.out;
     EXPECT_EQ(object["ok"], row.code == 0);
     EXPECT_EQ(object["exit_code"], row.code);
-    EXPECT_EQ(object["command"], row.args.size() == 1 ? row.args[0] : row.args[0] + " " + row.args[1]);
+    // The rules' commands are named by three words.
+    const size_t named = row.args.size() > 2 && row.args[1] == "rules" ? 3 : std::min<size_t>(row.args.size(), 2);
+    std::string command = row.args[0];
+    for (size_t word = 1; word < named; ++word) command += " " + row.args[word];
+    EXPECT_EQ(object["command"], command);
     EXPECT_EQ(object["reason"], row.reason == nullptr ? json(nullptr) : json(row.reason));
     EXPECT_EQ(object["stored"], row.stored);
     EXPECT_EQ(object["sent"], row.sent);

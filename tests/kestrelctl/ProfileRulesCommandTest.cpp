@@ -2,6 +2,9 @@
 // user scripts it, on a temporary home of its own.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "CtlRunner.h"
@@ -66,6 +69,46 @@ TEST_F(ProfileRulesCommandTest, EachCommandChangesTheStoreOrSaysWhyNot) {
   EXPECT_TRUE(after["default"].is_null());
   const CtlResult plain = m_runner.Run({"profile", "rules", "list", "3"});
   EXPECT_EQ(plain.out, "3\tGimp\toff\n");
+}
+
+// A profile deleted by kestrelctl takes its rules and its place as the
+// default out of the file, whichever command that run was: a run that never
+// looked at the rules deletes the profile too.  What is left behind would
+// come back to life for a profile that gets the id again, and the file
+// would grow with every profile deleted.
+TEST_F(ProfileRulesCommandTest, AProfileDeletedByKestrelctlLeavesNoRulesInTheFile) {
+  ASSERT_EQ(m_runner.Run({"profiles", "add", "Games"}).code, 0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"profile", "rules", "add", "4", "firefox"},
+                                               {"profile", "rules", "add", "4", "Gimp"},
+                                               {"profile", "rules", "add", "2", "xterm"},
+                                               {"profile", "rules", "default", "4"}}) {
+    const CtlResult result = m_runner.Run(args);
+    ASSERT_EQ(result.code, 0) << result.err;
+  }
+  const CtlResult deleted = m_runner.Run({"profiles", "delete", "4"});
+  ASSERT_EQ(deleted.code, 0) << deleted.err;
+
+  std::string file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_runner.Home())) {
+    if (entry.path().extension() == ".db") file = entry.path().string();
+  }
+  ASSERT_FALSE(file.empty()) << "no store under " << m_runner.Home();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  const auto rows = [db](const char* sql) {
+    std::vector<std::string> found;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return std::vector<std::string>{"error"};
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      found.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    return found;
+  };
+  EXPECT_EQ(rows("SELECT profile || ' ' || app_id FROM t_profile_app ORDER BY app_id"),
+            std::vector<std::string>{"2 xterm"});
+  EXPECT_TRUE(rows("SELECT profile FROM t_profile_app_default").empty());
+  sqlite3_close(db);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -145,22 +146,38 @@ const std::vector<HelpEntry>& Entries() {
 
 }  // namespace
 
-bool PrintsResultObject(const std::string& group, const std::string& sub) {
+bool PrintsResultObject(const std::string& group, const std::string& sub, const std::string& action) {
   static const std::set<std::string> changing = {
       "apply",          "reset",           "profiles add",       "profiles rename", "profiles delete",
       "profiles select", "profile import", "keys set",           "keys disable",    "keys macro",
       "keys shortcut",  "keys restore",    "macros add",         "macros rename",   "macros copy",
       "macros delete",  "macros import",   "macros set-playback", "light set",      "light keys",
-      "light scheme",   "keys action",
+      "light scheme",   "keys action",     "profile rules add",  "profile rules remove",
+      "profile rules on", "profile rules off", "profile rules default",
   };
-  return changing.count(group) != 0 || changing.count(group + " " + sub) != 0;
+  return changing.count(group) != 0 || changing.count(group + " " + sub) != 0 ||
+         changing.count(group + " " + sub + " " + action) != 0;
+}
+
+std::string ResultCommandName(const std::string& group, const std::string& sub, const std::string& action) {
+  if (sub.empty() || PrintsResultObject(group, "")) return group;
+  // "profile rules add": the third word names the change where the first
+  // two name only a family of commands.
+  if (!action.empty() && !PrintsResultObject(group, sub) && PrintsResultObject(group, sub, action)) {
+    return group + " " + sub + " " + action;
+  }
+  return group + " " + sub;
 }
 
 namespace {
 
 void PrintEntry(const HelpEntry& entry) {
   std::printf("usage: kestrelctl %s\n%s\n", entry.usage, entry.text);
-  if (PrintsResultObject(entry.group, entry.sub)) {
+  // The usage's third word: the action of a command of three words.
+  std::string words[3];
+  std::istringstream usage(entry.usage);
+  for (auto& word : words) usage >> word;
+  if (PrintsResultObject(entry.group, entry.sub, words[2])) {
     std::printf("With --json: one result object on stdout (see 'kestrelctl --help').\n");
   }
 }

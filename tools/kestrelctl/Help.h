@@ -11,6 +11,11 @@ bool PrintHelp(const std::string& group, const std::string& sub);
 // Empty when nothing known is close enough.
 std::string DidYouMean(const std::string& group, const std::string& word);
 
-// Whether "group sub" changes settings or sends them to the keyboard: with
-// --json it then prints one result object (ResultObject.h).
-bool PrintsResultObject(const std::string& group, const std::string& sub);
+// Whether "group sub" (or "group sub action", as "profile rules add")
+// changes settings or sends them to the keyboard: with --json it then
+// prints one result object (ResultObject.h).
+bool PrintsResultObject(const std::string& group, const std::string& sub, const std::string& action = "");
+
+// The command's name in its result object: "apply", "keys set",
+// "profile rules add".
+std::string ResultCommandName(const std::string& group, const std::string& sub, const std::string& action);

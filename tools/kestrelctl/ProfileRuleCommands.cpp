@@ -51,6 +51,7 @@ ExitCode RunProfileRules(Session& session, const Arguments& args) {
       id = session.ProfileOf(args.Word(3));
       if (id == 0) return NotFound(ProfileWord(args.Word(3)));
     }
+    session.Details() = {{"id", id == 0 ? nlohmann::json(nullptr) : nlohmann::json(id)}};
     return session.Report(rules.SetDefaultProfile(id), ProfileWord(args.Word(3)));
   }
   if (sub == "add" || sub == "remove" || sub == "on" || sub == "off") {

@@ -56,10 +56,8 @@ int Main(int argc, char** argv) {
     language = *id;
   }
   // With --json a changing command prints its result object on every way out.
-  const bool resultObject = args.Json() && PrintsResultObject(group, args.Word(1));
-  const std::string command = args.WordCount() > 1 && !PrintsResultObject(group, "")
-                                  ? group + " " + args.Word(1)
-                                  : group;
+  const bool resultObject = args.Json() && PrintsResultObject(group, args.Word(1), args.Word(2));
+  const std::string command = ResultCommandName(group, args.Word(1), args.Word(2));
   Session session;
   const bool withStore = group != "quit" && group != "show";
   if (!session.Open(language, withStore)) {
