@@ -194,7 +194,7 @@ TEST_F(FocusJourney, TheTrayTipNamesTheProfileAndTheProgramThatChoseIt) {
       RunCtl({"profile", "rules", "default", "1"}, &code);
       ASSERT_EQ(code, 0);
     }
-    ASSERT_TRUE(Front(windows, step.window));
+    ASSERT_TRUE(windows.BringToFront(step.window));
     std::string tip;
     EXPECT_TRUE(WaitUntil(
         [&] {

@@ -73,10 +73,10 @@ class ScheduledThread final : public CThreadBasic {
 TEST(CThreadBasic, AWakeBetweenTicksRunsTheNextStepAtOnce) {
   ScheduledThread thread;
   ASSERT_EQ(thread.Start(60000), 1);
-  ASSERT_TRUE(WaitFor(thread.steps, 1));
+  ASSERT_TRUE(PollUntil([&] { return thread.steps.load() == 1; }));
   for (int woken = 2; woken <= 4; ++woken) {
     thread.Wake();
-    EXPECT_TRUE(WaitFor(thread.steps, woken)) << "wake " << woken - 1 << " brought no step before the next tick";
+    EXPECT_TRUE(PollUntil([&] { return thread.steps.load() == woken; })) << "wake " << woken - 1 << " brought no step before the next tick";
   }
   thread.Stop();
   EXPECT_EQ(thread.steps.load(), 4);

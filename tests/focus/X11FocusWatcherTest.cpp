@@ -174,7 +174,7 @@ TEST_F(X11FocusWatcherTest, FollowsAWindowManagerStartedTogetherWithIt) {
     second.join();
     ASSERT_TRUE(openbox->Running());
     ASSERT_TRUE(watcher);
-    ASSERT_TRUE(WaitUntil([&] { return watcher->Available(); })) << "openbox publishes _NET_ACTIVE_WINDOW";
+    ASSERT_TRUE(PollUntil([&] { return watcher->Available(); })) << "openbox publishes _NET_ACTIVE_WINDOW";
 
     TestWindows windows;
     const auto alpha = windows.Make("Alpha");
@@ -213,7 +213,7 @@ TEST_F(X11FocusWatcherTest, TheLastChangeOfABurstIsSeenWithoutWaitingForTheNext)
     }
     windows.SetSupported(up ? features : std::vector<std::string>{});
     windows.Flush();
-    ASSERT_TRUE(WaitUntil([&] { return watcher->Available() == up; })) << "round " << round;
+    ASSERT_TRUE(PollUntil([&] { return watcher->Available() == up; })) << "round " << round;
   }
 }
 
@@ -230,7 +230,7 @@ TEST_F(X11FocusWatcherTest, FollowsAWindowManagerThatReplacesTheFirstOrComesLate
   EXPECT_FALSE(watcher->Available());
   desktop::Openbox first;
   ASSERT_TRUE(first.Running());
-  ASSERT_TRUE(WaitUntil([&] { return watcher->Available(); }));
+  ASSERT_TRUE(PollUntil([&] { return watcher->Available(); }));
   for (auto window : {alpha, beta}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
   windows.Activate(alpha);
   ASSERT_TRUE(reports.WaitForLast(L"Alpha")) << reports.Dump();
@@ -240,11 +240,11 @@ TEST_F(X11FocusWatcherTest, FollowsAWindowManagerThatReplacesTheFirstOrComesLate
   const ::Window firstCheck = windows.RootWindowProperty("_NET_SUPPORTING_WM_CHECK");
   desktop::DesktopProgram replacement({"openbox", "--sm-disable", "--replace"}, "WM_S0");
   ASSERT_TRUE(replacement.Running());
-  ASSERT_TRUE(WaitUntil([&] {
+  ASSERT_TRUE(PollUntil([&] {
     const ::Window check = windows.RootWindowProperty("_NET_SUPPORTING_WM_CHECK");
     return check != None && check != firstCheck;
   }));
-  EXPECT_TRUE(WaitUntil([&] { return watcher->Available(); }));
+  EXPECT_TRUE(PollUntil([&] { return watcher->Available(); }));
   for (auto window : {alpha, beta}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
   for (const auto& [window, application] : {std::pair{beta, L"Beta"}, std::pair{alpha, L"Alpha"}}) {
     windows.Activate(window);
