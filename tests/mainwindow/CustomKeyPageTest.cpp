@@ -159,11 +159,10 @@ class CustomKeyPageTest : public MainWindowTest {
     auto chosen = std::make_shared<bool>(false);
     Steps()
         .WhenWindowShown(L"Menu Window")
-        .Click([item] {
-          const platform::Rect r =
-              platform::WindowFromHandle(StepScript::Shown(L"Menu Window"))->GetWindowRect();
-          return platform::Point{(r.left + r.right) / 2, r.top + (r.bottom - r.top) * (2 * item + 1) / 8};
-        })
+        .ClickIn(L"Menu Window",
+                 [item](const platform::Rect& r) {
+                   return platform::Point{(r.left + r.right) / 2, r.top + (r.bottom - r.top) * (2 * item + 1) / 8};
+                 })
         .Then([chosen] { *chosen = true; });
     ClickAt(KeyPoint(code), 3);
     // The chosen item reaches the window after the menu has gone.
@@ -179,11 +178,8 @@ class CustomKeyPageTest : public MainWindowTest {
         Steps()
             .WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle)
             // The choices box: 200..600 x 172..210 of the dialog.
-            .Click([] {
-              const platform::Rect r =
-                  platform::WindowFromHandle(StepScript::Shown(CustomKeyDlg::kWindowTitle))->GetWindowRect();
-              return platform::Point{r.left + 400, r.top + 191};
-            })
+            .ClickIn(CustomKeyDlg::kWindowTitle,
+                     [](const platform::Rect& r) { return platform::Point{r.left + 400, r.top + 191}; })
             .When("choices open", [] { return StepScript::Shown(L"ComboWnd") != 0; });
     for (int i = 0; i < downs; ++i) steps.Key(VirtualKey::Down);
     return steps.Key(VirtualKey::Return)
