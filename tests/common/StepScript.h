@@ -53,9 +53,15 @@ class StepList {
     });
     return When(what + " read", [before, sent] { return !*sent || platform::InputEventsRead() > *before; });
   }
+  // A key pressed and released in one go, as a quick typist does.  A key
+  // held until the program has read its press stays down as long as the
+  // program is busy, and after a moment the server repeats it into
+  // whichever window has the keyboard by then.  The round trip queues both
+  // events, and the loop reads the queue at once.
   StepList& Key(int virtualKey) {
-    Input("key down", [virtualKey] { return platform::SynthesizeKey(virtualKey, true); });
-    return Input("key up", [virtualKey] { return platform::SynthesizeKey(virtualKey, false); });
+    return Input("key", [virtualKey] {
+      return platform::SynthesizeKey(virtualKey, true) && platform::SynthesizeKey(virtualKey, false);
+    });
   }
   // A click at a screen point worked out when the step runs.
   StepList& Click(std::function<platform::Point()> where, int button = 1) {
