@@ -339,6 +339,47 @@ TEST_F(CustomKeyPageTest, MacroAndNumberedFunctionThroughTheDialog) {
   EXPECT_TRUE(tipShown);
 }
 
+// Enter held down to take a row of the choices: the list closes on the
+// press, and the repeats the server sends while the key stays down reach
+// the dialog.  They are not a second Enter: the dialog stays open and
+// stores nothing until a key is pressed in it.
+TEST_F(CustomKeyPageTest, EnterHeldToChooseDoesNotAlsoStore) {
+  OpenPage();
+  MakeMacro(L"Makro 1", 'Q');
+  MakeMacro(L"Makro 2", 'Q');
+  const int profile = Current();
+  auto closedAt = std::make_shared<uint64_t>(0);
+  auto openAfter = std::make_shared<bool>(false);
+  auto escaped = std::make_shared<bool>(false);
+  Steps()
+      .WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle)
+      .ClickIn(CustomKeyDlg::kWindowTitle,
+               [](const platform::Rect& r) { return platform::Point{r.left + 400, r.top + 191}; })
+      .When("choices open", [] { return StepScript::Shown(L"ComboWnd") != 0; })
+      .Key(VirtualKey::Down)
+      .Input("enter down", [] { return platform::SynthesizeKey(VirtualKey::Return, true); })
+      .When("choices closed", [] { return StepScript::Shown(L"ComboWnd") == 0; },
+            [closedAt] { *closedAt = platform::KeyEventsRead(); })
+      // A repeat comes as a release and a press; the hand types nothing
+      // meanwhile.
+      .When("the held key repeated",
+            [closedAt] {
+              return platform::KeyEventsRead() >= *closedAt + 2 ||
+                     StepScript::Shown(CustomKeyDlg::kWindowTitle) == 0;
+            })
+      .Input("enter up", [] { return platform::SynthesizeKey(VirtualKey::Return, false); })
+      .Then([openAfter] { *openAfter = StepScript::Shown(CustomKeyDlg::kWindowTitle) != 0; })
+      .When("the dialog with the keyboard",
+            [] { return platform::HasKeyboardFocus(StepScript::Shown(CustomKeyDlg::kWindowTitle)); })
+      .Key(VirtualKey::Escape)
+      .Then([escaped] { *escaped = true; });
+  MenuOnKey(kA, 1);
+  EXPECT_TRUE(PumpUntil([&] { return *escaped; }));
+  ASSERT_TRUE(DialogDone());
+  EXPECT_TRUE(*openAfter) << "the repeats of the Enter that chose a row stored the dialog";
+  EXPECT_FALSE(StoredKey(profile, kA));
+}
+
 TEST_F(CustomKeyPageTest, TheThirteenthAssignmentOfEachKindIsRefused) {
   CustomKeyPage& page = OpenPage();
   MakeMacro(L"Makro 1", 'Q');
