@@ -139,7 +139,7 @@ bool WindowSystem::Open() {
   // release and a press, and a release read before its press has arrived
   // looks like the key let go and pressed anew.
   Bool detectable = False;
-  XkbSetDetectableAutoRepeat(m_display, True, &detectable);
+  m_repeatsArePresses = XkbSetDetectableAutoRepeat(m_display, True, &detectable) && detectable;
   // The input method turns keys into text for every layout (and handles
   // compose and dead keys); $XMODIFIERS may name another one.
   // Input methods compose (dead keys, the Compose key) by the tables of the
@@ -366,6 +366,11 @@ void WindowSystem::Translate(XEvent& event) {
     return;
   }
   if (!s) {
+    // A key let go over a window that has gone since (a pop-up closed by
+    // the press) is up all the same: its next press is a new one.
+    if (event.type == KeyRelease) {
+      m_keysReadDown.erase(VirtualKeyFromKeycode(m_display, event.xkey.keycode, (event.xkey.state & Mod2Mask) != 0));
+    }
     const auto foreign = m_foreign.find(event.xany.window);
     if (foreign != m_foreign.end()) {
       // A copy: the handler may remove itself.
@@ -500,7 +505,7 @@ void WindowSystem::Translate(XEvent& event) {
       XKeyEvent& k = event.xkey;
       // A server that cannot send repeats as presses alone sends a release
       // and a press with the same time: the press is kept, as a repeat.
-      if (event.type == KeyRelease && XEventsQueued(m_display, QueuedAfterReading) > 0) {
+      if (!m_repeatsArePresses && event.type == KeyRelease && XEventsQueued(m_display, QueuedAfterReading) > 0) {
         XEvent next;
         XPeekEvent(m_display, &next);
         if (next.type == KeyPress && next.xkey.keycode == k.keycode && next.xkey.time == k.time) break;

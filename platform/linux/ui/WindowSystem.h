@@ -206,6 +206,8 @@ class WindowSystem {
   // read (which is ahead of it: events are read in batches).
   std::set<int> m_keysDown;
   std::set<int> m_keysReadDown;
+  // Whether the server sends a held key's repeats as presses alone.
+  bool m_repeatsArePresses = false;
   // The window each held key's press was handed to.
   std::map<int, WindowHandle> m_keyPressedIn;
   unsigned m_modifiers = 0;      // as of the message being handled
