@@ -163,6 +163,14 @@ class StepScript : public platform::WindowHandler {
   }
   // The first shown window titled `title`, or 0.
   static platform::WindowHandle Shown(const std::wstring& title) { return ShownWindow(title); }
+  // Whether the shown window titled `title` holds the pointer and the
+  // keyboard.  A drop-down takes them once the server has put it on the
+  // screen, a moment after it shows: keys typed before then go to the
+  // window under it.
+  static bool HoldsInput(const std::wstring& title) {
+    const platform::Window* window = platform::WindowFromHandle(ShownWindow(title));
+    return window && window->HasInputGrab();
+  }
   // Steps that wait for a window titled `title` to show with the keyboard
   // in it (typing goes there), then run `run` with it.
   StepList& WhenWindowTakesKeys(const std::wstring& title, std::function<void(platform::WindowHandle)> run = {}) {

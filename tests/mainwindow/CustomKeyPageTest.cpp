@@ -180,7 +180,7 @@ class CustomKeyPageTest : public MainWindowTest {
             // The choices box: 200..600 x 172..210 of the dialog.
             .ClickIn(CustomKeyDlg::kWindowTitle,
                      [](const platform::Rect& r) { return platform::Point{r.left + 400, r.top + 191}; })
-            .When("choices open", [] { return StepScript::Shown(L"ComboWnd") != 0; });
+            .When("choices open", [] { return StepScript::HoldsInput(L"ComboWnd"); });
     for (int i = 0; i < downs; ++i) steps.Key(VirtualKey::Down);
     return steps.Key(VirtualKey::Return)
         .When("choices closed", [] {
@@ -355,7 +355,7 @@ TEST_F(CustomKeyPageTest, EnterHeldToChooseDoesNotAlsoStore) {
       .WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle)
       .ClickIn(CustomKeyDlg::kWindowTitle,
                [](const platform::Rect& r) { return platform::Point{r.left + 400, r.top + 191}; })
-      .When("choices open", [] { return StepScript::Shown(L"ComboWnd") != 0; })
+      .When("choices open", [] { return StepScript::HoldsInput(L"ComboWnd"); })
       .Key(VirtualKey::Down)
       .Input("enter down", [] { return platform::SynthesizeKey(VirtualKey::Return, true); })
       .When("choices closed", [] { return StepScript::Shown(L"ComboWnd") == 0; },
@@ -634,7 +634,7 @@ TEST_F(CustomKeyPageTest, TheDialogIsUsedWithTheKeyboardAlone) {
   StepList& steps = Steps().WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle);
   for (const Stop& stop : walk) TabToMark(steps, stop.box, stop.what, stop.back);
   steps.Key(VirtualKey::Return)
-      .When("choices open", [] { return StepScript::Shown(L"ComboWnd") != 0; })
+      .When("choices open", [] { return StepScript::HoldsInput(L"ComboWnd"); })
       .Key(VirtualKey::Escape)
       .When("only the choices closed",
             [] {
