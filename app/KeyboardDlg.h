@@ -237,7 +237,9 @@ class KeyboardDlg : public MDialog,
   void DescribeDeviceType(int deviceType) override;
   void RegisterDeviceNotifications() override;
   void OpenSettingsStore(const std::wstring& keyboardName) override;
-  void SetMacroSizeLimit(int limit) override { m_macroSizeLimit = limit; }
+  // The macro rules check a recording against its device type's own limit
+  // when it is stored, so the window keeps no copy of it.
+  void SetMacroSizeLimit(int) override {}
   void ShowPages(int pageFlags) override;
   void ShowFirmwareButton(bool show) override;
 
@@ -293,7 +295,6 @@ class KeyboardDlg : public MDialog,
   Configuration m_configuration;
   DeviceFeatures m_features;
   KeyboardLayout m_layout;
-  int m_macroSizeLimit = 0;
   std::vector<std::wstring> m_blockedWords;
 
   // The window's handle from OnInitDialog on, for PostToUi from any thread.

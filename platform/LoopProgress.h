@@ -13,6 +13,9 @@ namespace platform {
 // through the server and comes back as such events; whoever made it watches
 // this count to know the program has taken it.
 uint64_t InputEventsRead();
+// Of those, the key presses and releases (the server's repeats of a held
+// key included).
+uint64_t KeyEventsRead();
 // Whether the keyboard's events go to `window` or one of its child windows
 // now, as the server says: typed keys land there.
 bool HasKeyboardFocus(WindowHandle window);

@@ -327,10 +327,8 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
     }
     // Named as the custom key page names an imported profile and its macros.
     MacroRules macros(m_window.Store(), MacroNaming{LanguageId.load(), Text(TextId::MacroWord)}, DefaultBlockedWords());
-    ImportNaming naming;
-    naming.profileName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
-    naming.macroName = [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); };
-    const ProfileImport imported = ImportProfile(m_window.Store(), platform::FromUtf8(path), naming);
+    const ProfileImport imported = rules.Import(platform::FromUtf8(path),
+                                                [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); });
     if (!imported.imported) {
       const std::wstring text = ProfileImportMessage(platform::FromUtf8(path), imported, [this](int id) { return Text(id); });
       return ErrorReply(call, ImportErrorName(imported.refusal.failure, imported.limit), platform::ToUtf8(text));
@@ -739,9 +737,7 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
       return ErrorReply(call, error::kInvalidArgs, refusal);
     }
     // Named as the macro page names an imported macro.
-    ImportNaming naming;
-    naming.macroName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
-    const MacroImport result = ImportMacro(store, platform::FromUtf8(path), naming);
+    const MacroImport result = rules.Import(platform::FromUtf8(path));
     if (!result.imported) {
       const std::wstring text = MacroImportMessage(platform::FromUtf8(path), result, [this](int id) { return Text(id); });
       return ErrorReply(call, ImportErrorName(result.refusal.failure, result.limit), platform::ToUtf8(text));

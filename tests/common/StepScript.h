@@ -21,6 +21,15 @@
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
 
+// The first shown window of the program titled `title`, or 0.
+inline platform::WindowHandle ShownWindow(const std::wstring& title) {
+  for (platform::WindowHandle handle : platform::FindWindowsByTitle(title)) {
+    const platform::Window* window = platform::WindowFromHandle(handle);
+    if (window && window->IsVisible()) return handle;
+  }
+  return 0;
+}
+
 // Steps that run one after the other, each when its condition holds.
 class StepList {
  public:
@@ -44,14 +53,39 @@ class StepList {
     });
     return When(what + " read", [before, sent] { return !*sent || platform::InputEventsRead() > *before; });
   }
+  // A key pressed and released in one go, as a quick typist does.  A key
+  // held until the program has read its press stays down as long as the
+  // program is busy, and after a moment the server repeats it into
+  // whichever window has the keyboard by then.  The round trip queues both
+  // events, and the loop reads the queue at once.
   StepList& Key(int virtualKey) {
-    Input("key down", [virtualKey] { return platform::SynthesizeKey(virtualKey, true); });
-    return Input("key up", [virtualKey] { return platform::SynthesizeKey(virtualKey, false); });
+    return Input("key", [virtualKey] {
+      return platform::SynthesizeKey(virtualKey, true) && platform::SynthesizeKey(virtualKey, false);
+    });
   }
   // A click at a screen point worked out when the step runs.
   StepList& Click(std::function<platform::Point()> where, int button = 1) {
     auto point = std::make_shared<platform::Point>();
     Then([point, where] { *point = where(); });
+    return ClickAtPoint(point, button);
+  }
+  // A click at a point of the shown window titled `title`, worked out from
+  // its rectangle on the screen.  The step waits for the window (one may go
+  // between two steps: a menu taking its choice, a dialog closing), and one
+  // that never shows fails the test like any step that never comes.
+  StepList& ClickIn(const std::wstring& title, std::function<platform::Point(const platform::Rect&)> at,
+                    int button = 1) {
+    auto point = std::make_shared<platform::Point>();
+    std::string what;
+    for (wchar_t c : title) what += static_cast<char>(c);
+    // Nothing is read between a step's condition and its work, so the
+    // window found shown is still there.
+    When(what + " shown", [title] { return ShownWindow(title) != 0; },
+         [title, at, point] { *point = at(platform::WindowFromHandle(ShownWindow(title))->GetWindowRect()); });
+    return ClickAtPoint(point, button);
+  }
+  // The steps of a click at `point`, set by the step before.
+  StepList& ClickAtPoint(const std::shared_ptr<platform::Point>& point, int button) {
     // A move to where the pointer already is makes no event, and a window
     // shown under a resting pointer has seen no move yet: a hand comes from
     // a pixel beside.
@@ -128,32 +162,37 @@ class StepScript : public platform::WindowHandler {
     return m_lists.back().list;
   }
   // The first shown window titled `title`, or 0.
-  static platform::WindowHandle Shown(const std::wstring& title) {
-    for (platform::WindowHandle handle : platform::FindWindowsByTitle(title)) {
-      const platform::Window* window = platform::WindowFromHandle(handle);
-      if (window && window->IsVisible()) return handle;
-    }
-    return 0;
+  static platform::WindowHandle Shown(const std::wstring& title) { return ShownWindow(title); }
+  // Whether the shown window titled `title` holds the pointer and the
+  // keyboard.  A drop-down takes them once the server has put it on the
+  // screen, a moment after it shows: keys typed before then go to the
+  // window under it.
+  static bool HoldsInput(const std::wstring& title) {
+    const platform::Window* window = platform::WindowFromHandle(ShownWindow(title));
+    return window && window->HasInputGrab();
   }
   // Steps that wait for a window titled `title` to show with the keyboard
   // in it (typing goes there), then run `run` with it.
   StepList& WhenWindowTakesKeys(const std::wstring& title, std::function<void(platform::WindowHandle)> run = {}) {
     // A window is placed after it shows; the steps start from its place.
+    // It may have gone meanwhile: `run` waits for it, never gets none.
     return Run()
         .When("window with the keyboard", [title] { return platform::HasKeyboardFocus(Shown(title)); })
         .Settle()
-        .Then([title, run] {
-          if (run) run(Shown(title));
-        });
+        .When("window still shown", [title] { return Shown(title) != 0; },
+              [title, run] {
+                if (run) run(Shown(title));
+              });
   }
   // Steps that wait for a window titled `title` to show, then run `run`.
   StepList& WhenWindowShown(const std::wstring& title, std::function<void(platform::WindowHandle)> run = {}) {
     return Run()
         .When("window shown", [title] { return Shown(title) != 0; })
         .Settle()
-        .Then([title, run] {
-          if (run) run(Shown(title));
-        });
+        .When("window still shown", [title] { return Shown(title) != 0; },
+              [title, run] {
+                if (run) run(Shown(title));
+              });
   }
   // Whether every list has run to its end.
   bool Done() const {

@@ -159,11 +159,10 @@ class CustomKeyPageTest : public MainWindowTest {
     auto chosen = std::make_shared<bool>(false);
     Steps()
         .WhenWindowShown(L"Menu Window")
-        .Click([item] {
-          const platform::Rect r =
-              platform::WindowFromHandle(StepScript::Shown(L"Menu Window"))->GetWindowRect();
-          return platform::Point{(r.left + r.right) / 2, r.top + (r.bottom - r.top) * (2 * item + 1) / 8};
-        })
+        .ClickIn(L"Menu Window",
+                 [item](const platform::Rect& r) {
+                   return platform::Point{(r.left + r.right) / 2, r.top + (r.bottom - r.top) * (2 * item + 1) / 8};
+                 })
         .Then([chosen] { *chosen = true; });
     ClickAt(KeyPoint(code), 3);
     // The chosen item reaches the window after the menu has gone.
@@ -179,12 +178,9 @@ class CustomKeyPageTest : public MainWindowTest {
         Steps()
             .WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle)
             // The choices box: 200..600 x 172..210 of the dialog.
-            .Click([] {
-              const platform::Rect r =
-                  platform::WindowFromHandle(StepScript::Shown(CustomKeyDlg::kWindowTitle))->GetWindowRect();
-              return platform::Point{r.left + 400, r.top + 191};
-            })
-            .When("choices open", [] { return StepScript::Shown(L"ComboWnd") != 0; });
+            .ClickIn(CustomKeyDlg::kWindowTitle,
+                     [](const platform::Rect& r) { return platform::Point{r.left + 400, r.top + 191}; })
+            .When("choices open", [] { return StepScript::HoldsInput(L"ComboWnd"); });
     for (int i = 0; i < downs; ++i) steps.Key(VirtualKey::Down);
     return steps.Key(VirtualKey::Return)
         .When("choices closed", [] {
@@ -341,6 +337,47 @@ TEST_F(CustomKeyPageTest, MacroAndNumberedFunctionThroughTheDialog) {
     if (tip.keyCode == kC) tipShown = tip.title == Text(209) && tip.description == Text(703);
   }
   EXPECT_TRUE(tipShown);
+}
+
+// Enter held down to take a row of the choices: the list closes on the
+// press, and the repeats the server sends while the key stays down reach
+// the dialog.  They are not a second Enter: the dialog stays open and
+// stores nothing until a key is pressed in it.
+TEST_F(CustomKeyPageTest, EnterHeldToChooseDoesNotAlsoStore) {
+  OpenPage();
+  MakeMacro(L"Makro 1", 'Q');
+  MakeMacro(L"Makro 2", 'Q');
+  const int profile = Current();
+  auto closedAt = std::make_shared<uint64_t>(0);
+  auto openAfter = std::make_shared<bool>(false);
+  auto escaped = std::make_shared<bool>(false);
+  Steps()
+      .WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle)
+      .ClickIn(CustomKeyDlg::kWindowTitle,
+               [](const platform::Rect& r) { return platform::Point{r.left + 400, r.top + 191}; })
+      .When("choices open", [] { return StepScript::HoldsInput(L"ComboWnd"); })
+      .Key(VirtualKey::Down)
+      .Input("enter down", [] { return platform::SynthesizeKey(VirtualKey::Return, true); })
+      .When("choices closed", [] { return StepScript::Shown(L"ComboWnd") == 0; },
+            [closedAt] { *closedAt = platform::KeyEventsRead(); })
+      // A repeat comes as a release and a press; the hand types nothing
+      // meanwhile.
+      .When("the held key repeated",
+            [closedAt] {
+              return platform::KeyEventsRead() >= *closedAt + 2 ||
+                     StepScript::Shown(CustomKeyDlg::kWindowTitle) == 0;
+            })
+      .Input("enter up", [] { return platform::SynthesizeKey(VirtualKey::Return, false); })
+      .Then([openAfter] { *openAfter = StepScript::Shown(CustomKeyDlg::kWindowTitle) != 0; })
+      .When("the dialog with the keyboard",
+            [] { return platform::HasKeyboardFocus(StepScript::Shown(CustomKeyDlg::kWindowTitle)); })
+      .Key(VirtualKey::Escape)
+      .Then([escaped] { *escaped = true; });
+  MenuOnKey(kA, 1);
+  EXPECT_TRUE(PumpUntil([&] { return *escaped; }));
+  ASSERT_TRUE(DialogDone());
+  EXPECT_TRUE(*openAfter) << "the repeats of the Enter that chose a row stored the dialog";
+  EXPECT_FALSE(StoredKey(profile, kA));
 }
 
 TEST_F(CustomKeyPageTest, TheThirteenthAssignmentOfEachKindIsRefused) {
@@ -597,7 +634,7 @@ TEST_F(CustomKeyPageTest, TheDialogIsUsedWithTheKeyboardAlone) {
   StepList& steps = Steps().WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle);
   for (const Stop& stop : walk) TabToMark(steps, stop.box, stop.what, stop.back);
   steps.Key(VirtualKey::Return)
-      .When("choices open", [] { return StepScript::Shown(L"ComboWnd") != 0; })
+      .When("choices open", [] { return StepScript::HoldsInput(L"ComboWnd"); })
       .Key(VirtualKey::Escape)
       .When("only the choices closed",
             [] {

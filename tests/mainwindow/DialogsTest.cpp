@@ -16,15 +16,11 @@ namespace {
 // there.
 using Answer = std::function<void(StepList&)>;
 
-// The box's rectangle on the screen (while it shows).
-platform::Rect BoxRect() {
-  const platform::Window* box = platform::WindowFromHandle(StepScript::Shown(CUIMessageBox::kWindowTitle));
-  return box ? box->GetWindowRect() : platform::Rect{};
-}
-
 // A click at a point of the box worked out from its rectangle.
 Answer ClickBox(std::function<platform::Point(platform::Rect)> at) {
-  return [at](StepList& steps) { steps.Click([at] { return at(BoxRect()); }); };
+  return [at](StepList& steps) {
+    steps.ClickIn(CUIMessageBox::kWindowTitle, [at](const platform::Rect& r) { return at(r); });
+  };
 }
 
 Answer Press(int key) {

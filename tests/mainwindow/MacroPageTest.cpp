@@ -144,11 +144,11 @@ class MacroPageTest : public MainWindowTest {
     Steps()
         .WhenWindowShown(L"MessageBox")
         .Unless([over] { return *over; })
-        .Click([yes] {
-          const platform::Rect r = platform::WindowFromHandle(StepScript::Shown(L"MessageBox"))->GetWindowRect();
-          // The buttons stand left and right of the middle, 25 px above the bottom.
-          return platform::Point{(r.left + r.right) / 2 + (yes ? -70 : 70), r.bottom - 25};
-        })
+        .ClickIn(L"MessageBox",
+                 [yes](const platform::Rect& r) {
+                   // The buttons stand left and right of the middle, 25 px above the bottom.
+                   return platform::Point{(r.left + r.right) / 2 + (yes ? -70 : 70), r.bottom - 25};
+                 })
         .Then([answered] { *answered = true; });
     action();
     PumpUntil([&] {
@@ -409,8 +409,7 @@ TEST_F(MacroPageTest, RightClickOffersPasteOnlyWhileACopySourceIsSet) {
                           .WhenWindowShown(L"Menu Window", [seen](platform::WindowHandle) { *seen = true; })
                           .Unless([over] { return *over; });
     if (choosePaste) {
-      steps.Click([] {
-        const platform::Rect r = platform::WindowFromHandle(StepScript::Shown(L"Menu Window"))->GetWindowRect();
+      steps.ClickIn(L"Menu Window", [](const platform::Rect& r) {
         return platform::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
       });
     } else {

@@ -167,11 +167,17 @@ class SettingsPageTest : public MainWindowTest {
           // The box is placed after it shows; the click goes to its place.
           .Settle()
           // Counted as the click starts: the last answer may end the window,
-          // and these steps with it.
-          .Then([this] {
-            ++m_boxesAnswered;
-            m_boxMessages.push_back(CUIMessageBox::ShownMessage());
-          })
+          // and these steps with it.  The click is worked out in the same
+          // tick as this look, so the box is still there for it.
+          .When("the box still shown",
+                [box] {
+                  const platform::Window* window = platform::WindowFromHandle(*box);
+                  return window && window->IsVisible();
+                },
+                [this] {
+                  ++m_boxesAnswered;
+                  m_boxMessages.push_back(CUIMessageBox::ShownMessage());
+                })
           .Click([box, button] {
             const platform::Window* window = platform::WindowFromHandle(*box);
             const platform::Rect r = window ? window->GetWindowRect() : platform::Rect{};

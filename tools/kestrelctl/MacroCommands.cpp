@@ -167,9 +167,7 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
       return program->Took(session, answer);
     }
     // Named as the macro page names an imported macro.
-    ImportNaming naming;
-    naming.macroName = [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); };
-    const MacroImport result = ImportMacro(session.Store(), Wide(path), naming);
+    const MacroImport result = rules.Import(Wide(path));
     if (!result.imported) {
       const auto text = [&session](int id) { return session.Text(id); };
       PrintMessageLines(MacroImportMessage(fromStdin ? std::wstring(L"standard input") : Wide(path), result, text));

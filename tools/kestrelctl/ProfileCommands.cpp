@@ -214,10 +214,8 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
     if (ProgramBus* program = session.Program()) return ImportThroughProgram(session, *program, args, path);
     // Named as the profile list names an imported profile and its macros.
-    ImportNaming naming;
-    naming.profileName = [&rules](const std::wstring& wanted) { return rules.ImportedName(wanted); };
-    naming.macroName = [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); };
-    const ProfileImport result = ImportProfile(session.Store(), Wide(path), naming);
+    const ProfileImport result =
+        rules.Import(Wide(path), [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); });
     const auto text = [&session](int id) { return session.Text(id); };
     if (!result.imported) {
       PrintMessageLines(ProfileImportMessage(fromStdin ? std::wstring(L"standard input") : Wide(path), result, text));

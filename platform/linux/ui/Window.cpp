@@ -844,6 +844,7 @@ int Window::RunModal(int showCommand) {
         !owner->IsEnabled()) {
       m.window = handle;
     }
+    if (!system.KeyReachesWindow(m)) continue;
     Window* target = system.Find(m.window);
     if (target && target->GetState()->handler &&
         target->GetState()->handler->PreTranslateMessage(*target, m)) {

@@ -1,5 +1,6 @@
 #include "platform/linux/ui/WindowSystem.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -134,6 +135,11 @@ bool WindowSystem::Open() {
   m_display = OpenCatchingStderr(name, g_openFailure);
   if (!m_display) return false;
   XSetErrorHandler(RecordXError);
+  // A held key repeats as presses alone.  Otherwise each repeat comes as a
+  // release and a press, and a release read before its press has arrived
+  // looks like the key let go and pressed anew.
+  Bool detectable = False;
+  m_repeatsArePresses = XkbSetDetectableAutoRepeat(m_display, True, &detectable) && detectable;
   // The input method turns keys into text for every layout (and handles
   // compose and dead keys); $XMODIFIERS may name another one.
   // Input methods compose (dead keys, the Compose key) by the tables of the
@@ -360,6 +366,11 @@ void WindowSystem::Translate(XEvent& event) {
     return;
   }
   if (!s) {
+    // A key let go over a window that has gone since (a pop-up closed by
+    // the press) is up all the same: its next press is a new one.
+    if (event.type == KeyRelease) {
+      m_keysReadDown.erase(VirtualKeyFromKeycode(m_display, event.xkey.keycode, (event.xkey.state & Mod2Mask) != 0));
+    }
     const auto foreign = m_foreign.find(event.xany.window);
     if (foreign != m_foreign.end()) {
       // A copy: the handler may remove itself.
@@ -369,11 +380,13 @@ void WindowSystem::Translate(XEvent& event) {
     return;
   }
   switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+      ++m_keyEventsRead;
+      [[fallthrough]];
     case ButtonPress:
     case ButtonRelease:
     case MotionNotify:
-    case KeyPress:
-    case KeyRelease:
     case EnterNotify:
     case LeaveNotify:
       ++m_inputEventsRead;
@@ -490,9 +503,9 @@ void WindowSystem::Translate(XEvent& event) {
     case KeyPress:
     case KeyRelease: {
       XKeyEvent& k = event.xkey;
-      // Auto-repeat arrives as release + press with the same time: keep the
-      // press only, marked as a repeat.
-      if (event.type == KeyRelease && XEventsQueued(m_display, QueuedAfterReading) > 0) {
+      // A server that cannot send repeats as presses alone sends a release
+      // and a press with the same time: the press is kept, as a repeat.
+      if (!m_repeatsArePresses && event.type == KeyRelease && XEventsQueued(m_display, QueuedAfterReading) > 0) {
         XEvent next;
         XPeekEvent(m_display, &next);
         if (next.type == KeyPress && next.xkey.keycode == k.keycode && next.xkey.time == k.time) break;
@@ -526,7 +539,7 @@ void WindowSystem::Translate(XEvent& event) {
       if (vk != 0) QueueInput(s, msg, static_cast<uintptr_t>(vk), l, k.time, sided);
       if (down && !(k.state & (ControlMask | Mod1Mask))) {
         for (char32_t c : typed) {
-          if (c >= 0x20 || c == '\r' || c == '\t' || c == 8 || c == 27) QueueInput(s, WM_CHAR, c, l, k.time);
+          if (c >= 0x20 || c == '\r' || c == '\t' || c == 8 || c == 27) QueueInput(s, WM_CHAR, c, l, k.time, sided);
         }
       }
       break;
@@ -686,7 +699,25 @@ bool WindowSystem::GetMessage(Message& out, int timeoutMs) {
   }
 }
 
+bool WindowSystem::KeyReachesWindow(const Message& m) {
+  if (m.posted || m.sidedKey == 0) return true;
+  const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+  if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) {
+    m_keyPressedIn.erase(m.sidedKey);
+    return true;
+  }
+  if (!down && m.message != WM_CHAR) return true;
+  const bool repeat = (m.lParam & (static_cast<intptr_t>(1) << 30)) != 0;
+  if (!repeat) {
+    if (down) m_keyPressedIn[m.sidedKey] = m.window;
+    return true;
+  }
+  const auto pressed = m_keyPressedIn.find(m.sidedKey);
+  return pressed == m_keyPressedIn.end() || pressed->second == m.window;
+}
+
 intptr_t WindowSystem::Dispatch(const Message& message) {
+  if (!KeyReachesWindow(message)) return 0;
   Window* window = Find(message.window);
   if (!window) return 0;
   if (message.message == WM_TOOLKIT_RUNWORK) {
@@ -831,6 +862,8 @@ int CloseWindowsByTitle(const std::wstring& title) {
 }
 
 uint64_t InputEventsRead() { return WindowSystem::Get().InputEventsRead(); }
+
+uint64_t KeyEventsRead() { return WindowSystem::Get().KeyEventsRead(); }
 
 bool HasKeyboardFocus(WindowHandle window) {
   WindowSystem& system = WindowSystem::Get();

@@ -129,12 +129,19 @@ class WindowSystem {
   // The loop.
   bool GetMessage(Message& out, int timeoutMs);
   intptr_t Dispatch(const Message& message);
+  // A held key repeats into whichever window has the keyboard now, and a
+  // modal loop may hand a key on to its own window.  A window that did not
+  // get the press takes none of its repeats: Enter held to take a row of a
+  // list that then closed would also answer the dialog under it, or the
+  // next message box.  False for such a repeat; notes where presses go.
+  bool KeyReachesWindow(const Message& m);
   void PostQuit(int code);
 
   // Input state.
   bool IsKeyDown(int vk) const { return m_keysDown.count(vk) != 0; }
   unsigned Modifiers() const { return m_modifiers; }
   uint64_t InputEventsRead() const { return m_inputEventsRead; }
+  uint64_t KeyEventsRead() const { return m_keyEventsRead; }
   Cursor CursorFor(const std::wstring& name);
   // Whether a window manager runs on the default screen now.
   bool WindowManagerRuns();
@@ -199,10 +206,15 @@ class WindowSystem {
   // read (which is ahead of it: events are read in batches).
   std::set<int> m_keysDown;
   std::set<int> m_keysReadDown;
+  // Whether the server sends a held key's repeats as presses alone.
+  bool m_repeatsArePresses = false;
+  // The window each held key's press was handed to.
+  std::map<int, WindowHandle> m_keyPressedIn;
   unsigned m_modifiers = 0;      // as of the message being handled
   unsigned m_readModifiers = 0;  // as of the last X event read
   ::Window m_focusedChild = 0;  // a child window holding the keyboard focus
   uint64_t m_inputEventsRead = 0;  // pointer and key events for our windows
+  uint64_t m_keyEventsRead = 0;    // of those, the key events
   ::Window m_clipboardWindow = 0;
   std::string m_clipboardText;  // UTF-8, what we offer while we own CLIPBOARD
   bool m_ownsClipboard = false;
