@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/MessageTarget.h"
+#include "tests/common/Deadline.h"
+#include "tests/toolkit/ForeignPointer.h"
 #include "tests/toolkit/WindowTestSupport.h"
 
 using namespace platform;
@@ -170,4 +172,49 @@ TEST_F(ThreadedPostTest, PostedWorkForAWindowThatIsGoneIsDropped) {
   PostToUi(other.GetHandle(), [&] { markerRan = true; });
   ASSERT_TRUE(PumpUntil([&] { return markerRan; }));
   EXPECT_FALSE(droppedRan);
+}
+
+// Input from the server that arrives just as the loop goes to sleep wakes it:
+// each pointer move is sent a little later after the last one was handled,
+// so that some arrive between the loop's last look at the connection and
+// its wait.  The loop has no timer to wake it otherwise.
+TEST_F(ThreadedPostTest, AnEventThatArrivesAsTheLoopGoesToSleepWakesIt) {
+  RecordingHandler handler;
+  Window window(&handler);
+  WindowCreateParams params;
+  params.style = WS_POPUP | WS_VISIBLE;
+  params.rect = {0, 0, 40, 40};
+  ASSERT_TRUE(window.Create(params));
+  ASSERT_TRUE(PumpUntil([&] { return handler.Count(WM_PAINT) > 0; }));
+  std::atomic<int> moves{0};
+  handler.onMessage = [&](Window&, const Message& m, intptr_t&) {
+    if (m.message == WM_MOUSEMOVE) ++moves;
+    if (m.message == kAppMessageLast) PostQuitMessage(0);
+    return false;
+  };
+  constexpr int kRounds = 5000;
+  std::atomic<int> stuckAt{-1};
+  std::thread sender([&] {
+    ForeignPointer pointer;
+    for (int round = 1; round <= kRounds && stuckAt < 0; ++round) {
+      if (!pointer.Open()) {
+        stuckAt = 0;
+        break;
+      }
+      // Spin a different short while each round, to land in the gap.
+      const auto start = std::chrono::steady_clock::now();
+      const auto spin = std::chrono::microseconds((round * 37) % 150);
+      while (std::chrono::steady_clock::now() - start < spin) {
+      }
+      pointer.MoveTo(10 + round % 2 * 10, 20);
+      if (!PollUntil([&] { return moves.load() >= round; }, std::chrono::milliseconds(kWaitMs),
+                     std::chrono::milliseconds(0))) {
+        stuckAt = round;
+      }
+    }
+    window.PostMessage(kAppMessageLast, 0, 0);
+  });
+  RunMessageLoop();
+  sender.join();
+  EXPECT_EQ(stuckAt.load(), -1) << "a pointer move waited unseen in round " << stuckAt.load();
 }

@@ -688,6 +688,10 @@ bool WindowSystem::GetMessage(Message& out, int timeoutMs) {
     int count = 0;
     if (m_display) {
       XFlush(m_display);
+      // Flushing also reads what the server has sent: an event read here
+      // sits in Xlib's queue, where poll does not see it, and would wait
+      // for the next timer or post.
+      if (XQLength(m_display) > 0) continue;
       fds[count++] = {ConnectionNumber(m_display), POLLIN, 0};
     }
     if (m_wakeFd >= 0) fds[count++] = {m_wakeFd, POLLIN, 0};
