@@ -667,8 +667,12 @@ std::wstring KeyboardDlg::ConnectionStateText() {
   std::wstring state;
   const std::wstring keyboard = m_home->ConnectedName();
   if (m_home->GetStatus() == DeviceStatus::Present && !keyboard.empty()) {
-    std::wstring profile;
-    Store().DbGetProfileName(GetCurrentProfile(), profile);
+    // The name as the list and the caption show it: a stored default name
+    // reads in the user's language.
+    Profile current;
+    current.profile = GetCurrentProfile();
+    Store().DbGetProfileName(current.profile, current.name);
+    std::wstring profile = Profiles().DisplayName(current);
     if (const std::wstring reason = FocusReasonText(); !reason.empty()) profile += L" \u2014 " + reason;
     state = Text(TextId::TrayTipConnected);
     for (const auto& [mark, value] : {std::pair<std::wstring, std::wstring>{L"%1", keyboard}, {L"%2", profile}}) {

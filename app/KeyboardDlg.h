@@ -226,6 +226,10 @@ class KeyboardDlg : public MDialog,
   // write, or a write the keyboard missed, make it send the whole profile.
   // UI thread.
   void MarkKeyChanged(int keyCode) override { m_worker->MarkKeyChanged(keyCode); }
+  // "K87 connected, Profile 2": the keyboard's state for the tray's tip.
+  // UI thread.
+  std::wstring TrayStateText();
+  std::wstring ConnectionStateText();
 
  private:
   // ConfigurationSink
@@ -268,9 +272,6 @@ class KeyboardDlg : public MDialog,
   // A press on the window's background starts moving the window; false
   // when the press lies on a control.
   bool StartMoveFromBackground(CPoint point);
-  // "K87 connected, Profile 2": the keyboard's state for the tray's tip.
-  std::wstring TrayStateText();
-  std::wstring ConnectionStateText();
   // The tray tip, and the bus properties that say the same.
   void UpdateTrayTip();
   bool AcceptsCode(unsigned id, unsigned code) const;

@@ -177,7 +177,13 @@ TEST_F(ProfileWindowTest, DisplayNamesFollowTheLanguage) {
     if (expected[0] == L'~') expected = Text(TextId::ProfileWord) + expected.substr(1);
     PumpUntil([&] { return Names(dialog).at(0) == expected; });
     EXPECT_EQ(Names(dialog).at(0), expected) << c.language;
+    // The tray's tip names the profile as the list does.
+    if (dialog.GetCurrentProfile() == first) {
+      const std::wstring tip = dialog.ConnectionStateText();
+      EXPECT_NE(tip.find(L", " + expected), std::wstring::npos) << platform::ToUtf8(tip);
+    }
   }
+  EXPECT_EQ(dialog.GetCurrentProfile(), first) << "the tip was not looked at";
 }
 
 TEST_F(ProfileWindowTest, UniqueNamesTakeTheFirstFreeNumberUpTo1000) {
