@@ -219,7 +219,7 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
       {"org.kestrel.Profiles1.RemoveRule", {"99", "'mail'"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
       {"org.kestrel.Profiles1.SetRuleEnabled", {"2", "'mail'", "false"}, "org.kestrel.Kestrel.Error.NoSuchRule"},
       {"org.kestrel.Profiles1.SetDefault", {"99"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
-      {"org.kestrel.Profiles1.SetDefault", {"-1"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
+      {"org.kestrel.Profiles1.SetDefault", {"int32 -1"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
       {"org.kestrel.Lighting1.SetMode", {"'Nothing'", "{}"}, "org.kestrel.Kestrel.Error.NoSuchMode"},
       {"org.kestrel.Lighting1.SetMode", {"'Static'", "{'speed': <2>}"}, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"org.kestrel.Lighting1.SetMode", {"'Breathing'", "{'speed': <2>, 'brightness': <99>}"},
@@ -263,6 +263,20 @@ TEST_F(BusJourney, ARuleGivenOverTheBusSwitchesForTheProgramInFrontAndShowsInThe
     RunCtl(command, &code);
     ASSERT_TRUE(code == 0 || code == 3) << command.front() << " " << command.back() << ": " << code;
   }
+  // Openbox leaves its list of features on the root window when it ends;
+  // the journeys after this one run without a window manager and must not
+  // find the program following a focus that nobody reports.  Made before
+  // openbox, so it clears the root after openbox has gone.
+  struct RootCleared {
+    ~RootCleared() {
+      Display* display = XOpenDisplay(nullptr);
+      if (!display) return;
+      for (const char* name : {"_NET_SUPPORTED", "_NET_ACTIVE_WINDOW"}) {
+        XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+      }
+      XCloseDisplay(display);
+    }
+  } cleared;
   ManagedWindows desk({"alpha"});
   ASSERT_EQ(desk.Error(), "");
   ASSERT_TRUE(StartOnBus());
@@ -284,9 +298,15 @@ TEST_F(BusJourney, ARuleGivenOverTheBusSwitchesForTheProgramInFrontAndShowsInThe
 
   // The second profile's "Activates for..." dialog, opened with no rule.
   ASSERT_TRUE(desk.Windows().BringToFront(m_window.id));
-  Click(ProfileRow(1), 3);
+  // The window takes no clicks while its worker still sends the last
+  // switch: like a user, the journey clicks again when no menu came.
   std::vector<ShownWindow> menus;
-  ASSERT_TRUE(WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, kWaitMs));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        Click(ProfileRow(1), 3);
+        return WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, 1500);
+      },
+      kWaitMs));
   const ShownWindow main = m_window;
   m_window = menus.front();
   const ClientPoint item{m_window.width / 2, m_window.height / 2};
