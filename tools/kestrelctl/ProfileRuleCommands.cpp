@@ -82,16 +82,16 @@ ExitCode RunProfileRules(Session& session, const Arguments& args) {
     const std::wstring program = Wide(args.Word(4));
     session.Details() = {{"id", id}, {"program", args.Word(4)}};
     const std::string what = "rule " + args.Word(3) + " " + args.Word(4);
-    if (ProgramBus* program = session.Program()) {
+    if (ProgramBus* window = session.Program()) {
       ProgramBus::Answer answer;
       if (sub == "add") {
-        answer = program->CallWith(kProfilesInterface, "AddRule", id, args.Word(4));
+        answer = window->CallWith(kProfilesInterface, "AddRule", id, args.Word(4));
       } else if (sub == "remove") {
-        answer = program->CallWith(kProfilesInterface, "RemoveRule", id, args.Word(4));
+        answer = window->CallWith(kProfilesInterface, "RemoveRule", id, args.Word(4));
       } else {
-        answer = program->CallWith(kProfilesInterface, "SetRuleEnabled", id, args.Word(4), sub == "on");
+        answer = window->CallWith(kProfilesInterface, "SetRuleEnabled", id, args.Word(4), sub == "on");
       }
-      return ByProgram(session, *program, answer, what);
+      return ByProgram(session, *window, answer, what);
     }
     RuleResult result;
     if (sub == "add") {
