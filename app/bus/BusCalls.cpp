@@ -25,6 +25,8 @@
 #include "model/NameRules.h"
 #include "platform/SessionBus.h"
 #include "platform/TextConvert.h"
+#include "app/pages/ActivationDlg.h"
+#include "store/ActivationRules.h"
 #include "store/ExchangeFile.h"
 #include "store/ImportReport.h"
 #include "store/KeyAssignmentRules.h"
@@ -297,6 +299,9 @@ DBusMessage* BusCalls::Run(DBusMessage* call) {
 }
 
 DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
+  if (member == "AddRule" || member == "RemoveRule" || member == "SetRuleEnabled" || member == "SetDefault") {
+    return Rules(call, member);
+  }
   ProfileRules rules = m_window.Profiles();
   if (member == "List") {
     IdNames list;
@@ -391,6 +396,55 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
   if (member == "Select" || member == "Delete" || m_window.Store().DbGetCurrentProfile() != before) {
     m_window.QueueTask(DeviceTask::WriteKeyAssignments);
   }
+  return EmptyReply(call);
+}
+
+DBusMessage* BusCalls::Rules(DBusMessage* call, const std::string& member) {
+  ActivationRules rules = m_window.ActivationRuleSet();
+  dbus_int32_t profile = 0;
+  const char* program = nullptr;
+  dbus_bool_t enabled = TRUE;
+  bool read = false;
+  if (member == "SetDefault") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &profile);
+  } else if (member == "SetRuleEnabled") {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &program, DBUS_TYPE_BOOLEAN, &enabled);
+  } else {
+    read = ReadArgs(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &program);
+  }
+  if (!read) return nullptr;
+  const std::string what = "profile " + std::to_string(profile);
+  // 0 clears the default; a negative number names no profile at all, and
+  // is refused rather than taken as "none", so that a script's wrong
+  // number never clears what the user set.
+  if (profile < 0 || (profile == 0 && member != "SetDefault")) {
+    return ErrorReply(call, error::kNoSuchProfile, what + " does not exist");
+  }
+  RuleResult result;
+  if (member == "SetDefault") {
+    result = rules.SetDefaultProfile(profile);
+  } else {
+    const std::wstring application = platform::FromUtf8(program);
+    if (member == "AddRule") {
+      result = rules.Add(profile, application);
+    } else {
+      std::wstring name;
+      if (!m_window.Store().DbGetProfileName(profile, name)) {
+        return ErrorReply(call, error::kNoSuchProfile, what + " does not exist");
+      }
+      result = member == "RemoveRule" ? rules.Remove(profile, application)
+                                      : rules.SetEnabled(profile, application, enabled != FALSE);
+      if (result.outcome == RuleOutcome::NotFound) {
+        return ErrorReply(call, error::kNoSuchRule, what + " has no rule for " + program);
+      }
+    }
+  }
+  if (!result.Ok()) return RuleError(call, result, what);
+  // The dialog open on these rules shows them as stored, and the program
+  // in front is looked at again: a rule for it switches the profile now,
+  // and the caption and the tray say why.
+  if (ActivationDlg* dialog = ActivationDlg::Shown()) dialog->ShowStored();
+  m_window.OnActivationRulesChanged();
   return EmptyReply(call);
 }
 

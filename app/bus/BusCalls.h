@@ -43,6 +43,8 @@ class BusCalls {
 
  private:
   DBusMessage* Profiles(DBusMessage* call, const std::string& member);
+  // Which programs make a profile current (ActivationRules).
+  DBusMessage* Rules(DBusMessage* call, const std::string& member);
   DBusMessage* Keys(DBusMessage* call, const std::string& member);
   DBusMessage* Lighting(DBusMessage* call, const std::string& member);
   DBusMessage* Macros(DBusMessage* call, const std::string& member);

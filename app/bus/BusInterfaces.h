@@ -27,6 +27,7 @@ inline constexpr char kNoSuchProfile[] = "org.kestrel.Kestrel.Error.NoSuchProfil
 inline constexpr char kNoSuchKey[] = "org.kestrel.Kestrel.Error.NoSuchKey";
 inline constexpr char kNoSuchFunction[] = "org.kestrel.Kestrel.Error.NoSuchFunction";
 inline constexpr char kNoSuchMacro[] = "org.kestrel.Kestrel.Error.NoSuchMacro";
+inline constexpr char kNoSuchRule[] = "org.kestrel.Kestrel.Error.NoSuchRule";
 inline constexpr char kNoSuchMode[] = "org.kestrel.Kestrel.Error.NoSuchMode";
 inline constexpr char kLimitReached[] = "org.kestrel.Kestrel.Error.LimitReached";
 inline constexpr char kRefused[] = "org.kestrel.Kestrel.Error.Refused";

@@ -48,7 +48,31 @@ ActivationDlg::ActivationDlg(ActivationRules rules, int profile, std::wstring pr
   SetBackMode(BACK_MODE_FRAME, 30);
 }
 
-ActivationDlg::~ActivationDlg() = default;
+namespace {
+
+// UI thread only; the dialog is modal, so at most one is shown.
+ActivationDlg* g_shown = nullptr;
+
+}  // namespace
+
+ActivationDlg::~ActivationDlg() {
+  if (g_shown == this) g_shown = nullptr;
+}
+
+ActivationDlg* ActivationDlg::Shown() { return g_shown; }
+
+void ActivationDlg::ShowStored() {
+  const std::wstring chosen = SelectedRule();
+  m_selectedRule = -1;
+  const std::vector<ActivationRule> stored = m_activation.ListOf(m_profile);
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (!chosen.empty() && stored[i].application == chosen) m_selectedRule = static_cast<int>(i);
+  }
+  FillRules();
+  if (auto* check = dynamic_cast<CCheckButton*>(Control(kDefault))) {
+    check->SetCheck(m_activation.DefaultProfile() == m_profile ? 1 : 0);
+  }
+}
 
 std::wstring ActivationDlg::Text(int id) const { return GetLanguageString(kLanguageSection, id); }
 
@@ -59,7 +83,10 @@ bool ActivationDlg::ShowOver(MWindow& owner) {
     return false;
   }
   CenterWindow(nullptr);
+  ActivationDlg* const before = g_shown;
+  g_shown = this;
   ShowModal(platform::SW_SHOW);
+  g_shown = before;
   return m_changed;
 }
 

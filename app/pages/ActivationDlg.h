@@ -60,6 +60,13 @@ class ActivationDlg : public MDialog {
   long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override;
   int OnDestroy() override { return 0; }
 
+  // The dialog shown now, or null: a change made elsewhere while it is
+  // open (through the bus) is shown in it at once.
+  static ActivationDlg* Shown();
+  // Shows the rules and the default as stored now, keeping the chosen rule
+  // chosen while it is still there.
+  void ShowStored();
+
   // What the buttons do; false when the rules refused it (told in a box).
   bool AddTyped();
   bool RemoveSelected();

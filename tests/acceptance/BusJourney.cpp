@@ -12,6 +12,10 @@
 #include <set>
 
 #include "AcceptanceTest.h"
+#include "ScreenProbe.h"
+#include "platform/SyntheticInput.h"
+#include "platform/VirtualKeys.h"
+#include "tests/focus/TestWindows.h"
 
 using namespace screen_map;
 
@@ -131,6 +135,10 @@ class BusJourney : public AcceptanceTest {
   }
 
   nlohmann::json StoredProfiles() { return nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false); }
+  nlohmann::json Rules() {
+    const auto rules = nlohmann::json::parse(RunCtl({"profile", "rules", "list", "--json"}), nullptr, false);
+    return rules.is_object() && rules.contains("rules") ? rules : nlohmann::json{{"rules", nullptr}, {"default", -1}};
+  }
 
   std::string m_busAddress;
   int m_busPid = 0;
@@ -167,6 +175,13 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
   Gdbus("org.kestrel.Keys1.Assign", {"0", "A", "F7"}, &code);
   ASSERT_EQ(code, 0);
   ASSERT_TRUE(WaitForState(AHoldsF7));
+  // A rule and a default to keep: mail belongs to the first profile.
+  Gdbus("org.kestrel.Profiles1.AddRule", {"1", "'mail'"}, &code);
+  ASSERT_EQ(code, 0);
+  Gdbus("org.kestrel.Profiles1.SetDefault", {"3"}, &code);
+  ASSERT_EQ(code, 0);
+  const std::string rulesBefore = RunCtl({"profile", "rules", "list", "--json"});
+  ASSERT_NE(rulesBefore.find("\"mail\""), std::string::npos) << rulesBefore;
   const nlohmann::json keysBefore = StoredKeys();
   const nlohmann::json profilesBefore = StoredProfiles();
   const std::string lightBefore = RunCtl({"light", "show", "--json"});
@@ -195,6 +210,16 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
       {"org.kestrel.Profiles1.Launch", {}, "org.freedesktop.DBus.Error.UnknownMethod"},
       {"org.kestrel.Profiles1.Export", {"1", "'relative.xml'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"org.kestrel.Profiles1.Import", {"'/dev/zero'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Profiles1.AddRule", {"99", "'firefox'"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
+      {"org.kestrel.Profiles1.AddRule", {"0", "'firefox'"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
+      {"org.kestrel.Profiles1.AddRule", {"1", "'  '"}, "org.kestrel.Kestrel.Error.Refused"},
+      {"org.kestrel.Profiles1.AddRule", {"1", "'fire\\tfox'"}, "org.kestrel.Kestrel.Error.Refused"},
+      {"org.kestrel.Profiles1.AddRule", {"2", "'mail'"}, "org.kestrel.Kestrel.Error.Refused"},
+      {"org.kestrel.Profiles1.RemoveRule", {"2", "'firefox'"}, "org.kestrel.Kestrel.Error.NoSuchRule"},
+      {"org.kestrel.Profiles1.RemoveRule", {"99", "'mail'"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
+      {"org.kestrel.Profiles1.SetRuleEnabled", {"2", "'mail'", "false"}, "org.kestrel.Kestrel.Error.NoSuchRule"},
+      {"org.kestrel.Profiles1.SetDefault", {"99"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
+      {"org.kestrel.Profiles1.SetDefault", {"int32 -1"}, "org.kestrel.Kestrel.Error.NoSuchProfile"},
       {"org.kestrel.Lighting1.SetMode", {"'Nothing'", "{}"}, "org.kestrel.Kestrel.Error.NoSuchMode"},
       {"org.kestrel.Lighting1.SetMode", {"'Static'", "{'speed': <2>}"}, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"org.kestrel.Lighting1.SetMode", {"'Breathing'", "{'speed': <2>, 'brightness': <99>}"},
@@ -215,10 +240,101 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
                                         &code);
   EXPECT_NE(code, 0);
   EXPECT_NE(wrongTypes.find("takes (is)"), std::string::npos) << wrongTypes;
+  const std::string ruleTypes = Busctl({"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel",
+                                        "org.kestrel.Profiles1", "SetRuleEnabled", "is", "1", "mail"},
+                                       &code);
+  EXPECT_NE(code, 0);
+  EXPECT_NE(ruleTypes.find("takes (isb)"), std::string::npos) << ruleTypes;
+  EXPECT_EQ(RunCtl({"profile", "rules", "list", "--json"}), rulesBefore);
   EXPECT_EQ(StoredKeys(), keysBefore);
   EXPECT_EQ(StoredProfiles(), profilesBefore);
   EXPECT_EQ(RunCtl({"light", "show", "--json"}), lightBefore);
   EXPECT_TRUE(m_keyboard.Trace("output").empty());
+}
+
+// A rule given over the bus is the window's at once: the program in front
+// gets its profile, and the "Activates for..." dialog open meanwhile shows
+// the rule, so that the keys the user presses in it work on it.
+TEST_F(BusJourney, ARuleGivenOverTheBusSwitchesForTheProgramInFrontAndShowsInTheOpenDialog) {
+  // The second profile gives A F7; the first is current.
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"profiles", "select", "2"}, {"keys", "set", "A", "F7"}, {"profiles", "select", "1"}}) {
+    int code = -1;
+    RunCtl(command, &code);
+    ASSERT_TRUE(code == 0 || code == 3) << command.front() << " " << command.back() << ": " << code;
+  }
+  // Openbox leaves its list of features on the root window when it ends;
+  // the journeys after this one run without a window manager and must not
+  // find the program following a focus that nobody reports.  Made before
+  // openbox, so it clears the root after openbox has gone.
+  struct RootCleared {
+    ~RootCleared() {
+      Display* display = XOpenDisplay(nullptr);
+      if (!display) return;
+      for (const char* name : {"_NET_SUPPORTED", "_NET_ACTIVE_WINDOW"}) {
+        XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+      }
+      XCloseDisplay(display);
+    }
+  } cleared;
+  ManagedWindows desk({"alpha"});
+  ASSERT_EQ(desk.Error(), "");
+  ASSERT_TRUE(StartOnBus());
+  ASSERT_TRUE(desk.Windows().BringToFront(desk[0]));
+  const auto current = [this] {
+    return Busctl({"get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Profiles1", "Current"});
+  };
+  ASSERT_TRUE(WaitUntil([&] { return current().find("i 1") != std::string::npos; }, kWaitMs)) << current();
+  int code = -1;
+  const std::string added = Gdbus("org.kestrel.Profiles1.AddRule", {"2", "'alpha'"}, &code);
+  ASSERT_EQ(code, 0) << added;
+  EXPECT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
+  EXPECT_TRUE(WaitUntil([&] { return current().find("i 2") != std::string::npos; }, kWaitMs)) << current();
+  // Without the rule the profile chosen before comes back.
+  Gdbus("org.kestrel.Profiles1.RemoveRule", {"2", "'alpha'"}, &code);
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(WaitUntil([&] { return current().find("i 1") != std::string::npos; }, kWaitMs)) << current();
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& state) { return !AHoldsF7(state); })) << State()["key_map"].dump();
+
+  // The second profile's "Activates for..." dialog, opened with no rule.
+  ASSERT_TRUE(desk.Windows().BringToFront(m_window.id));
+  // The window takes no clicks while its worker still sends the last
+  // switch: like a user, the journey clicks again when no menu came.
+  std::vector<ShownWindow> menus;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        Click(ProfileRow(1), 3);
+        return WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, 1500);
+      },
+      kWaitMs));
+  const ShownWindow main = m_window;
+  m_window = menus.front();
+  const ClientPoint item{m_window.width / 2, m_window.height / 2};
+  platform::SynthesizeMouseMove(m_window.x + item.x, m_window.y + item.y);
+  Click(item);
+  m_window = main;
+  ASSERT_TRUE(WaitUntil([] { return !ShownWindows("ActivationDlg").empty(); }, kWaitMs));
+  ASSERT_TRUE(WaitUntil([] { return FocusedWindow() == ShownWindows("ActivationDlg").front().id; }, kWaitMs));
+  Gdbus("org.kestrel.Profiles1.AddRule", {"2", "'alpha'"}, &code);
+  ASSERT_EQ(code, 0);
+  // The dialog lists the new rule: Tab walks the field, Add, the open
+  // programs and the rules, Up picks the rule, and Space on its On switch
+  // (Remove, then On) turns it off.  A dialog that still showed no rule
+  // would have nothing to pick and nothing to switch.
+  Type(VirtualKey::Tab);
+  for (int i = 0; i < 3; ++i) Type(VirtualKey::Tab);
+  Type(VirtualKey::Up);
+  for (int i = 0; i < 2; ++i) Type(VirtualKey::Tab);
+  Type(VirtualKey::Space);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const nlohmann::json now = Rules();
+        return now["rules"].size() == 1 && now["rules"][0]["program"] == "alpha" && now["rules"][0]["enabled"] == false;
+      },
+      kWaitMs))
+      << Rules().dump();
+  Type(VirtualKey::Escape);
+  EXPECT_TRUE(WaitUntil([] { return ShownWindows("ActivationDlg").empty(); }, kWaitMs));
 }
 
 TEST_F(BusJourney, AProfileAddedAndChosenByGdbusIsTheWindowsAndTheStoresCurrentOne) {
@@ -610,6 +726,12 @@ TEST_F(BusJourney, KestrelctlChangesGoThroughTheRunningWindow) {
        [&] { return light().value("mode", 0) == 14 && light().value("brightness", -1) == 2; }},
       {{"light", "keys", "A=FF0000"},
        [&] { return light()["keys"].value("A", "") == "FF0000" && KeysLit(State(), {255, 0, 0}) == 1; }},
+      {{"profile", "rules", "add", "2", "firefox"}, [&] { return Rules()["rules"].size() == 1; }},
+      {{"profile", "rules", "off", "2", "firefox"}, [&] { return Rules()["rules"][0]["enabled"] == false; }},
+      {{"profile", "rules", "on", "2", "firefox"}, [&] { return Rules()["rules"][0]["enabled"] == true; }},
+      {{"profile", "rules", "default", "3"}, [&] { return Rules()["default"] == 3; }},
+      {{"profile", "rules", "default", "none"}, [&] { return Rules()["default"].is_null(); }},
+      {{"profile", "rules", "remove", "2", "firefox"}, [&] { return Rules()["rules"].empty(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Joined(c.command));

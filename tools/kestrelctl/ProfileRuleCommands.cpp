@@ -1,13 +1,17 @@
 // profile rules list | add | remove | on | off | default: which programs
 // make a profile current when their window comes to the front.  The rules
-// are ActivationRules', as in the window's "Activates for..." dialog; a
-// running window hears of the change like of every other stored change.
+// are ActivationRules', as in the window's "Activates for..." dialog.  While
+// the window runs it makes the change itself (it is then the one writer of
+// the store), shows it in its dialog and follows the program in front.
 #include "Commands.h"
 #include "Output.h"
+#include "ProgramBus.h"
 #include "Session.h"
 #include "store/ActivationRules.h"
 
 namespace {
+
+constexpr char kProfilesInterface[] = "org.kestrel.Profiles1";
 
 std::string ProfileWord(const std::string& word) { return "profile " + word; }
 
@@ -34,6 +38,19 @@ ExitCode List(Session& session, ActivationRules& rules, const Arguments& args) {
   return ExitCode::Done;
 }
 
+// A change the running window took or refused, said as the tool says the
+// same result of its own (Session::Report): a missing rule or profile is
+// "<what>: not found" here.
+ExitCode ByProgram(Session& session, ProgramBus& program, ProgramBus::Answer& answer, const std::string& what) {
+  if (answer.reply) return program.Took(session, answer);
+  const std::string& name = answer.errorName;
+  if (name.substr(name.rfind('.') + 1).rfind("NoSuch", 0) == 0) {
+    PrintMessage(what + ": not found");
+    return ExitCode::NotFound;
+  }
+  return ProgramBus::Refusal(answer, what);
+}
+
 }  // namespace
 
 ExitCode RunProfileRules(Session& session, const Arguments& args) {
@@ -52,6 +69,10 @@ ExitCode RunProfileRules(Session& session, const Arguments& args) {
       if (id == 0) return NotFound(ProfileWord(args.Word(3)));
     }
     session.Details() = {{"id", id == 0 ? nlohmann::json(nullptr) : nlohmann::json(id)}};
+    if (ProgramBus* program = session.Program()) {
+      ProgramBus::Answer answer = program->CallWith(kProfilesInterface, "SetDefault", id);
+      return ByProgram(session, *program, answer, ProfileWord(args.Word(3)));
+    }
     return session.Report(rules.SetDefaultProfile(id), ProfileWord(args.Word(3)));
   }
   if (sub == "add" || sub == "remove" || sub == "on" || sub == "off") {
@@ -60,6 +81,18 @@ ExitCode RunProfileRules(Session& session, const Arguments& args) {
     if (id == 0) return NotFound(ProfileWord(args.Word(3)));
     const std::wstring program = Wide(args.Word(4));
     session.Details() = {{"id", id}, {"program", args.Word(4)}};
+    const std::string what = "rule " + args.Word(3) + " " + args.Word(4);
+    if (ProgramBus* window = session.Program()) {
+      ProgramBus::Answer answer;
+      if (sub == "add") {
+        answer = window->CallWith(kProfilesInterface, "AddRule", id, args.Word(4));
+      } else if (sub == "remove") {
+        answer = window->CallWith(kProfilesInterface, "RemoveRule", id, args.Word(4));
+      } else {
+        answer = window->CallWith(kProfilesInterface, "SetRuleEnabled", id, args.Word(4), sub == "on");
+      }
+      return ByProgram(session, *window, answer, what);
+    }
     RuleResult result;
     if (sub == "add") {
       result = rules.Add(id, program);
@@ -68,7 +101,7 @@ ExitCode RunProfileRules(Session& session, const Arguments& args) {
     } else {
       result = rules.SetEnabled(id, program, sub == "on");
     }
-    return session.Report(result, "rule " + args.Word(3) + " " + args.Word(4));
+    return session.Report(result, what);
   }
   return UsageError(sub.empty() ? "profile rules needs list, add, remove, on, off or default"
                                 : "unknown subcommand 'profile rules " + sub + "'",

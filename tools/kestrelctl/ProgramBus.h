@@ -55,7 +55,7 @@ class ProgramBus {
   // A file the program is to read or write: it takes absolute paths only,
   // since the tool's working folder means nothing to it.
   static std::string Absolute(const std::string& path);
-  // Calls with the arguments given, in order (int and std::string).
+  // Calls with the arguments given, in order (int, bool and std::string).
   template <typename... Args>
   Answer CallWith(const char* interface, const char* member, const Args&... args) {
     return Call(interface, member, [&](DBusMessage* call) {
@@ -92,6 +92,10 @@ class ProgramBus {
   static void AppendOne(DBusMessageIter* iter, int value) {
     const dbus_int32_t number = value;
     dbus_message_iter_append_basic(iter, DBUS_TYPE_INT32, &number);
+  }
+  static void AppendOne(DBusMessageIter* iter, bool value) {
+    const dbus_bool_t flag = value ? TRUE : FALSE;
+    dbus_message_iter_append_basic(iter, DBUS_TYPE_BOOLEAN, &flag);
   }
   static void AppendOne(DBusMessageIter* iter, const std::string& value) {
     const char* text = value.c_str();
