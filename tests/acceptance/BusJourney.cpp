@@ -263,20 +263,6 @@ TEST_F(BusJourney, ARuleGivenOverTheBusSwitchesForTheProgramInFrontAndShowsInThe
     RunCtl(command, &code);
     ASSERT_TRUE(code == 0 || code == 3) << command.front() << " " << command.back() << ": " << code;
   }
-  // Openbox leaves its list of features on the root window when it ends;
-  // the journeys after this one run without a window manager and must not
-  // find the program following a focus that nobody reports.  Made before
-  // openbox, so it clears the root after openbox has gone.
-  struct RootCleared {
-    ~RootCleared() {
-      Display* display = XOpenDisplay(nullptr);
-      if (!display) return;
-      for (const char* name : {"_NET_SUPPORTED", "_NET_ACTIVE_WINDOW"}) {
-        XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
-      }
-      XCloseDisplay(display);
-    }
-  } cleared;
   ManagedWindows desk({"alpha"});
   ASSERT_EQ(desk.Error(), "");
   ASSERT_TRUE(StartOnBus());

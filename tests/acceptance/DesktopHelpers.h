@@ -93,6 +93,18 @@ class DesktopProgram {
 class Openbox : public DesktopProgram {
  public:
   Openbox() : DesktopProgram({"openbox", "--sm-disable"}, "WM_S0") {}
+  // Openbox leaves its list of features and its last active window on the
+  // root when it ends: the tests after this one, which run without a window
+  // manager, would find the program following a focus nobody reports.
+  ~Openbox() {
+    Stop();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    for (const char* name : {"_NET_SUPPORTED", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK"}) {
+      XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+    }
+    XCloseDisplay(display);
+  }
 };
 
 class Trayer : public DesktopProgram {

@@ -185,8 +185,13 @@ TEST_F(PipeWireCastTest, NothingIsReadWhileTheLightIsDisabled) {
   cast.Light().SetEnabled(false);
   // The stream goes from the daemon and the desktop's session is closed.
   EXPECT_TRUE(PollUntil([&] { return !Reading(); })) << "the stream stayed after the light was disabled";
-  const auto calls = m_portal->Calls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "org.freedesktop.portal.Session.Close"), 1);
+  // The desktop hears the close on its own bus connection, a moment later.
+  const auto closes = [&] {
+    const auto calls = m_portal->Calls();
+    return std::count(calls.begin(), calls.end(), "org.freedesktop.portal.Session.Close");
+  };
+  EXPECT_TRUE(PollUntil([&] { return closes() > 0; })) << "the desktop's session was left open";
+  EXPECT_EQ(closes(), 1);
   // Enabled again: a new cast.
   cast.Light().SetEnabled(true);
   m_source->SetColour(0xFFFFFF);
