@@ -78,19 +78,26 @@ TEST_F(MenuJourney, TheFirstRightClickOnAWindowBehindAnotherOpensAMenuThatStays)
   ASSERT_TRUE(StartProgram());
   ASSERT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
 
-  // The key's menu and the profile's menu; each closes on Escape.
+  // The key's menu and the profile's menu: each takes the keyboard, and
+  // closes on Escape, or when the user goes back to the other program (as
+  // a task bar or a pager does it, the menu holding the keyboard).
   const struct {
     const char* what;
     ClientPoint where;
-  } places[] = {{"a key", kKeyA}, {"a profile", ProfileRow(1)}};
-  for (const auto& place : places) {
-    SCOPED_TRACE(place.what);
+    bool byEscape;
+  } cases[] = {{"a key, Escape", kKeyA, true},
+               {"a profile, Escape", ProfileRow(1), true},
+               {"a key, another program", kKeyA, false},
+               {"a profile, another program", ProfileRow(1), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     ShownWindow menu;
-    ASSERT_TRUE(RightClickFromBehind(windows, alpha, place.where, menu)) << "no menu after the first right-click";
+    ASSERT_TRUE(RightClickFromBehind(windows, alpha, c.where, menu)) << "no menu after the first right-click";
     EXPECT_TRUE(MenuTakesKeys(menu)) << "the menu did not take the keyboard";
     EXPECT_TRUE(FindMenu(menu)) << "the menu closed";
-    Type(VirtualKey::Escape);
-    EXPECT_TRUE(WaitUntil([&] { return ShownWindows("Menu Window").empty(); }, kWaitMs)) << "Escape left it open";
+    if (c.byEscape) Type(VirtualKey::Escape);
+    else windows.Activate(alpha);
+    EXPECT_TRUE(WaitUntil([&] { return ShownWindows("Menu Window").empty(); }, kWaitMs)) << "the menu stayed open";
   }
 
   // Chosen from the keyboard, the key menu's first row gives A its own
@@ -101,19 +108,4 @@ TEST_F(MenuJourney, TheFirstRightClickOnAWindowBehindAnotherOpensAMenuThatStays)
   Type(VirtualKey::Return);
   EXPECT_TRUE(WaitForState(AIsPlain)) << State()["key_map"].dump();
   EXPECT_TRUE(WaitUntil([&] { return ShownWindows("Menu Window").empty(); }, kWaitMs));
-}
-
-// Going to the other program (as a task bar or Alt+Tab does) closes the
-// menu the first right-click opened.
-TEST_F(MenuJourney, AMenuOpenedByTheFirstClickClosesWhenTheUserGoesToAnotherProgram) {
-  ManagedWindows desk({"Alpha"});
-  ASSERT_EQ(desk.Error(), "");
-  TestWindows& windows = desk.Windows();
-  const auto alpha = desk[0];
-  ASSERT_TRUE(StartProgram());
-  ShownWindow menu;
-  ASSERT_TRUE(RightClickFromBehind(windows, alpha, kKeyA, menu));
-  ASSERT_TRUE(MenuTakesKeys(menu));
-  windows.Activate(alpha);
-  EXPECT_TRUE(WaitUntil([&] { return ShownWindows("Menu Window").empty(); }, kWaitMs)) << "the menu stayed open";
 }
