@@ -78,7 +78,8 @@ TEST_F(MenuJourney, TheFirstRightClickOnAWindowBehindAnotherOpensAMenuThatStays)
   ASSERT_TRUE(StartProgram());
   ASSERT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
 
-  // The key's menu and the profile's menu: each takes the keyboard, and
+  // The key's menu and the current profile's menu (right-clicking another
+  // profile would make it current): each takes the keyboard, and
   // closes on Escape, or when the user goes back to the other program (as
   // a task bar or a pager does it, the menu holding the keyboard).
   const struct {
@@ -86,9 +87,9 @@ TEST_F(MenuJourney, TheFirstRightClickOnAWindowBehindAnotherOpensAMenuThatStays)
     ClientPoint where;
     bool byEscape;
   } cases[] = {{"a key, Escape", kKeyA, true},
-               {"a profile, Escape", ProfileRow(1), true},
+               {"a profile, Escape", ProfileRow(0), true},
                {"a key, another program", kKeyA, false},
-               {"a profile, another program", ProfileRow(1), false}};
+               {"a profile, another program", ProfileRow(0), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ShownWindow menu;
@@ -102,10 +103,14 @@ TEST_F(MenuJourney, TheFirstRightClickOnAWindowBehindAnotherOpensAMenuThatStays)
 
   // Chosen from the keyboard, the key menu's first row gives A its own
   // function back.
+  ASSERT_TRUE(AHoldsF7(State())) << State()["key_map"].dump();
   ShownWindow menu;
   ASSERT_TRUE(RightClickFromBehind(windows, alpha, kKeyA, menu));
   ASSERT_TRUE(MenuTakesKeys(menu));
   Type(VirtualKey::Return);
   EXPECT_TRUE(WaitForState(AIsPlain)) << State()["key_map"].dump();
   EXPECT_TRUE(WaitUntil([&] { return ShownWindows("Menu Window").empty(); }, kWaitMs));
+  const auto stored = nlohmann::json::parse(RunCtl({"keys", "show", "--json"}), nullptr, false);
+  ASSERT_TRUE(stored.is_object() && stored.contains("keys")) << stored.dump();
+  EXPECT_TRUE(stored["keys"].empty()) << stored.dump();
 }
