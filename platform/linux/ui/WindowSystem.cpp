@@ -357,6 +357,38 @@ void WindowSystem::SetForeignHandler(::Window xid, std::function<void(XEvent&)> 
   else m_foreign.erase(xid);
 }
 
+bool WindowSystem::FocusIsOurs() {
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(m_display, &focus, &revert);
+  // PointerRoot and None: no window of ours has the keyboard.
+  if (focus == None || focus == PointerRoot) return false;
+  const ::Window root = DefaultRootWindow(m_display);
+  // The focus may be on a window inside one of ours (or ours inside a
+  // window manager's frame, when it focuses the frame): walk up to the root.
+  for (::Window w = focus; w != None && w != root;) {
+    if (FindByXid(w)) return true;
+    ::Window rootReturn = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(m_display, w, &rootReturn, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    w = parent;
+  }
+  return false;
+}
+
+void WindowSystem::ClosePopUpIfFocusLeft() {
+  Window::State* holder = nullptr;
+  {
+    std::scoped_lock lock(m_registryMutex);
+    for (auto& [handle, state] : m_windows) {
+      if (state->inputGrab) holder = state;
+    }
+  }
+  if (!holder || FocusIsOurs()) return;
+  QueueInput(holder, WM_NCACTIVATE, 0, 0, CurrentTime);
+}
+
 void WindowSystem::Translate(XEvent& event) {
   if (HandleSelectionEvent(event)) return;
   Window::State* s = FindByXid(event.xany.window);
@@ -582,6 +614,13 @@ void WindowSystem::Translate(XEvent& event) {
     case FocusIn:
     case FocusOut: {
       const XFocusChangeEvent& f = event.xfocus;
+      // While a pop-up holds the keyboard, focus changes still happen (the
+      // window manager carries out a click's activation, a task bar's
+      // switch) and reach the pop-up only as NotifyWhileGrabbed.  Focus
+      // that comes to one of our windows (the click that opened the menu
+      // also activating its window) leaves the pop-up open; focus that goes
+      // to another program ends it, as a click elsewhere does.
+      if (f.mode == NotifyWhileGrabbed) ClosePopUpIfFocusLeft();
       if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer ||
           f.detail == NotifyInferior) {
         break;

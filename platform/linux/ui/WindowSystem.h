@@ -179,6 +179,11 @@ class WindowSystem {
   void DrainX();
   void Translate(XEvent& event);
   void QueueInput(Window::State* s, uint32_t msg, uintptr_t w, intptr_t l, Time time, int sidedKey = 0);
+  // Whether the keyboard focus is now on (or inside) a window of ours.
+  bool FocusIsOurs();
+  // Tells the pop-up that holds the input grab it is no longer active,
+  // when the focus has gone to another program meanwhile.
+  void ClosePopUpIfFocusLeft();
   void TakeInputState(const Message& m);
   std::u32string TypedText(Window::State* s, XKeyEvent& k);
   bool QueueDueWork();
