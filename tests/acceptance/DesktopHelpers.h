@@ -90,21 +90,36 @@ class DesktopProgram {
   bool m_running = false;
 };
 
+// Takes from the root what a window manager leaves there when it ends (its
+// list of features, its check window, the last active window): the tests
+// after one with a window manager, which run without one, would otherwise
+// find the program following a focus nobody reports.
+inline void ClearWindowManagerTraces() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  for (const char* name : {"_NET_SUPPORTED", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK"}) {
+    XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+  }
+  XCloseDisplay(display);
+}
+
+// Openbox leaves its traces on the root when it ends; this one takes them
+// away after it, unless it was made to crash, whose traces are what a test
+// of a crashed window manager looks at (and clears itself).
 class Openbox : public DesktopProgram {
  public:
   Openbox() : DesktopProgram({"openbox", "--sm-disable"}, "WM_S0") {}
-  // Openbox leaves its list of features and its last active window on the
-  // root when it ends: the tests after this one, which run without a window
-  // manager, would find the program following a focus nobody reports.
   ~Openbox() {
     Stop();
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return;
-    for (const char* name : {"_NET_SUPPORTED", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK"}) {
-      XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
-    }
-    XCloseDisplay(display);
+    if (!m_crashed) ClearWindowManagerTraces();
   }
+  void Crash() {
+    m_crashed = true;
+    DesktopProgram::Crash();
+  }
+
+ private:
+  bool m_crashed = false;
 };
 
 class Trayer : public DesktopProgram {

@@ -196,6 +196,9 @@ TEST_F(DesktopJourney, DraggingTheHeaderOrBackgroundMovesTheWindowUnderAWindowMa
 TEST_F(DesktopJourney, WithoutAWindowManagerTheWindowMovesItself) {
   // A window manager that crashed leaves its list of features on the
   // screen; the program must not ask it to move the window.
+  struct TracesCleared {
+    ~TracesCleared() { desktop::ClearWindowManagerTraces(); }
+  } cleared;
   {
     desktop::Openbox openbox;
     ASSERT_TRUE(openbox.Running()) << "openbox did not take the screen";
