@@ -527,6 +527,8 @@ void MusicAboveFloorInterleaved(int pairs) {
 // only the music light with no page showing it against the floor, in
 // interleaved slices (to compare builds side by side).
 int main(int argc, char** argv) {
+  // Each figure shows as soon as it is known, also through a pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!SimulatorLoaded()) {
     setenv("LD_PRELOAD", KESTREL_VIRTUAL_KEYBOARD, 1);
     execv("/proc/self/exe", argv);

@@ -28,16 +28,19 @@ void VisualizerFrame::PushPacket(const float* values, std::size_t frames) {
   // values as silence.
   const std::size_t available = frames * 2;
   const std::size_t groups = (frames + 3) / 4;
-  for (std::size_t g = 0; g < groups; ++g) {
+  // Only the newest samples stay in the ring, so the groups before them
+  // are not summed, and the ring moves once a packet rather than once a
+  // sample (a packet of 20 ms holds about 240 of them).
+  const std::size_t kept = std::min(groups, static_cast<std::size_t>(kRingSize));
+  const std::size_t first = groups - kept;
+  std::copy(m_ring.begin() + static_cast<std::ptrdiff_t>(kept), m_ring.end(), m_ring.begin());
+  float* into = m_ring.data() + (kRingSize - kept);
+  const auto gain = static_cast<float>(m_settings.gain);
+  for (std::size_t g = first; g < groups; ++g) {
     float sum = 0.0f;
     for (std::size_t j = 4 * g; j < 4 * g + 4 && j < available; ++j) sum += values[j];
-    PushSample(sum * 0.25f * 2.0f * static_cast<float>(m_settings.gain));
+    *into++ = sum * 0.25f * 2.0f * gain;
   }
-}
-
-void VisualizerFrame::PushSample(float sample) {
-  std::copy(m_ring.begin() + 1, m_ring.end(), m_ring.begin());
-  m_ring.back() = sample;
 }
 
 void VisualizerFrame::ComputeSpectrum() {

@@ -66,7 +66,6 @@ class VisualizerFrame {
   const std::array<std::complex<double>, kRingSize>& Spectrum() const { return m_spectrum; }
 
  private:
-  void PushSample(float sample);
   void ComputeSpectrum();
   void RaiseBands();
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "VisualizerTestSupport.h"
 #include "lighting/ColourStyles.h"
@@ -216,6 +218,61 @@ TEST(VisualizerFrameTest, FramePaintedForSomeRowsMatchesTheWholeFrameOnThem) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The ring holds the newest 256 samples however the sound server cuts
+// them into packets: fewer than fill the ring, more than it holds, or a
+// packet that ends on a half-filled group.  Each split of one stream gives
+// the spectrum of its last 256 samples pushed at once.
+TEST(VisualizerFrameTest, RingHoldsTheNewestSamplesWhateverThePacketSizes) {
+  // Neither a period of 256 nor a constant, so a sample out of place or
+  // out of order changes the spectrum.
+  std::vector<float> stream = Sine(7.3, 0.4f, 700);
+  const std::vector<float> chirp = Sine(31.0, 0.2f, 700);
+  for (std::size_t i = 0; i < stream.size(); ++i) stream[i] += chirp[i] * static_cast<float>(i) / 700.0f;
+  VisualizerFrame reference;
+  PushSamples(reference, std::vector<float>(stream.end() - 256, stream.end()));
+  LightPicture picture;
+  reference.Finish(picture);
+
+  const std::vector<std::vector<std::size_t>> splits = {
+      {700}, {1, 699}, {255, 257, 188}, {256, 444}, {600, 3, 97}, {100, 100, 100, 100, 100, 100, 100}};
+  for (const auto& split : splits) {
+    std::string name;
+    for (const std::size_t size : split) name += std::to_string(size) + " ";
+    SCOPED_TRACE("packets of " + name);
+    VisualizerFrame frame;
+    std::size_t at = 0;
+    for (const std::size_t size : split) {
+      PushSamples(frame, std::vector<float>(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                            stream.begin() + static_cast<std::ptrdiff_t>(at + size)));
+      at += size;
+    }
+    ASSERT_EQ(at, stream.size());
+    frame.Finish(picture);
+    for (std::size_t k = 0; k < frame.Spectrum().size(); ++k) {
+      ASSERT_EQ(frame.Spectrum()[k], reference.Spectrum()[k]) << "bin " << k;
+    }
+  }
+
+  // One stereo frame is half a group: its two values count, the missing
+  // two are silence, and it moves the ring by one sample.
+  VisualizerFrame whole, halves;
+  const float pair[2] = {0.3f, 0.5f};
+  const float padded[4] = {0.3f, 0.5f, 0.0f, 0.0f};
+  PushSamples(whole, std::vector<float>(stream.begin(), stream.begin() + 300));
+  PushSamples(halves, std::vector<float>(stream.begin(), stream.begin() + 300));
+  whole.PushPacket(padded, 2);
+  halves.PushPacket(pair, 1);
+  whole.Finish(picture);
+  halves.Finish(picture);
+  for (std::size_t k = 0; k < whole.Spectrum().size(); ++k) {
+    ASSERT_EQ(halves.Spectrum()[k], whole.Spectrum()[k]) << "bin " << k;
   }
 }
 
