@@ -128,6 +128,11 @@ void VisualizerFrameCost() {
   const double sampledCpu = CpuSeconds();
   for (int i = 0; i < kFrames; ++i) visualizer.RenderFrame();
   std::printf("  with only the rows the keys sample: %.3f ms CPU\n", (CpuSeconds() - sampledCpu) / kFrames * 1e3);
+  visualizer.SetSampledColumns(LiveLightStep::MusicColumns(layout));
+  const double cellsCpu = CpuSeconds();
+  for (int i = 0; i < kFrames; ++i) visualizer.RenderFrame();
+  std::printf("  with only the cells the keys sample (those rows, their columns): %.3f ms CPU\n",
+              (CpuSeconds() - cellsCpu) / kFrames * 1e3);
 }
 
 void ScreenCaptureCost(const PrivateXServer& server) {

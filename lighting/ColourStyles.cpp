@@ -109,18 +109,37 @@ inline std::uint32_t SectorColour(double h, int value) {
   }
 }
 
-void PaintWheel(LightPicture& picture, const AngleTable& angles, double hue, int k, std::uint64_t rows) {
+void PaintWheel(LightPicture& picture, const AngleTable& angles, double hue, int k, std::uint64_t rows,
+                const PictureColumns& columns) {
   double shift = std::fmod(hue, 360.0);
   if (shift < 0) shift += 360.0;
-  for (std::size_t i = 0; i < picture.cells.size(); ++i) {
-    if (!HasRow(rows, static_cast<int>(i / kPictureColumns))) {
-      i += kPictureColumns - 1;
-      continue;
-    }
+  const auto paint = [&](std::size_t i) {
     double h = angles[i] + shift;
     if (h >= 360.0) h -= 360.0;
     picture.cells[i] = SectorColour(h, k);
+  };
+  const bool allColumns = columns == kAllPictureColumns;
+  for (int y = 0; y < kPictureRows; ++y) {
+    if (!HasRow(rows, y)) continue;
+    const auto row = static_cast<std::size_t>(y * kPictureColumns);
+    if (allColumns) {
+      for (std::size_t x = 0; x < kPictureColumns; ++x) paint(row + x);
+    } else {
+      ForEachColumn(columns, [&](int x) { paint(row + static_cast<std::size_t>(x)); });
+    }
   }
+}
+
+// Row 0 of a style whose colour depends on the column alone, made for
+// `columns`, then repeated over `rows`.
+template <typename ColourOf>
+void PaintByColumn(LightPicture& picture, ColourOf colourOf, std::uint64_t rows, const PictureColumns& columns) {
+  if (columns == kAllPictureColumns) {
+    for (int x = 0; x < kPictureColumns; ++x) picture.At(x, 0) = colourOf(x);
+  } else {
+    ForEachColumn(columns, [&](int x) { picture.At(x, 0) = colourOf(x); });
+  }
+  RepeatFirstRow(picture, rows);
 }
 
 }  // namespace
@@ -133,7 +152,8 @@ std::uint32_t HueColour(double hue, int value) {
   return SectorColour(h, value);
 }
 
-void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue, std::uint64_t rows) {
+void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue, std::uint64_t rows,
+                      const PictureColumns& columns) {
   const int k = BrightnessScale(brightness);
   switch (style) {
     case 1: return Fill(picture, Scale(kWhite, k), rows);
@@ -151,18 +171,16 @@ void PaintColourStyle(LightPicture& picture, int style, int brightness, double h
     case 13: return PaintBands(picture, {kRed, kYellow, kGreen, kCyan, kBlue, kMagenta}, k, rows);
     case 14: return PaintBands(picture, {kMagenta, kBlue, kCyan, kGreen, kYellow, kRed}, k, rows);
     case 15:
-      for (int x = 0; x < kPictureColumns; ++x) picture.At(x, 0) = RainbowColour(x, hue, k);
-      return RepeatFirstRow(picture, rows);
+      return PaintByColumn(picture, [&](int x) { return RainbowColour(x, hue, k); }, rows, columns);
     case 16:
-      for (int x = 0; x < kPictureColumns; ++x) picture.At(x, 0) = HueColour(256 - x + hue, k);
-      return RepeatFirstRow(picture, rows);
+      return PaintByColumn(picture, [&](int x) { return HueColour(256 - x + hue, k); }, rows, columns);
     case 17: {
       static const AngleTable middle = MakeAngles(128, 32);
-      return PaintWheel(picture, middle, hue, k, rows);
+      return PaintWheel(picture, middle, hue, k, rows, columns);
     }
     case 18: {
       static const AngleTable bottom = MakeAngles(128, 64);
-      return PaintWheel(picture, bottom, hue, k, rows);
+      return PaintWheel(picture, bottom, hue, k, rows, columns);
     }
     case 19: return Fill(picture, HueColour(hue, k), rows);
     case 20: return Fill(picture, RainbowColour(1, hue, k), rows);

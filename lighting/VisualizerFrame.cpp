@@ -103,22 +103,31 @@ void VisualizerFrame::Smooth(Levels256& levels, int mode, int width) {
 }
 
 void VisualizerFrame::Compose(const Levels256& display, const LightPicture& foreground,
-                              const LightPicture& background, LightPicture& out, std::uint64_t rows) {
+                              const LightPicture& background, LightPicture& out, std::uint64_t rows,
+                              const PictureColumns& columns) {
+  const bool allColumns = columns == kAllPictureColumns;
+  const auto forColumns = [&](auto paint) {
+    if (allColumns) {
+      for (int x = 0; x < kPictureColumns; ++x) paint(x);
+    } else {
+      ForEachColumn(columns, paint);
+    }
+  };
   for (int y = 1; y < kPictureRows; ++y) {
     if (!HasRow(rows, y)) continue;
     const float threshold = static_cast<float>(kPictureRows - y) / kPictureRows;
-    for (int x = 0; x < kPictureColumns; ++x) {
+    forColumns([&](int x) {
       const bool lit = display[static_cast<std::size_t>(x)] > threshold;
       out.At(x, y) = lit ? foreground.At(x, y) : background.At(x, y);
-    }
+    });
   }
   // Row 0 is a level meter that grows from the middle to both ends.
   if (!HasRow(rows, 0)) return;
   const float b = display[5] - 0.05f;
-  for (int x = 0; x < kPictureColumns; ++x) {
+  forColumns([&](int x) {
     const float threshold = x <= 127 ? (127 - x) / 128.0f : (x - 128) / 128.0f;
     out.At(x, 0) = b > threshold ? foreground.At(x, 0) : background.At(x, 0);
-  }
+  });
 }
 
 void VisualizerFrame::Finish(LightPicture& out) {
@@ -127,9 +136,10 @@ void VisualizerFrame::Finish(LightPicture& out) {
   Smooth(m_levels, m_settings.smoothingMode, m_settings.smoothingWidth);
   const auto smoothing = static_cast<float>(m_settings.displaySmoothing);
   for (std::size_t x = 0; x < kLevelCount; ++x) m_display[x] += (m_levels[x] - m_display[x]) * smoothing;
-  PaintColourStyle(m_foreground, m_settings.foregroundStyle, 100, m_hue, m_rows);
-  PaintColourStyle(m_background, m_settings.backgroundStyle, m_settings.backgroundBrightness, m_hue, m_rows);
-  Compose(m_display, m_foreground, m_background, out, m_rows);
+  PaintColourStyle(m_foreground, m_settings.foregroundStyle, 100, m_hue, m_rows, m_columns);
+  PaintColourStyle(m_background, m_settings.backgroundStyle, m_settings.backgroundBrightness, m_hue, m_rows,
+                   m_columns);
+  Compose(m_display, m_foreground, m_background, out, m_rows, m_columns);
   m_hue = std::fmod(m_hue + m_settings.hueStep / 100.0, 360.0);
   if (m_hue < 0) m_hue += 360.0;
 }

@@ -189,32 +189,41 @@ TEST(VisualizerFrameTest, WhiteOnWhiteIsAllWhiteWhateverTheSound) {
 
 namespace {
 
-// A frame painted for a few rows shows on those rows exactly what a whole
-// frame shows there, for every style in front and behind, and leaves the
-// other rows as they were.
-TEST(VisualizerFrameTest, FramePaintedForSomeRowsMatchesTheWholeFrameOnThem) {
-  constexpr std::uint64_t kRows = (std::uint64_t{1} << 7) | (std::uint64_t{1} << 17) | (std::uint64_t{1} << 57);
+// A frame painted for a few rows, or for a few cells of them, shows on
+// those cells exactly what a whole frame shows there, for every style in
+// front and behind, and leaves the other cells as they were.
+TEST(VisualizerFrameTest, FramePaintedForSomeCellsMatchesTheWholeFrameOnThem) {
+  constexpr std::uint64_t kRows = (std::uint64_t{1} << 0) | (std::uint64_t{1} << 7) | (std::uint64_t{1} << 17) |
+                                  (std::uint64_t{1} << 57);
+  PictureColumns someColumns{};
+  for (const int x : {0, 5, 63, 64, 130, 200, 255}) {
+    someColumns[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+  }
   constexpr std::uint32_t kUntouched = 0x123456;
-  for (int style = 0; style < kColourStyleCount; ++style) {
-    for (const bool front : {true, false}) {
-      SCOPED_TRACE(std::to_string(style) + (front ? " in front" : " behind"));
-      VisualizerFrame whole, some;
-      for (VisualizerFrame* frame : {&whole, &some}) {
-        frame->Settings().foregroundStyle = front ? style : 1;
-        frame->Settings().backgroundStyle = front ? 0 : style;
-        frame->Settings().backgroundBrightness = 70;
-        frame->Decay();
-        PushSamples(*frame, Sine(12.0, 0.6f, 256));
-      }
-      some.SetRows(kRows);
-      LightPicture full, part;
-      part.cells.fill(kUntouched);
-      whole.Finish(full);
-      some.Finish(part);
-      for (int y = 0; y < kPictureRows; ++y) {
-        for (int x = 0; x < kPictureColumns; ++x) {
-          const std::uint32_t expected = HasRow(kRows, y) ? full.At(x, y) : kUntouched;
-          ASSERT_EQ(part.At(x, y), expected) << "column " << x << " row " << y;
+  for (const PictureColumns& columns : {kAllPictureColumns, someColumns}) {
+    for (int style = 0; style < kColourStyleCount; ++style) {
+      for (const bool front : {true, false}) {
+        SCOPED_TRACE(std::to_string(style) + (front ? " in front" : " behind") +
+                     (columns == kAllPictureColumns ? ", all columns" : ", some columns"));
+        VisualizerFrame whole, some;
+        for (VisualizerFrame* frame : {&whole, &some}) {
+          frame->Settings().foregroundStyle = front ? style : 1;
+          frame->Settings().backgroundStyle = front ? 0 : style;
+          frame->Settings().backgroundBrightness = 70;
+          frame->Decay();
+          PushSamples(*frame, Sine(12.0, 0.6f, 256));
+        }
+        some.SetRows(kRows);
+        some.SetColumns(columns);
+        LightPicture full, part;
+        part.cells.fill(kUntouched);
+        whole.Finish(full);
+        some.Finish(part);
+        for (int y = 0; y < kPictureRows; ++y) {
+          for (int x = 0; x < kPictureColumns; ++x) {
+            const bool painted = HasRow(kRows, y) && HasColumn(columns, x);
+            ASSERT_EQ(part.At(x, y), painted ? full.At(x, y) : kUntouched) << "column " << x << " row " << y;
+          }
         }
       }
     }
