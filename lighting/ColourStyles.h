@@ -46,8 +46,7 @@ void ForEachColumn(const PictureColumns& columns, Visit visit) {
 }
 
 // Paints `style` over the picture's cells in `rows` and `columns`; unknown
-// styles paint black.  Other cells of those rows may change too (a style
-// that repeats its first row copies whole rows), other rows keep what they
-// held, except that styles 15 and 16 make row 0 on the way.
+// styles paint black.  The other cells keep what they held, except that
+// styles 15 and 16 make row 0's cells in `columns` on the way.
 void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue,
                       std::uint64_t rows = kAllPictureRows, const PictureColumns& columns = kAllPictureColumns);

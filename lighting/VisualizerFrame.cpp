@@ -47,16 +47,16 @@ void VisualizerFrame::ComputeSpectrum() {
   // The ring is read as interleaved real and imaginary parts (both the
   // sample); the window covers the first 256 of those 512 values, which are
   // the 128 oldest samples.
-  std::array<double, 2 * kRingSize> interleaved{};
-  for (int i = 0; i < kRingSize; ++i) {
-    interleaved[static_cast<std::size_t>(2 * i)] = m_ring[static_cast<std::size_t>(i)];
-    interleaved[static_cast<std::size_t>(2 * i + 1)] = m_ring[static_cast<std::size_t>(i)];
+  const std::array<double, kRingSize>* table = nullptr;
+  if (m_settings.window >= 1 && m_settings.window <= 3) table = &m_windows[static_cast<std::size_t>(m_settings.window - 1)];
+  for (std::size_t i = 0; i < kRingSize; ++i) {
+    const double sample = m_ring[i];
+    if (table && 2 * i + 1 < table->size()) {
+      m_spectrum[i] = {sample * (*table)[2 * i], sample * (*table)[2 * i + 1]};
+    } else {
+      m_spectrum[i] = {sample, sample};
+    }
   }
-  if (m_settings.window >= 1 && m_settings.window <= 3) {
-    const auto& table = m_windows[static_cast<std::size_t>(m_settings.window - 1)];
-    for (std::size_t j = 0; j < table.size(); ++j) interleaved[j] *= table[j];
-  }
-  for (std::size_t i = 0; i < kRingSize; ++i) m_spectrum[i] = {interleaved[2 * i], interleaved[2 * i + 1]};
   m_fft.Transform(m_spectrum.data());
   // The transform is scaled by 1/N so that a level depends on the loudness,
   // not on the transform's length.
