@@ -530,7 +530,8 @@ void MusicAboveFloorInterleaved(int pairs) {
 // with "music" only the music light with no page showing it, with "effect"
 // only the built-in effect's likeness (for a profiler), with "musicfloor"
 // only the music light with no page showing it against the floor, in
-// interleaved slices (to compare builds side by side).
+// interleaved slices (to compare builds side by side; a second argument
+// gives the number of slice pairs, 6 unless said).
 int main(int argc, char** argv) {
   // Each figure shows as soon as it is known, also through a pipe.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -555,7 +556,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "musicfloor") {
-    MusicAboveFloorInterleaved(6);
+    // More pairs narrow the median on a busy machine.
+    const int pairs = argc > 2 ? std::atoi(argv[2]) : 6;
+    MusicAboveFloorInterleaved(std::max(1, pairs));
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "effect") {
