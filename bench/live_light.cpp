@@ -5,7 +5,11 @@
 // built-in effect at 30 frames a second.  Each is given as the CPU a frame
 // above the pacing floor measured in the same run (the same wake-ups with
 // no work in them, which a virtual machine makes several times dearer than
-// a desktop's own hardware does).  Goals: music with no page showing it at
+// a desktop's own hardware does).  Music with no page showing it is
+// measured in short slices that alternate with the floor's, and given as
+// the median of the slices' differences with their spread: on a shared
+// machine two long runs at different moments differ by more than the work
+// itself.  Goals: music with no page showing it at
 // most 60 us a frame above the floor; with the preview at most 150 us; the
 // built-in likeness at most 1 % of a core.
 #include <dlfcn.h>
@@ -21,7 +25,9 @@
 #include <numbers>
 #include <string>
 #include <thread>
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "PrivateXServer.h"
@@ -122,6 +128,11 @@ void VisualizerFrameCost() {
   const double sampledCpu = CpuSeconds();
   for (int i = 0; i < kFrames; ++i) visualizer.RenderFrame();
   std::printf("  with only the rows the keys sample: %.3f ms CPU\n", (CpuSeconds() - sampledCpu) / kFrames * 1e3);
+  visualizer.SetSampledColumns(LiveLightStep::MusicColumns(layout));
+  const double cellsCpu = CpuSeconds();
+  for (int i = 0; i < kFrames; ++i) visualizer.RenderFrame();
+  std::printf("  with only the cells the keys sample (those rows, their columns): %.3f ms CPU\n",
+              (CpuSeconds() - cellsCpu) / kFrames * 1e3);
 }
 
 void ScreenCaptureCost(const PrivateXServer& server) {
@@ -211,7 +222,10 @@ double MicrosAboveFloor(const RunCost& run, const RunCost& floor) {
 // keyboard picture in a real window (the X server's share is counted too);
 // without it nothing is handed to the UI thread, as in the program when
 // the light page is not shown.
-RunCost LiveLightAtSixtyFrames(int capabilities, bool render, bool preview, pid_t xServer) {
+// `seconds` long; `quiet` leaves the line of figures out (for the slices
+// of an interleaved comparison).
+RunCost LiveLightAtSixtyFrames(int capabilities, bool render, bool preview, pid_t xServer, int seconds = 10,
+                               bool quiet = false) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("kestrel-bench-live-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "db");
@@ -262,7 +276,6 @@ RunCost LiveLightAtSixtyFrames(int capabilities, bool render, bool preview, pid_
     for (int i = 0; i < 50; ++i) platform::PumpMessages(10);
   }
 
-  constexpr int kSeconds = 10;
   std::atomic<int> frames{0};
   std::atomic<std::size_t> keys{0};
   const double cpu = CpuSeconds();
@@ -271,7 +284,7 @@ RunCost LiveLightAtSixtyFrames(int capabilities, bool render, bool preview, pid_
   std::thread worker([&] {
     FrameClock clock(std::chrono::microseconds(16667));
     std::vector<KeyColour> colours;
-    while (Clock::now() - start < std::chrono::seconds(kSeconds)) {
+    while (Clock::now() - start < std::chrono::seconds(seconds)) {
       step.Run(capabilities, layout, protocol, ProtocolInputs{}, colours);
       if (!colours.empty()) ++frames;
       keys = colours.size();
@@ -296,7 +309,8 @@ RunCost LiveLightAtSixtyFrames(int capabilities, bool render, bool preview, pid_
   std::filesystem::remove_all(folder);
   const double fps = frames / wall;
   const char* what = music ? "music light" : "screen light";
-  if (preview) {
+  if (quiet) {
+  } else if (preview) {
     std::printf("%s with the page's preview, %zu keys: %.1f frames/s streamed, %.1f shown; CPU %.2f %% of one core "
                 "here + %.2f %% in the X server = %.2f %%\n",
                 what, keys.load(), fps, previewFrames / wall, used / wall * 100, serverUsed / wall * 100,
@@ -388,7 +402,7 @@ RunCost EffectPreviewAtThirtyFrames(bool work, pid_t xServer) {
 // is drawn, so this is what any program with this pacing pays on this
 // machine before doing anything; wake-ups cost far more in a virtual machine
 // than on a desktop's own hardware.
-RunCost PacingFloor(bool preview, pid_t xServer) {
+RunCost PacingFloor(bool preview, pid_t xServer, int seconds = 10) {
   PreviewWindow window;
   std::unique_ptr<LiveColourMailbox> mailbox;
   if (preview) {
@@ -400,7 +414,6 @@ RunCost PacingFloor(bool preview, pid_t xServer) {
     window.mailbox = mailbox.get();
     for (int i = 0; i < 50; ++i) platform::PumpMessages(10);
   }
-  constexpr int kSeconds = 10;
   const double cpu = CpuSeconds();
   const double serverCpu = preview && xServer ? bench::ProcessCpuSeconds(xServer) : 0.0;
   const auto start = Clock::now();
@@ -409,7 +422,7 @@ RunCost PacingFloor(bool preview, pid_t xServer) {
     FrameClock clock(std::chrono::microseconds(16667));
     SleepingPacer pacer;
     std::vector<KeyColour> colours(87);
-    while (Clock::now() - start < std::chrono::seconds(kSeconds)) {
+    while (Clock::now() - start < std::chrono::seconds(seconds)) {
       for (int chunk = 1; chunk < 8; ++chunk) pacer.Pause(1);
       if (mailbox) mailbox->DeliverReusing(colours);
       if (colours.empty()) colours.resize(87);
@@ -428,12 +441,100 @@ RunCost PacingFloor(bool preview, pid_t xServer) {
   return {used + serverUsed, ticks.load(), wall};
 }
 
+// The machine's load average over the last minute, as /proc/loadavg gives it.
+std::string LoadAverage() {
+  std::FILE* file = std::fopen("/proc/loadavg", "r");
+  if (!file) return "?";
+  char text[64] = {};
+  const bool read = std::fgets(text, sizeof text, file) != nullptr;
+  std::fclose(file);
+  if (!read) return "?";
+  std::string all(text);
+  return all.substr(0, all.find(' '));
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t half = values.size() / 2;
+  return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// What the interleaved slices gave: the floor a frame and the work above
+// it, each slice pair on its own.
+struct Interleaved {
+  std::vector<double> floorMicros;
+  std::vector<double> aboveMicros;
+};
+
+// The floor and the measured run in short slices one after the other, so
+// that a change of the machine's load (other programs on a shared machine)
+// falls on both alike; each slice pair gives its own difference.  The
+// order swaps every pair, so that a load that keeps rising or falling does
+// not always favour the same side.
+Interleaved InterleaveWithFloor(int pairs, const std::function<RunCost()>& floor,
+                                const std::function<RunCost()>& run) {
+  Interleaved result;
+  for (int pair = 0; pair < pairs; ++pair) {
+    RunCost floorCost, runCost;
+    if (pair % 2 == 0) {
+      floorCost = floor();
+      runCost = run();
+    } else {
+      runCost = run();
+      floorCost = floor();
+    }
+    result.floorMicros.push_back(floorCost.cpu / std::max(1, floorCost.frames) * 1e6);
+    result.aboveMicros.push_back(MicrosAboveFloor(runCost, floorCost));
+  }
+  return result;
+}
+
+void PrintInterleaved(const char* what, const Interleaved& slices, double goal) {
+  const auto [low, high] = std::minmax_element(slices.aboveMicros.begin(), slices.aboveMicros.end());
+  std::printf("  %s: median %.1f us a frame above the floor (spread %.1f to %.1f over %zu slice pairs", what,
+              Median(slices.aboveMicros), *low, *high, slices.aboveMicros.size());
+  if (goal > 0) {
+    std::printf("; goal <= %.0f us, ratio %.2f)\n", goal, Median(slices.aboveMicros) / goal);
+  } else {
+    std::printf(")\n");
+  }
+  std::printf("    slices:");
+  for (std::size_t i = 0; i < slices.aboveMicros.size(); ++i) {
+    std::printf(" %.1f", slices.aboveMicros[i]);
+  }
+  std::printf(" us above floors of");
+  for (const double floor : slices.floorMicros) std::printf(" %.1f", floor);
+  std::printf(" us a frame\n");
+}
+
+// Music light with no page showing it against the bare pacing, in
+// alternating slices of two seconds.
+void MusicAboveFloorInterleaved(int pairs) {
+  constexpr int kSliceSeconds = 2;
+  const std::string loadBefore = LoadAverage();
+  const Interleaved slices = InterleaveWithFloor(
+      pairs, [] { return PacingFloor(false, 0, kSliceSeconds); },
+      [] { return LiveLightAtSixtyFrames(LightCapability::Music, true, false, 0, kSliceSeconds, true); });
+  std::printf("pacing floor: the worker's 60 ticks a second with the stream's seven 1 ms pauses a frame and no "
+              "work (no music, no reports, no keys): median %.1f us a frame; %d slices of %d s each, interleaved "
+              "with the music light's; load average %s before, %s after\n",
+              Median(slices.floorMicros), pairs, kSliceSeconds, loadBefore.c_str(), LoadAverage().c_str());
+  PrintInterleaved("music light with no page showing it (the virtual keyboard's decoding in this process "
+                   "included)", slices, 60.0);
+}
+
 }  // namespace
 
 // With the argument "preview" only the music light with the preview runs,
 // with "music" only the music light with no page showing it, with "effect"
-// only the built-in effect's likeness (for a profiler).
+// only the built-in effect's likeness (for a profiler), with "musicfloor"
+// only the music light with no page showing it against the floor, in
+// interleaved slices (to compare builds side by side; a second argument
+// gives the number of slice pairs, 6 unless said).
 int main(int argc, char** argv) {
+  // Each figure shows as soon as it is known, also through a pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!SimulatorLoaded()) {
     setenv("LD_PRELOAD", KESTREL_VIRTUAL_KEYBOARD, 1);
     execv("/proc/self/exe", argv);
@@ -454,6 +555,12 @@ int main(int argc, char** argv) {
     LiveLightAtSixtyFrames(LightCapability::Music, true, false, 0);
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == "musicfloor") {
+    // More pairs narrow the median on a busy machine.
+    const int pairs = argc > 2 ? std::atoi(argv[2]) : 6;
+    MusicAboveFloorInterleaved(std::max(1, pairs));
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "effect") {
     const RunCost effect = EffectPreviewAtThirtyFrames(true, server.Pid());
     std::printf("built-in effect likeness: %.2f %% of one core with the X server\n", effect.Share());
@@ -461,12 +568,11 @@ int main(int argc, char** argv) {
   }
   VisualizerFrameCost();
   ScreenCaptureCost(server);
+  MusicAboveFloorInterleaved(6);
+  LiveLightAtSixtyFrames(LightCapability::Music, true, false, 0);
   const RunCost floor = PacingFloor(false, 0);
   std::printf("pacing floor: the same wake-ups with no work (60 ticks and 420 pauses a second): %.2f %% of one "
               "core, %.1f us a frame\n", floor.Share(), floor.cpu / std::max(1, floor.frames) * 1e6);
-  const RunCost music = LiveLightAtSixtyFrames(LightCapability::Music, true, false, 0);
-  std::printf("  music light with no page showing it: %.1f us a frame above the floor (goal <= 60 us, ratio %.2f)\n",
-              MicrosAboveFloor(music, floor), MicrosAboveFloor(music, floor) / 60.0);
   LiveLightAtSixtyFrames(LightCapability::Music, false, false, 0);
   const RunCost screen = LiveLightAtSixtyFrames(LightCapability::Screen, true, false, server.Pid());
   std::printf("  screen light with no page showing it (with the X server's share): %.1f us a frame above the floor\n",

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <vector>
+#include <initializer_list>
 
 namespace {
 
@@ -23,35 +23,53 @@ std::uint32_t Scale(std::uint32_t colour, int k) {
   return PackRgb(channel(0), channel(8), channel(16));
 }
 
-void Fill(LightPicture& picture, std::uint32_t colour, std::uint64_t rows) {
-  if (rows == kAllPictureRows) return picture.cells.fill(colour);
+// Every column of a row at once where all are wanted (as the picture lies
+// in memory), otherwise only the wanted ones.
+template <typename Paint>
+void PaintRow(const PictureColumns& columns, Paint paint) {
+  if (columns == kAllPictureColumns) {
+    for (int x = 0; x < kPictureColumns; ++x) paint(x);
+  } else {
+    ForEachColumn(columns, paint);
+  }
+}
+
+void Fill(LightPicture& picture, std::uint32_t colour, std::uint64_t rows, const PictureColumns& columns) {
+  if (rows == kAllPictureRows && columns == kAllPictureColumns) return picture.cells.fill(colour);
   for (int y = 0; y < kPictureRows; ++y) {
-    if (HasRow(rows, y)) std::fill_n(&picture.At(0, y), kPictureColumns, colour);
+    if (HasRow(rows, y)) PaintRow(columns, [&](int x) { picture.At(x, y) = colour; });
   }
 }
 
 // Styles whose colour depends on the column alone: the first row is made,
-// the others copy it (row by row, as the picture lies in memory).
-void RepeatFirstRow(LightPicture& picture, std::uint64_t rows) {
+// the others copy it.
+void RepeatFirstRow(LightPicture& picture, std::uint64_t rows, const PictureColumns& columns) {
   for (int y = 1; y < kPictureRows; ++y) {
-    if (HasRow(rows, y)) std::copy_n(&picture.At(0, 0), kPictureColumns, &picture.At(0, y));
+    if (!HasRow(rows, y)) continue;
+    if (columns == kAllPictureColumns) {
+      std::copy_n(&picture.At(0, 0), kPictureColumns, &picture.At(0, y));
+    } else {
+      ForEachColumn(columns, [&](int x) { picture.At(x, y) = picture.At(x, 0); });
+    }
   }
 }
 
 // Rows 1-63 run from the list's first colour at the bottom to its last at
 // the top; row 0, the meter row, from the first at the centre to the last at
 // both ends.
-void PaintBands(LightPicture& picture, const std::vector<std::uint32_t>& list, int k, std::uint64_t rows) {
+void PaintBands(LightPicture& picture, std::initializer_list<std::uint32_t> list, int k, std::uint64_t rows,
+                const PictureColumns& columns) {
   const int count = static_cast<int>(list.size());
   for (int y = 1; y < kPictureRows; ++y) {
     if (!HasRow(rows, y)) continue;
-    const std::uint32_t colour = Scale(list[static_cast<std::size_t>(count * (63 - y) / 63)], k);
-    std::fill_n(&picture.At(0, y), kPictureColumns, colour);
+    const std::uint32_t colour = Scale(list.begin()[count * (63 - y) / 63], k);
+    PaintRow(columns, [&](int x) { picture.At(x, y) = colour; });
   }
-  for (int x = 0; x < kPictureColumns && HasRow(rows, 0); ++x) {
+  if (!HasRow(rows, 0)) return;
+  PaintRow(columns, [&](int x) {
     const int entry = x >= 128 ? (x - 128) * count / 128 : std::min(count * (128 - x) / 128, count - 1);
-    picture.At(x, 0) = Scale(list[static_cast<std::size_t>(entry)], k);
-  }
+    picture.At(x, 0) = Scale(list.begin()[entry], k);
+  });
 }
 
 // The rainbow's three channels at each whole degree before the brightness
@@ -109,18 +127,28 @@ inline std::uint32_t SectorColour(double h, int value) {
   }
 }
 
-void PaintWheel(LightPicture& picture, const AngleTable& angles, double hue, int k, std::uint64_t rows) {
+void PaintWheel(LightPicture& picture, const AngleTable& angles, double hue, int k, std::uint64_t rows,
+                const PictureColumns& columns) {
   double shift = std::fmod(hue, 360.0);
   if (shift < 0) shift += 360.0;
-  for (std::size_t i = 0; i < picture.cells.size(); ++i) {
-    if (!HasRow(rows, static_cast<int>(i / kPictureColumns))) {
-      i += kPictureColumns - 1;
-      continue;
-    }
+  const auto paint = [&](std::size_t i) {
     double h = angles[i] + shift;
     if (h >= 360.0) h -= 360.0;
     picture.cells[i] = SectorColour(h, k);
+  };
+  for (int y = 0; y < kPictureRows; ++y) {
+    if (!HasRow(rows, y)) continue;
+    const auto row = static_cast<std::size_t>(y * kPictureColumns);
+    PaintRow(columns, [&](int x) { paint(row + static_cast<std::size_t>(x)); });
   }
+}
+
+// Row 0 of a style whose colour depends on the column alone, made for
+// `columns`, then repeated over `rows`.
+template <typename ColourOf>
+void PaintByColumn(LightPicture& picture, ColourOf colourOf, std::uint64_t rows, const PictureColumns& columns) {
+  PaintRow(columns, [&](int x) { picture.At(x, 0) = colourOf(x); });
+  RepeatFirstRow(picture, rows, columns);
 }
 
 }  // namespace
@@ -133,39 +161,38 @@ std::uint32_t HueColour(double hue, int value) {
   return SectorColour(h, value);
 }
 
-void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue, std::uint64_t rows) {
+void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue, std::uint64_t rows,
+                      const PictureColumns& columns) {
   const int k = BrightnessScale(brightness);
   switch (style) {
-    case 1: return Fill(picture, Scale(kWhite, k), rows);
-    case 2: return Fill(picture, Scale(kRed, k), rows);
-    case 3: return Fill(picture, Scale(kOrange, k), rows);
-    case 4: return Fill(picture, Scale(kYellow, k), rows);
-    case 5: return Fill(picture, Scale(kGreen, k), rows);
-    case 6: return Fill(picture, Scale(kCyan, k), rows);
-    case 7: return Fill(picture, Scale(kBlue, k), rows);
-    case 8: return Fill(picture, Scale(kViolet, k), rows);
-    case 9: return PaintBands(picture, {kGreen, kYellow, kRed}, k, rows);
-    case 10: return PaintBands(picture, {kGreen, kWhite, kRed}, k, rows);
-    case 11: return PaintBands(picture, {kBlue, kCyan, kWhite}, k, rows);
-    case 12: return PaintBands(picture, {kRed, kWhite, kBlue}, k, rows);
-    case 13: return PaintBands(picture, {kRed, kYellow, kGreen, kCyan, kBlue, kMagenta}, k, rows);
-    case 14: return PaintBands(picture, {kMagenta, kBlue, kCyan, kGreen, kYellow, kRed}, k, rows);
+    case 1: return Fill(picture, Scale(kWhite, k), rows, columns);
+    case 2: return Fill(picture, Scale(kRed, k), rows, columns);
+    case 3: return Fill(picture, Scale(kOrange, k), rows, columns);
+    case 4: return Fill(picture, Scale(kYellow, k), rows, columns);
+    case 5: return Fill(picture, Scale(kGreen, k), rows, columns);
+    case 6: return Fill(picture, Scale(kCyan, k), rows, columns);
+    case 7: return Fill(picture, Scale(kBlue, k), rows, columns);
+    case 8: return Fill(picture, Scale(kViolet, k), rows, columns);
+    case 9: return PaintBands(picture, {kGreen, kYellow, kRed}, k, rows, columns);
+    case 10: return PaintBands(picture, {kGreen, kWhite, kRed}, k, rows, columns);
+    case 11: return PaintBands(picture, {kBlue, kCyan, kWhite}, k, rows, columns);
+    case 12: return PaintBands(picture, {kRed, kWhite, kBlue}, k, rows, columns);
+    case 13: return PaintBands(picture, {kRed, kYellow, kGreen, kCyan, kBlue, kMagenta}, k, rows, columns);
+    case 14: return PaintBands(picture, {kMagenta, kBlue, kCyan, kGreen, kYellow, kRed}, k, rows, columns);
     case 15:
-      for (int x = 0; x < kPictureColumns; ++x) picture.At(x, 0) = RainbowColour(x, hue, k);
-      return RepeatFirstRow(picture, rows);
+      return PaintByColumn(picture, [&](int x) { return RainbowColour(x, hue, k); }, rows, columns);
     case 16:
-      for (int x = 0; x < kPictureColumns; ++x) picture.At(x, 0) = HueColour(256 - x + hue, k);
-      return RepeatFirstRow(picture, rows);
+      return PaintByColumn(picture, [&](int x) { return HueColour(256 - x + hue, k); }, rows, columns);
     case 17: {
       static const AngleTable middle = MakeAngles(128, 32);
-      return PaintWheel(picture, middle, hue, k, rows);
+      return PaintWheel(picture, middle, hue, k, rows, columns);
     }
     case 18: {
       static const AngleTable bottom = MakeAngles(128, 64);
-      return PaintWheel(picture, bottom, hue, k, rows);
+      return PaintWheel(picture, bottom, hue, k, rows, columns);
     }
-    case 19: return Fill(picture, HueColour(hue, k), rows);
-    case 20: return Fill(picture, RainbowColour(1, hue, k), rows);
-    default: return Fill(picture, 0, rows);
+    case 19: return Fill(picture, HueColour(hue, k), rows, columns);
+    case 20: return Fill(picture, RainbowColour(1, hue, k), rows, columns);
+    default: return Fill(picture, 0, rows, columns);
   }
 }

@@ -5,6 +5,8 @@
 //
 // Thread rules: any thread; the functions keep no state of their own
 // besides constant tables built on first use.
+#include <array>
+#include <bit>
 #include <cstdint>
 
 #include "lighting/LightPicture.h"
@@ -27,7 +29,24 @@ std::uint32_t HueColour(double hue, int value);
 constexpr std::uint64_t kAllPictureRows = ~std::uint64_t{0};
 constexpr bool HasRow(std::uint64_t rows, int y) { return (rows >> y) & 1u; }
 
-// Paints `style` over the picture's `rows` (the other rows keep what they
-// held); unknown styles paint black.
+// Columns of the picture as bits (bit x % 64 of word x / 64), in the same
+// way: the keys read one column in fifteen.
+using PictureColumns = std::array<std::uint64_t, kPictureColumns / 64>;
+constexpr PictureColumns kAllPictureColumns = {~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0},
+                                               ~std::uint64_t{0}};
+constexpr bool HasColumn(const PictureColumns& columns, int x) { return (columns[x / 64] >> (x % 64)) & 1u; }
+// Calls `visit` with every column of `columns`, left to right.
+template <typename Visit>
+void ForEachColumn(const PictureColumns& columns, Visit visit) {
+  for (std::size_t word = 0; word < columns.size(); ++word) {
+    for (std::uint64_t bits = columns[word]; bits != 0; bits &= bits - 1) {
+      visit(static_cast<int>(64 * word) + std::countr_zero(bits));
+    }
+  }
+}
+
+// Paints `style` over the picture's cells in `rows` and `columns`; unknown
+// styles paint black.  The other cells keep what they held, except that
+// styles 15 and 16 make row 0's cells in `columns` on the way.
 void PaintColourStyle(LightPicture& picture, int style, int brightness, double hue,
-                      std::uint64_t rows = kAllPictureRows);
+                      std::uint64_t rows = kAllPictureRows, const PictureColumns& columns = kAllPictureColumns);

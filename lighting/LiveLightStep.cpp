@@ -61,6 +61,18 @@ std::uint64_t LiveLightStep::MusicRows(const KeyboardLayout& layout) {
   return mask;
 }
 
+PictureColumns LiveLightStep::MusicColumns(const KeyboardLayout& layout) {
+  const int rows = layout.GridRows(), columns = layout.GridColumns();
+  if (rows < 1 || columns < 1) return kAllPictureColumns;
+  const int columnStep = (kPictureColumns - 1) / columns;
+  PictureColumns mask{};
+  for (int column = 0; column < columns; ++column) {
+    const int x = column * columnStep;
+    if (x >= 0 && x < kPictureColumns) mask[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+  }
+  return mask;
+}
+
 void LiveLightStep::ScreenColours(const KeyboardLayout& layout, std::vector<KeyColour>& into) const {
   GridColours(layout, [&](int column, int row) { return m_screenLight.CellColour(column, row); }, into);
 }
@@ -83,9 +95,14 @@ void LiveLightStep::Run(int capabilities, const KeyboardLayout& layout, ReportPr
   colours.clear();
   if (capabilities & LightCapability::Music) {
     // The frame is made for this tick, so each one streamed is fresh and
-    // none is made in between that nobody reads; and only its rows that
+    // none is made in between that nobody reads; and only its cells that
     // the keys sample are painted.
     m_visualizer.SetSampledRows(MusicRows(layout));
+    const PictureColumns columns = MusicColumns(layout);
+    if (columns != m_sampledColumns) {
+      m_visualizer.SetSampledColumns(columns);
+      m_sampledColumns = columns;
+    }
     if (m_visualizer.Enabled()) m_visualizer.RenderRequestedFrame();
     m_visualizer.ReadPicture([&](const LightPicture& picture) { MusicColours(picture, layout, colours); });
   } else if (capabilities & LightCapability::Screen) {

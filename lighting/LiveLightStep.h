@@ -11,6 +11,7 @@
 
 #include "device/MacroEncoding.h"
 #include "device/ProtocolInputs.h"
+#include "lighting/ColourStyles.h"
 #include "lighting/LightPicture.h"
 
 class KeyboardLayout;
@@ -46,10 +47,15 @@ class LiveLightStep {
   static void MusicColours(const LightPicture& picture, const KeyboardLayout& layout, std::vector<KeyColour>& into);
   // The picture rows MusicColours reads, as bits (bit y for row y).
   static std::uint64_t MusicRows(const KeyboardLayout& layout);
+  // The picture columns MusicColours reads.
+  static PictureColumns MusicColumns(const KeyboardLayout& layout);
   // Key colours of the light grid from the screen light's cells.
   void ScreenColours(const KeyboardLayout& layout, std::vector<KeyColour>& into) const;
 
  private:
   Visualizer& m_visualizer;
   ScreenLight& m_screenLight;
+  // The columns last asked of the visualizer (none yet: all of them are
+  // painted until the first music step).
+  PictureColumns m_sampledColumns = kAllPictureColumns;
 };

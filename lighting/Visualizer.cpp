@@ -72,6 +72,11 @@ void Visualizer::SetBackgroundBrightness(int brightness) {
   ChangeSettings([&](VisualizerSettings& s) { s.backgroundBrightness = brightness; });
 }
 
+void Visualizer::SetSampledColumns(const PictureColumns& columns) {
+  std::scoped_lock lock(m_frameLock);
+  m_frame.SetColumns(columns);
+}
+
 VisualizerSettings Visualizer::Settings() const {
   std::scoped_lock lock(m_frameLock);
   return m_frame.Settings();

@@ -64,6 +64,9 @@ class Visualizer {
   // on paint only those, the rest of the picture is left as it was.  Any
   // thread.
   void SetSampledRows(std::uint64_t rows) { m_sampledRows.store(rows); }
+  // The same for the columns, under the frame lock: the reader says so
+  // when they change, not every frame.  Any thread.
+  void SetSampledColumns(const PictureColumns& columns);
   int FramesPublished() const { return m_framesPublished.load(); }
 
   // Computes one frame on the caller's thread: what the render thread does

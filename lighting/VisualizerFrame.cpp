@@ -28,32 +28,35 @@ void VisualizerFrame::PushPacket(const float* values, std::size_t frames) {
   // values as silence.
   const std::size_t available = frames * 2;
   const std::size_t groups = (frames + 3) / 4;
-  for (std::size_t g = 0; g < groups; ++g) {
+  // Only the newest samples stay in the ring, so the groups before them
+  // are not summed, and the ring moves once a packet rather than once a
+  // sample (a packet of 20 ms holds about 240 of them).
+  const std::size_t kept = std::min(groups, static_cast<std::size_t>(kRingSize));
+  const std::size_t first = groups - kept;
+  std::copy(m_ring.begin() + static_cast<std::ptrdiff_t>(kept), m_ring.end(), m_ring.begin());
+  float* into = m_ring.data() + (kRingSize - kept);
+  const auto gain = static_cast<float>(m_settings.gain);
+  for (std::size_t g = first; g < groups; ++g) {
     float sum = 0.0f;
     for (std::size_t j = 4 * g; j < 4 * g + 4 && j < available; ++j) sum += values[j];
-    PushSample(sum * 0.25f * 2.0f * static_cast<float>(m_settings.gain));
+    *into++ = sum * 0.25f * 2.0f * gain;
   }
-}
-
-void VisualizerFrame::PushSample(float sample) {
-  std::copy(m_ring.begin() + 1, m_ring.end(), m_ring.begin());
-  m_ring.back() = sample;
 }
 
 void VisualizerFrame::ComputeSpectrum() {
   // The ring is read as interleaved real and imaginary parts (both the
   // sample); the window covers the first 256 of those 512 values, which are
   // the 128 oldest samples.
-  std::array<double, 2 * kRingSize> interleaved{};
-  for (int i = 0; i < kRingSize; ++i) {
-    interleaved[static_cast<std::size_t>(2 * i)] = m_ring[static_cast<std::size_t>(i)];
-    interleaved[static_cast<std::size_t>(2 * i + 1)] = m_ring[static_cast<std::size_t>(i)];
+  const std::array<double, kRingSize>* table = nullptr;
+  if (m_settings.window >= 1 && m_settings.window <= 3) table = &m_windows[static_cast<std::size_t>(m_settings.window - 1)];
+  for (std::size_t i = 0; i < kRingSize; ++i) {
+    const double sample = m_ring[i];
+    if (table && 2 * i + 1 < table->size()) {
+      m_spectrum[i] = {sample * (*table)[2 * i], sample * (*table)[2 * i + 1]};
+    } else {
+      m_spectrum[i] = {sample, sample};
+    }
   }
-  if (m_settings.window >= 1 && m_settings.window <= 3) {
-    const auto& table = m_windows[static_cast<std::size_t>(m_settings.window - 1)];
-    for (std::size_t j = 0; j < table.size(); ++j) interleaved[j] *= table[j];
-  }
-  for (std::size_t i = 0; i < kRingSize; ++i) m_spectrum[i] = {interleaved[2 * i], interleaved[2 * i + 1]};
   m_fft.Transform(m_spectrum.data());
   // The transform is scaled by 1/N so that a level depends on the loudness,
   // not on the transform's length.
@@ -100,22 +103,31 @@ void VisualizerFrame::Smooth(Levels256& levels, int mode, int width) {
 }
 
 void VisualizerFrame::Compose(const Levels256& display, const LightPicture& foreground,
-                              const LightPicture& background, LightPicture& out, std::uint64_t rows) {
+                              const LightPicture& background, LightPicture& out, std::uint64_t rows,
+                              const PictureColumns& columns) {
+  const bool allColumns = columns == kAllPictureColumns;
+  const auto forColumns = [&](auto paint) {
+    if (allColumns) {
+      for (int x = 0; x < kPictureColumns; ++x) paint(x);
+    } else {
+      ForEachColumn(columns, paint);
+    }
+  };
   for (int y = 1; y < kPictureRows; ++y) {
     if (!HasRow(rows, y)) continue;
     const float threshold = static_cast<float>(kPictureRows - y) / kPictureRows;
-    for (int x = 0; x < kPictureColumns; ++x) {
+    forColumns([&](int x) {
       const bool lit = display[static_cast<std::size_t>(x)] > threshold;
       out.At(x, y) = lit ? foreground.At(x, y) : background.At(x, y);
-    }
+    });
   }
   // Row 0 is a level meter that grows from the middle to both ends.
   if (!HasRow(rows, 0)) return;
   const float b = display[5] - 0.05f;
-  for (int x = 0; x < kPictureColumns; ++x) {
+  forColumns([&](int x) {
     const float threshold = x <= 127 ? (127 - x) / 128.0f : (x - 128) / 128.0f;
     out.At(x, 0) = b > threshold ? foreground.At(x, 0) : background.At(x, 0);
-  }
+  });
 }
 
 void VisualizerFrame::Finish(LightPicture& out) {
@@ -124,9 +136,10 @@ void VisualizerFrame::Finish(LightPicture& out) {
   Smooth(m_levels, m_settings.smoothingMode, m_settings.smoothingWidth);
   const auto smoothing = static_cast<float>(m_settings.displaySmoothing);
   for (std::size_t x = 0; x < kLevelCount; ++x) m_display[x] += (m_levels[x] - m_display[x]) * smoothing;
-  PaintColourStyle(m_foreground, m_settings.foregroundStyle, 100, m_hue, m_rows);
-  PaintColourStyle(m_background, m_settings.backgroundStyle, m_settings.backgroundBrightness, m_hue, m_rows);
-  Compose(m_display, m_foreground, m_background, out, m_rows);
+  PaintColourStyle(m_foreground, m_settings.foregroundStyle, 100, m_hue, m_rows, m_columns);
+  PaintColourStyle(m_background, m_settings.backgroundStyle, m_settings.backgroundBrightness, m_hue, m_rows,
+                   m_columns);
+  Compose(m_display, m_foreground, m_background, out, m_rows, m_columns);
   m_hue = std::fmod(m_hue + m_settings.hueStep / 100.0, 360.0);
   if (m_hue < 0) m_hue += 360.0;
 }

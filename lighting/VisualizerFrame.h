@@ -51,12 +51,16 @@ class VisualizerFrame {
   // Step 5: smoothing of `width` in mode 0 (blocks) or 1 (moving average).
   static void Smooth(Levels256& levels, int mode, int width);
   // Step 8: column x of row y (1-63) is lit when display[x] > (64 - y) / 64;
-  // row 0 is the centre meter of display[5].
+  // row 0 is the centre meter of display[5].  Only the cells in `rows` and
+  // `columns` are written.
   static void Compose(const Levels256& display, const LightPicture& foreground, const LightPicture& background,
-                      LightPicture& out, std::uint64_t rows = kAllPictureRows);
-  // The rows Finish paints (bit y for row y); the others keep what they
-  // held.  All rows unless a reader that samples a few says so.
+                      LightPicture& out, std::uint64_t rows = kAllPictureRows,
+                      const PictureColumns& columns = kAllPictureColumns);
+  // The rows and columns whose cells Finish paints (bit y for row y); the
+  // other cells keep what they held.  All of them unless a reader that
+  // samples a few says so.
   void SetRows(std::uint64_t rows) { m_rows = rows; }
+  void SetColumns(const PictureColumns& columns) { m_columns = columns; }
 
   const std::array<float, kLevelCount>& Levels() const { return m_levels; }
   const std::array<float, kLevelCount>& DisplayLevels() const { return m_display; }
@@ -66,7 +70,6 @@ class VisualizerFrame {
   const std::array<std::complex<double>, kRingSize>& Spectrum() const { return m_spectrum; }
 
  private:
-  void PushSample(float sample);
   void ComputeSpectrum();
   void RaiseBands();
 
@@ -80,6 +83,7 @@ class VisualizerFrame {
   std::array<float, kLevelCount> m_display{};
   double m_hue = 0.0;
   std::uint64_t m_rows = kAllPictureRows;
+  PictureColumns m_columns = kAllPictureColumns;
   LightPicture m_foreground;
   LightPicture m_background;
 };

@@ -1,6 +1,8 @@
 // Each colour style 0-20 at chosen cells, brightnesses and hues.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "lighting/ColourStyles.h"
 
 namespace {
@@ -83,6 +85,30 @@ TEST(ColourStylesTest, PlainAndHueStylesFillEveryCell) {
     PaintColourStyle(picture, style, 100, 40.0);
     const std::uint32_t first = picture.cells[0];
     for (std::uint32_t cell : picture.cells) ASSERT_EQ(cell, first) << "style " << style;
+  }
+}
+
+// A style painted over a few rows and columns gives those cells the
+// colours of the whole painting and leaves every other cell as it was,
+// but for row 0's cells in those columns, which styles 15 and 16 make on
+// the way.
+TEST(ColourStylesTest, PaintingSomeCellsMatchesTheWholePaintingOnThem) {
+  constexpr std::uint64_t kRows = (std::uint64_t{1} << 3) | (std::uint64_t{1} << 40) | (std::uint64_t{1} << 63);
+  PictureColumns columns{};
+  for (const int x : {1, 64, 127, 128, 191, 254}) columns[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+  constexpr std::uint32_t kUntouched = 0x123456;
+  for (int style = 0; style < kColourStyleCount; ++style) {
+    SCOPED_TRACE("style " + std::to_string(style));
+    LightPicture whole, some;
+    some.cells.fill(kUntouched);
+    PaintColourStyle(whole, style, 60, 75.0);
+    PaintColourStyle(some, style, 60, 75.0, kRows, columns);
+    for (int y = 0; y < kPictureRows; ++y) {
+      for (int x = 0; x < kPictureColumns; ++x) {
+        const bool painted = HasColumn(columns, x) && (HasRow(kRows, y) || (y == 0 && (style == 15 || style == 16)));
+        ASSERT_EQ(some.At(x, y), painted ? whole.At(x, y) : kUntouched) << "column " << x << " row " << y;
+      }
+    }
   }
 }
 

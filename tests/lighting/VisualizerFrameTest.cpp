@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "VisualizerTestSupport.h"
 #include "lighting/ColourStyles.h"
@@ -187,35 +189,99 @@ TEST(VisualizerFrameTest, WhiteOnWhiteIsAllWhiteWhateverTheSound) {
 
 namespace {
 
-// A frame painted for a few rows shows on those rows exactly what a whole
-// frame shows there, for every style in front and behind, and leaves the
-// other rows as they were.
-TEST(VisualizerFrameTest, FramePaintedForSomeRowsMatchesTheWholeFrameOnThem) {
-  constexpr std::uint64_t kRows = (std::uint64_t{1} << 7) | (std::uint64_t{1} << 17) | (std::uint64_t{1} << 57);
+// A frame painted for a few rows, or for a few cells of them, shows on
+// those cells exactly what a whole frame shows there, for every style in
+// front and behind, and leaves the other cells as they were.
+TEST(VisualizerFrameTest, FramePaintedForSomeCellsMatchesTheWholeFrameOnThem) {
+  constexpr std::uint64_t kRows = (std::uint64_t{1} << 0) | (std::uint64_t{1} << 7) | (std::uint64_t{1} << 17) |
+                                  (std::uint64_t{1} << 57);
+  PictureColumns someColumns{};
+  for (const int x : {0, 5, 63, 64, 130, 200, 255}) {
+    someColumns[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+  }
   constexpr std::uint32_t kUntouched = 0x123456;
-  for (int style = 0; style < kColourStyleCount; ++style) {
-    for (const bool front : {true, false}) {
-      SCOPED_TRACE(std::to_string(style) + (front ? " in front" : " behind"));
-      VisualizerFrame whole, some;
-      for (VisualizerFrame* frame : {&whole, &some}) {
-        frame->Settings().foregroundStyle = front ? style : 1;
-        frame->Settings().backgroundStyle = front ? 0 : style;
-        frame->Settings().backgroundBrightness = 70;
-        frame->Decay();
-        PushSamples(*frame, Sine(12.0, 0.6f, 256));
-      }
-      some.SetRows(kRows);
-      LightPicture full, part;
-      part.cells.fill(kUntouched);
-      whole.Finish(full);
-      some.Finish(part);
-      for (int y = 0; y < kPictureRows; ++y) {
-        for (int x = 0; x < kPictureColumns; ++x) {
-          const std::uint32_t expected = HasRow(kRows, y) ? full.At(x, y) : kUntouched;
-          ASSERT_EQ(part.At(x, y), expected) << "column " << x << " row " << y;
+  for (const PictureColumns& columns : {kAllPictureColumns, someColumns}) {
+    for (int style = 0; style < kColourStyleCount; ++style) {
+      for (const bool front : {true, false}) {
+        SCOPED_TRACE(std::to_string(style) + (front ? " in front" : " behind") +
+                     (columns == kAllPictureColumns ? ", all columns" : ", some columns"));
+        VisualizerFrame whole, some;
+        for (VisualizerFrame* frame : {&whole, &some}) {
+          frame->Settings().foregroundStyle = front ? style : 1;
+          frame->Settings().backgroundStyle = front ? 0 : style;
+          frame->Settings().backgroundBrightness = 70;
+          frame->Decay();
+          PushSamples(*frame, Sine(12.0, 0.6f, 256));
+        }
+        some.SetRows(kRows);
+        some.SetColumns(columns);
+        LightPicture full, part;
+        part.cells.fill(kUntouched);
+        whole.Finish(full);
+        some.Finish(part);
+        for (int y = 0; y < kPictureRows; ++y) {
+          for (int x = 0; x < kPictureColumns; ++x) {
+            const bool painted = HasRow(kRows, y) && HasColumn(columns, x);
+            ASSERT_EQ(part.At(x, y), painted ? full.At(x, y) : kUntouched) << "column " << x << " row " << y;
+          }
         }
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The ring holds the newest 256 samples however the sound server cuts
+// them into packets: fewer than fill the ring, more than it holds, or a
+// packet that ends on a half-filled group.  Each split of one stream gives
+// the spectrum of its last 256 samples pushed at once.
+TEST(VisualizerFrameTest, RingHoldsTheNewestSamplesWhateverThePacketSizes) {
+  // Neither a period of 256 nor a constant, so a sample out of place or
+  // out of order changes the spectrum.
+  std::vector<float> stream = Sine(7.3, 0.4f, 700);
+  const std::vector<float> chirp = Sine(31.0, 0.2f, 700);
+  for (std::size_t i = 0; i < stream.size(); ++i) stream[i] += chirp[i] * static_cast<float>(i) / 700.0f;
+  VisualizerFrame reference;
+  PushSamples(reference, std::vector<float>(stream.end() - 256, stream.end()));
+  LightPicture picture;
+  reference.Finish(picture);
+
+  const std::vector<std::vector<std::size_t>> splits = {
+      {700}, {1, 699}, {255, 257, 188}, {256, 444}, {600, 3, 97}, {100, 100, 100, 100, 100, 100, 100}};
+  for (const auto& split : splits) {
+    std::string name;
+    for (const std::size_t size : split) name += std::to_string(size) + " ";
+    SCOPED_TRACE("packets of " + name);
+    VisualizerFrame frame;
+    std::size_t at = 0;
+    for (const std::size_t size : split) {
+      PushSamples(frame, std::vector<float>(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                            stream.begin() + static_cast<std::ptrdiff_t>(at + size)));
+      at += size;
+    }
+    ASSERT_EQ(at, stream.size());
+    frame.Finish(picture);
+    for (std::size_t k = 0; k < frame.Spectrum().size(); ++k) {
+      ASSERT_EQ(frame.Spectrum()[k], reference.Spectrum()[k]) << "bin " << k;
+    }
+  }
+
+  // One stereo frame is half a group: its two values count, the missing
+  // two are silence, and it moves the ring by one sample.
+  VisualizerFrame whole, halves;
+  const float pair[2] = {0.3f, 0.5f};
+  const float padded[4] = {0.3f, 0.5f, 0.0f, 0.0f};
+  PushSamples(whole, std::vector<float>(stream.begin(), stream.begin() + 300));
+  PushSamples(halves, std::vector<float>(stream.begin(), stream.begin() + 300));
+  whole.PushPacket(padded, 2);
+  halves.PushPacket(pair, 1);
+  whole.Finish(picture);
+  halves.Finish(picture);
+  for (std::size_t k = 0; k < whole.Spectrum().size(); ++k) {
+    ASSERT_EQ(halves.Spectrum()[k], whole.Spectrum()[k]) << "bin " << k;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "tests/common/TempFolder.h"
@@ -163,6 +164,40 @@ TEST_F(LiveLightStreamTest, MusicKeysReadTheirGridPositionsOfThePicture) {
     }
   }
   EXPECT_EQ(i, colours.size());
+}
+
+// The step has the visualizer paint only the cells its keys read: the keys
+// get the colours a whole picture gives them, frame after frame, while
+// the cells nobody reads stay unpainted.
+TEST_F(LiveLightStreamTest, MusicKeysGetTheWholePicturesColoursFromTheirCellsAlone) {
+  // A wheel behind the bars gives every cell its own colour, so a key that
+  // read a cell left unpainted or another cell would show it.
+  const auto wheel = [](VisualizerSettings& s) {
+    s.foregroundStyle = 16;
+    s.backgroundStyle = 17;
+  };
+  Visualizer whole{nullptr};
+  whole.ChangeSettings(wheel);
+  m_visualizer.ChangeSettings(wheel);
+  m_visualizer.SetEnabled(true);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    whole.RenderFrame();
+    LightPicture full;
+    ASSERT_TRUE(whole.ReadPicture([&](const LightPicture& p) { full = p; }));
+    const auto colours = m_step.Run(LightCapability::Music, m_layout, m_protocol, Wired());
+    const auto expected = LiveLightStep::MusicColours(full, m_layout);
+    ASSERT_EQ(colours.size(), expected.size());
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      EXPECT_EQ(colours[i].code, expected[i].code);
+      EXPECT_EQ(colours[i].rgb, expected[i].rgb) << "key " << colours[i].code;
+    }
+    int unpainted = 0;
+    ASSERT_TRUE(m_visualizer.ReadPicture([&](const LightPicture& p) {
+      for (std::size_t cell = 0; cell < p.cells.size(); ++cell) unpainted += p.cells[cell] == 0 && full.cells[cell] != 0;
+    }));
+    EXPECT_GT(unpainted, kPictureColumns * kPictureRows / 2);
+  }
 }
 
 TEST_F(LiveLightStreamTest, ScreenColoursReachTheKeyboard) {
