@@ -140,6 +140,29 @@ bool AcceptanceTest::ClickInWindow(const std::string& title, ClientPoint point, 
   return true;
 }
 
+bool AcceptanceTest::OpenActivationDialog(int row) {
+  std::vector<ShownWindow> menus;
+  const bool menuShown = WaitUntil(
+      [&] {
+        Click(screen_map::ProfileRow(row), 3);
+        return WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, 1500);
+      },
+      kWaitMs);
+  if (!menuShown) return false;
+  const ShownWindow main = m_window;
+  m_window = menus.front();
+  const ClientPoint item{m_window.width / 2, m_window.height / 2};
+  platform::SynthesizeMouseMove(m_window.x + item.x, m_window.y + item.y);
+  Click(item);
+  m_window = main;
+  return WaitUntil(
+      [] {
+        const std::vector<ShownWindow> dialogs = ShownWindows("ActivationDlg");
+        return !dialogs.empty() && FocusedWindow() == dialogs.front().id;
+      },
+      kWaitMs);
+}
+
 void AcceptanceTest::Type(int virtualKey) {
   platform::SynthesizeKey(virtualKey, true);
   Sleep(30);

@@ -67,6 +67,11 @@ class AcceptanceTest : public ::testing::Test {
   // it opens in) and presses Enter.  False when the question never showed
   // or stayed open.
   bool AnswerFileQuestion(const std::string& title, const std::string& suggested, const std::string& path);
+  // Opens "Activates for..." from the menu of the profile list's row `row`
+  // and waits until the dialog has the keyboard.  The window takes no clicks
+  // while its worker sends a switch: like a user, it right-clicks again when
+  // no menu came.  False when the dialog never came.
+  bool OpenActivationDialog(int row);
   // Waits for a message box (an import's report, a refusal) to take the
   // keyboard and closes it with Enter.  False when none showed or it stayed.
   bool AnswerMessageBox();

@@ -12,23 +12,18 @@
 #include <set>
 
 #include "AcceptanceTest.h"
+#include "KeyOnA.h"
 #include "ScreenProbe.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
 #include "tests/focus/TestWindows.h"
 
+using namespace key_on_a;
 using namespace screen_map;
 
 namespace {
-
-constexpr const char* kSlotOfA = "56";
-const nlohmann::json kF7OnA = nlohmann::json::array({0x40, 0x20});
 constexpr uint8_t kKeyMapCommand = 0x8D;
 constexpr uint8_t kMacroCommand = 0x8E;
-
-bool AHoldsF7(const nlohmann::json& state) {
-  return state.contains("key_map") && state["key_map"].contains(kSlotOfA) && state["key_map"][kSlotOfA] == kF7OnA;
-}
 
 // A macro file as the window exports it: one tap of A.
 void WriteTapMacro(const std::string& path) {
@@ -284,23 +279,7 @@ TEST_F(BusJourney, ARuleGivenOverTheBusSwitchesForTheProgramInFrontAndShowsInThe
 
   // The second profile's "Activates for..." dialog, opened with no rule.
   ASSERT_TRUE(desk.Windows().BringToFront(m_window.id));
-  // The window takes no clicks while its worker still sends the last
-  // switch: like a user, the journey clicks again when no menu came.
-  std::vector<ShownWindow> menus;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        Click(ProfileRow(1), 3);
-        return WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, 1500);
-      },
-      kWaitMs));
-  const ShownWindow main = m_window;
-  m_window = menus.front();
-  const ClientPoint item{m_window.width / 2, m_window.height / 2};
-  platform::SynthesizeMouseMove(m_window.x + item.x, m_window.y + item.y);
-  Click(item);
-  m_window = main;
-  ASSERT_TRUE(WaitUntil([] { return !ShownWindows("ActivationDlg").empty(); }, kWaitMs));
-  ASSERT_TRUE(WaitUntil([] { return FocusedWindow() == ShownWindows("ActivationDlg").front().id; }, kWaitMs));
+  ASSERT_TRUE(OpenActivationDialog(1));
   Gdbus("org.kestrel.Profiles1.AddRule", {"2", "'alpha'"}, &code);
   ASSERT_EQ(code, 0);
   // The dialog lists the new rule: Tab walks the field, Add, the open
@@ -495,7 +474,6 @@ TEST_F(BusJourney, KestrelctlSendsAKeyChangeThroughTheWindowWithoutTheMacrosAgai
 }
 
 namespace {
-
 // A client of the direct mode in Python with the desktop's D-Bus binding:
 // it claims the keys, paints them red at 60 frames a second for `seconds`
 // and then, still connected, sends nothing more.
@@ -618,7 +596,6 @@ TEST_F(BusJourney, AMacroImportedOverTheBusPlaysOnAKeyAndGoesWhenDeleted) {
 }
 
 namespace {
-
 // How many keys the keyboard shows in the colour `rgb` of its own colours.
 int KeysLit(const nlohmann::json& state, const nlohmann::json& rgb) {
   int count = 0;
@@ -880,7 +857,6 @@ TEST_F(BusJourney, KestrelctlSaysWhenTheWindowLeftOutAMacroTooLongForTheKeyboard
 }
 
 namespace {
-
 // The lines that say who sent a change: the tool itself or the running
 // window.  They are the only ones allowed to differ between the two ways.
 bool SaysWhoSent(const std::string& line) {

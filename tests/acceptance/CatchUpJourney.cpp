@@ -2,20 +2,14 @@
 // (the fault hook ends it there); the next start sends what the keyboard
 // missed as soon as it finds the keyboard.
 #include "AcceptanceTest.h"
+#include "KeyOnA.h"
 
+using namespace key_on_a;
 using namespace screen_map;
 
 namespace {
-
-// Where the keyboard's decoded key map holds the A key, and F7 there.
-constexpr const char* kSlotOfA = "56";
-const nlohmann::json kF7OnA = nlohmann::json::array({0x40, 0x20});
 // The exit code the hook ends the program with.
 constexpr int kFaultExit = 86;
-
-bool AHoldsF7(const nlohmann::json& state) {
-  return state.contains("key_map") && state["key_map"].contains(kSlotOfA) && state["key_map"][kSlotOfA] == kF7OnA;
-}
 
 }  // namespace
 

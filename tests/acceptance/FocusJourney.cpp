@@ -9,6 +9,7 @@
 
 #include "AcceptanceTest.h"
 #include "DesktopHelpers.h"
+#include "KeyOnA.h"
 #include "ScreenProbe.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
@@ -21,18 +22,14 @@ using namespace screen_map;
 
 namespace {
 
-// The A key's slot in the keyboard's decoded key map, and F7, F8 and F9
-// there (usage, function type).
-constexpr const char* kSlotOfA = "56";
+// F7, F8 and F9 on the A key (usage, function type).
 nlohmann::json Function(int usage) { return nlohmann::json::array({usage, 0x20}); }
 const nlohmann::json kF7 = Function(0x40);
 const nlohmann::json kF8 = Function(0x41);
 const nlohmann::json kF9 = Function(0x42);
 
 std::function<bool(const nlohmann::json&)> AHolds(const nlohmann::json& function) {
-  return [function](const nlohmann::json& state) {
-    return state.contains("key_map") && state["key_map"].contains(kSlotOfA) && state["key_map"][kSlotOfA] == function;
-  };
+  return [function](const nlohmann::json& state) { return key_on_a::AHolds(state, function); };
 }
 
 }  // namespace
@@ -218,17 +215,7 @@ TEST_F(FocusJourney, TheKeysDialogEditsTheRulesWithTheKeyboardOnly) {
   // gives it the focus on the click would close a menu already open.
   ASSERT_TRUE(desk.Windows().BringToFront(m_window.id));
   // The second profile's menu: "Activates for...".
-  Click(ProfileRow(1), 3);
-  std::vector<ShownWindow> menus;
-  ASSERT_TRUE(WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, kWaitMs));
-  const ShownWindow main = m_window;
-  m_window = menus.front();
-  const ClientPoint item{m_window.width / 2, m_window.height / 2};
-  platform::SynthesizeMouseMove(m_window.x + item.x, m_window.y + item.y);
-  Click(item);
-  m_window = main;
-  ASSERT_TRUE(WaitUntil([] { return !ShownWindows("ActivationDlg").empty(); }, kWaitMs));
-  ASSERT_TRUE(WaitUntil([] { return FocusedWindow() == ShownWindows("ActivationDlg").front().id; }, kWaitMs));
+  ASSERT_TRUE(OpenActivationDialog(1));
 
   const auto rules = [&] {
     return nlohmann::json::parse(RunCtl({"profile", "rules", "list", "--json"}), nullptr, false);

@@ -3,26 +3,12 @@
 #include <filesystem>
 
 #include "AcceptanceTest.h"
+#include "KeyOnA.h"
 #include "ScreenProbe.h"
 #include "platform/SyntheticInput.h"
 
+using namespace key_on_a;
 using namespace screen_map;
-
-namespace {
-
-// Where the keyboard's decoded key map holds the A key (its slot in the
-// layout), and what F7 there looks like: the usage and the function type.
-constexpr const char* kSlotOfA = "56";
-const nlohmann::json kF7OnA = nlohmann::json::array({0x40, 0x20});
-
-bool AHoldsF7(const nlohmann::json& state) {
-  return state.contains("key_map") && state["key_map"].contains(kSlotOfA) && state["key_map"][kSlotOfA] == kF7OnA;
-}
-bool AIsPlain(const nlohmann::json& state) {
-  return state.contains("key_map") && !state["key_map"].contains(kSlotOfA);
-}
-
-}  // namespace
 
 class KeysJourney : public AcceptanceTest {
  protected:

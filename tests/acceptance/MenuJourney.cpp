@@ -7,26 +7,15 @@
 #include <vector>
 
 #include "AcceptanceTest.h"
+#include "KeyOnA.h"
 #include "DesktopHelpers.h"
 #include "ScreenProbe.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
 #include "tests/focus/TestWindows.h"
 
+using namespace key_on_a;
 using namespace screen_map;
-
-namespace {
-
-// The A key's slot in the keyboard's decoded key map, and F7 there.
-constexpr const char* kSlotOfA = "56";
-const nlohmann::json kF7OnA = nlohmann::json::array({0x40, 0x20});
-
-bool AHoldsF7(const nlohmann::json& state) {
-  return state.contains("key_map") && state["key_map"].contains(kSlotOfA) && state["key_map"][kSlotOfA] == kF7OnA;
-}
-bool AIsPlain(const nlohmann::json& state) { return state.contains("key_map") && !state["key_map"].contains(kSlotOfA); }
-
-}  // namespace
 
 class MenuJourney : public AcceptanceTest {
  protected:

@@ -12,7 +12,16 @@
 
 using namespace platform;
 
-class ThreadedPostTest : public DisplayTest {};
+class ThreadedPostTest : public DisplayTest {
+ protected:
+  // A small window at the screen's corner, shown and painted once.
+  static bool ShowSmallWindow(Window& window, const RecordingHandler& handler) {
+    WindowCreateParams params;
+    params.style = WS_POPUP | WS_VISIBLE;
+    params.rect = {0, 0, 40, 40};
+    return window.Create(params) && PumpUntil([&] { return handler.Count(WM_PAINT) > 0; });
+  }
+};
 
 TEST_F(ThreadedPostTest, MessagesFromSeveralThreadsArriveInOrderPerThread) {
   RecordingHandler handler;
@@ -85,11 +94,7 @@ TEST_F(ThreadedPostTest, PostingToAWindowThatIsGoneIsDropped) {
 TEST_F(ThreadedPostTest, InvalidationsFromAnotherThreadBecomePaints) {
   RecordingHandler handler;
   Window window(&handler);
-  WindowCreateParams params;
-  params.style = WS_POPUP | WS_VISIBLE;
-  params.rect = {0, 0, 40, 40};
-  ASSERT_TRUE(window.Create(params));
-  ASSERT_TRUE(PumpUntil([&] { return handler.Count(WM_PAINT) > 0; }));
+  ASSERT_TRUE(ShowSmallWindow(window, handler));
   handler.messages.clear();
   Rect last;
   handler.onMessage = [&](Window& w, const Message& m, intptr_t&) {
@@ -181,11 +186,7 @@ TEST_F(ThreadedPostTest, PostedWorkForAWindowThatIsGoneIsDropped) {
 TEST_F(ThreadedPostTest, AnEventThatArrivesAsTheLoopGoesToSleepWakesIt) {
   RecordingHandler handler;
   Window window(&handler);
-  WindowCreateParams params;
-  params.style = WS_POPUP | WS_VISIBLE;
-  params.rect = {0, 0, 40, 40};
-  ASSERT_TRUE(window.Create(params));
-  ASSERT_TRUE(PumpUntil([&] { return handler.Count(WM_PAINT) > 0; }));
+  ASSERT_TRUE(ShowSmallWindow(window, handler));
   std::atomic<int> moves{0};
   handler.onMessage = [&](Window&, const Message& m, intptr_t&) {
     if (m.message == WM_MOUSEMOVE) ++moves;
