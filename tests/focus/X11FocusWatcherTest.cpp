@@ -247,7 +247,13 @@ TEST_F(X11FocusWatcherTest, FollowsAWindowManagerThatReplacesTheFirstOrComesLate
   EXPECT_TRUE(PollUntil([&] { return watcher->Available(); }));
   for (auto window : {alpha, beta}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
   for (const auto& [window, application] : {std::pair{beta, L"Beta"}, std::pair{alpha, L"Alpha"}}) {
-    windows.Activate(window);
+    // The new window manager takes the windows over in its own time and
+    // drops an activation asked before that: ask again, as a user clicks
+    // again.
+    EXPECT_TRUE(PollUntil([&] {
+      windows.Activate(window);
+      return PollUntil([&] { return windows.Active() == window; }, std::chrono::milliseconds(500));
+    }));
     EXPECT_TRUE(reports.WaitForLast(application)) << reports.Dump();
   }
 }
