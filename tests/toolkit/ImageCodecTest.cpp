@@ -118,8 +118,10 @@ TEST(ImageCodec, ADecodedPictureKeepsOneCopyOfItsPixels) {
   const auto image = ImageCodec::Decode(png.data(), png.size());
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->GetFrame(0).GetPixel(kSize - 1, kSize - 1), 0xFF204080u);
+  // Small blocks the decoder's libraries had made before may be given back
+  // meanwhile (seen: 16 bytes), so the lower bound leaves a page of room.
   const size_t held = HeapInUse() - before;
-  EXPECT_GE(held, kPixelBytes);
+  EXPECT_GE(held + 4096, kPixelBytes);
   EXPECT_LT(held, kPixelBytes + kPixelBytes / 4) << "the picture holds " << held << " bytes";
 }
 
