@@ -163,6 +163,22 @@ bool AcceptanceTest::OpenActivationDialog(int row) {
       kWaitMs);
 }
 
+void AcceptanceTest::SwitchFirstRuleOffFromTheField() {
+  for (int i = 0; i < 3; ++i) Type(VirtualKey::Tab);
+  Type(VirtualKey::Up);
+  for (int i = 0; i < 2; ++i) Type(VirtualKey::Tab);
+  Type(VirtualKey::Space);
+}
+
+int AcceptanceTest::StoredCurrentProfile() {
+  const auto profiles = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
+  if (!profiles.is_array()) return 0;
+  for (const auto& profile : profiles) {
+    if (profile.value("current", false)) return profile.value("id", 0);
+  }
+  return 0;
+}
+
 void AcceptanceTest::Type(int virtualKey) {
   platform::SynthesizeKey(virtualKey, true);
   Sleep(30);

@@ -72,6 +72,13 @@ class AcceptanceTest : public ::testing::Test {
   // while its worker sends a switch: like a user, it right-clicks again when
   // no menu came.  False when the dialog never came.
   bool OpenActivationDialog(int row);
+  // In that dialog, with the keyboard in its program field: Tab goes on by
+  // place on the screen (Add, the open programs, the rules), Up picks the
+  // first rule, two more Tabs reach its On switch (past Remove), and Space
+  // switches the rule off.
+  void SwitchFirstRuleOffFromTheField();
+  // The store's current profile as kestrelctl reads it, or 0.
+  int StoredCurrentProfile();
   // Waits for a message box (an import's report, a refusal) to take the
   // keyboard and closes it with Enter.  False when none showed or it stayed.
   bool AnswerMessageBox();

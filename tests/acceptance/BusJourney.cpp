@@ -282,15 +282,11 @@ TEST_F(BusJourney, ARuleGivenOverTheBusSwitchesForTheProgramInFrontAndShowsInThe
   ASSERT_TRUE(OpenActivationDialog(1));
   Gdbus("org.kestrel.Profiles1.AddRule", {"2", "'alpha'"}, &code);
   ASSERT_EQ(code, 0);
-  // The dialog lists the new rule: Tab walks the field, Add, the open
-  // programs and the rules, Up picks the rule, and Space on its On switch
-  // (Remove, then On) turns it off.  A dialog that still showed no rule
-  // would have nothing to pick and nothing to switch.
+  // The dialog lists the new rule: from the field, the keyboard picks it
+  // and switches it off.  A dialog that still showed no rule would have
+  // nothing to pick and nothing to switch.
   Type(VirtualKey::Tab);
-  for (int i = 0; i < 3; ++i) Type(VirtualKey::Tab);
-  Type(VirtualKey::Up);
-  for (int i = 0; i < 2; ++i) Type(VirtualKey::Tab);
-  Type(VirtualKey::Space);
+  SwitchFirstRuleOffFromTheField();
   EXPECT_TRUE(WaitUntil(
       [&] {
         const nlohmann::json now = Rules();

@@ -13,18 +13,7 @@ constexpr int kFaultExit = 86;
 
 }  // namespace
 
-class CatchUpJourney : public AcceptanceTest {
- protected:
-  // The store's current profile as kestrelctl reads it, or 0.
-  int CurrentProfile() {
-    const auto profiles = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
-    if (!profiles.is_array()) return 0;
-    for (const auto& profile : profiles) {
-      if (profile.value("current", false)) return profile.value("id", 0);
-    }
-    return 0;
-  }
-};
+class CatchUpJourney : public AcceptanceTest {};
 
 TEST_F(CatchUpJourney, ASwitchStoredButNeverSentReachesTheKeyboardAtTheNextStart) {
   // The second profile gives A the function F7; the first one, current,
@@ -37,7 +26,7 @@ TEST_F(CatchUpJourney, ASwitchStoredButNeverSentReachesTheKeyboardAtTheNextStart
   }
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return s.contains("key_map") && !AHoldsF7(s); }))
       << State().dump();
-  ASSERT_EQ(CurrentProfile(), 1);
+  ASSERT_EQ(StoredCurrentProfile(), 1);
 
   m_extraEnvironment["KESTREL_FAULT_EXIT_BEFORE_WRITE"] = "1";
   ASSERT_TRUE(StartProgram());
@@ -46,7 +35,7 @@ TEST_F(CatchUpJourney, ASwitchStoredButNeverSentReachesTheKeyboardAtTheNextStart
   ASSERT_TRUE(ended.has_value()) << "the program did not end before its write";
   EXPECT_EQ(*ended, kFaultExit);
   // Stored, and the keyboard still has the first profile.
-  EXPECT_EQ(CurrentProfile(), 2);
+  EXPECT_EQ(StoredCurrentProfile(), 2);
   EXPECT_FALSE(AHoldsF7(State())) << State().dump();
 
   m_extraEnvironment.erase("KESTREL_FAULT_EXIT_BEFORE_WRITE");

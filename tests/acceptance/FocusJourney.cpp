@@ -57,14 +57,6 @@ class FocusJourney : public AcceptanceTest {
     }
   }
 
-  int CurrentProfile() {
-    const auto profiles = nlohmann::json::parse(RunCtl({"profiles", "list", "--json"}), nullptr, false);
-    if (!profiles.is_array()) return 0;
-    for (const auto& profile : profiles) {
-      if (profile.value("current", false)) return profile.value("id", 0);
-    }
-    return 0;
-  }
 };
 
 TEST_F(FocusJourney, TheKeyboardFollowsTheProgramInFrontButNotKestrelItself) {
@@ -85,7 +77,7 @@ TEST_F(FocusJourney, TheKeyboardFollowsTheProgramInFrontButNotKestrelItself) {
   for (const auto& step : steps) {
     ASSERT_TRUE(windows.BringToFront(step.window));
     EXPECT_TRUE(WaitForState(AHolds(step.function))) << State()["key_map"].dump();
-    EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == step.profile; }, kWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return StoredCurrentProfile() == step.profile; }, kWaitMs));
     // Kestrel never takes the focus for it.
     EXPECT_EQ(windows.Active(), step.window);
   }
@@ -106,7 +98,7 @@ TEST_F(FocusJourney, TheKeyboardFollowsTheProgramInFrontButNotKestrelItself) {
       },
       kWaitMs))
       << State()["key_map"].dump();
-  EXPECT_EQ(CurrentProfile(), 3);
+  EXPECT_EQ(StoredCurrentProfile(), 3);
   const auto sent = m_keyboard.Trace("output");
   ASSERT_FALSE(sent.empty());
   EXPECT_GT(sent.front().nanoseconds, clicked) << "a report went out for Kestrel's own window";
@@ -127,14 +119,14 @@ TEST_F(FocusJourney, ABurstOfFocusChangesEndsOnTheLastProgram) {
   const auto alpha = desk[0], beta = desk[1], gamma = desk[2];
   ASSERT_TRUE(StartProgram());
   ASSERT_TRUE(windows.BringToFront(gamma));
-  ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 1; }, kWaitMs));
+  ASSERT_TRUE(WaitUntil([&] { return StoredCurrentProfile() == 1; }, kWaitMs));
 
   // Faster than a key map can be sent.
   for (int round = 0; round < 3; ++round) {
     for (auto window : {alpha, gamma, beta}) windows.Activate(window);
   }
   ASSERT_TRUE(WaitUntil([&] { return windows.Active() == beta; }, kWaitMs));
-  EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
+  EXPECT_TRUE(WaitUntil([&] { return StoredCurrentProfile() == 3; }, kWaitMs));
   EXPECT_TRUE(WaitForState(AHolds(kF8))) << State()["key_map"].dump();
   // The keyboard ends with the last one, also once every write is done.
   EXPECT_TRUE(WaitUntil([&] { return ShownWindows("WaitDlg").empty(); }, kWaitMs)) << "no wait dialog for a switch";
@@ -234,13 +226,7 @@ TEST_F(FocusJourney, TheKeysDialogEditsTheRulesWithTheKeyboardOnly) {
       << rules().dump();
   // Enter with the field empty adds nothing and removes nothing.
   Type(VirtualKey::Return);
-  // Tab goes on by place on the screen: Add, the open programs, the
-  // rules (Up picks the first and only rule), Remove, On.  Space on "On"
-  // switches the rule off.
-  for (int i = 0; i < 3; ++i) Type(VirtualKey::Tab);
-  Type(VirtualKey::Up);
-  for (int i = 0; i < 2; ++i) Type(VirtualKey::Tab);
-  Type(VirtualKey::Space);
+  SwitchFirstRuleOffFromTheField();
   EXPECT_TRUE(WaitUntil(
       [&] {
         const auto now = rules();
@@ -281,10 +267,10 @@ TEST_F(FocusJourney, AKeyboardThatWasAwayGetsTheLastSwitchWhenItComesBack) {
   // Away, the switches are stored (the profile becomes current) but
   // nothing reaches the keyboard, which still holds profile 2's F7.
   ASSERT_TRUE(windows.BringToFront(beta));
-  ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
+  ASSERT_TRUE(WaitUntil([&] { return StoredCurrentProfile() == 3; }, kWaitMs));
   ASSERT_TRUE(windows.BringToFront(alpha));
   ASSERT_TRUE(windows.BringToFront(beta));
-  ASSERT_TRUE(WaitUntil([&] { return CurrentProfile() == 3; }, kWaitMs));
+  ASSERT_TRUE(WaitUntil([&] { return StoredCurrentProfile() == 3; }, kWaitMs));
   EXPECT_TRUE(AHolds(kF7)(State())) << State()["key_map"].dump();
   Plug(true);
   EXPECT_TRUE(WaitForState(AHolds(kF8), kDetectionMs + kWaitMs)) << State()["key_map"].dump();
@@ -317,14 +303,14 @@ TEST_F(FocusJourney, OnSwayTheKeyboardFollowsTheWaylandProgramInFront) {
     SCOPED_TRACE(program.appId);
     ASSERT_TRUE(sway.OpenWindow(program.appId));
     ASSERT_TRUE(WaitForState(AHolds(program.function))) << State()["key_map"].dump() << sway.Log();
-    EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == program.profile; }, kWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return StoredCurrentProfile() == program.profile; }, kWaitMs));
   }
   // Then the user moves the focus between them.
   for (const auto& program : {programs[0], programs[1], programs[0]}) {
     SCOPED_TRACE(program.appId);
     ASSERT_TRUE(sway.Swaymsg("[app_id=\"" + std::string(program.appId) + "\"] focus")) << sway.Log();
     ASSERT_TRUE(WaitForState(AHolds(program.function))) << State()["key_map"].dump();
-    EXPECT_TRUE(WaitUntil([&] { return CurrentProfile() == program.profile; }, kWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return StoredCurrentProfile() == program.profile; }, kWaitMs));
   }
 }
 #endif
