@@ -196,6 +196,26 @@ TEST_F(InPlaceEditTest, AClickElsewhereEndsEditingWithTheTypedText) {
   EXPECT_FALSE(editor->IsOpen());
 }
 
+TEST_F(InPlaceEditTest, KeysTypedAsTheEditorOpensGoIntoIt) {
+  // A quick user types on the moment a field opens: the server hands those
+  // keys to the dialog, which had the focus when they were typed.
+  ASSERT_TRUE(PumpUntil([&] { return dialog.GetNativeWindow()->IsVisible(); }));
+  // The server takes these requests in order: the dialog has the focus,
+  // the editor is mapped, and the keys come before the program has read
+  // that the editor is on the screen (only then can it take the focus).
+  dialog.GetNativeWindow()->SetFocus();
+  ASSERT_TRUE(editor->Open(kBox, L""));
+  for (const int vk : {int{VirtualKey::LetterA}, VirtualKey::LetterA + 1, VirtualKey::LetterA + 2,
+                       int{VirtualKey::Return}}) {
+    platform::SynthesizeKey(vk, true);
+    platform::SynthesizeKey(vk, false);
+  }
+  const bool ended = PumpUntil([&] { return !ends.empty(); });
+  EXPECT_EQ(editor->GetText(), L"abc");
+  ASSERT_TRUE(ended) << "the editor got no Enter";
+  EXPECT_EQ(ends[0], InPlaceEdit::EndReason::Enter);
+}
+
 TEST_F(InPlaceEditTest, CaretAndTextArePainted) {
   editor->SetColors(0xFFFFFFFF, 0xFF061835);
   Open(L"");

@@ -104,6 +104,18 @@ TEST_F(ComboBoxTest, ArrowKeysAndEnterChooseInTheOpenDropDown) {
   EXPECT_EQ(combo->GetCurData(), 1003);
 }
 
+TEST_F(ComboBoxTest, KeysTypedAsTheDropDownOpensChooseInIt) {
+  // A quick user clicks and types on at once: the keys come before the
+  // drop-down is on the screen, and the server gives them to the dialog.
+  AddEntries(7);
+  combo->SetCurSel(1);
+  ClickAt(Screen(Centre(kComboRect)));
+  for (const int key : {kVkDown, kVkDown, kVkReturn}) PressKey(key);
+  ASSERT_TRUE(PumpUntil([&] { return combo->GetCurData() == 1003 && PopupGone(); }))
+      << "chose " << combo->GetCurData() << (PopupGone() ? "" : ", still open");
+  EXPECT_EQ(dialog.From(kComboId), (std::vector<Notification>{{kComboId, CN_CLICK, 3, 0}}));
+}
+
 TEST_F(ComboBoxTest, SevenEntriesShowFiveRowsAndABar) {
   AddEntries(7);
   OpenByClick();

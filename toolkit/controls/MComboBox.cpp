@@ -281,6 +281,9 @@ void MComboBox::OpenPopup() {
     list->SetTextColor(m_textColour);
   }
   m_popup->ShowWindow(platform::SW_SHOW);
+  // The drop-down takes the keyboard once the server has it on the
+  // screen; keys typed on before that are its too.
+  m_popup->SetFocus();
   m_open = 1;
   UpdateControl(0);
 }

@@ -244,6 +244,7 @@ void Window::Show(int command) {
     case SW_HIDE:
       XUnmapWindow(d, s->xid);
       s->style &= ~WS_VISIBLE;
+      WindowSystem::Get().ForgetKeyboardWish(s->handle);
       break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -741,7 +742,9 @@ void Window::ReleaseInput() {
 bool Window::HasInputGrab() const { return Exists() && m_state->inputGrab; }
 
 void Window::SetFocus() {
-  if (!Exists() || !m_state->mapped) return;
+  if (!Exists()) return;
+  WindowSystem::Get().WantKeyboard(m_state->handle);
+  if (!m_state->mapped) return;
   XSetInputFocus(WindowSystem::Get().GetDisplay(), m_state->xid, RevertToParent, CurrentTime);
 }
 

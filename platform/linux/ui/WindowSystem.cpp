@@ -211,6 +211,7 @@ void WindowSystem::Unregister(Window::State* state) {
     std::scoped_lock lock(m_registryMutex);
     m_windows.erase(state->handle);
   }
+  ForgetKeyboardWish(state->handle);
   // What was posted for the window dies with it: it may point into the
   // window's owner.
   std::scoped_lock lock(m_workMutex);
@@ -713,6 +714,7 @@ bool WindowSystem::GetMessage(Message& out, int timeoutMs) {
     if (!m_ready.empty()) {
       out = m_ready.front();
       m_ready.pop_front();
+      RouteKeyToWish(out);
       TakeInputState(out);
       return true;
     }
@@ -740,6 +742,45 @@ bool WindowSystem::GetMessage(Message& out, int timeoutMs) {
       [[maybe_unused]] ssize_t n = read(m_wakeFd, &value, sizeof value);
     }
   }
+}
+
+namespace {
+
+// The top-level window a window shows in: a child's owner, up the chain.
+const Window::State* TopLevelOf(const Window::State* s) {
+  while (s->child && s->owner && s->owner->Exists()) s = s->owner->GetState();
+  return s;
+}
+
+// Whether `inner` is a child window shown inside `outer` (at any depth).
+bool ShowsInside(const Window::State* inner, const Window::State* outer) {
+  while (inner->child && inner->owner && inner->owner->Exists()) {
+    inner = inner->owner->GetState();
+    if (inner == outer) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void WindowSystem::RouteKeyToWish(Message& m) {
+  if (m.posted || !IsKeyboardMessage(m.message) || m_keyboardWish == 0 || m.window == m_keyboardWish) return;
+  Window* wish = Find(m_keyboardWish);
+  Window* reached = Find(m.window);
+  if (!wish || !reached) return;
+  const Window::State* w = wish->GetState();
+  // A hidden or disabled window takes no keys; its wish has lapsed.
+  if (!(w->style & WS_VISIBLE) || !w->enabled || w->destroying) return;
+  // Only keys the wish could have missed move: those the window around it
+  // (or, for a pop-up, its owner's window) got while it waited for the
+  // keyboard, and those a child got after it was hidden.  A shown child
+  // that has the focus keeps its keys.
+  const Window::State* r = reached->GetState();
+  const bool hiddenChild = r->child && !(r->style & WS_VISIBLE);
+  const bool popUpOfIt = w->popUp && !w->child && w->owner && w->owner->Exists() &&
+                         TopLevelOf(w->owner->GetState()) == TopLevelOf(r);
+  if (!ShowsInside(w, r) && !popUpOfIt && !(hiddenChild && TopLevelOf(w) == TopLevelOf(r))) return;
+  m.window = m_keyboardWish;
 }
 
 bool WindowSystem::KeyReachesWindow(const Message& m) {

@@ -135,6 +135,16 @@ class WindowSystem {
   // list that then closed would also answer the dialog under it, or the
   // next message box.  False for such a repeat; notes where presses go.
   bool KeyReachesWindow(const Message& m);
+  // The window the program last gave the keyboard to (Window::SetFocus),
+  // which may not have it from the server yet: the server hands a key to
+  // the window that had the focus when the key was typed, and a quick user
+  // types on while a field opens or closes.  Such keys, read after the
+  // program moved the focus inside the same top-level window, go where it
+  // moved it, as they would in a program that keeps its focus itself.
+  void WantKeyboard(WindowHandle window) { m_keyboardWish = window; }
+  void ForgetKeyboardWish(WindowHandle window) {
+    if (m_keyboardWish == window) m_keyboardWish = 0;
+  }
   void PostQuit(int code);
 
   // Input state.
@@ -185,6 +195,9 @@ class WindowSystem {
   // when the focus has gone to another program meanwhile.
   void ClosePopUpIfFocusLeft();
   void TakeInputState(const Message& m);
+  // Sends a key read for one window of a top-level window to the one of
+  // them the program last gave the keyboard (WantKeyboard).
+  void RouteKeyToWish(Message& m);
   std::u32string TypedText(Window::State* s, XKeyEvent& k);
   bool QueueDueWork();
   int MillisecondsToNextDeadline();
@@ -215,6 +228,7 @@ class WindowSystem {
   bool m_repeatsArePresses = false;
   // The window each held key's press was handed to.
   std::map<int, WindowHandle> m_keyPressedIn;
+  WindowHandle m_keyboardWish = 0;
   unsigned m_modifiers = 0;      // as of the message being handled
   unsigned m_readModifiers = 0;  // as of the last X event read
   ::Window m_focusedChild = 0;  // a child window holding the keyboard focus
