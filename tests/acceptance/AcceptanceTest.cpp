@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 
 #include "platform/SyntheticInput.h"
 #include "platform/UiLoop.h"
@@ -118,21 +117,26 @@ void AcceptanceTest::Click(ClientPoint point, int button) {
   // While the wait dialog is up the program takes no clicks; a user waits
   // for it to go, and so does the journey.
   WaitUntil([] { return ShownWindows("WaitDlg").empty(); }, kWaitMs);
-  const int x = m_window.x + ToScreen(point.x);
-  const int y = m_window.y + ToScreen(point.y);
+  ClickScreen(m_window.x + ToScreen(point.x), m_window.y + ToScreen(point.y), button);
+}
+
+void AcceptanceTest::ClickScreen(int x, int y, int button) {
+  // The server hands the program the move, the press and the release in
+  // this order however fast they come, as it does for a quick user.
   platform::SynthesizeMouseMove(x, y);
-  Sleep(40);
   platform::SynthesizeButton(button, true);
-  Sleep(40);
   platform::SynthesizeButton(button, false);
-  Sleep(60);
 }
 
 bool AcceptanceTest::ClickInWindow(const std::string& title, ClientPoint point, int timeoutMs) {
   std::vector<ShownWindow> windows;
   if (!WaitUntil([&] { return !(windows = ShownWindows(title)).empty(); }, timeoutMs)) return false;
-  // A new window takes clicks once it is first painted.
-  Sleep(150);
+  // The program's dialogs take the keyboard once they are placed and
+  // drawn: a click before that could land where the window was mapped.
+  const unsigned long shown = windows.front().id;
+  if (!WaitUntil([&] { return FocusedWindow() == shown; }, timeoutMs)) return false;
+  windows = ShownWindows(title);
+  if (windows.empty()) return false;
   const ShownWindow main = m_window;
   m_window = windows.front();
   Click(point);
@@ -140,21 +144,26 @@ bool AcceptanceTest::ClickInWindow(const std::string& title, ClientPoint point, 
   return true;
 }
 
-bool AcceptanceTest::OpenActivationDialog(int row) {
+bool AcceptanceTest::ChooseMenuRow(int row, int rows) {
   std::vector<ShownWindow> menus;
+  if (!WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, kWaitMs)) return false;
+  const ShownWindow main = m_window;
+  m_window = menus.front();
+  // Rows of equal height: the middle of the row.
+  Click({m_window.width / 2, m_window.height * (2 * row + 1) / (2 * rows)});
+  m_window = main;
+  return WaitUntil([] { return ShownWindows("Menu Window").empty(); }, kWaitMs);
+}
+
+bool AcceptanceTest::OpenActivationDialog(int row) {
   const bool menuShown = WaitUntil(
       [&] {
         Click(screen_map::ProfileRow(row), 3);
-        return WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, 1500);
+        return WaitUntil([&] { return !ShownWindows("Menu Window").empty(); }, 1500);
       },
       kWaitMs);
-  if (!menuShown) return false;
-  const ShownWindow main = m_window;
-  m_window = menus.front();
-  const ClientPoint item{m_window.width / 2, m_window.height / 2};
-  platform::SynthesizeMouseMove(m_window.x + item.x, m_window.y + item.y);
-  Click(item);
-  m_window = main;
+  // The profile menu's only row.
+  if (!menuShown || !ChooseMenuRow(0, 1)) return false;
   return WaitUntil(
       [] {
         const std::vector<ShownWindow> dialogs = ShownWindows("ActivationDlg");
@@ -181,9 +190,7 @@ int AcceptanceTest::StoredCurrentProfile() {
 
 void AcceptanceTest::Type(int virtualKey) {
   platform::SynthesizeKey(virtualKey, true);
-  Sleep(30);
   platform::SynthesizeKey(virtualKey, false);
-  Sleep(30);
 }
 
 void AcceptanceTest::TypeText(const std::string& text) {
@@ -238,6 +245,10 @@ bool AcceptanceTest::WaitForPixel(ClientPoint point, uint32_t colour, int timeou
   return WaitUntil([&] { return NearColour(Pixel(point), colour, tolerance); }, timeoutMs);
 }
 
+bool AcceptanceTest::WaitForPixelGone(ClientPoint point, uint32_t colour, int timeoutMs, int tolerance) {
+  return WaitUntil([&] { return !NearColour(Pixel(point), colour, tolerance); }, timeoutMs);
+}
+
 nlohmann::json AcceptanceTest::State() const {
   const std::string text = m_keyboard.StateText();
   if (text.empty()) return nlohmann::json::object();
@@ -261,4 +272,3 @@ bool AcceptanceTest::WaitUntil(const std::function<bool()>& condition, int timeo
   return PollUntil(condition, std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(50));
 }
 
-void AcceptanceTest::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -55,9 +55,14 @@ class AcceptanceTest : public ::testing::Test {
   // A user's click (button 1 left, 3 right) at a point of the window, and a
   // key stroke.
   void Click(ClientPoint point, int button = 1);
+  // The same at a point of the screen (the tray's icon).
+  static void ClickScreen(int x, int y, int button = 1);
   // A click at a point of the first shown window titled `title` (a message
   // box, a question) once it shows; false when none showed.
   bool ClickInWindow(const std::string& title, ClientPoint point, int timeoutMs = kWaitMs);
+  // Waits for a pop-up menu and clicks the middle of its row `row` of
+  // `rows` rows of equal height; false when no menu showed or it stayed.
+  bool ChooseMenuRow(int row, int rows);
   void Type(int virtualKey);
   // Types lower-case letters, digits, '.', '/' and spaces.
   void TypeText(const std::string& text);
@@ -90,6 +95,9 @@ class AcceptanceTest : public ::testing::Test {
   // outlines, icons.
   int CountBright(ClientBox box, int brightness = 150);
   bool WaitForPixel(ClientPoint point, uint32_t colour, int timeoutMs = kWaitMs, int tolerance = 24);
+  // Until the point no longer shows the colour: a row that gave its
+  // selection to another may be drawn a moment after the new one.
+  bool WaitForPixelGone(ClientPoint point, uint32_t colour, int timeoutMs = kWaitMs, int tolerance = 24);
 
   // The keyboard's decoded state (an empty object before any report).
   nlohmann::json State() const;
@@ -99,7 +107,6 @@ class AcceptanceTest : public ::testing::Test {
   void Plug(bool connected);
 
   static bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
-  static void Sleep(int ms);
 
   std::string Path(const std::string& inside) const { return m_temp.Path(inside); }
 

@@ -1,7 +1,6 @@
 // A user closes the window: the program asks once whether closing hides it
 // to the tray or ends it, remembers the answer, and acts on it.
 #include "AcceptanceTest.h"
-#include "platform/SyntheticInput.h"
 #include "tests/tray/TrayHosts.h"
 
 using namespace screen_map;
@@ -37,11 +36,7 @@ TEST_F(CloseJourney, HideToTheTrayAndBackFromTheTrayIcon) {
   EXPECT_NE(StoredSettings().find("exit_mode=1"), std::string::npos) << StoredSettings();
 
   // A click on the tray icon brings the window back as it was.
-  platform::SynthesizeMouseMove(TinyXEmbedTray::IconCentreX(), TinyXEmbedTray::IconCentreY());
-  Sleep(50);
-  platform::SynthesizeButton(1, true);
-  Sleep(50);
-  platform::SynthesizeButton(1, false);
+  ClickScreen(TinyXEmbedTray::IconCentreX(), TinyXEmbedTray::IconCentreY());
   ASSERT_TRUE(WaitUntil([&] { return FindWindow(); }, kWaitMs)) << "the tray icon did not show the window";
   EXPECT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow));
 

@@ -34,7 +34,7 @@ TEST_F(FirstStartJourney, ShowsTheWindowWithThreeProfilesFindsTheKeyboardAndSend
   EXPECT_TRUE(m_keyboard.Trace("output").empty());
   Click(ProfileRow(1));
   EXPECT_TRUE(WaitForPixel(ProfileRow(1), kSelectedRow));
-  EXPECT_FALSE(NearColour(Pixel(ProfileRow(0)), kSelectedRow, 24));
+  EXPECT_TRUE(WaitForPixelGone(ProfileRow(0), kSelectedRow));
   ASSERT_TRUE(WaitUntil([&] { return !m_keyboard.Trace("output").empty(); }, kWaitMs));
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return s.value("family", "") == "command"; }));
   EXPECT_TRUE(State()["key_map"].empty()) << State()["key_map"].dump();

@@ -5,7 +5,6 @@
 #include "AcceptanceTest.h"
 #include "KeyOnA.h"
 #include "ScreenProbe.h"
-#include "platform/SyntheticInput.h"
 
 using namespace key_on_a;
 using namespace screen_map;
@@ -15,24 +14,12 @@ class KeysJourney : public AcceptanceTest {
   // Chooses the A key on the picture and F7 in the function list.
   void GiveAF7() {
     Click(kKeyA);
-    Sleep(100);
     Click(kFunctionF7);
   }
   // Right-clicks the A key and takes the first row of its menu, "Restore".
   bool RestoreA() {
     Click(kKeyA, 3);
-    std::vector<ShownWindow> menus;
-    if (!WaitUntil([&] { return !(menus = ShownWindows("Menu Window")).empty(); }, kWaitMs)) return false;
-    Sleep(150);
-    const ShownWindow main = m_window;
-    m_window = menus.front();
-    // Four rows of equal height; the pointer rests on the row first.
-    const ClientPoint row{m_window.width / 2, m_window.height / 8};
-    platform::SynthesizeMouseMove(m_window.x + row.x, m_window.y + row.y);
-    Sleep(100);
-    Click(row);
-    m_window = main;
-    return WaitUntil([&] { return ShownWindows("Menu Window").empty(); }, kWaitMs);
+    return ChooseMenuRow(0, 4);
   }
 };
 
@@ -84,7 +71,7 @@ TEST_F(KeysJourney, AnExportedProfileComesBackAsANewProfileThatReachesTheKeyboar
   // Chosen in the list, it is current and its function reaches the keyboard.
   Click(ProfileRow(3));
   EXPECT_TRUE(WaitForPixel(ProfileRow(3), kSelectedRow));
-  EXPECT_FALSE(NearColour(Pixel(ProfileRow(0)), kSelectedRow, 24));
+  EXPECT_TRUE(WaitForPixelGone(ProfileRow(0), kSelectedRow));
   EXPECT_TRUE(WaitForState(AHoldsF7)) << State()["key_map"].dump();
   EXPECT_TRUE(WaitUntil(
       [&] {

@@ -18,15 +18,18 @@ TEST_F(LightJourney, ModesFromTheListAndPaintedKeysReachTheKeyboard) {
   })) << State().dump();
   Click(ModeRow(kStaticRow));
   EXPECT_TRUE(WaitForPixel(ModeRow(kStaticRow), kSelectedRow));
-  EXPECT_FALSE(NearColour(Pixel(ModeRow(kBreathingRow)), kSelectedRow, 24));
+  EXPECT_TRUE(WaitForPixelGone(ModeRow(kBreathingRow), kSelectedRow));
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return s["light"]["mode"] == 1; })) << State().dump();
 
   // Per-key colours: the picture takes a click on Esc and the keyboard's
   // colour table gets the painting colour in Esc's slot.
   Click(ModeRow(kCustomRow));
   ASSERT_TRUE(WaitForPixel(ModeRow(kCustomRow), kSelectedRow));
-  Sleep(300);
-  const uint32_t before = Pixel(kEscOutline);
+  // A fresh per-key mode has every key dark; the picture shows it before
+  // Esc is painted, so the red checked below is the painting's.
+  uint32_t before = 0;
+  ASSERT_TRUE(WaitUntil([&] { return !NearColour(before = Pixel(kEscOutline), 0xFF0000, 60); }, kWaitMs))
+      << std::hex << "Esc's outline is red before it is painted: " << before;
   Click(kEscKey);
   // The table goes out in several reports: what is checked is the whole
   // table with Esc's colour in it.

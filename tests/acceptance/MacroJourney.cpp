@@ -6,6 +6,16 @@
 
 using namespace screen_map;
 
+namespace {
+
+// The recording indicator's red text.
+bool IsRecordingRed(uint32_t c) {
+  const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  return r >= 200 && g < 120 && b < 120;
+}
+
+}  // namespace
+
 class MacroJourney : public AcceptanceTest {};
 
 TEST_F(MacroJourney, TypedKeysAreRecordedShownStoredAndReachTheKeyboardOnAKey) {
@@ -17,14 +27,18 @@ TEST_F(MacroJourney, TypedKeysAreRecordedShownStoredAndReachTheKeyboardOnAKey) {
   // No delays, so what is recorded does not depend on the machine's speed.
   Click(kNoDelays);
   Click(kRecordButton);
-  Sleep(200);
+  // The red "Recording" shows once the keyboard is taken for the macro.
+  ASSERT_TRUE(WaitUntil([&] { return CountPixels(kRecordingIndicator, IsRecordingRed) > 20; }, kWaitMs))
+      << "not recording";
   Type('A');
   Type('B');
-  Sleep(200);
+  // Each key shows in the list as it is recorded.
+  EXPECT_TRUE(WaitUntil([&] { return CountBright(EventRowText(3)) > 20; }, kWaitMs));
   Click(kRecordButton);
+  EXPECT_TRUE(WaitUntil([&] { return CountPixels(kRecordingIndicator, IsRecordingRed) == 0; }, kWaitMs))
+      << "still recording";
 
   // Four rows (A down, A up, B down, B up) and nothing below them.
-  EXPECT_TRUE(WaitUntil([&] { return CountBright(EventRowText(3)) > 20; }, kWaitMs));
   for (int row = 0; row < 4; ++row) EXPECT_GT(CountBright(EventRowText(row)), 20) << "event row " << row;
   EXPECT_EQ(CountBright(EventRowText(4)), 0);
 

@@ -43,10 +43,19 @@ TEST_F(MusicLightJourney, ATonePlayedLightsTheStreamedFramesAndThePicture) {
     return s.value("streaming", false) && s.value("frames_streamed", 0) > 20;
   })) << State().dump();
 
-  // In silence the frames stay dark.
-  Sleep(300);
+  // In silence the frames stay dark: five frames read a few frames apart,
+  // the first some 18 frames (0.3 s) on.
   int quiet = 0;
-  for (int i = 0; i < 5; ++i, Sleep(60)) quiet = std::max(quiet, FrameLight(State()));
+  int streamed = State().value("frames_streamed", 0);
+  for (int i = 0, gap = 18; i < 5; ++i, gap = 4) {
+    nlohmann::json frame;
+    ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) {
+      frame = s;
+      return s.value("frames_streamed", 0) >= streamed + gap;
+    })) << State().dump();
+    streamed = frame.value("frames_streamed", 0);
+    quiet = std::max(quiet, FrameLight(frame));
+  }
   EXPECT_EQ(quiet, 0);
   const int quietPicture = CountPixels(kKeyboardPicture, Vivid);
 

@@ -23,13 +23,21 @@ class NameJourney : public AcceptanceTest {
     if (!profiles.is_array() || profiles.size() <= row) return "<no profile " + std::to_string(row) + ">";
     return profiles[row].value("stored_name", "");
   }
-  // Opens the rename editor on the selected profile and waits until it has
-  // the keyboard focus; false when it did not open.  Once it is open, the
-  // rename before it has been handled to its end (one UI thread).
-  bool OpenRename() {
-    Click(kRenameProfile);
+  // Opens the rename editor on the selected row of a list through its
+  // rename button and waits until it has the keyboard focus; false when it
+  // did not open.  Once it is open, the rename before it has been handled
+  // to its end (one UI thread).  The window takes no clicks while its
+  // worker sends the switch a click on a row started: like a user, the
+  // journey clicks again when no editor came.
+  bool OpenRename(ClientPoint button = kRenameProfile) {
     std::vector<ShownWindow> editors;
-    if (!WaitUntil([&] { return !(editors = ShownWindows("InPlaceEdit")).empty(); }, 5000)) return false;
+    const bool shown = WaitUntil(
+        [&] {
+          Click(button);
+          return WaitUntil([&] { return !(editors = ShownWindows("InPlaceEdit")).empty(); }, 1500);
+        },
+        kWaitMs);
+    if (!shown) return false;
     const unsigned long editor = editors.front().id;
     return WaitUntil([&] { return FocusedWindow() == editor; }, 5000);
   }
@@ -102,10 +110,7 @@ TEST_F(NameJourney, ANameAnotherOneHasIsRefusedInEitherList) {
     const std::string second = names()[1].value("name", "");
     Click(list.tab);
     Click(list.secondRow);
-    Click(list.rename);
-    std::vector<ShownWindow> editors;
-    ASSERT_TRUE(WaitUntil([&] { return !(editors = ShownWindows("InPlaceEdit")).empty(); }, 5000)) << list.what;
-    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == editors.front().id; }, 5000)) << list.what;
+    ASSERT_TRUE(OpenRename(list.rename)) << list.what;
     for (size_t i = 0; i < second.size(); ++i) Type(VirtualKey::Back);
     TypeText("games");
     Type(VirtualKey::Return);

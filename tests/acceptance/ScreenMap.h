@@ -63,6 +63,7 @@ constexpr ClientPoint kImportMacro{525, 214};
 constexpr ClientPoint kExportMacro{645, 214};
 constexpr ClientPoint kNoDelays{360, 396};
 constexpr ClientPoint kRecordButton{1050, 679};  // Start and Stop share the place
+constexpr ClientBox kRecordingIndicator{910, 120, 1110, 150};  // the red "Recording" while it records
 constexpr ClientPoint MacroRow(int row) { return {200, 96 + 32 * row}; }
 // The event list: rows of 41 pixels from y = 180.
 constexpr ClientBox EventRowText(int row) { return {752, 188 + 41 * row, 1218, 212 + 41 * row}; }
