@@ -90,6 +90,18 @@ TEST_F(ComboBoxTest, AClickOutsideOrEscapeClosesWithoutAChange) {
   ASSERT_TRUE(PumpUntil([&] { return combo->GetState() == 1; }));
 }
 
+TEST_F(ComboBoxTest, AClickOnTheOpenComboClosesIt) {
+  // The press closes the drop-down, as any press outside it does; the
+  // release that follows on the combo must not open it again.
+  AddEntries(3);
+  OpenByClick();
+  const CPoint centre = Screen(Centre(kComboRect));
+  ASSERT_TRUE(ClickScreenAt(centre.x, centre.y));
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_FALSE(combo->IsOpen());
+  EXPECT_FALSE(PopupShown());
+}
+
 TEST_F(ComboBoxTest, ArrowKeysAndEnterChooseInTheOpenDropDown) {
   AddEntries(7);
   combo->SetCurSel(1);

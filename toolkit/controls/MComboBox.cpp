@@ -1,6 +1,7 @@
 #include "toolkit/controls/MComboBox.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/UiScale.h"
 #include "platform/UiLoop.h"
@@ -193,6 +194,7 @@ int MComboBox::OnControlMouseMove(unsigned flags, CPoint point) {
 int MComboBox::OnControlLButtonDown(unsigned flags, CPoint point) {
   (void)flags;
   if (!m_enabled || !m_rect.PtInRect(point)) return 0;
+  m_pressedHere = true;
   if (m_state != 2) {
     m_state = 2;
     m_open = 0;
@@ -204,9 +206,10 @@ int MComboBox::OnControlLButtonDown(unsigned flags, CPoint point) {
 int MComboBox::OnControlLButtonUp(unsigned flags, CPoint point) {
   (void)flags;
   if (!m_enabled) return 0;
+  const bool pressedHere = std::exchange(m_pressedHere, false);
   if (m_rect.PtInRect(point)) {
     m_state = 1;
-    OpenPopup();
+    if (pressedHere) OpenPopup();
   } else {
     m_state = 0;
   }

@@ -93,6 +93,10 @@ class MComboBox : public MControlFont {
   unsigned m_scrollV = 0;
   unsigned m_scrollH = 0;
   int m_open = 0;
+  // The left button went down on the combo: only then does its release
+  // open the drop-down (a press that closed the open drop-down, or one in
+  // another window, is not this control's click).
+  bool m_pressedHere = false;
   CRect m_textRect;
   Canvas m_stateImages;
 };
