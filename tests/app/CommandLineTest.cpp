@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <sstream>
@@ -17,6 +18,44 @@
 #include "tests/common/PrivateDisplay.h"
 
 namespace {
+
+// A display number no server answers, and none can take while the test
+// runs.  A number freed by stopping a server may be taken at once by a test
+// running beside this one, and the program would then open its window
+// there.  X servers pass over a number whose lock file names a live
+// process; this one names the test.
+class UnansweredDisplay {
+ public:
+  UnansweredDisplay() {
+    for (int number = 900; number < 1000 && m_lock.empty(); ++number) {
+      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+      if (::access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) continue;
+      const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+      if (fd < 0) continue;
+      const std::string pid = std::to_string(::getpid());
+      const std::string text = std::string(10 - std::min<size_t>(10, pid.size()), ' ') + pid + "\n";
+      const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      ::close(fd);
+      if (!written) {
+        ::unlink(lock.c_str());
+        continue;
+      }
+      m_lock = lock;
+      m_name = ":" + std::to_string(number);
+    }
+  }
+  ~UnansweredDisplay() {
+    if (!m_lock.empty()) ::unlink(m_lock.c_str());
+  }
+  UnansweredDisplay(const UnansweredDisplay&) = delete;
+  UnansweredDisplay& operator=(const UnansweredDisplay&) = delete;
+  // Empty when no number could be held.
+  const std::string& Name() const { return m_name; }
+
+ private:
+  std::string m_lock;
+  std::string m_name;
+};
 
 struct Outcome {
   int code = -1;  // -1: killed at the deadline or ended by a signal
@@ -100,10 +139,8 @@ TEST_F(CommandLineTest, WithoutAWindowItSaysSoInOneLineAndEndsWithStatusOne) {
   PrivateDisplay refusing;
   ASSERT_TRUE(refusing.Launch("640x480x24", {"-auth", cookies}));
   ScopedEnv noCookie("XAUTHORITY", m_temp.Path("no-cookies"));
-  // Started after the refusing one, so the number is not that one's.
-  PrivateDisplay gone;
-  ASSERT_TRUE(gone.Launch("640x480x24"));
-  gone.Stop();
+  UnansweredDisplay gone;
+  ASSERT_FALSE(gone.Name().empty()) << "no display number to hold in /tmp";
 
   struct Case {
     const char* name;
