@@ -251,6 +251,43 @@ TEST_F(WindowTest, ModalLoopEndsWithThePostedCloseResult) {
   EXPECT_EQ(dialog.window.RunModal(SW_SHOW), -1);
 }
 
+TEST_F(WindowTest, KeysTypedAsAModalWindowOpensReachTheFieldItFocused) {
+  TestWindow owner;
+  ASSERT_TRUE(owner.Open({100, 100, 400, 400}));
+  owner.window.SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return owner.handler.Count(WM_SETFOCUS) > 0; }));
+  TestWindow dialog;
+  ASSERT_TRUE(dialog.Open({150, 150, 350, 300}, WS_POPUP, 0, &owner.window));
+  // The dialog's field, a child window, is given the keyboard before the
+  // dialog shows.
+  RecordingHandler fieldHandler;
+  Window field{&fieldHandler};
+  WindowCreateParams params;
+  params.owner = &dialog.window;
+  params.child = true;
+  params.rect = {10, 10, 150, 40};
+  ASSERT_TRUE(field.Create(params));
+  field.Show(SW_SHOW);
+  field.SetFocus();
+  // A quick user types before the dialog is on the screen: the server
+  // gives the key to the owner, which had the focus.
+  SynthesizeKey(kVkA, true);
+  SynthesizeKey(kVkA, false);
+  fieldHandler.onMessage = [&](Window&, const Message& m, intptr_t&) {
+    if (m.message == WM_KEYUP) dialog.window.PostMessage(WM_CLOSE, IDOK, 0);
+    return false;
+  };
+  // What the key reached in the end, should it not reach the field.
+  dialog.handler.onMessage = [&](Window& w, const Message& m, intptr_t&) {
+    if (m.message == WM_KEYUP || m.message == WM_TIMER) w.PostMessage(WM_CLOSE, IDCANCEL, 0);
+    return false;
+  };
+  dialog.window.SetTimer(1, kWaitMs);
+  EXPECT_EQ(dialog.window.RunModal(SW_SHOW), IDOK);
+  EXPECT_EQ(fieldHandler.Count(WM_KEYDOWN), 1u);
+  EXPECT_EQ(dialog.handler.Count(WM_KEYDOWN), 0u);
+}
+
 TEST_F(WindowTest, NestedModalLoopsEachEndWithTheirOwnResult) {
   TestWindow main;
   ASSERT_TRUE(main.Open({100, 100, 400, 400}));

@@ -846,6 +846,8 @@ int Window::RunModal(int showCommand) {
     if (ownerHandle && m.window == ownerHandle && !m.posted && IsKeyboardMessage(m.message) && ownerAlive() &&
         !owner->IsEnabled()) {
       m.window = handle;
+      // The window may have given the keyboard to a field of its own.
+      system.RouteKeyToWish(m);
     }
     if (!system.KeyReachesWindow(m)) continue;
     Window* target = system.Find(m.window);

@@ -145,6 +145,10 @@ class WindowSystem {
   void ForgetKeyboardWish(WindowHandle window) {
     if (m_keyboardWish == window) m_keyboardWish = 0;
   }
+  // Sends a key read for one window of a top-level window to the one of
+  // them the program last gave the keyboard (WantKeyboard).  GetMessage
+  // does it; a modal loop that hands a key on to its window does it again.
+  void RouteKeyToWish(Message& m);
   void PostQuit(int code);
 
   // Input state.
@@ -195,9 +199,6 @@ class WindowSystem {
   // when the focus has gone to another program meanwhile.
   void ClosePopUpIfFocusLeft();
   void TakeInputState(const Message& m);
-  // Sends a key read for one window of a top-level window to the one of
-  // them the program last gave the keyboard (WantKeyboard).
-  void RouteKeyToWish(Message& m);
   std::u32string TypedText(Window::State* s, XKeyEvent& k);
   bool QueueDueWork();
   int MillisecondsToNextDeadline();
