@@ -241,8 +241,9 @@ void DeviceWorker::RunLoadDeviceData() {
 void DeviceWorker::RunLiveStep() {
   const int capabilities = m_liveCapabilities.load();
   if (!(capabilities & LightCapability::HostDriven) || !m_liveStep || !TraitsOfDeviceType(m_deviceType).streamsLiveColours) return;
-  if (!GetPresence().deviceFound) return;
-  m_liveStep->Run(capabilities, m_layout, m_protocol, Inputs(), m_liveFrame);
+  const PresenceState presence = GetPresence();
+  if (!presence.deviceFound) return;
+  m_liveStep->Run(capabilities, m_layout, m_protocol, Inputs(presence), m_liveFrame);
   // Nobody sees a hidden picture: no message wakes the UI thread for it.
   if (!m_liveFrame.empty() && m_livePreview.load()) m_liveColours->DeliverReusing(m_liveFrame);
 }
@@ -254,13 +255,15 @@ bool DeviceWorker::RunDirectLight() {
   return false;
 }
 
-ProtocolInputs DeviceWorker::Inputs() const {
+ProtocolInputs DeviceWorker::Inputs() const { return Inputs(GetPresence()); }
+
+ProtocolInputs DeviceWorker::Inputs(const PresenceState& presence) const {
   ProtocolInputs inputs;
   const int profile = m_currentProfile.load();
   inputs.profile = profile > 0 ? profile : 1;
   inputs.fnLayer = 0;
   inputs.deviceType = m_deviceType;
-  const int mode = GetPresence().connectionMode;
+  const int mode = presence.connectionMode;
   inputs.connectionMode = mode < 0 ? 0 : mode;
   inputs.lightMode = m_currentLightMode.load();
   return inputs;

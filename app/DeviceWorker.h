@@ -120,6 +120,9 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   // transfer apart from the worker's).
   ReportProtocol& Protocol() { return m_protocol; }
   ProtocolInputs Inputs() const;
+  // The same from presence already read (the live step reads it once a
+  // frame).
+  ProtocolInputs Inputs(const PresenceState& presence) const;
 
   // UI thread, whenever the store is opened (before the worker starts for
   // the first open): the store keeps notes of what is owed; with

@@ -14,6 +14,7 @@
 // built-in likeness at most 1 % of a core.
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -524,10 +526,166 @@ void MusicAboveFloorInterleaved(int pairs) {
                    "included)", slices, 60.0);
 }
 
+// Pauses that return at once: the music step's own work, frame after
+// frame, with none of the protocol's waits.
+class NoPauses final : public ProtocolPacer {
+ public:
+  void Pause(int) override {}
+  void PauseAfter(TimePoint, int) override {}
+};
+
+// A keyboard that takes every report and looks at none: what the step costs
+// without the virtual keyboard's decoding (which runs in this process).
+class TakingTransport final : public ReportTransport {
+ public:
+  bool WriteReport(const HidReport&) override { return true; }
+  bool WriteStreamReport(const HidReport&) override { return true; }
+  bool WritePayload(const HidPayload&, int) override { return true; }
+  bool SendFeature(const HidReport&) override { return true; }
+  bool QueryFeature(std::uint8_t*) override { return true; }
+};
+
+// The worker's music step (a music frame made, its keys sampled, the frame
+// streamed) run back to back without pauses: the CPU a frame of the work
+// alone, steadier than figures taken between sleeps, though warmer in the
+// caches than a frame after a 16 ms wait.  `decoded`: the reports go to
+// the virtual keyboard; otherwise to a keyboard that takes them unread.
+double MusicStepWithoutPauses(bool decoded) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kestrel-bench-step-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "db");
+  SettingsStore store;
+  if (!store.Open(folder.wstring() + L"/", L"Bench")) return 0.0;
+  KeyboardLayout layout;
+  DeviceFeatures features;
+  const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
+  LoadDeviceDescription(data, 101, ReadConfiguration(data).keyboards, features, layout);
+  DeviceLink link;
+  link.AddDeviceEntry(0x1209, 0x4B01, L"", 101, 0, L"");
+  link.OpenAll();
+  link.SetEnabled(true);
+  link.SetSelectedDeviceType(101);
+  DeviceLinkTransport keyboard(link);
+  TakingTransport taking;
+  NoPauses pacer;
+  StoreProtocolSource source(store);
+  ReportProtocol protocol(source, decoded ? static_cast<ReportTransport&>(keyboard) : taking, pacer);
+  Visualizer visualizer(std::make_unique<SyntheticMusic>());
+  ScreenLight screen(ScreenLight::CaptureOpener([] { return nullptr; }));
+  LiveLightStep step(visualizer, screen);
+  visualizer.SetEnabled(true);
+  protocol.State().StreamStartPending = true;
+  std::vector<KeyColour> colours;
+  for (int i = 0; i < 100; ++i) step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{}, colours);
+  constexpr int kFrames = 20000;
+  const double cpu = CpuSeconds();
+  for (int i = 0; i < kFrames; ++i) step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{}, colours);
+  const double micros = (CpuSeconds() - cpu) / kFrames * 1e6;
+  link.CloseAll();
+  store.Close();
+  std::filesystem::remove_all(folder);
+  return colours.empty() ? 0.0 : micros;
+}
+
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Sleeps as the worker's pacer does and keeps the CPU its pauses take
+// (going into the sleeps and coming out of them), so that the step's own
+// work can be told apart from the pacing.
+class PausesApart final : public ProtocolPacer {
+ public:
+  void Pause(int milliseconds) override {
+    const double before = ThreadCpuSeconds();
+    m_sleeping.Pause(milliseconds);
+    inPauses += ThreadCpuSeconds() - before;
+  }
+  void PauseAfter(TimePoint lastReport, int milliseconds) override {
+    const double before = ThreadCpuSeconds();
+    m_sleeping.PauseAfter(lastReport, milliseconds);
+    inPauses += ThreadCpuSeconds() - before;
+  }
+  double inPauses = 0.0;
+
+ private:
+  SleepingPacer m_sleeping;
+};
+
+// The music step at the worker's 60 frames a second with its real pauses,
+// each frame's own CPU taken on the worker's thread around the step with
+// the pauses' share left out: the work as it runs between sleeps (caches
+// cooled by them), without the wake-ups the pacing floor stands for.
+// Gives the median and quartiles of the frames, in microseconds.
+std::array<double, 3> MusicWorkBetweenSleeps(bool decoded, int seconds) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kestrel-bench-work-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "db");
+  SettingsStore store;
+  if (!store.Open(folder.wstring() + L"/", L"Bench")) return {};
+  KeyboardLayout layout;
+  DeviceFeatures features;
+  const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
+  LoadDeviceDescription(data, 101, ReadConfiguration(data).keyboards, features, layout);
+  DeviceLink link;
+  link.AddDeviceEntry(0x1209, 0x4B01, L"", 101, 0, L"");
+  link.OpenAll();
+  link.SetEnabled(true);
+  link.SetSelectedDeviceType(101);
+  DeviceLinkTransport keyboard(link);
+  TakingTransport taking;
+  PausesApart pacer;
+  StoreProtocolSource source(store);
+  ReportProtocol protocol(source, decoded ? static_cast<ReportTransport&>(keyboard) : taking, pacer);
+  Visualizer visualizer(std::make_unique<SyntheticMusic>());
+  ScreenLight screen(ScreenLight::CaptureOpener([] { return nullptr; }));
+  LiveLightStep step(visualizer, screen);
+  visualizer.SetEnabled(true);
+  protocol.State().StreamStartPending = true;
+  std::vector<double> frames;
+  std::thread worker([&] {
+    FrameClock clock(std::chrono::microseconds(16667));
+    std::vector<KeyColour> colours;
+    const auto start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(seconds)) {
+      const double before = ThreadCpuSeconds();
+      const double paused = pacer.inPauses;
+      step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{}, colours);
+      frames.push_back((ThreadCpuSeconds() - before - (pacer.inPauses - paused)) * 1e6);
+      clock.WaitNext();
+    }
+  });
+  worker.join();
+  link.CloseAll();
+  store.Close();
+  std::filesystem::remove_all(folder);
+  if (frames.size() < 4) return {};
+  std::sort(frames.begin(), frames.end());
+  const auto at = [&](double share) { return frames[static_cast<std::size_t>(share * (frames.size() - 1))]; };
+  return {at(0.5), at(0.25), at(0.75)};
+}
+
+void MusicStepFigures() {
+  const double decoded = MusicStepWithoutPauses(true);
+  const double taken = MusicStepWithoutPauses(false);
+  std::printf("music step without its pauses, back to back: %.1f us CPU a frame with the virtual keyboard's "
+              "decoding, %.1f us with the reports taken unread (the decoding: %.1f us)\n",
+              decoded, taken, decoded - taken);
+  const auto work = MusicWorkBetweenSleeps(true, 10);
+  const auto workTaken = MusicWorkBetweenSleeps(false, 10);
+  std::printf("music step between its sleeps at 60 frames/s, its pauses left out: median %.1f us CPU a frame "
+              "(quartiles %.1f to %.1f) with the virtual keyboard's decoding, %.1f us (%.1f to %.1f) with the "
+              "reports taken unread\n",
+              work[0], work[1], work[2], workTaken[0], workTaken[1], workTaken[2]);
+}
+
 }  // namespace
 
 // With the argument "preview" only the music light with the preview runs,
-// with "music" only the music light with no page showing it, with "effect"
+// with "music" only the music light with no page showing it, with
+// "musicstep" only the music step's own work without pauses, with "effect"
 // only the built-in effect's likeness (for a profiler), with "musicfloor"
 // only the music light with no page showing it against the floor, in
 // interleaved slices (to compare builds side by side; a second argument
@@ -561,6 +719,10 @@ int main(int argc, char** argv) {
     MusicAboveFloorInterleaved(std::max(1, pairs));
     return 0;
   }
+  if (argc > 1 && std::string(argv[1]) == "musicstep") {
+    MusicStepFigures();
+    return 0;
+  }
   if (argc > 1 && std::string(argv[1]) == "effect") {
     const RunCost effect = EffectPreviewAtThirtyFrames(true, server.Pid());
     std::printf("built-in effect likeness: %.2f %% of one core with the X server\n", effect.Share());
@@ -574,6 +736,7 @@ int main(int argc, char** argv) {
   std::printf("pacing floor: the same wake-ups with no work (60 ticks and 420 pauses a second): %.2f %% of one "
               "core, %.1f us a frame\n", floor.Share(), floor.cpu / std::max(1, floor.frames) * 1e6);
   LiveLightAtSixtyFrames(LightCapability::Music, false, false, 0);
+  MusicStepFigures();
   const RunCost screen = LiveLightAtSixtyFrames(LightCapability::Screen, true, false, server.Pid());
   std::printf("  screen light with no page showing it (with the X server's share): %.1f us a frame above the floor\n",
               MicrosAboveFloor(screen, floor));

@@ -1,6 +1,7 @@
 #include "device/CommandProtocol.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "device/ProtocolPacer.h"
@@ -255,7 +256,9 @@ void CommandProtocol::SelectColourScheme(const ProtocolInputs& inputs, int schem
 void CommandProtocol::StreamFrame(const ProtocolInputs& inputs, const std::vector<KeyColour>& colours) {
   // Host-driven colours need the cable: the wireless link is too slow.
   if (inputs.connectionMode != 0) return;
-  const auto buffer = BuildColourBuffer(colours, m_context.layout, 0x80);
+  // Sixty frames a second: everything a frame needs lives on the stack.
+  ColourBuffer buffer;
+  FillColourBuffer(colours, m_context.layout, 0x80, buffer);
   if (m_context.state.StreamStartPending) {
     m_context.state.StreamStartPending = false;
     HidReport start{};
@@ -268,10 +271,15 @@ void CommandProtocol::StreamFrame(const ProtocolInputs& inputs, const std::vecto
     m_context.transport.WriteReport(start);
   }
   // 450 bytes are declared.
+  std::array<HidReport, 8> reports;
   for (int i = 0; i < 8; ++i) {
-    HidReport report = ChunkHeader(kStreamChunkCommand, i < 7 ? 60 : 30, 60 * i);
-    CopyChunk(buffer, static_cast<std::size_t>(60 * i), &report[5], 60);
-    m_context.pacer.PauseAfter(m_context.lastTransfer.Get(), 1);
-    if (!m_context.transport.WriteStreamReport(report)) return;
+    reports[i] = ChunkHeader(kStreamChunkCommand, i < 7 ? 60 : 30, 60 * i);
+    CopyChunk(buffer, static_cast<std::size_t>(60 * i), &reports[i][5], 60);
   }
+  // The first chunk keeps a millisecond from whatever report came before
+  // it (the start report, the last frame's last chunk, a report of the UI
+  // thread); the worker's wait for its tick has usually covered that.  The
+  // rest follow each other a millisecond apart.
+  m_context.pacer.PauseAfter(m_context.lastTransfer.Get(), 1);
+  m_context.transport.WriteStreamReports(reports, [this] { m_context.pacer.Pause(1); });
 }

@@ -15,6 +15,17 @@ class CountingTransport final : public ReportTransport {
 
   bool WriteReport(const HidReport& report) override { return Count(m_inner.WriteReport(report)); }
   bool WriteStreamReport(const HidReport& report) override { return Count(m_inner.WriteStreamReport(report)); }
+  std::size_t WriteStreamReports(std::span<const HidReport> reports, const std::function<void()>& between) override {
+    if (reports.empty()) return 0;
+    const std::size_t written = m_inner.WriteStreamReports(reports, between);
+    // The frame's reports are paced among themselves; what follows them
+    // keeps its distance from the last, so one mark a frame is enough.
+    m_lastTransfer.Mark();
+    const bool failed = written < reports.size();
+    m_result.transfers += static_cast<int>(written + (failed ? 1 : 0));
+    if (failed) ++m_result.failed;
+    return written;
+  }
   bool WritePayload(const HidPayload& payload, int retryDelayMs) override {
     return Count(m_inner.WritePayload(payload, retryDelayMs));
   }

@@ -307,6 +307,16 @@ bool DeviceLink::WriteStreamReport(const Report& report) {
   return WriteWithRetry(m_streamHandle.get(), report.data(), report.size(), kWriteRetryDelay);
 }
 
+std::size_t DeviceLink::WriteStreamReports(std::span<const Report> reports, const std::function<void()>& between) {
+  std::scoped_lock lock(m_lock);
+  if (!m_enabled || !m_streamHandle) return 0;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    if (i > 0 && between) between();
+    if (!WriteWithRetry(m_streamHandle.get(), reports[i].data(), reports[i].size(), kWriteRetryDelay)) return i;
+  }
+  return reports.size();
+}
+
 bool DeviceLink::WritePayload(const Payload& payload, std::chrono::milliseconds retryDelay) {
   std::scoped_lock lock(m_lock);
   hid_device_* handle = m_enabled ? ActiveHandleLocked() : nullptr;

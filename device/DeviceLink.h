@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -74,6 +75,12 @@ class DeviceLink {
   // without its handle.  Writes retry once after a failure.
   bool WriteReport(const Report& report);
   bool WriteStreamReport(const Report& report);
+  // A live frame's reports in order under one hold of the lock, with
+  // `between` (the protocol's pause, which must not call back into this
+  // object) before each one after the first; stops at the first that fails
+  // and returns how many went through.  Holding the lock through the
+  // pauses keeps any other transfer from cutting into the frame.
+  std::size_t WriteStreamReports(std::span<const Report> reports, const std::function<void()>& between);
   bool WritePayload(const Payload& payload, std::chrono::milliseconds retryDelay);
   // Waits 16 ms, then sends the 65 bytes as a feature report; never retried.
   bool SendFeature(const Report& report);

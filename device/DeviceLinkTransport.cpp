@@ -8,6 +8,11 @@ bool DeviceLinkTransport::WriteReport(const HidReport& report) { return m_link.W
 
 bool DeviceLinkTransport::WriteStreamReport(const HidReport& report) { return m_link.WriteStreamReport(report); }
 
+std::size_t DeviceLinkTransport::WriteStreamReports(std::span<const HidReport> reports,
+                                                    const std::function<void()>& between) {
+  return m_link.WriteStreamReports(reports, between);
+}
+
 bool DeviceLinkTransport::WritePayload(const HidPayload& payload, int retryDelayMs) {
   return m_link.WritePayload(payload, std::chrono::milliseconds(retryDelayMs));
 }

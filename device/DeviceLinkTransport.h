@@ -10,6 +10,7 @@ class DeviceLinkTransport final : public ReportTransport {
 
   bool WriteReport(const HidReport& report) override;
   bool WriteStreamReport(const HidReport& report) override;
+  std::size_t WriteStreamReports(std::span<const HidReport> reports, const std::function<void()>& between) override;
   bool WritePayload(const HidPayload& payload, int retryDelayMs) override;
   bool SendFeature(const HidReport& report) override;
   bool QueryFeature(std::uint8_t* buffer) override;

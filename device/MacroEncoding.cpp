@@ -77,8 +77,7 @@ std::uint8_t EncodeDelay(bool up, int milliseconds) {
   return static_cast<std::uint8_t>(byte <= 1 ? 1 : byte);
 }
 
-void CopyChunk(const std::vector<std::uint8_t>& buffer, std::size_t offset, std::uint8_t* out,
-               std::size_t count) {
+void CopyChunk(std::span<const std::uint8_t> buffer, std::size_t offset, std::uint8_t* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = offset + i;
     out[i] = at < buffer.size() ? buffer[at] : 0;
@@ -167,19 +166,22 @@ std::vector<std::uint8_t> BuildCommandKeyMap(const std::vector<KeyAssignment>& a
 
 std::vector<std::uint8_t> BuildColourBuffer(const std::vector<KeyColour>& colours,
                                             const KeyboardLayout& layout, std::uint8_t fourth) {
-  std::vector<std::uint8_t> buffer(kColourBufferSize, 0);
-  // The live light builds this sixty times a second: one look-up a key.
-  const auto& slots = layout.LightSlots();
+  ColourBuffer buffer;
+  FillColourBuffer(colours, layout, fourth, buffer);
+  return {buffer.begin(), buffer.end()};
+}
+
+void FillColourBuffer(const std::vector<KeyColour>& colours, const KeyboardLayout& layout, std::uint8_t fourth,
+                      ColourBuffer& buffer) {
+  buffer.fill(0);
+  // The live light fills this sixty times a second: one table read a key.
   for (const auto& colour : colours) {
-    const auto found = slots.find(colour.code);
-    if (found == slots.end()) continue;
-    const int slot = found->second;
+    const int slot = layout.LightSlotOrNone(colour.code);
     if (slot < 0 || 4 * static_cast<std::size_t>(slot) + 4 > buffer.size()) continue;
     const std::size_t at = 4 * static_cast<std::size_t>(slot);
     for (int i = 0; i < 3; ++i) buffer[at + i] = ColourByte(static_cast<int>(colour.rgb), i);
     buffer[at + 3] = fourth;
   }
-  return buffer;
 }
 
 std::array<std::uint8_t, kFeatureMacroRecordSize> BuildFeatureMacroRecord(

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "device/BuiltinShortcuts.h"
@@ -31,8 +32,7 @@ std::vector<MacroStep> MacroSteps(const std::vector<MacroEvent>& rows);
 std::uint8_t EncodeDelay(bool up, int milliseconds);
 
 // Copies `count` bytes of `buffer` from `offset`; bytes past its end are 0.
-void CopyChunk(const std::vector<std::uint8_t>& buffer, std::size_t offset, std::uint8_t* out,
-               std::size_t count);
+void CopyChunk(std::span<const std::uint8_t> buffer, std::size_t offset, std::uint8_t* out, std::size_t count);
 
 // Command protocol.
 constexpr std::size_t kCommandMacroBufferSize = 1200;
@@ -66,6 +66,11 @@ struct KeyColour {
 // each key's light slot.
 std::vector<std::uint8_t> BuildColourBuffer(const std::vector<KeyColour>& colours,
                                             const KeyboardLayout& layout, std::uint8_t fourth);
+// The same bytes into storage the caller keeps, for the live stream's
+// frames: no allocation a frame.
+using ColourBuffer = std::array<std::uint8_t, kColourBufferSize>;
+void FillColourBuffer(const std::vector<KeyColour>& colours, const KeyboardLayout& layout, std::uint8_t fourth,
+                      ColourBuffer& buffer);
 
 // Feature protocol: the 168-byte record of one macro slot.  `assignment` of
 // type 3 plays `macro` (null when missing) with `rows`; type 7 plays a

@@ -97,11 +97,13 @@ void LiveLightStep::Run(int capabilities, const KeyboardLayout& layout, ReportPr
     // The frame is made for this tick, so each one streamed is fresh and
     // none is made in between that nobody reads; and only its cells that
     // the keys sample are painted.
-    m_visualizer.SetSampledRows(MusicRows(layout));
-    const PictureColumns columns = MusicColumns(layout);
-    if (columns != m_sampledColumns) {
-      m_visualizer.SetSampledColumns(columns);
-      m_sampledColumns = columns;
+    // Which cells those are depends on the grid's size alone, so they are
+    // worked out again only when that changes.
+    if (layout.GridRows() != m_sampledGridRows || layout.GridColumns() != m_sampledGridColumns) {
+      m_visualizer.SetSampledRows(MusicRows(layout));
+      m_visualizer.SetSampledColumns(MusicColumns(layout));
+      m_sampledGridRows = layout.GridRows();
+      m_sampledGridColumns = layout.GridColumns();
     }
     if (m_visualizer.Enabled()) m_visualizer.RenderRequestedFrame();
     m_visualizer.ReadPicture([&](const LightPicture& picture) { MusicColours(picture, layout, colours); });

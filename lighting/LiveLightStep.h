@@ -55,7 +55,8 @@ class LiveLightStep {
  private:
   Visualizer& m_visualizer;
   ScreenLight& m_screenLight;
-  // The columns last asked of the visualizer (none yet: all of them are
-  // painted until the first music step).
-  PictureColumns m_sampledColumns = kAllPictureColumns;
+  // The grid size whose cells were last asked of the visualizer (none yet:
+  // the whole picture is painted until the first music step).
+  int m_sampledGridRows = -1;
+  int m_sampledGridColumns = -1;
 };

@@ -18,6 +18,7 @@ void KeyboardLayout::Clear() {
   m_keys.clear();
   m_keySlots.clear();
   m_lightSlots.clear();
+  m_flatLightSlots.fill(-1);
   std::memset(m_grid, kEmptyCell, sizeof m_grid);
   m_gridRows = 0;
   m_gridColumns = 0;
@@ -49,11 +50,13 @@ void KeyboardLayout::AddKey(const KeyItem& key, const std::optional<GridPosition
   } else {
     m_keySlots.erase(key.code);
   }
-  if (key.light_index >= 0 && key.light_index < kLightSlotCount) {
+  const bool lit = key.light_index >= 0 && key.light_index < kLightSlotCount;
+  if (lit) {
     m_lightSlots[key.code] = key.light_index;
   } else {
     m_lightSlots.erase(key.code);
   }
+  if (key.code < kFlatLightCodes) m_flatLightSlots[key.code] = static_cast<std::int16_t>(lit ? key.light_index : -1);
 
   // A cell holds one byte and 0xFF marks it empty, so only codes below 0xFF
   // can stand in the grid; anything else would name a different key.

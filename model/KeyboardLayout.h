@@ -3,6 +3,7 @@
 // the keyboard pictures, and the slot maps and lighting grid for the report
 // builders.  Filled by LoadDeviceDescription; read by the UI thread and, once
 // loaded, by the worker (it is replaced only while no task runs).
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -67,6 +68,15 @@ class KeyboardLayout {
   bool HasLightSlot(std::uint32_t code) const;
   const std::map<std::uint32_t, int>& KeySlots() const { return m_keySlots; }
   const std::map<std::uint32_t, int>& LightSlots() const { return m_lightSlots; }
+  // The light slot of `code`, or -1 when it has none.  The live light asks
+  // this for every key sixty times a second, so the codes a grid cell can
+  // hold are answered from a flat table kept beside the map as keys are
+  // added; other codes fall back to the map.
+  int LightSlotOrNone(std::uint32_t code) const {
+    if (code < kFlatLightCodes) return m_flatLightSlots[code];
+    const auto found = m_lightSlots.find(code);
+    return found == m_lightSlots.end() ? -1 : found->second;
+  }
 
   // Key code at (row, column), kEmptyCell for an empty cell and for any
   // position outside the grid.
@@ -85,6 +95,10 @@ class KeyboardLayout {
   std::vector<KeyItem> m_keys;
   std::map<std::uint32_t, int> m_keySlots;
   std::map<std::uint32_t, int> m_lightSlots;
+  // The light slots of codes below kFlatLightCodes, -1 where the map has
+  // none: always the same answers as m_lightSlots.
+  static constexpr std::uint32_t kFlatLightCodes = 256;
+  std::array<std::int16_t, kFlatLightCodes> m_flatLightSlots;
   std::uint8_t m_grid[kGridRowLimit][kGridColumnLimit];
   int m_gridRows = 0;
   int m_gridColumns = 0;

@@ -113,6 +113,56 @@ TEST_F(DeviceTest, StreamInterfaceCarriesOnlyStreamReports) {
   EXPECT_EQ(outputs[1].bytes[2], 0x55);
 }
 
+// A live frame goes out on the stream interface in order, with the pause
+// run between its reports; a report whose retry fails too ends the frame
+// there, and a link that is not enabled sends none of it.
+TEST_F(DeviceTest, StreamFrameStopsAtTheReportThatFails) {
+  struct Case {
+    const char* what;
+    bool enabled;
+    std::size_t failingReport;  // 8: none fails
+    std::size_t written;
+  };
+  const Case cases[] = {
+      {"every report goes through", true, 8, 8},
+      {"the first report fails", true, 0, 0},
+      {"the fourth report fails", true, 3, 3},
+      {"the link is not enabled", false, 8, 0},
+  };
+  std::array<DeviceLink::Report, 8> frame;
+  for (uint32_t i = 0; i < frame.size(); ++i) frame[i] = NumberedReport(0xF1, i);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_keyboard.Set("modes=0");
+    DeviceLink link;
+    AddEntries(link, KeyboardEntries());
+    OpenLikeDetection(link);
+    link.SetEnabled(c.enabled);
+    m_keyboard.ClearTrace();
+    if (c.failingReport == 0) m_keyboard.Set("modes=0\nfail_writes=2");
+    std::size_t pauses = 0;
+    const std::size_t written = link.WriteStreamReports(frame, [&] {
+      ++pauses;
+      // Before the report `pauses` goes out: from there on the keyboard
+      // refuses the write and its retry.
+      if (pauses == c.failingReport) m_keyboard.Set("modes=0\nfail_writes=2");
+    });
+    EXPECT_EQ(written, c.written);
+    const auto streamed = m_keyboard.Trace("stream");
+    std::vector<uint32_t> numbers;
+    for (const auto& line : streamed) {
+      if (line.result > 0) numbers.push_back(ReportNumber(line.bytes));
+    }
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < c.written; ++i) expected.push_back(i);
+    EXPECT_EQ(numbers, expected);
+    const bool failed = c.enabled && c.failingReport < 8;
+    EXPECT_EQ(streamed.size(), c.written + (failed ? 2 : 0)) << "the failed report and its one retry, then nothing";
+    EXPECT_EQ(pauses, c.enabled ? std::min<std::size_t>(c.failingReport, 7) : 0u);
+    EXPECT_TRUE(m_keyboard.Trace("output").empty());
+  }
+}
+
 TEST_F(DeviceTest, ActiveHandleAndConnectionModeFollowTheirPriorities) {
   struct Case {
     const char* modes;

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "model/Configuration.h"
+#include "model/DeviceDescription.h"
 #include "model/KeyboardLayout.h"
 
 namespace {
@@ -93,6 +100,93 @@ TEST(ColourBuffer, FourBytesPerLightSlot) {
   EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin() + 8, buffer.begin() + 12),
             (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0x80}));
   EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), 596);
+}
+
+// The colour buffer as the layout's slot map places `colours`: what the
+// live light's frames must hold whatever the builder looks the slots up in.
+std::vector<std::uint8_t> MappedColourBuffer(const std::vector<KeyColour>& colours, const KeyboardLayout& layout,
+                                             std::uint8_t fourth) {
+  std::vector<std::uint8_t> buffer(kColourBufferSize, 0);
+  for (const auto& colour : colours) {
+    const auto found = layout.LightSlots().find(colour.code);
+    if (found == layout.LightSlots().end()) continue;
+    const std::size_t at = 4 * static_cast<std::size_t>(found->second);
+    buffer[at] = static_cast<std::uint8_t>(colour.rgb & 0xFF);
+    buffer[at + 1] = static_cast<std::uint8_t>((colour.rgb >> 8) & 0xFF);
+    buffer[at + 2] = static_cast<std::uint8_t>((colour.rgb >> 16) & 0xFF);
+    buffer[at + 3] = fourth;
+  }
+  return buffer;
+}
+
+// Every key of the shipped keyboard, each in a colour of its own, lands at
+// the slot the layout maps it to; codes the layout does not light change
+// nothing.
+TEST(ColourBuffer, EveryKeyOfTheKeyboardLandsAtItsMappedSlot) {
+  const std::wstring folder = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
+  KeyboardLayout layout;
+  DeviceFeatures features;
+  ASSERT_TRUE(LoadDeviceDescription(folder, 101, ReadConfiguration(folder).keyboards, features, layout).loaded);
+  ASSERT_EQ(layout.Keys().size(), 87u);
+  std::vector<KeyColour> colours;
+  std::uint32_t rgb = 0x102030;
+  for (const KeyItem& key : layout.Keys()) colours.push_back({key.code, rgb += 0x010307});
+  for (const std::uint32_t unlit : {0xFEu, 0x1FFu, 0xFFFFFFFFu}) {
+    ASSERT_EQ(layout.LightSlots().count(unlit), 0u) << unlit;
+    colours.push_back({unlit, 0xFFFFFF});
+  }
+  const auto buffer = BuildColourBuffer(colours, layout, 0x80);
+  EXPECT_EQ(buffer, MappedColourBuffer(colours, layout, 0x80));
+  int lit = 0;
+  for (std::size_t slot = 0; slot < kColourBufferSize / 4; ++slot) lit += buffer[4 * slot + 3] == 0x80;
+  EXPECT_EQ(lit, 87);
+  ColourBuffer filled;
+  filled.fill(0x5A);  // what an earlier frame left there
+  FillColourBuffer(colours, layout, 0x80, filled);
+  EXPECT_EQ(std::vector<std::uint8_t>(filled.begin(), filled.end()), buffer);
+}
+
+// The layout's slots change as keys are added again or the layout is
+// loaded anew; the buffer follows every change.
+TEST(ColourBuffer, FollowsTheLayoutAsItChanges) {
+  const auto keyAt = [](std::uint32_t code, int lightIndex) {
+    KeyItem key;
+    key.code = code;
+    key.light_index = lightIndex;
+    return key;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(KeyboardLayout&)> change;
+  };
+  const Case cases[] = {
+      {"a key added again moves to its new slot",
+       [&](KeyboardLayout& l) { l.AddKey(keyAt(0x41, 9), std::nullopt); }},
+      {"a key added again with a slot past the buffer goes dark",
+       [&](KeyboardLayout& l) { l.AddKey(keyAt(0x41, KeyboardLayout::kLightSlotCount), std::nullopt); }},
+      {"a key added again with a negative slot goes dark",
+       [&](KeyboardLayout& l) { l.AddKey(keyAt(0x41, -1), std::nullopt); }},
+      {"a layout loaded anew has only its own keys",
+       [&](KeyboardLayout& l) {
+         l.Clear();
+         l.AddKey(keyAt(0x42, 3), std::nullopt);
+       }},
+      {"codes beyond a byte keep their slots",
+       [&](KeyboardLayout& l) { l.AddKey(keyAt(0x1234, 12), std::nullopt); }},
+      {"the highest slot the buffer holds",
+       [&](KeyboardLayout& l) { l.AddKey(keyAt(0xFF, KeyboardLayout::kLightSlotCount - 1), std::nullopt); }},
+  };
+  const std::vector<KeyColour> colours = {{0x41, 0x00332211}, {0x42, 0x00665544}, {0x1234, 0x00998877},
+                                          {0xFF, 0x00CCBBAA}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyboardLayout layout;
+    layout.AddKey(keyAt(0x41, 2), std::nullopt);
+    layout.AddKey(keyAt(0x42, 5), std::nullopt);
+    ASSERT_EQ(BuildColourBuffer(colours, layout, 0xFF)[8], 0x11);
+    c.change(layout);
+    EXPECT_EQ(BuildColourBuffer(colours, layout, 0xFF), MappedColourBuffer(colours, layout, 0xFF));
+  }
 }
 
 TEST(MacroRecords, FeatureAndSignatureEventsAreCappedToTheirRecords) {

@@ -110,4 +110,21 @@ TEST_F(WriteResultTest, OneFailureInTheMiddleMakesTheWholeWriteUnsent) {
   EXPECT_GT(result.transfers, result.failed);
 }
 
+// A live frame stopped by a chunk the keyboard did not take counts the
+// chunks that went out and the one that failed, and sends nothing after it.
+TEST_F(WriteResultTest, AFrameStoppedByAFailedChunkCountsWhatItSent) {
+  int writesBefore = 0;
+  for (const int taken : {0, 3, 7, 8}) {
+    SCOPED_TRACE(std::to_string(taken) + " chunks taken");
+    m_link.Clear();
+    m_link.FailWritesAfter(writesBefore + taken);
+    const WriteResult result = m_protocol.StreamFrame(In(101), m_layout, {{4, 0xFFFFFF}});
+    const int failed = taken < 8 ? 1 : 0;
+    EXPECT_EQ(static_cast<int>(m_link.Transfers(Transfer::Stream).size()), taken + failed);
+    EXPECT_EQ(result.transfers, taken + failed);
+    EXPECT_EQ(result.failed, failed);
+    writesBefore += static_cast<int>(m_link.AllTransfers().size());
+  }
+}
+
 }  // namespace
