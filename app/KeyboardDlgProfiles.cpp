@@ -141,4 +141,7 @@ void KeyboardDlg::OnProfileRenamed(size_t index, int profileId, const std::wstri
     return;
   }
   m_customKey->SetProfileName(index, text);
+  // The tray's tip names the current profile: a new name shows there at
+  // once, not only after the next switch.
+  UpdateTrayTip();
 }

@@ -28,7 +28,8 @@ bool EnableAutostart(const std::wstring& programName, const std::wstring& execut
 // Removes the entry; true when there is none afterwards.
 bool DisableAutostart(const std::wstring& programName);
 
-// The running program's own executable (/proc/self/exe); empty when unknown.
+// The running program's own executable (/proc/self/exe): the file now at
+// its path when it was replaced while running; empty when unknown or gone.
 std::wstring ExecutableFile();
 
 // One argument of a desktop entry's Exec line, quoted as the desktop entry

@@ -146,7 +146,7 @@ RuleResult ProfileRules::DeleteProfile(int profile) {
   std::vector<Profile> profiles;
   m_store.DbListProfiles(profiles);
   if (!Exists(profile)) return Finish(transaction, RuleResult::NotFound());
-  // The window's delete button silently does nothing here; the refusal
+  // The window tells the user itself before it gets here; the refusal
   // carries no text for it.
   if (profiles.size() <= 1) return Finish(transaction, RuleResult::Refused(0, 0));
   const bool wasCurrent = m_store.DbGetCurrentProfile() == profile;

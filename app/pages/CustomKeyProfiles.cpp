@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kDeleteQuestion = 290;
 constexpr int kDeleteTitle = 291;
+constexpr int kLastProfileText = 1470;
 // "Select the profile to export first" and its title.
 constexpr int kSelectProfileText = 158;
 constexpr int kSelectProfileTitle = 159;
@@ -56,7 +57,13 @@ void CustomKeyPage::AddProfile() {
 }
 
 void CustomKeyPage::DeleteProfile() {
-  if (m_profiles.size() <= 1 || m_selected < 0 || static_cast<size_t>(m_selected) >= m_profiles.size()) return;
+  if (m_selected < 0 || static_cast<size_t>(m_selected) >= m_profiles.size()) return;
+  if (m_profiles.size() <= 1) {
+    // The button looks as usable as ever: the user is told why nothing
+    // happens and what to do instead.
+    ShowMessageBox(&m_owner.Window(), Text(kLastProfileText), Text(kDeleteTitle), CUIMessageBox::kStyleOk);
+    return;
+  }
   if (ShowMessageBox(&m_owner.Window(), Text(kDeleteQuestion), Text(kDeleteTitle), CUIMessageBox::kStyleYesNo,
                      CUIMessageBox::DefaultButton::No) != 1) {
     return;

@@ -283,6 +283,7 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
         }
       } else if (code == CN_RCLICK) {
         OnListRightRelease();
+        KeepShownMacroSelected();
       } else if (code == CN_EDITEND) {
         RenameMacroDone(static_cast<int>(lParam));
       }
@@ -484,12 +485,18 @@ void MacroPage::DeleteMacro() {
   if (m_shownMacroId == macroId) m_shownMacroId = 0;
   const int index = list->GetCurSel();
   list->DeleteItem(index);
-  list->SetCurSel(index - 1);
-  list->UpdateControl(1);
-  if (CRecordList* events = EventList()) {
+  // The macro before the deleted one is both marked and shown (none when
+  // the first went): a marked macro whose events were not shown would look
+  // empty, and recording or editing it would replace what it holds.
+  const int next = index - 1;
+  list->SetCurSel(next);
+  if (next >= 0) {
+    ShowMacro(static_cast<int>(list->GetItemData(next)));
+  } else if (CRecordList* events = EventList()) {
     events->DeleteAllItems();
     events->UpdateControl(1);
   }
+  list->UpdateControl(1);
   // The keys that played it play nothing now, in every profile; the
   // current profile's key map goes to the keyboard again.
   m_owner.ShowAssignments(m_owner.GetCurrentProfile());
@@ -566,6 +573,22 @@ void MacroPage::PasteMacro() {
     list->AddString(macro.name, copied.id, 0);
     list->UpdateControl(1);
   }
+}
+
+void MacroPage::KeepShownMacroSelected() {
+  // A right release moves the list's mark without showing that macro; the
+  // buttons and the event list act on the marked one, so the mark goes back
+  // to the macro whose events are shown, lest its events be stored into
+  // another.
+  DListBox* list = MacroList();
+  if (!list) return;
+  int row = -1;
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    if (m_shownMacroId > 0 && static_cast<int>(list->GetItemData(i)) == m_shownMacroId) row = i;
+  }
+  if (list->GetCurSel() == row) return;
+  list->SetCurSel(row);
+  list->UpdateControl(1);
 }
 
 void MacroPage::OnListRightRelease() {

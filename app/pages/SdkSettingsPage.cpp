@@ -53,19 +53,22 @@ bool SdkSettingsPage::AcceptsCode(unsigned id, unsigned code) const {
 
 void SdkSettingsPage::Build(MControl* container) {
   m_container = container;
-  m_background = ui::CreateIn(container, L"CArea", kBackground, CRect(), nullptr, 1, 1);
-  m_allow = ui::CreateIn(container, L"CCheckButton", kAllow, CRect(), nullptr, 1, 1);
+  // The box is a layout of its own, visited whole by Tab after the settings
+  // column beside it.
+  m_box = ui::CreateIn(container, L"MTabLayout", 0, CRect(), nullptr, 1, 1);
+  m_background = ui::CreateIn(m_box, L"CArea", kBackground, CRect(), nullptr, 1, 1);
+  m_allow = ui::CreateIn(m_box, L"CCheckButton", kAllow, CRect(), nullptr, 1, 1);
   ui::SetImage(m_allow, L"btn_checkbox.png", 8);
-  m_portLabel = ui::CreateIn(container, L"MText", kPortLabel, CRect(), nullptr, 1, 0);
+  m_portLabel = ui::CreateIn(m_box, L"MText", kPortLabel, CRect(), nullptr, 1, 0);
   ui::SetTextColour(m_portLabel, kLabelColour);
   ui::SetAlign(m_portLabel, 0, 4);
-  m_port = ui::CreateIn(container, L"MEdit", kPort, CRect(), L"6742", 1, 1);
+  m_port = ui::CreateIn(m_box, L"MEdit", kPort, CRect(), L"6742", 1, 1);
   ui::SetImage(m_port, L"img_edit.png", 4);
   if (auto* edit = As<MEdit>(m_port)) {
     edit->SetNumberOnly(1);
     edit->SetLimitText(5);
   }
-  m_status = ui::CreateIn(container, L"MText", kStatus, CRect(), nullptr, 1, 0);
+  m_status = ui::CreateIn(m_box, L"MText", kStatus, CRect(), nullptr, 1, 0);
   ui::SetTextColour(m_status, kStatusColour);
   ui::SetAlign(m_status, 0, 0);
   if (auto* text = As<MText>(m_status)) text->EnableMultiLine(1);
@@ -75,6 +78,7 @@ void SdkSettingsPage::Build(MControl* container) {
 
 void SdkSettingsPage::Layout(CRect client) {
   // A column of its own beside the settings page's, level with its first row.
+  ui::Place(m_box, CRect(340, 110, 880, 320));
   ui::Place(m_background, CRect(340, 110, 880, 320));
   ui::Place(m_allow, CRect(360, 125, 870, 163));
   ui::Place(m_portLabel, CRect(365, 175, 540, 213));

@@ -32,6 +32,7 @@ class SdkSettingsPage final : public Page {
   void Apply(bool enabled, int port);
   void ShowState();
 
+  MControl* m_box = nullptr;  // holds every control below
   MControl* m_background = nullptr;
   MControl* m_allow = nullptr;
   MControl* m_portLabel = nullptr;

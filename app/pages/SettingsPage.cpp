@@ -85,34 +85,38 @@ SettingsPage::SettingsPage(PageHost& owner) : Page(owner, PageRange::Settings) {
 
 void SettingsPage::Build(MControl* container) {
   m_container = container;
-  m_background = ui::CreateIn(container, L"CArea", kBackground, CRect(), nullptr, 1, 1);
-  m_languageLabel = ui::CreateIn(container, L"MText", kLanguageLabel, CRect(), nullptr, 1, 0);
+  // The column is a layout of its own, so that Tab goes down it whole before
+  // the box beside it (Tab orders siblings by rows, which would alternate
+  // between the two).
+  m_column = ui::CreateIn(container, L"MTabLayout", 0, CRect(), nullptr, 1, 1);
+  m_background = ui::CreateIn(m_column, L"CArea", kBackground, CRect(), nullptr, 1, 1);
+  m_languageLabel = ui::CreateIn(m_column, L"MText", kLanguageLabel, CRect(), nullptr, 1, 0);
   ui::SetTextColour(m_languageLabel, kLabelColour);
   ui::SetAlign(m_languageLabel, 0, 4);
-  m_language = ui::CreateIn(container, L"MComboBox", kLanguage, CRect(), nullptr, 1, 1);
+  m_language = ui::CreateIn(m_column, L"MComboBox", kLanguage, CRect(), nullptr, 1, 1);
   if (auto* box = As<MComboBox>(m_language)) box->SetImage(L"img_combobox.png", 4);
   FillLanguages();
-  m_scaleLabel = ui::CreateIn(container, L"MText", kScaleLabel, CRect(), nullptr, 1, 0);
+  m_scaleLabel = ui::CreateIn(m_column, L"MText", kScaleLabel, CRect(), nullptr, 1, 0);
   ui::SetTextColour(m_scaleLabel, kLabelColour);
   ui::SetAlign(m_scaleLabel, 0, 4);
-  m_scale = ui::CreateIn(container, L"MComboBox", kScale, CRect(), nullptr, 1, 1);
+  m_scale = ui::CreateIn(m_column, L"MComboBox", kScale, CRect(), nullptr, 1, 1);
   if (auto* box = As<MComboBox>(m_scale)) box->SetImage(L"img_combobox.png", 4);
-  m_startAtLogin = ui::CreateIn(container, L"CCheckButton", kStartAtLogin, CRect(), nullptr, 1, 1);
+  m_startAtLogin = ui::CreateIn(m_column, L"CCheckButton", kStartAtLogin, CRect(), nullptr, 1, 1);
   ui::SetImage(m_startAtLogin, L"btn_checkbox.png", 8);
   if (auto* check = As<CCheckButton>(m_startAtLogin)) {
     check->SetCheck(platform::IsAutostartEnabled(DeviceName()) ? 1 : 0);
   }
-  m_resetKeys = ui::CreateIn(container, L"MButton", kResetKeys, CRect(), nullptr, 1, 1);
-  m_restoreDefaults = ui::CreateIn(container, L"MButton", kRestoreDefaults, CRect(), nullptr, 1, 1);
-  m_softwareUpdate = ui::CreateIn(container, L"UpgradeButton", kSoftwareUpdate, CRect(), nullptr, 1, 1);
+  m_resetKeys = ui::CreateIn(m_column, L"MButton", kResetKeys, CRect(), nullptr, 1, 1);
+  m_restoreDefaults = ui::CreateIn(m_column, L"MButton", kRestoreDefaults, CRect(), nullptr, 1, 1);
+  m_softwareUpdate = ui::CreateIn(m_column, L"UpgradeButton", kSoftwareUpdate, CRect(), nullptr, 1, 1);
   // The download's progress shows as a bar along this button's bottom edge.
   m_firmwareUpdate =
-      ui::CreateIn(container, L"DownloadButton", kFirmwareUpdate, CRect(), nullptr, m_firmwareOffered ? 1 : 0, 1);
-  m_cancel = ui::CreateIn(container, L"MButton", kCancelDownload, CRect(), nullptr, 0, 1);
+      ui::CreateIn(m_column, L"DownloadButton", kFirmwareUpdate, CRect(), nullptr, m_firmwareOffered ? 1 : 0, 1);
+  m_cancel = ui::CreateIn(m_column, L"MButton", kCancelDownload, CRect(), nullptr, 0, 1);
   for (MControl* button : {m_resetKeys, m_restoreDefaults, m_softwareUpdate, m_firmwareUpdate, m_cancel}) {
     ui::SetImage(button, L"btn_apply.png", 4);
   }
-  m_status = ui::CreateIn(container, L"MText", kDownloadStatus, CRect(), nullptr, 0, 0);
+  m_status = ui::CreateIn(m_column, L"MText", kDownloadStatus, CRect(), nullptr, 0, 0);
   ui::SetTextColour(m_status, kStatusColour);
   ui::SetAlign(m_status, 0, 0);
   // Failures take a sentence or two: they wrap inside the page's column.
@@ -121,6 +125,7 @@ void SettingsPage::Build(MControl* container) {
 }
 
 void SettingsPage::Layout(CRect client) {
+  ui::Place(m_column, CRect(80, 50, 320, client.bottom - 1));
   ui::Place(m_background, CRect(80, 50, 320, client.bottom - 1));
   ui::Place(m_languageLabel, CRect(105, 120, 260, 150));
   ui::Place(m_language, CRect(100, 150, 300, 188));

@@ -76,6 +76,7 @@ class SettingsPage final : public Page {
   void LockForDownload(bool locked);
   void ShowStatus(int textId, int percent = -1);
 
+  MControl* m_column = nullptr;  // holds every control below
   MControl* m_background = nullptr;
   MControl* m_languageLabel = nullptr;
   MControl* m_language = nullptr;

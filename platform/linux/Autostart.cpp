@@ -117,12 +117,27 @@ bool DisableAutostart(const std::wstring& programName) {
 
 std::wstring ExecutableFile() {
   std::vector<char> buffer(256);
+  std::string path;
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n < 0) return {};
-    if (static_cast<size_t>(n) < buffer.size()) return FromUtf8(std::string(buffer.data(), static_cast<size_t>(n)));
+    if (static_cast<size_t>(n) < buffer.size()) {
+      path.assign(buffer.data(), static_cast<size_t>(n));
+      break;
+    }
     buffer.resize(buffer.size() * 2);
   }
+  // A program replaced while it runs (a package upgrade renames the new file
+  // over it) is named with " (deleted)" after its path.  The entry is to
+  // start the file that is at that path now; with none there, nothing can be
+  // started, and the caller hears so rather than writing a dead entry.
+  constexpr std::string_view kDeleted = " (deleted)";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && path.ends_with(kDeleted)) {
+    path.resize(path.size() - kDeleted.size());
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  }
+  return FromUtf8(path);
 }
 
 std::wstring QuoteExecArgument(const std::wstring& argument) {

@@ -183,3 +183,37 @@ TEST_F(KeyboardJourney, AKeyAMacroAndALightModeWithoutTheMouse) {
       kWaitMs))
       << RunCtl({"light", "show", "--json"});
 }
+
+// The settings page is a column of settings with the lighting programs'
+// box beside it: Tab goes down the column whole, then through the box,
+// instead of jumping between the two row by row.
+TEST_F(KeyboardJourney, TheSettingsPageIsTabbedColumnByColumn) {
+  constexpr ClientPoint kLanguage{200, 169};
+  const auto inColumn = [](const ClientBox& mark) { return mark.left >= 80 && mark.right <= 320 && mark.top >= 50; };
+  const auto inBox = [](const ClientBox& mark) {
+    return mark.left >= 340 && mark.right <= 880 && mark.top >= 110 && mark.bottom <= 320;
+  };
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == m_window.id; }, kWaitMs)) << "the window has no keyboard";
+  Click(kSettingsTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({100, 150, 300, 188}) > 20; }, kWaitMs)) << "no settings page";
+  ASSERT_TRUE(TabTo(kLanguage)) << "Tab never reached the language box";
+
+  // From the language box on, until the mark leaves the page.
+  std::string visits = "c";
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(PressAndSeeMarkMove(VirtualKey::Tab)) << "Tab did not move the mark after " << visits;
+    const std::optional<ClientBox> mark = MarkBox();
+    ASSERT_TRUE(mark.has_value());
+    if (inColumn(*mark)) {
+      visits += 'c';
+    } else if (inBox(*mark)) {
+      visits += 'b';
+    } else {
+      break;
+    }
+  }
+  // Language, start at login, scale, reset keys, restore defaults and
+  // software update; then the box's switch and port.
+  EXPECT_EQ(visits, "ccccccbb");
+}

@@ -1,11 +1,15 @@
 // A user renames profiles and macros in their lists: a long name survives
 // the editor untouched, typing stops at the limit with a hint, a name
-// another one has is refused, and the window and kestrelctl agree on it.
+// another one has is refused, and the window, the tray's tip and kestrelctl
+// agree on it.
 #include <nlohmann/json.hpp>
 
 #include "AcceptanceTest.h"
 #include "model/NameRules.h"
 #include "platform/VirtualKeys.h"
+
+// Last: it brings Xlib, whose None would break the names above.
+#include "DesktopHelpers.h"
 
 using namespace screen_map;
 
@@ -166,4 +170,36 @@ TEST_F(NameJourney, AFileImportedTwiceGetsASecondName) {
     EXPECT_EQ(after[before], "game") << list.what;
     EXPECT_EQ(after[before + 1], "game - 2") << list.what;
   }
+}
+
+TEST_F(NameJourney, TheTrayTipShowsTheNewNameOfTheCurrentProfile) {
+  desktop::Trayer tray;
+  ASSERT_TRUE(tray.Running()) << "trayer did not take the tray";
+  ASSERT_TRUE(StartProgram());
+  // The icon: the program's other window named after it.
+  unsigned long icon = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const ShownWindow& window : ShownWindows("Kestrel.*")) {
+          if (window.width != kWindowWidth || window.height != kWindowHeight) icon = window.id;
+        }
+        return icon != 0;
+      },
+      kWaitMs))
+      << "no icon in the tray";
+  const auto tipEndsWith = [&](const std::string& tail, std::string& tip) {
+    tip = desktop::WindowName(icon);
+    return tip.size() >= tail.size() && tip.compare(tip.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  std::string tip;
+  ASSERT_TRUE(WaitUntil([&] { return tipEndsWith(", Profile 1", tip); }, kWaitMs)) << tip;
+
+  // The first profile is the current one; the user renames it in the list.
+  ASSERT_TRUE(OpenRename());
+  TypeText(" games");
+  Type(VirtualKey::Return);
+  ASSERT_TRUE(EditorClosed());
+  ASSERT_TRUE(WaitUntil([&] { return StoredName(0) == "Profile 1 games"; }, kWaitMs)) << StoredName(0);
+  EXPECT_TRUE(WaitUntil([&] { return tipEndsWith(", Profile 1 games", tip); }, kWaitMs))
+      << "the tip still names the old profile: " << tip;
 }

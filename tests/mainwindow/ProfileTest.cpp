@@ -14,6 +14,7 @@
 #include "platform/UiLoop.h"
 #include "store/KeyAssignmentRules.h"
 #include "toolkit/controls/DListBox.h"
+#include "toolkit/core/ToolTipWindow.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -218,4 +219,34 @@ TEST_F(ProfileWindowTest, BlockedOrEmptyNameIsRefusedAndTheStoredNameComesBack) 
   std::wstring stored;
   ASSERT_TRUE(SettingsStore::Instance().DbGetProfileName(first.id, stored));
   EXPECT_EQ(stored, L"Work");
+}
+
+// A name as long as the rules allow is wider than its row: the row ends in
+// an ellipsis, and resting the pointer on it shows the whole name in a tip.
+// A name that fits has no tip.
+TEST_F(ProfileWindowTest, ANameTooLongForItsRowShowsWholeInATip) {
+  KeyboardDlg& dialog = Start();
+  const std::wstring longName(32, L'W');
+  ASSERT_TRUE(SettingsStore::Instance().DbRenameProfile(dialog.CustomKey().Profiles().at(0).id, longName));
+  dialog.LoadProfileList();
+  ASSERT_EQ(Names(dialog).at(0), longName);
+  auto* list = dynamic_cast<DListBox*>(dialog.CustomKey().ProfileList());
+  ASSERT_NE(list, nullptr);
+  const auto restOn = [&](int row) {
+    const CRect r = list->GetRowRect(row);
+    const CPoint at = dialog.ClientToScreen(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    return MovePointer(at.x, at.y);
+  };
+  const auto tipShows = [&](const std::wstring& text) {
+    const ToolTipWindow* tip = dialog.GetPaintManager().GetToolTipWindow();
+    return tip && tip->IsShown() && tip->GetText() == text;
+  };
+  ASSERT_TRUE(restOn(0));
+  EXPECT_TRUE(PumpUntil([&] { return tipShows(longName); })) << "no tip with the whole name";
+  ASSERT_TRUE(restOn(1));
+  EXPECT_TRUE(PumpUntil([&] {
+    const ToolTipWindow* tip = dialog.GetPaintManager().GetToolTipWindow();
+    return !tip || !tip->IsShown();
+  })) << "the tip stayed on a name that fits";
+  EXPECT_FALSE(tipShows(Names(dialog).at(1)));
 }

@@ -169,6 +169,16 @@ void DListBox::PaintRows(Canvas& picture, const RowScroll& s, int width) {
   }
 }
 
+bool DListBox::IsTextCut(const CString& text) {
+  // The room PaintRows gives the text: from the icon column to the right
+  // edge of the rows.
+  const int room = ContentWidth() - m_iconWidth;
+  if (text.empty() || room <= 0) return false;
+  TextFormat format = RowTextFormat();
+  format.ellipsis = false;
+  return Canvas::MeasureText(text, GetDrawFont(), format).logicalWidth > room;
+}
+
 int DListBox::SetItemDisabled(int index, bool disabled, const CString& tip) {
   if (index < 0 || index >= GetItemCount()) return 0;
   ListBoxItem& row = *m_rows[static_cast<size_t>(index)];
@@ -185,11 +195,18 @@ bool DListBox::IsItemDisabled(int index) const {
 int DListBox::OnControlMouseMove(unsigned flags, CPoint point) {
   const int result = RowListPanel::OnControlMouseMove(flags, point);
   const int row = m_enabled ? RowAt(point) : -1;
-  const int tipRow = IsItemDisabled(row) && !m_rows[static_cast<size_t>(row)]->tip.empty() ? row : -1;
+  // A disabled row says why; a row whose text ends in an ellipsis shows
+  // the whole text (a long name is still the user's to read).
+  int tipRow = -1;
+  if (row >= 0) {
+    const ListBoxItem& item = *m_rows[static_cast<size_t>(row)];
+    if (item.disabled ? !item.tip.empty() : row != m_editRow && IsTextCut(item.text)) tipRow = row;
+  }
   if (tipRow == m_tipRow || !m_manager) return result;
   m_tipRow = tipRow;
   if (tipRow >= 0) {
-    m_manager->SetTooltip(m_rows[static_cast<size_t>(tipRow)]->tip.c_str(), GetRowRect(tipRow));
+    const ListBoxItem& item = *m_rows[static_cast<size_t>(tipRow)];
+    m_manager->SetTooltip((item.disabled ? item.tip : item.text).c_str(), GetRowRect(tipRow));
     m_manager->SetTooltipCtrlID(m_id);
   } else if (m_manager->GetTooltipCtrlID() == m_id) {
     m_manager->ClearTooltip();

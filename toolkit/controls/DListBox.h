@@ -110,6 +110,10 @@ class DListBox : public EditableRowList {
   int m_renameLimit = 10;
   CString m_limitHint;
   bool m_limitHintShown = false;
-  // The disabled row whose tip is shown (-1 none).
+  // Whether `text` is wider than a row's room for it (drawn cut, with an
+  // ellipsis).
+  bool IsTextCut(const CString& text);
+  // The row whose tip is shown (-1 none): a disabled row's reason, or the
+  // whole text of a row drawn cut.
   int m_tipRow = -1;
 };

@@ -30,6 +30,9 @@ TextFormat RowListPanel::RowTextFormat() {
   TextFormat format;
   format.horizontal = TextAlign::Near;
   format.vertical = TextAlign::Center;
+  // A text too long for its row ends in "…", so that a cut name does not
+  // pass for a whole one.
+  format.ellipsis = true;
   return format;
 }
 
