@@ -206,7 +206,10 @@ struct RunCost {
   double cpu = 0.0;
   int frames = 0;
   double wall = 1.0;
+  // Of `cpu`, the X server's part (where it is counted).
+  double serverCpu = 0.0;
   double Share() const { return cpu / wall * 100; }
+  double ServerShare() const { return serverCpu / wall * 100; }
 };
 
 // CPU a frame of `run` above `floor`, in microseconds.
@@ -389,9 +392,10 @@ RunCost EffectPreviewAtThirtyFrames(bool work, pid_t xServer) {
   window.SetTimer(1, 34);
   platform::RunMessageLoop();
   const double wall = Seconds(Clock::now() - window.start);
-  const double used = CpuSeconds() - cpu + (xServer ? bench::ProcessCpuSeconds(xServer) - serverCpu : 0.0);
+  const double serverUsed = xServer ? bench::ProcessCpuSeconds(xServer) - serverCpu : 0.0;
+  const double used = CpuSeconds() - cpu + serverUsed;
   window.DestroyWindow();
-  return {used, window.frames, wall};
+  return {used, window.frames, wall, serverUsed};
 }
 
 // The same wake-ups with no work in them: the worker's 60 ticks a second
@@ -564,6 +568,13 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "effect") {
     const RunCost effect = EffectPreviewAtThirtyFrames(true, server.Pid());
     std::printf("built-in effect likeness: %.2f %% of one core with the X server\n", effect.Share());
+    // Where it goes: this process and the X server, and what the window's
+    // timer costs with nothing drawn.
+    const RunCost timer = EffectPreviewAtThirtyFrames(false, server.Pid());
+    std::printf("  %.2f %% here + %.2f %% in the X server at %.1f frames/s; the window's timer alone %.2f %% "
+                "(%.2f %% here + %.2f %% in the X server)\n",
+                effect.Share() - effect.ServerShare(), effect.ServerShare(), effect.frames / effect.wall,
+                timer.Share(), timer.Share() - timer.ServerShare(), timer.ServerShare());
     return 0;
   }
   VisualizerFrameCost();
