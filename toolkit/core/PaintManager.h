@@ -323,6 +323,7 @@ class PaintManager : public PlumeTimer {
   CRect m_captionRect;
   Canvas m_image;
   std::vector<platform::Rect> m_presentParts;  // kept to spare an allocation a frame
+  std::vector<platform::SolidFill> m_presentFills;
 
   ControlList m_areas;
   ControlList m_controls;

@@ -238,7 +238,8 @@ bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* 
                             static_cast<size_t>(from.left) * factor * 4,
                         targetStride);
   }
-  for (const CRect& part : parts) {
+  const size_t pixelParts = writer ? std::min(parts.size(), writer->PixelParts(parts.size())) : parts.size();
+  for (const CRect& part : parts.first(pixelParts)) {
     CRect r;
     if (!r.IntersectRect(part, from) || !r.IntersectRect(r, client)) continue;
     if (!writer) {
@@ -250,11 +251,26 @@ bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* 
     }
     m_presentParts.push_back({r.left, r.top, r.right, r.bottom});
   }
+  m_presentFills.clear();
+  if (writer) {
+    // The fills come from the control's top-left and stay inside it.
+    CRect inside;
+    inside.IntersectRect(from, client);
+    const platform::Rect limit{inside.left * factor, inside.top * factor, inside.right * factor,
+                               inside.bottom * factor};
+    for (const platform::SolidFill& fill : writer->SolidFills()) {
+      const platform::Rect r{std::max(limit.left, fill.rect.left + from.left * factor),
+                             std::max(limit.top, fill.rect.top + from.top * factor),
+                             std::min(limit.right, fill.rect.right + from.left * factor),
+                             std::min(limit.bottom, fill.rect.bottom + from.top * factor)};
+      if (!r.IsEmpty()) m_presentFills.push_back({r, fill.rgb});
+    }
+  }
   m_image.MarkDirty();
-  if (!m_presentParts.empty()) {
+  if (!m_presentParts.empty() || !m_presentFills.empty()) {
     m_window->PresentParts(m_image.Bits(), targetStride, m_image.PixelWidth(), m_image.PixelHeight(),
-                           m_presentParts.data(),
-                           m_presentParts.size());
+                           m_presentParts.data(), m_presentParts.size(), m_presentFills.data(),
+                           m_presentFills.size());
   }
   return true;
 }
