@@ -286,12 +286,14 @@ void WindowSystem::Wake() {
 void WindowSystem::PostQuit(int code) { Post(Message{0, WM_QUIT, static_cast<uintptr_t>(code), 0, 0, 0, true}); }
 
 void WindowSystem::DrainPosted() {
-  std::deque<Message> posted;
-  {
-    std::scoped_lock lock(m_postMutex);
-    posted.swap(m_posted);
-  }
-  for (Message& m : posted) m_ready.push_back(m);
+  // Moved under the lock straight into the ready queue: a queue made and
+  // dropped on every pass would cost two allocations each time the loop
+  // wakes (a live picture wakes it dozens of times a second), and the
+  // posting threads' queue would lose its storage each time.
+  std::scoped_lock lock(m_postMutex);
+  if (m_posted.empty()) return;
+  m_ready.insert(m_ready.end(), m_posted.begin(), m_posted.end());
+  m_posted.clear();
 }
 
 void WindowSystem::TakeInputState(const Message& m) {
