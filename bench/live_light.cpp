@@ -349,8 +349,12 @@ class EffectWindow : public MDialog {
     effect->Frame(std::chrono::duration<double>(Clock::now() - start).count(), colours);
     for (const KeyColour& key : colours) keyboard->SetKeyColor(key.code, key.rgb);
     keyboard->ShowChangedKeys();
+    // A whole repaint instead of the changed keys (no keyboard picture, as
+    // when the skins were not built) measures another path altogether.
+    if (keyboard->GetKeysLastShown() < 0) ++repainted;
     return 0;
   }
+  int repainted = 0;
   EffectPreview* effect = nullptr;
   KeyboardCtrl* keyboard = nullptr;
   std::vector<KeyColour> colours;
@@ -395,6 +399,10 @@ RunCost EffectPreviewAtThirtyFrames(bool work, pid_t xServer) {
   const double serverUsed = xServer ? bench::ProcessCpuSeconds(xServer) - serverCpu : 0.0;
   const double used = CpuSeconds() - cpu + serverUsed;
   window.DestroyWindow();
+  if (window.repainted > 1) {
+    std::printf("  (%d of %d frames repainted the whole picture instead of the changed keys: are the skins built?)\n",
+                window.repainted, window.frames);
+  }
   return {used, window.frames, wall, serverUsed};
 }
 
