@@ -198,8 +198,9 @@ class KeyboardCtrl : public MPanel {
   // `bits` is the key's canvas's top-left physical pixel (the cache's, or
   // the control's place in the window's image), `stride` its row bytes.
   // `sides` false leaves out the side columns the server fills: the
-  // window's image is not sent from there, and every repaint draws the
-  // image anew from the cache, which gets them all.
+  // window's image is not sent from there, every repaint draws the image
+  // anew from the cache, which gets them all, and the image is drawn again
+  // before it is read (PaintManager::GetPaintImage).
   void RedrawOutline(uint8_t* bits, int stride, const KEY_INFO& key, COLORREF colour, bool sides = true);
   // Draws into the cache the keys the screen shows in another colour than
   // the cache holds (they went straight to the window's image).
