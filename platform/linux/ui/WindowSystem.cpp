@@ -735,9 +735,12 @@ bool WindowSystem::GetMessage(Message& out, int timeoutMs) {
       if (XQLength(m_display) > 0) continue;
       fds[count++] = {ConnectionNumber(m_display), POLLIN, 0};
     }
+    const int wake = count;
     if (m_wakeFd >= 0) fds[count++] = {m_wakeFd, POLLIN, 0};
-    poll(fds, count, wait);
-    if (m_wakeFd >= 0) {
+    // The wake-up counter is read only when it was written: a timer or the
+    // server wakes the loop far more often, and a read that finds nothing
+    // is a system call for nothing.
+    if (poll(fds, count, wait) > 0 && m_wakeFd >= 0 && (fds[wake].revents & POLLIN)) {
       uint64_t value;
       [[maybe_unused]] ssize_t n = read(m_wakeFd, &value, sizeof value);
     }
