@@ -208,7 +208,10 @@ struct RunCost {
   double cpu = 0.0;
   int frames = 0;
   double wall = 1.0;
+  // Of `cpu`, the X server's part (where it is counted).
+  double serverCpu = 0.0;
   double Share() const { return cpu / wall * 100; }
+  double ServerShare() const { return serverCpu / wall * 100; }
 };
 
 // CPU a frame of `run` above `floor`, in microseconds.
@@ -348,8 +351,12 @@ class EffectWindow : public MDialog {
     effect->Frame(std::chrono::duration<double>(Clock::now() - start).count(), colours);
     for (const KeyColour& key : colours) keyboard->SetKeyColor(key.code, key.rgb);
     keyboard->ShowChangedKeys();
+    // A whole repaint instead of the changed keys (no keyboard picture, as
+    // when the skins were not built) measures another path altogether.
+    if (keyboard->GetKeysLastShown() < 0) ++repainted;
     return 0;
   }
+  int repainted = 0;
   EffectPreview* effect = nullptr;
   KeyboardCtrl* keyboard = nullptr;
   std::vector<KeyColour> colours;
@@ -391,9 +398,14 @@ RunCost EffectPreviewAtThirtyFrames(bool work, pid_t xServer) {
   window.SetTimer(1, 34);
   platform::RunMessageLoop();
   const double wall = Seconds(Clock::now() - window.start);
-  const double used = CpuSeconds() - cpu + (xServer ? bench::ProcessCpuSeconds(xServer) - serverCpu : 0.0);
+  const double serverUsed = xServer ? bench::ProcessCpuSeconds(xServer) - serverCpu : 0.0;
+  const double used = CpuSeconds() - cpu + serverUsed;
   window.DestroyWindow();
-  return {used, window.frames, wall};
+  if (window.repainted > 1) {
+    std::printf("  (%d of %d frames repainted the whole picture instead of the changed keys: are the skins built?)\n",
+                window.repainted, window.frames);
+  }
+  return {used, window.frames, wall, serverUsed};
 }
 
 // The same wake-ups with no work in them: the worker's 60 ticks a second
@@ -726,6 +738,13 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "effect") {
     const RunCost effect = EffectPreviewAtThirtyFrames(true, server.Pid());
     std::printf("built-in effect likeness: %.2f %% of one core with the X server\n", effect.Share());
+    // Where it goes: this process and the X server, and what the window's
+    // timer costs with nothing drawn.
+    const RunCost timer = EffectPreviewAtThirtyFrames(false, server.Pid());
+    std::printf("  %.2f %% here + %.2f %% in the X server at %.1f frames/s; the window's timer alone %.2f %% "
+                "(%.2f %% here + %.2f %% in the X server)\n",
+                effect.Share() - effect.ServerShare(), effect.ServerShare(), effect.frames / effect.wall,
+                timer.Share(), timer.Share() - timer.ServerShare(), timer.ServerShare());
     return 0;
   }
   VisualizerFrameCost();

@@ -28,6 +28,13 @@ struct Point {
   int y = 0;
 };
 
+// A rectangle the server fills in one opaque colour (0xRRGGBB), in the
+// window's physical pixels.
+struct SolidFill {
+  Rect rect;
+  uint32_t rgb = 0;
+};
+
 class Window;
 
 class WindowHandler {
@@ -145,6 +152,12 @@ class Window : public MessageTarget {
   void Present(const uint8_t* pixels, int stride, int width, int height, const Rect& dirty);
   // The same for several small parts at once (one round trip for all).
   void PresentParts(const uint8_t* pixels, int stride, int width, int height, const Rect* parts, size_t count);
+  // The same with rectangles the server fills itself, which cost it far
+  // less than pixels it copies.  The image must hold the same colours
+  // there, for whatever is later shown from it.  One present, also when
+  // only fills are sent.
+  void PresentParts(const uint8_t* pixels, int stride, int width, int height, const Rect* parts, size_t count,
+                    const SolidFill* fills, size_t fillCount);
   // The server reads the window image (ImageMemory) after Present returns,
   // when it comes to the request.  Whoever paints into the image waits
   // here first, so that a picture half painted over the one still being

@@ -231,6 +231,19 @@ TEST_F(LivePreviewTest, KeysPutStraightOnTheScreenStayInTheNextRepaint) {
   const std::vector<uint32_t> put = keyboardOnServer();
   ASSERT_EQ(put.size(), before.size());
   EXPECT_NE(put, before);
+  // The window's image, read now, is what the server shows, also where the
+  // server filled the keys' sides itself.
+  {
+    const Canvas& image = dialog.Screen();
+    const CRect r = keyboard->GetRect();
+    std::size_t differing = 0, at = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x, ++at) {
+        if (at < put.size()) differing += (image.GetPixel(x, y) & 0xFFFFFF) != put[at];
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "pixels of the window's image that differ from the screen";
+  }
   const uint64_t presents = window->PresentCount();
   dialog.GetPaintManager().Invalidate();
   ASSERT_TRUE(PumpUntil([&] { return window->PresentCount() > presents; }));

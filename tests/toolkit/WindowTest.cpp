@@ -434,6 +434,46 @@ TEST_F(WindowTest, PresentedPixelsAreWhatTheServerShows) {
   }
 }
 
+// Rectangles the server fills itself show their colours opaque, beside the
+// parts sent as pixels, in one present; a present of fills alone shows them
+// too.
+TEST_F(WindowTest, FilledRectanglesShowBesideThePartsSentAsPixels) {
+  for (bool layered : {false, true}) {
+    TestWindow t;
+    ASSERT_TRUE(t.Open({50, 500, 114, 532}, WS_POPUP | WS_VISIBLE, layered ? WS_EX_LAYERED : 0));
+    std::vector<uint32_t> pixels(64 * 32, 0xFF336699);
+    t.window.Present(reinterpret_cast<const uint8_t*>(pixels.data()), 64 * 4, 64, 32, {0, 0, 64, 32});
+    std::fill(pixels.begin(), pixels.end(), 0xFF112233);
+    const Rect left{0, 0, 16, 32};
+    const SolidFill fills[] = {{{20, 2, 22, 30}, 0xC08040}, {{40, 2, 42, 30}, 0xC08040}, {{50, 4, 60, 8}, 0x0000FF}};
+    const uint64_t presents = t.window.PresentCount();
+    t.window.PresentParts(reinterpret_cast<const uint8_t*>(pixels.data()), 64 * 4, 64, 32, &left, 1, fills, 3);
+    EXPECT_EQ(t.window.PresentCount() - presents, 1u);
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(t.window.CaptureContents(shown, w, h));
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 32);
+    const struct {
+      int x, y;
+      uint32_t colour;
+    } expected[] = {
+        {5, 10, 0xFF112233},  {20, 2, 0xFFC08040},  {21, 29, 0xFFC08040}, {22, 10, 0xFF336699},
+        {41, 15, 0xFFC08040}, {50, 4, 0xFF0000FF},  {59, 7, 0xFF0000FF},  {59, 8, 0xFF336699},
+        {30, 1, 0xFF336699},
+    };
+    for (const auto& e : expected) {
+      EXPECT_EQ(shown[static_cast<size_t>(e.y) * 64 + e.x], e.colour) << "at " << e.x << "," << e.y
+                                                                      << (layered ? " layered" : "");
+    }
+    const SolidFill alone[] = {{{30, 0, 34, 4}, 0x00FF00}};
+    t.window.PresentParts(reinterpret_cast<const uint8_t*>(pixels.data()), 64 * 4, 64, 32, nullptr, 0, alone, 1);
+    EXPECT_EQ(t.window.PresentCount() - presents, 2u);
+    ASSERT_TRUE(t.window.CaptureContents(shown, w, h));
+    EXPECT_EQ(shown[1 * 64 + 31], 0xFF00FF00u);
+  }
+}
+
 // The server reads the shared window image when it comes to the put, after
 // Present has returned: the image is written again only once it has.
 TEST_F(WindowTest, TheWindowImageIsWrittenAgainOnlyOnceTheServerHasReadIt) {

@@ -71,7 +71,7 @@ const std::vector<KeyboardCtrl::RingPixel>& KeyboardCtrl::OutlineFor(int width, 
   return m_outlines.emplace(std::make_pair(width, height), std::move(ring)).first->second;
 }
 
-const std::array<CRect, 4>& KeyboardCtrl::OutlineStripsFor(int width, int height) {
+const KeyboardCtrl::OutlineStrips& KeyboardCtrl::OutlineStripsFor(int width, int height) {
   const auto found = m_outlineStrips.find({width, height});
   if (found != m_outlineStrips.end()) return found->second;
   // The screen is sent the strips the ring's pixels lie in, not the key's
@@ -82,7 +82,8 @@ const std::array<CRect, 4>& KeyboardCtrl::OutlineStripsFor(int width, int height
   // the fewest pixels is taken.  Worked out once a key size, in physical
   // pixels from the key's top-left, then rounded out to logical ones.
   const std::vector<RingPixel>& ring = OutlineFor(width, height);
-  std::array<CRect, 4> strips{};
+  OutlineStrips shape;
+  std::array<CRect, 4>& strips = shape.strips;
   if (!ring.empty()) {
     int minX = ring.front().dx, maxX = minX, minY = ring.front().dy, maxY = minY;
     for (const RingPixel& p : ring) {
@@ -93,9 +94,41 @@ const std::array<CRect, 4>& KeyboardCtrl::OutlineStripsFor(int width, int height
     }
     const int ringWidth = maxX - minX + 1;
     const int ringHeight = maxY - minY + 1;
+    // Copying narrow columns costs the server far more than filling them,
+    // so a band deep enough that the rows between hold only a solid column
+    // a side (the corners' blended pixels all in the bands) is taken first:
+    // those columns are filled by the server.
+    const auto solidColumns = [&](int band, std::array<platform::Rect, 2>& sides) {
+      const int top = minY + band, bottom = maxY - band;
+      if (top > bottom) return false;
+      const int middle = (minX + maxX) / 2;
+      std::vector<int> counts(2 * static_cast<size_t>(bottom - top + 1), 0);
+      int from[2] = {maxX + 1, maxX + 1}, to[2] = {minX - 1, minX - 1};
+      for (const RingPixel& p : ring) {
+        if (p.dy < top || p.dy > bottom) continue;
+        if (p.coverage != 255) return false;
+        const int side = p.dx <= middle ? 0 : 1;
+        from[side] = std::min<int>(from[side], p.dx);
+        to[side] = std::max<int>(to[side], p.dx);
+        ++counts[2 * static_cast<size_t>(p.dy - top) + side];
+      }
+      // Distinct pixels as many as the column is wide fill it on each row.
+      for (size_t row = 0; row < counts.size(); row += 2) {
+        if (counts[row] != to[0] - from[0] + 1 || counts[row + 1] != to[1] - from[1] + 1) return false;
+      }
+      if (to[0] < from[0] || to[1] < from[1]) return false;
+      sides[0] = {from[0], top, to[0] + 1, bottom + 1};
+      sides[1] = {from[1], top, to[1] + 1, bottom + 1};
+      return true;
+    };
     long best = -1;
     int bestBand = 0, bestSide = 0;
-    for (int band = 1; 2 * band <= ringHeight + 1; ++band) {
+    for (int band = 1; 2 * band <= ringHeight + 1 && !shape.solidSides; ++band) {
+      if (solidColumns(band, shape.sides)) {
+        shape.solidSides = true;
+        bestBand = band;
+        break;
+      }
       int side = 0;
       for (const RingPixel& p : ring) {
         if (p.dy < minY + band || p.dy > maxY - band) continue;
@@ -117,22 +150,39 @@ const std::array<CRect, 4>& KeyboardCtrl::OutlineStripsFor(int width, int height
     const int right = maxX + 1, bottom = maxY + 1;
     strips[0] = logical(minX, minY, right, minY + bestBand);
     strips[1] = logical(minX, bottom - bestBand, right, bottom);
-    if (ringHeight > 2 * bestBand && bestSide > 0) {
+    if (shape.solidSides) {
+      for (size_t i = 0; i < 2; ++i) {
+        const platform::Rect& c = shape.sides[i];
+        strips[2 + i] = logical(c.left, c.top, c.right, c.bottom);
+      }
+    } else if (ringHeight > 2 * bestBand && bestSide > 0) {
       strips[2] = logical(minX, minY + bestBand, minX + bestSide, bottom - bestBand);
       strips[3] = logical(right - bestSide, minY + bestBand, right, bottom - bestBand);
     }
   }
-  return m_outlineStrips.emplace(std::make_pair(width, height), strips).first->second;
+  return m_outlineStrips.emplace(std::make_pair(width, height), shape).first->second;
 }
 
-void KeyboardCtrl::AddOutlineParts(const CRect& key) {
-  const std::array<CRect, 4>& strips = OutlineStripsFor(key.Width(), key.Height());
+void KeyboardCtrl::AddOutlineParts(const KEY_INFO& key, const CRect& onScreen) {
+  const OutlineStrips& shape = OutlineStripsFor(onScreen.Width(), onScreen.Height());
   int* joinTo[] = {&m_topPart, &m_bottomPart, &m_sidePart, &m_sidePart};
-  for (size_t i = 0; i < strips.size(); ++i) {
-    if (strips[i].IsRectEmpty()) continue;
-    CRect part = strips[i];
-    part.OffsetRect(key.left, key.top);
+  for (size_t i = 0; i < shape.strips.size(); ++i) {
+    if (shape.strips[i].IsRectEmpty()) continue;
+    CRect part = shape.strips[i];
+    part.OffsetRect(onScreen.left, onScreen.top);
+    if (i >= 2 && shape.solidSides) {
+      m_filledParts.push_back(part);
+      continue;
+    }
     JoinPart(part, *joinTo[i]);
+  }
+  if (!shape.solidSides) return;
+  // From the control's top-left physical pixel, as the ring's pixels are.
+  const int left = static_cast<int>(std::lround((key.rect.left + m_xOffset) * m_outlineScale));
+  const int top = static_cast<int>(std::lround((key.rect.top + m_yOffset) * m_outlineScale));
+  const uint32_t rgb = ArgbFromColorRef(key.colour) & 0x00FFFFFF;
+  for (const platform::Rect& side : shape.sides) {
+    m_sideFills.push_back({{left + side.left, top + side.top, left + side.right, top + side.bottom}, rgb});
   }
 }
 
@@ -230,13 +280,27 @@ void KeyboardCtrl::SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CR
   }
   kept.endRun = static_cast<uint32_t>(m_solidRuns.size());
   kept.endEdge = static_cast<uint32_t>(m_edgePixels.size());
+  kept.firstSideRun = kept.endSideRun = kept.endRun;
+  const OutlineStrips& shape = OutlineStripsFor(r.Width(), r.Height());
+  if (shape.solidSides) {
+    // Runs come row by row, so the side rows' runs lie together.
+    const int sideTop = top + shape.sides[0].top;
+    const int sideBottom = top + shape.sides[0].bottom;
+    uint32_t i = kept.firstRun;
+    while (i < kept.endRun && m_solidRuns[i].y < sideTop) ++i;
+    kept.firstSideRun = i;
+    while (i < kept.endRun && m_solidRuns[i].y < sideBottom) ++i;
+    kept.endSideRun = i;
+  }
 }
 
-void KeyboardCtrl::RedrawOutline(uint8_t* bits, int stride, const KEY_INFO& key, COLORREF colour) {
+void KeyboardCtrl::RedrawOutline(uint8_t* bits, int stride, const KEY_INFO& key, COLORREF colour, bool sides) {
   const uint32_t rgb = ArgbFromColorRef(colour) & 0x00FFFFFF;
   const uint32_t solid = 0xFF000000u | rgb;
   const KeyRing& kept = m_rings[static_cast<size_t>(key.index)];
   for (uint32_t i = kept.firstRun; i < kept.endRun; ++i) {
+    if (!sides && i == kept.firstSideRun) i = kept.endSideRun;
+    if (i >= kept.endRun) break;
     const SolidRun& run = m_solidRuns[i];
     auto* at = reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(run.y) * stride + static_cast<size_t>(run.x) * 4);
     std::fill_n(at, run.length, solid);
@@ -269,7 +333,7 @@ void KeyboardCtrl::CatchUpCache() {
 void KeyboardCtrl::ChangedKeysWriter::WritePixels(uint8_t* origin, int stride) {
   for (const int index : keyboard.m_changedKeys) {
     const auto at = static_cast<size_t>(index);
-    keyboard.RedrawOutline(origin, stride, *keyboard.m_keys[at], keyboard.m_drawnColours[at]);
+    keyboard.RedrawOutline(origin, stride, *keyboard.m_keys[at], keyboard.m_drawnColours[at], false);
   }
 }
 
@@ -467,6 +531,8 @@ void KeyboardCtrl::ShowChangedKeys() {
   }
   m_changedParts.clear();
   m_changedKeys.clear();
+  m_filledParts.clear();
+  m_sideFills.clear();
   m_topPart = m_bottomPart = m_sidePart = -1;
   CRect bounds;
   for (const auto& key : m_keys) {
@@ -476,12 +542,14 @@ void KeyboardCtrl::ShowChangedKeys() {
     m_changedKeys.push_back(key->index);
     CRect onScreen = key->rect;
     onScreen.OffsetRect(m_rect.left + m_xOffset, m_rect.top + m_yOffset);
-    AddOutlineParts(onScreen);
+    AddOutlineParts(*key, onScreen);
     bounds.UnionRect(bounds, CRect(onScreen.left - kMaskMargin, onScreen.top - kMaskMargin,
                                    onScreen.right + kMaskMargin, onScreen.bottom + kMaskMargin));
   }
   m_keysLastShown = static_cast<int>(m_changedKeys.size());
   if (m_changedKeys.empty()) return;
+  m_pixelParts = m_changedParts.size();
+  m_changedParts.insert(m_changedParts.end(), m_filledParts.begin(), m_filledParts.end());
   // The outlines go straight into the window's image, which the screen is
   // sent from: drawing them into the cache first and copying them out
   // again would touch every pixel twice a frame.  The cache catches up

@@ -197,13 +197,19 @@ class KeyboardCtrl : public MPanel {
   // (a live picture does this for most keys on every frame).
   // `bits` is the key's canvas's top-left physical pixel (the cache's, or
   // the control's place in the window's image), `stride` its row bytes.
-  void RedrawOutline(uint8_t* bits, int stride, const KEY_INFO& key, COLORREF colour);
+  // `sides` false leaves out the side columns the server fills: the
+  // window's image is not sent from there, every repaint draws the image
+  // anew from the cache, which gets them all, and the image is drawn again
+  // before it is read (PaintManager::GetPaintImage).
+  void RedrawOutline(uint8_t* bits, int stride, const KEY_INFO& key, COLORREF colour, bool sides = true);
   // Draws into the cache the keys the screen shows in another colour than
   // the cache holds (they went straight to the window's image).
   void CatchUpCache();
   struct ChangedKeysWriter final : ControlPixelWriter {
     explicit ChangedKeysWriter(KeyboardCtrl& owner) : keyboard(owner) {}
     void WritePixels(uint8_t* origin, int stride) override;
+    size_t PixelParts(size_t) const override { return keyboard.m_pixelParts; }
+    std::span<const platform::SolidFill> SolidFills() const override { return keyboard.m_sideFills; }
     KeyboardCtrl& keyboard;
   };
   struct RingPixel {
@@ -214,10 +220,18 @@ class KeyboardCtrl : public MPanel {
   const std::vector<RingPixel>& OutlineFor(int width, int height);
   // Where the outline of a key of that size lies, as up to four strips
   // (top, bottom, left, right; logical pixels from the key's top-left; an
-  // empty strip is not needed).
-  const std::array<CRect, 4>& OutlineStripsFor(int width, int height);
+  // empty strip is not needed).  Where the side strips hold only the ring's
+  // wholly covered pixels, in one column a side of the same pixels on every
+  // row, `sides` are those columns (physical pixels from the key's top-left
+  // physical pixel), which the server can fill in the key's colour.
+  struct OutlineStrips {
+    std::array<CRect, 4> strips{};
+    bool solidSides = false;
+    std::array<platform::Rect, 2> sides{};
+  };
+  const OutlineStrips& OutlineStripsFor(int width, int height);
   // The places of a key's outline on screen: the strips along its edges.
-  void AddOutlineParts(const CRect& key);
+  void AddOutlineParts(const KEY_INFO& key, const CRect& onScreen);
   void JoinPart(const CRect& part, int& last);
 
   std::vector<std::unique_ptr<KEY_INFO>> m_keys;
@@ -251,7 +265,7 @@ class KeyboardCtrl : public MPanel {
   void UseOutlineScale(double scale);
   double m_outlineScale = 1.0;
   std::map<std::pair<int, int>, std::vector<RingPixel>> m_outlines;
-  std::map<std::pair<int, int>, std::array<CRect, 4>> m_outlineStrips;
+  std::map<std::pair<int, int>, OutlineStrips> m_outlineStrips;
   // What the screen shows for each key (by index) in the own-colour modes,
   // what the cache holds (behind the screen while keys went straight to
   // the window's image), and each key's outline in the cache: the runs of
@@ -275,10 +289,19 @@ class KeyboardCtrl : public MPanel {
     uint32_t endRun = 0;
     uint32_t firstEdge = 0;
     uint32_t endEdge = 0;
+    // The runs of the side columns the server fills (none when it fills
+    // no sides): the rows between the bands, one after another.
+    uint32_t firstSideRun = 0;
+    uint32_t endSideRun = 0;
   };
   std::vector<COLORREF> m_drawnColours;
   std::vector<COLORREF> m_cacheColours;
   std::vector<int> m_changedKeys;  // by index, kept to spare an allocation a frame
+  // The sides the server fills this frame: their places (after the parts
+  // sent as pixels, m_pixelParts of them, in m_changedParts) and colours.
+  std::vector<CRect> m_filledParts;
+  std::vector<platform::SolidFill> m_sideFills;
+  size_t m_pixelParts = 0;
   std::vector<SolidRun> m_solidRuns;
   std::vector<EdgePixel> m_edgePixels;
   std::vector<KeyRing> m_rings;

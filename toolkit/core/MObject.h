@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/Window.h"
 #include "toolkit/core/Types.h"
 
 class MControl;
@@ -20,6 +21,14 @@ class ControlPixelWriter {
  public:
   virtual ~ControlPixelWriter() = default;
   virtual void WritePixels(uint8_t* origin, int stride) = 0;
+  // How many of the parts, from the first, the screen is sent as pixels.
+  // The others are the places of SolidFills, which the server fills itself
+  // (it copies pixels at a far higher cost); they are still parts, so that
+  // a control drawn over them is seen.
+  virtual size_t PixelParts(size_t parts) const { return parts; }
+  // Rectangles of one colour each, in physical pixels from the control's
+  // top-left; WritePixels writes the same colours there.
+  virtual std::span<const platform::SolidFill> SolidFills() const { return {}; }
 };
 
 class MObject {

@@ -79,7 +79,11 @@ class PaintManager : public PlumeTimer {
   // Paints now (normally on WM_PAINT): the update rectangle into the
   // off-screen image, presented to the window.
   int OnPaint(CRect update);
-  const Canvas& GetPaintImage() const { return m_image; }
+  // The window's image: what the window shows.  Where the server filled
+  // pixels itself (a live picture's sides) the image is not written at
+  // each frame; it is drawn again from the controls first, as a repaint
+  // would draw it.
+  const Canvas& GetPaintImage();
   // The layered-window fix-up: pixels with alpha 0 that carry a colour
   // (written without alpha) become opaque.
   static void FixLayeredAlpha(Canvas& canvas, CRect rect);
@@ -323,6 +327,11 @@ class PaintManager : public PlumeTimer {
   CRect m_captionRect;
   Canvas m_image;
   std::vector<platform::Rect> m_presentParts;  // kept to spare an allocation a frame
+  std::vector<platform::SolidFill> m_presentFills;
+  bool m_imageLags = false;  // the server filled pixels the image does not hold
+  // Draws the dirty part of the window into the image; the focus mark's
+  // place.
+  CRect ComposeImage(const CRect& dirty, const CRect& client);
 
   ControlList m_areas;
   ControlList m_controls;

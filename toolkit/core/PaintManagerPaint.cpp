@@ -92,6 +92,40 @@ void PaintManager::PaintBackground(Canvas& canvas, CRect client) {
   canvas.ClearRect(inside, ArgbFromColorRef(m_backColour, 254));
 }
 
+CRect PaintManager::ComposeImage(const CRect& dirty, const CRect& client) {
+  const CRect clip = dirty;
+  m_image.PushClip(clip);
+  // What was painted last time must not show through a background picture
+  // with transparent parts.
+  m_image.ClearRect(dirty, 0);
+  PaintBackground(m_image, client);
+  for (MControl* area : m_areas.Walk()) area->Draw(m_image, clip);
+  for (MControl* control : m_controls.Walk()) control->Draw(m_image, clip);
+  // The focus mark is drawn here, over whatever control has the focus, so
+  // that every control shows it alike and none draws its own.
+  const CRect mark = GetFocusMarkRect();
+  if (!mark.IsRectEmpty()) {
+    CRect inner = mark;
+    inner.DeflateRect(kFocusMarkOutset, kFocusMarkOutset);
+    DrawFocusMark(m_image, inner, GetAccentColour());
+  }
+  m_image.PopClip();
+  return mark;
+}
+
+const Canvas& PaintManager::GetPaintImage() {
+  const CRect client = GetClientRect();
+  if (m_imageLags && m_window && m_window->Exists() && m_image.IsValid() && m_image.Width() == client.Width() &&
+      m_image.Height() == client.Height()) {
+    // The server may still read the image for the last present.
+    m_window->AwaitImageRead();
+    ComposeImage(client, client);
+    m_image.MarkDirty();
+  }
+  m_imageLags = false;
+  return m_image;
+}
+
 int PaintManager::OnPaint(CRect update) {
   // A paint follows whatever may start an animation (a control shown, a
   // picture set running, a mode changed).
@@ -115,23 +149,8 @@ int PaintManager::OnPaint(CRect update) {
   if (!m_image.IsValid()) return 0;
   const bool layered = m_layered != 0;
   if (layered) dirty = client;
-  const CRect clip = dirty;
-  m_image.PushClip(clip);
-  // What was painted last time must not show through a background picture
-  // with transparent parts.
-  m_image.ClearRect(dirty, 0);
-  PaintBackground(m_image, client);
-  for (MControl* area : m_areas.Walk()) area->Draw(m_image, clip);
-  for (MControl* control : m_controls.Walk()) control->Draw(m_image, clip);
-  // The focus mark is drawn here, over whatever control has the focus, so
-  // that every control shows it alike and none draws its own.
-  const CRect mark = GetFocusMarkRect();
-  if (!mark.IsRectEmpty()) {
-    CRect inner = mark;
-    inner.DeflateRect(kFocusMarkOutset, kFocusMarkOutset);
-    DrawFocusMark(m_image, inner, GetAccentColour());
-  }
-  m_image.PopClip();
+  const CRect mark = ComposeImage(dirty, client);
+  if (dirty == client) m_imageLags = false;
   if (mark != m_markRect) {
     // The focused control moved or went away since the mark was placed.
     InvalidateFocusMark(m_markRect);
@@ -238,7 +257,8 @@ bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* 
                             static_cast<size_t>(from.left) * factor * 4,
                         targetStride);
   }
-  for (const CRect& part : parts) {
+  const size_t pixelParts = writer ? std::min(parts.size(), writer->PixelParts(parts.size())) : parts.size();
+  for (const CRect& part : parts.first(pixelParts)) {
     CRect r;
     if (!r.IntersectRect(part, from) || !r.IntersectRect(r, client)) continue;
     if (!writer) {
@@ -250,11 +270,27 @@ bool PaintManager::PresentControlPixels(std::span<const CRect> parts, MControl* 
     }
     m_presentParts.push_back({r.left, r.top, r.right, r.bottom});
   }
+  m_presentFills.clear();
+  if (writer) {
+    // The fills come from the control's top-left and stay inside it.
+    CRect inside;
+    inside.IntersectRect(from, client);
+    const platform::Rect limit{inside.left * factor, inside.top * factor, inside.right * factor,
+                               inside.bottom * factor};
+    for (const platform::SolidFill& fill : writer->SolidFills()) {
+      const platform::Rect r{std::max(limit.left, fill.rect.left + from.left * factor),
+                             std::max(limit.top, fill.rect.top + from.top * factor),
+                             std::min(limit.right, fill.rect.right + from.left * factor),
+                             std::min(limit.bottom, fill.rect.bottom + from.top * factor)};
+      if (!r.IsEmpty()) m_presentFills.push_back({r, fill.rgb});
+    }
+  }
   m_image.MarkDirty();
-  if (!m_presentParts.empty()) {
+  if (!m_presentFills.empty()) m_imageLags = true;
+  if (!m_presentParts.empty() || !m_presentFills.empty()) {
     m_window->PresentParts(m_image.Bits(), targetStride, m_image.PixelWidth(), m_image.PixelHeight(),
-                           m_presentParts.data(),
-                           m_presentParts.size());
+                           m_presentParts.data(), m_presentParts.size(), m_presentFills.data(),
+                           m_presentFills.size());
   }
   return true;
 }

@@ -134,6 +134,7 @@ bool Window::Create(const WindowCreateParams& params) {
   s->handle = static_cast<WindowHandle>(s->xid);
   s->rect = {screenRect.left, screenRect.top, screenRect.left + width, screenRect.top + height};
   s->gc = XCreateGC(d, s->xid, 0, nullptr);
+  s->fillGc = XCreateGC(d, s->xid, 0, nullptr);
   if (params.exStyle & WS_EX_TRANSPARENT) {
     // An empty input shape: presses and moves go to what lies below.
     XShapeCombineRectangles(d, s->xid, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
@@ -198,6 +199,7 @@ void Window::Destroy() {
   if (s->inputContext) XDestroyIC(s->inputContext);
   s->inputContext = nullptr;
   if (s->gc) XFreeGC(d, s->gc);
+  if (s->fillGc) XFreeGC(d, s->fillGc);
   XDestroyWindow(d, s->xid);
   if (s->colormap) XFreeColormap(d, s->colormap);
   XFlush(d);
@@ -205,6 +207,7 @@ void Window::Destroy() {
   WindowHandler* handler = s->handler;
   system.Unregister(s);
   s->gc = nullptr;
+  s->fillGc = nullptr;
   s->colormap = 0;
   s->xid = 0;
   s->mapped = false;
@@ -430,6 +433,27 @@ namespace {
   }
 }
 
+// The window's pixel for an opaque colour 0xRRGGBB: the visual's channels
+// take the colour's top bits, and the bits of none of them (the alpha of a
+// 32-bit visual) are all set.
+unsigned long PixelOf(const Window::State* s, uint32_t rgb) {
+  const Visual* v = s->visual;
+  if (!v) return rgb;
+  const auto channel = [](unsigned long mask, uint32_t value) -> unsigned long {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    int bits = 0;
+    while ((mask >> (shift + bits)) & 1) ++bits;
+    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
+    return (scaled << shift) & mask;
+  };
+  const unsigned long colours = v->red_mask | v->green_mask | v->blue_mask;
+  const unsigned long all = s->depth >= 32 ? 0xFFFFFFFFul : (1ul << s->depth) - 1;
+  return channel(v->red_mask, (rgb >> 16) & 0xFF) | channel(v->green_mask, (rgb >> 8) & 0xFF) |
+         channel(v->blue_mask, rgb & 0xFF) | (all & ~colours);
+}
+
 // A part of an image of width x height, cut to the image.
 Rect ClipToImage(const Rect& part, int width, int height) {
   return {std::max(0, part.left), std::max(0, part.top), std::min(width, part.right), std::min(height, part.bottom)};
@@ -518,11 +542,17 @@ void Window::Present(const uint8_t* pixels, int stride, int width, int height, c
 
 void Window::PresentParts(const uint8_t* pixels, int stride, int width, int height, const Rect* parts,
                           size_t count) {
-  if (!Exists() || !pixels || width <= 0 || height <= 0 || !parts) return;
+  PresentParts(pixels, stride, width, height, parts, count, nullptr, 0);
+}
+
+void Window::PresentParts(const uint8_t* pixels, int stride, int width, int height, const Rect* parts,
+                          size_t count, const SolidFill* fills, size_t fillCount) {
+  if (!Exists() || !pixels || width <= 0 || height <= 0 || (!parts && count) || (!fills && fillCount)) return;
   Display* d = WindowSystem::Get().GetDisplay();
   State* s = m_state.get();
   ++s->presents;
   if (s->paintingFirstPicture) {
+    // The image holds the filled colours too.
     PresentAsBackground(pixels, stride, width, height);
     return;
   }
@@ -532,6 +562,29 @@ void Window::PresentParts(const uint8_t* pixels, int stride, int width, int heig
     // background.
     XSetWindowBackgroundPixmap(d, s->xid, None);
     s->backgroundPicture = false;
+  }
+  if (fillCount) {
+    // One request a colour: neighbouring fills of the same colour go
+    // together.  The fills and the parts do not overlap, so their order
+    // does not matter.
+    std::vector<XRectangle>& rects = s->fillRects;
+    for (size_t i = 0; i < fillCount;) {
+      rects.clear();
+      const uint32_t rgb = fills[i].rgb & 0xFFFFFF;
+      for (; i < fillCount && (fills[i].rgb & 0xFFFFFF) == rgb; ++i) {
+        const Rect r = ClipToImage(fills[i].rect, width, height);
+        if (r.IsEmpty()) continue;
+        rects.push_back({static_cast<short>(r.left), static_cast<short>(r.top), static_cast<unsigned short>(r.Width()),
+                         static_cast<unsigned short>(r.Height())});
+      }
+      if (rects.empty()) continue;
+      XSetForeground(d, s->fillGc, PixelOf(s, rgb));
+      XFillRectangles(d, s->xid, s->fillGc, rects.data(), static_cast<int>(rects.size()));
+    }
+    if (!count) {
+      XFlush(d);
+      return;
+    }
   }
   // The parts come in logical pixels, the image in physical ones.
   std::vector<Rect>& physical = s->physicalParts;

@@ -287,12 +287,14 @@ void WindowSystem::Wake() {
 void WindowSystem::PostQuit(int code) { Post(Message{0, WM_QUIT, static_cast<uintptr_t>(code), 0, 0, 0, true}); }
 
 void WindowSystem::DrainPosted() {
-  std::deque<Message> posted;
-  {
-    std::scoped_lock lock(m_postMutex);
-    posted.swap(m_posted);
-  }
-  for (Message& m : posted) m_ready.push_back(m);
+  // Moved under the lock straight into the ready queue: a queue made and
+  // dropped on every pass would cost two allocations each time the loop
+  // wakes (a live picture wakes it dozens of times a second), and the
+  // posting threads' queue would lose its storage each time.
+  std::scoped_lock lock(m_postMutex);
+  if (m_posted.empty()) return;
+  m_ready.insert(m_ready.end(), m_posted.begin(), m_posted.end());
+  m_posted.clear();
 }
 
 void WindowSystem::TakeInputState(const Message& m) {
@@ -735,9 +737,12 @@ bool WindowSystem::GetMessage(Message& out, int timeoutMs) {
       if (XQLength(m_display) > 0) continue;
       fds[count++] = {ConnectionNumber(m_display), POLLIN, 0};
     }
+    const int wake = count;
     if (m_wakeFd >= 0) fds[count++] = {m_wakeFd, POLLIN, 0};
-    poll(fds, count, wait);
-    if (m_wakeFd >= 0) {
+    // The wake-up counter is read only when it was written: a timer or the
+    // server wakes the loop far more often, and a read that finds nothing
+    // is a system call for nothing.
+    if (poll(fds, count, wait) > 0 && m_wakeFd >= 0 && (fds[wake].revents & POLLIN)) {
       uint64_t value;
       [[maybe_unused]] ssize_t n = read(m_wakeFd, &value, sizeof value);
     }

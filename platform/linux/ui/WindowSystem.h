@@ -35,6 +35,7 @@ struct Window::State {
   int depth = 0;
   Colormap colormap = 0;
   GC gc = nullptr;
+  GC fillGc = nullptr;  // the server's own fills, whose colour changes often
   XIC inputContext = nullptr;  // typed characters in any layout (and compose keys)
   bool layered = false;
   bool popUp = false;
@@ -102,6 +103,7 @@ struct Window::State {
   // The parts of a present in physical pixels, kept to spare an
   // allocation a frame.
   std::vector<Rect> physicalParts;
+  std::vector<XRectangle> fillRects;
 };
 
 class WindowSystem {
