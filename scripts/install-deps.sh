@@ -41,6 +41,7 @@ test=(
   wireplumber
   xdg-desktop-portal
   xdg-desktop-portal-wlr
+  gdb
 )
 bench=(libbenchmark-dev libpugixml-dev python3 wayland-protocols sway)
 fuzz=(clang lld libclang-rt-14-dev)
