@@ -100,18 +100,29 @@ bool AcceptanceTest::FindWindow() {
   return true;
 }
 
-std::vector<ShownWindow> AcceptanceTest::MainWindows() const {
-  // The tray icon's window carries the program's name too.
+namespace {
+
+// The program's shown windows named after it (the title may carry the
+// profile's name after it), split by whether they have the main window's
+// size at the desktop's scale.
+std::vector<ShownWindow> ProgramWindows(double scale, bool mainSize, const std::string& title) {
   std::vector<ShownWindow> windows;
-  const int width = static_cast<int>(std::lround(screen_map::kWindowWidth * m_scale));
-  const int height = static_cast<int>(std::lround(screen_map::kWindowHeight * m_scale));
-  for (const ShownWindow& window : ShownWindows("Kestrel")) {
-    if (window.width == width && window.height == height) {
-      windows.push_back(window);
-    }
+  const int width = static_cast<int>(std::lround(screen_map::kWindowWidth * scale));
+  const int height = static_cast<int>(std::lround(screen_map::kWindowHeight * scale));
+  for (const ShownWindow& window : ShownWindows(title)) {
+    if ((window.width == width && window.height == height) == mainSize) windows.push_back(window);
   }
   return windows;
 }
+
+}  // namespace
+
+std::vector<ShownWindow> AcceptanceTest::MainWindows() const {
+  // The tray icon's window carries the program's name too.
+  return ProgramWindows(m_scale, true, "Kestrel");
+}
+
+std::vector<ShownWindow> AcceptanceTest::TrayIcons() const { return ProgramWindows(m_scale, false, "Kestrel.*"); }
 
 void AcceptanceTest::Click(ClientPoint point, int button) {
   // While the wait dialog is up the program takes no clicks; a user waits

@@ -48,6 +48,8 @@ class AcceptanceTest : public ::testing::Test {
   // The shown windows that are main windows of the program (at the
   // desktop scale the journey gives the program, m_scale).
   std::vector<ShownWindow> MainWindows() const;
+  // The program's other shown windows named after it: its icon in a tray.
+  std::vector<ShownWindow> TrayIcons() const;
   // A client point or length of the program's own (logical) pixels on the
   // screen: the middle of the physical pixels of that logical pixel.
   int ToScreen(int logical) const;

@@ -297,13 +297,9 @@ TEST_F(DesktopJourney, TrayIconIsASquareOfTheTraysHeightWithTheKeyboardsStateAsI
   desktop::Trayer tray;
   ASSERT_TRUE(tray.Running()) << "trayer did not take the tray";
   ASSERT_TRUE(StartProgram());
-  // The icon: the program's other window named after it.
   std::vector<ShownWindow> icons;
   const auto findIcon = [&] {
-    icons.clear();
-    for (const ShownWindow& window : ShownWindows("Kestrel.*")) {
-      if (window.width != kWindowWidth || window.height != kWindowHeight) icons.push_back(window);
-    }
+    icons = TrayIcons();
     return icons.size() == 1 && icons.front().width >= 16;
   };
   ASSERT_TRUE(WaitUntil(findIcon, 10000)) << "no icon in the tray"
@@ -344,12 +340,7 @@ TEST_F(DesktopJourney, TrayIconIsASquareOfTheTraysHeightWithTheKeyboardsStateAsI
 TEST_F(DesktopJourney, ATrayStartedAfterTheProgramGetsTheIcon) {
   ASSERT_FALSE(desktop::SelectionOwned("_NET_SYSTEM_TRAY_S0"));
   ASSERT_TRUE(StartProgram(false));
-  const auto iconShown = [] {
-    for (const ShownWindow& window : ShownWindows("Kestrel.*")) {
-      if (window.width != kWindowWidth || window.height != kWindowHeight) return true;
-    }
-    return false;
-  };
+  const auto iconShown = [&] { return !TrayIcons().empty(); };
   ASSERT_FALSE(iconShown());
   desktop::Trayer tray;
   ASSERT_TRUE(tray.Running()) << "trayer did not take the tray";

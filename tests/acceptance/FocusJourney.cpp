@@ -155,13 +155,11 @@ TEST_F(FocusJourney, TheTrayTipNamesTheProfileAndTheProgramThatChoseIt) {
   const auto gamma = windows.Make("Gamma");
   for (auto window : {alpha, beta, gamma}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
   ASSERT_TRUE(StartProgram());
-  // The icon: the program's other window named after it.
   unsigned long icon = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        for (const ShownWindow& window : ShownWindows("Kestrel.*")) {
-          if (window.width != kWindowWidth || window.height != kWindowHeight) icon = window.id;
-        }
+        const std::vector<ShownWindow> icons = TrayIcons();
+        icon = icons.empty() ? 0 : icons.front().id;
         return icon != 0;
       },
       kWaitMs))

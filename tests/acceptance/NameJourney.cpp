@@ -176,13 +176,11 @@ TEST_F(NameJourney, TheTrayTipShowsTheNewNameOfTheCurrentProfile) {
   desktop::Trayer tray;
   ASSERT_TRUE(tray.Running()) << "trayer did not take the tray";
   ASSERT_TRUE(StartProgram());
-  // The icon: the program's other window named after it.
   unsigned long icon = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        for (const ShownWindow& window : ShownWindows("Kestrel.*")) {
-          if (window.width != kWindowWidth || window.height != kWindowHeight) icon = window.id;
-        }
+        const std::vector<ShownWindow> icons = TrayIcons();
+        icon = icons.empty() ? 0 : icons.front().id;
         return icon != 0;
       },
       kWaitMs))
