@@ -44,6 +44,26 @@ uint32_t Blend(uint32_t dst, uint32_t rgb, uint32_t a) {
   return (std::min<uint32_t>(al, 255) << 24) | (std::min<uint32_t>(r, 255) << 16) | (std::min<uint32_t>(g, 255) << 8) |
          std::min<uint32_t>(b, 255);
 }
+
+// What the picture under a pixel keeps of itself when a colour covers it
+// at coverage a: Blend's second half, the same for every colour.  A key's
+// edge pixels keep it, so that a new colour costs one product a channel.
+uint32_t UnderPart(uint32_t dst, uint32_t a) {
+  const uint32_t keep = 255 - a;
+  return (Div255((dst >> 24) * keep) << 24) | (Div255(((dst >> 16) & 0xFF) * keep) << 16) |
+         (Div255(((dst >> 8) & 0xFF) * keep) << 8) | Div255((dst & 0xFF) * keep);
+}
+
+// Blend of an opaque colour at coverage a (below 255) over the pixel whose
+// UnderPart is `under`: the same pixel as Blend(dst, rgb, a).
+uint32_t BlendOverPart(uint32_t under, uint32_t rgb, uint32_t a) {
+  const uint32_t r = Div255(((rgb >> 16) & 0xFF) * a) + ((under >> 16) & 0xFF);
+  const uint32_t g = Div255(((rgb >> 8) & 0xFF) * a) + ((under >> 8) & 0xFF);
+  const uint32_t b = Div255((rgb & 0xFF) * a) + (under & 0xFF);
+  const uint32_t al = a + (under >> 24);
+  return (std::min<uint32_t>(al, 255) << 24) | (std::min<uint32_t>(r, 255) << 16) | (std::min<uint32_t>(g, 255) << 8) |
+         std::min<uint32_t>(b, 255);
+}
 }  // namespace
 
 const std::vector<KeyboardCtrl::RingPixel>& KeyboardCtrl::OutlineFor(int width, int height) {
@@ -276,7 +296,7 @@ void KeyboardCtrl::SaveUnderOutline(Canvas& cache, const KEY_INFO& key, const CR
     }
     uint32_t pixel;
     std::memcpy(&pixel, bits + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
-    m_edgePixels.push_back({px, py, pixel, p.coverage});
+    m_edgePixels.push_back({px, py, UnderPart(pixel, p.coverage), p.coverage});
   }
   kept.endRun = static_cast<uint32_t>(m_solidRuns.size());
   kept.endEdge = static_cast<uint32_t>(m_edgePixels.size());
@@ -309,7 +329,7 @@ void KeyboardCtrl::RedrawOutline(uint8_t* bits, int stride, const KEY_INFO& key,
   // is the blend's alpha.
   for (uint32_t i = kept.firstEdge; i < kept.endEdge; ++i) {
     const EdgePixel& p = m_edgePixels[i];
-    const uint32_t pixel = Blend(p.under, rgb, p.coverage);
+    const uint32_t pixel = BlendOverPart(p.under, rgb, p.coverage);
     std::memcpy(bits + static_cast<size_t>(p.y) * stride + static_cast<size_t>(p.x) * 4, &pixel, 4);
   }
 }

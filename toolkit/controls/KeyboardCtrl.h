@@ -269,8 +269,8 @@ class KeyboardCtrl : public MPanel {
   // What the screen shows for each key (by index) in the own-colour modes,
   // what the cache holds (behind the screen while keys went straight to
   // the window's image), and each key's outline in the cache: the runs of
-  // pixels it covers wholly and the pixels it covers partly, with the
-  // picture under them.  Places are physical pixels of the cache as it was
+  // pixels it covers wholly and the pixels it covers partly, with what
+  // the picture under them keeps at their coverage.  Places are physical pixels of the cache as it was
   // when they were kept (m_underBits, m_underStride).  Empty while the
   // cache does not hold such a picture.
   struct SolidRun {

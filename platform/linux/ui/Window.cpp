@@ -582,7 +582,7 @@ void Window::PresentParts(const uint8_t* pixels, int stride, int width, int heig
       XFillRectangles(d, s->xid, s->fillGc, rects.data(), static_cast<int>(rects.size()));
     }
     if (!count) {
-      XFlush(d);
+      WindowSystem::Get().Flush();
       return;
     }
   }
@@ -682,7 +682,7 @@ bool Window::PresentShared(const uint8_t* pixels, int stride, int width, int hei
   }
   if (last < count) {
     ++s->shmPutsAwaited;
-    XFlush(d);
+    WindowSystem::Get().Flush();
   }
   return true;
 }

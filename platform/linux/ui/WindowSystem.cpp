@@ -134,6 +134,7 @@ bool WindowSystem::Open() {
   if (!name || !*name) return false;
   m_display = OpenCatchingStderr(name, g_openFailure);
   if (!m_display) return false;
+  m_xReadable = true;
   XSetErrorHandler(RecordXError);
   // A held key repeats as presses alone.  Otherwise each repeat comes as a
   // release and a press, and a release read before its press has arrived
@@ -161,9 +162,17 @@ bool WindowSystem::Open() {
   return true;
 }
 
+void WindowSystem::Flush() {
+  if (!m_display || NextRequest(m_display) == m_requestAtRead) return;
+  // Xlib reads what has come after sending (into its queue, which the loop
+  // looks at before it waits): the connection counts as read from here.
+  XFlush(m_display);
+  m_requestAtRead = NextRequest(m_display);
+}
+
 bool WindowSystem::AwaitShmCompletion(Window::State* state, Clock::duration timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
-  XFlush(m_display);
+  Flush();
   while (state->shmPutsRead < state->shmPutsAwaited) {
     XEvent event;
     // Only the completions are taken here; every other event stays queued
@@ -346,12 +355,29 @@ std::u32string WindowSystem::TypedText(Window::State* s, XKeyEvent& k) {
 
 void WindowSystem::DrainX() {
   if (!m_display) return;
-  while (XPending(m_display) > 0) {
+  // Events already queued are taken without touching the connection; it
+  // is read only when something may have come since it was last read, as
+  // most wake-ups (a timer, a post) find it empty and a read that fails is
+  // a system call for nothing.
+  bool read = m_xReadable || NextRequest(m_display) != m_requestAtRead;
+  for (;;) {
+    if (XQLength(m_display) == 0) {
+      if (!read) break;
+      read = false;
+      m_xReadable = false;
+      // Flushes first, so every request made so far is out before the read.
+      const int pending = XPending(m_display);
+      m_requestAtRead = NextRequest(m_display);
+      if (pending <= 0) break;
+    }
     XEvent event;
     XNextEvent(m_display, &event);
     // Keys that are part of a composed character belong to the input method.
-    if (m_inputMethod && XFilterEvent(&event, None)) continue;
-    Translate(event);
+    const bool filtered = m_inputMethod && XFilterEvent(&event, None);
+    if (!filtered) Translate(event);
+    // The input method or the event's handling may have asked the server
+    // something, whose answer may have brought more events with it.
+    if (NextRequest(m_display) != m_requestAtRead) read = true;
   }
 }
 
@@ -730,7 +756,7 @@ bool WindowSystem::GetMessage(Message& out, int timeoutMs) {
     pollfd fds[2];
     int count = 0;
     if (m_display) {
-      XFlush(m_display);
+      Flush();
       // Flushing also reads what the server has sent: an event read here
       // sits in Xlib's queue, where poll does not see it, and would wait
       // for the next timer or post.
@@ -742,7 +768,9 @@ bool WindowSystem::GetMessage(Message& out, int timeoutMs) {
     // The wake-up counter is read only when it was written: a timer or the
     // server wakes the loop far more often, and a read that finds nothing
     // is a system call for nothing.
-    if (poll(fds, count, wait) > 0 && m_wakeFd >= 0 && (fds[wake].revents & POLLIN)) {
+    const int woken = poll(fds, count, wait);
+    if (m_display && woken > 0 && fds[0].revents) m_xReadable = true;
+    if (woken > 0 && m_wakeFd >= 0 && (fds[wake].revents & POLLIN)) {
       uint64_t value;
       [[maybe_unused]] ssize_t n = read(m_wakeFd, &value, sizeof value);
     }

@@ -167,6 +167,10 @@ class WindowSystem {
   // Reads the server's completion events for the window's shared image
   // until every put it awaits is read, or the deadline passes (false).
   bool AwaitShmCompletion(Window::State* state, Clock::duration timeout);
+  // Sends the requests made so far.  Xlib reads the connection with every
+  // flush, so a flush with nothing to send is skipped: it would be a
+  // system call that finds nothing.
+  void Flush();
   XIM GetInputMethod() const { return m_inputMethod; }
   // Runs the X calls and reports whether the server raised an error for
   // them (they are synced first).
@@ -214,6 +218,12 @@ class WindowSystem {
   int m_shmCompletion = -1;  // the event type of MIT-SHM's completion
   XIM m_inputMethod = nullptr;
   int m_wakeFd = -1;
+  // Whether the connection may hold bytes Xlib has not read: the last poll
+  // found it readable, or requests went out after the last read (replies
+  // and events read while writing them wait in Xlib, out of poll's sight).
+  // Otherwise a read would only find nothing.
+  bool m_xReadable = true;
+  unsigned long m_requestAtRead = 0;
   std::map<std::string, Atom> m_atoms;
   std::map<std::wstring, Cursor> m_cursors;
   std::mutex m_registryMutex;
