@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -30,8 +31,30 @@ inline long long ProcessCpuTicks(pid_t pid) {
   return -1;
 }
 
-// In seconds; 0 when the process cannot be read.
+// In nanoseconds, summed over the threads it has now (the scheduler's own
+// count in /proc/PID/task/TID/schedstat); -1 when the kernel does not keep
+// it.  A thread that has ended is no longer counted.
+inline long long ProcessRunNanoseconds(pid_t pid) {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+  if (error) return -1;
+  long long total = 0;
+  bool any = false;
+  for (const auto& task : tasks) {
+    std::ifstream in(task.path() / "schedstat");
+    long long ran = 0;
+    if (!(in >> ran)) continue;
+    total += ran;
+    any = true;
+  }
+  return any ? total : -1;
+}
+
+// In seconds; 0 when the process cannot be read.  The scheduler's count
+// where the kernel keeps it: clock ticks (10 ms here) are as coarse as the
+// differences a ten-second run of a light load has to show.
 inline double ProcessCpuSeconds(pid_t pid) {
+  if (const long long ran = ProcessRunNanoseconds(pid); ran >= 0) return static_cast<double>(ran) / 1e9;
   const long long ticks = ProcessCpuTicks(pid);
   return ticks < 0 ? 0.0 : static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
