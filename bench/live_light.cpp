@@ -562,40 +562,65 @@ class TakingTransport final : public ReportTransport {
 // alone, steadier than figures taken between sleeps, though warmer in the
 // caches than a frame after a 16 ms wait.  `decoded`: the reports go to
 // the virtual keyboard; otherwise to a keyboard that takes them unread.
-double MusicStepWithoutPauses(bool decoded) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("kestrel-bench-step-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder / "db");
+// The worker's music step on a store and keyboard of its own: `decoded`,
+// the reports go to the virtual keyboard; otherwise to a keyboard that
+// takes them unread.  `ready` is false when the store could not be opened.
+struct MusicStepRig {
+  MusicStepRig(const char* name, bool decoded, ProtocolPacer& pacer)
+      : folder(std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()))),
+        source(store),
+        keyboard(link),
+        protocol(source, decoded ? static_cast<ReportTransport&>(keyboard) : taking, pacer),
+        visualizer(std::make_unique<SyntheticMusic>()),
+        screen(ScreenLight::CaptureOpener([] { return nullptr; })),
+        step(visualizer, screen) {
+    std::filesystem::create_directories(folder / "db");
+    ready = store.Open(folder.wstring() + L"/", L"Bench");
+    const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
+    DeviceFeatures features;
+    LoadDeviceDescription(data, 101, ReadConfiguration(data).keyboards, features, layout);
+    link.AddDeviceEntry(0x1209, 0x4B01, L"", 101, 0, L"");
+    link.OpenAll();
+    link.SetEnabled(true);
+    link.SetSelectedDeviceType(101);
+    visualizer.SetEnabled(true);
+    protocol.State().StreamStartPending = true;
+  }
+  ~MusicStepRig() {
+    link.CloseAll();
+    store.Close();
+    std::filesystem::remove_all(folder);
+  }
+  MusicStepRig(const MusicStepRig&) = delete;
+  MusicStepRig& operator=(const MusicStepRig&) = delete;
+  void Run(std::vector<KeyColour>& colours) {
+    step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{}, colours);
+  }
+
+  std::filesystem::path folder;
   SettingsStore store;
-  if (!store.Open(folder.wstring() + L"/", L"Bench")) return 0.0;
+  StoreProtocolSource source;
   KeyboardLayout layout;
-  DeviceFeatures features;
-  const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
-  LoadDeviceDescription(data, 101, ReadConfiguration(data).keyboards, features, layout);
   DeviceLink link;
-  link.AddDeviceEntry(0x1209, 0x4B01, L"", 101, 0, L"");
-  link.OpenAll();
-  link.SetEnabled(true);
-  link.SetSelectedDeviceType(101);
-  DeviceLinkTransport keyboard(link);
+  DeviceLinkTransport keyboard;
   TakingTransport taking;
+  ReportProtocol protocol;
+  Visualizer visualizer;
+  ScreenLight screen;
+  LiveLightStep step;
+  bool ready = false;
+};
+
+double MusicStepWithoutPauses(bool decoded) {
   NoPauses pacer;
-  StoreProtocolSource source(store);
-  ReportProtocol protocol(source, decoded ? static_cast<ReportTransport&>(keyboard) : taking, pacer);
-  Visualizer visualizer(std::make_unique<SyntheticMusic>());
-  ScreenLight screen(ScreenLight::CaptureOpener([] { return nullptr; }));
-  LiveLightStep step(visualizer, screen);
-  visualizer.SetEnabled(true);
-  protocol.State().StreamStartPending = true;
+  MusicStepRig rig("kestrel-bench-step-", decoded, pacer);
+  if (!rig.ready) return 0.0;
   std::vector<KeyColour> colours;
-  for (int i = 0; i < 100; ++i) step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{}, colours);
+  for (int i = 0; i < 100; ++i) rig.Run(colours);
   constexpr int kFrames = 20000;
   const double cpu = CpuSeconds();
-  for (int i = 0; i < kFrames; ++i) step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{}, colours);
+  for (int i = 0; i < kFrames; ++i) rig.Run(colours);
   const double micros = (CpuSeconds() - cpu) / kFrames * 1e6;
-  link.CloseAll();
-  store.Close();
-  std::filesystem::remove_all(folder);
   return colours.empty() ? 0.0 : micros;
 }
 
@@ -632,30 +657,9 @@ class PausesApart final : public ProtocolPacer {
 // cooled by them), without the wake-ups the pacing floor stands for.
 // Gives the median and quartiles of the frames, in microseconds.
 std::array<double, 3> MusicWorkBetweenSleeps(bool decoded, int seconds) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("kestrel-bench-work-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder / "db");
-  SettingsStore store;
-  if (!store.Open(folder.wstring() + L"/", L"Bench")) return {};
-  KeyboardLayout layout;
-  DeviceFeatures features;
-  const std::wstring data = std::filesystem::path(KESTREL_RUNTIME_DIR).wstring();
-  LoadDeviceDescription(data, 101, ReadConfiguration(data).keyboards, features, layout);
-  DeviceLink link;
-  link.AddDeviceEntry(0x1209, 0x4B01, L"", 101, 0, L"");
-  link.OpenAll();
-  link.SetEnabled(true);
-  link.SetSelectedDeviceType(101);
-  DeviceLinkTransport keyboard(link);
-  TakingTransport taking;
   PausesApart pacer;
-  StoreProtocolSource source(store);
-  ReportProtocol protocol(source, decoded ? static_cast<ReportTransport&>(keyboard) : taking, pacer);
-  Visualizer visualizer(std::make_unique<SyntheticMusic>());
-  ScreenLight screen(ScreenLight::CaptureOpener([] { return nullptr; }));
-  LiveLightStep step(visualizer, screen);
-  visualizer.SetEnabled(true);
-  protocol.State().StreamStartPending = true;
+  MusicStepRig rig("kestrel-bench-work-", decoded, pacer);
+  if (!rig.ready) return {};
   std::vector<double> frames;
   std::thread worker([&] {
     FrameClock clock(std::chrono::microseconds(16667));
@@ -664,15 +668,12 @@ std::array<double, 3> MusicWorkBetweenSleeps(bool decoded, int seconds) {
     while (Clock::now() - start < std::chrono::seconds(seconds)) {
       const double before = ThreadCpuSeconds();
       const double paused = pacer.inPauses;
-      step.Run(LightCapability::Music, layout, protocol, ProtocolInputs{}, colours);
+      rig.Run(colours);
       frames.push_back((ThreadCpuSeconds() - before - (pacer.inPauses - paused)) * 1e6);
       clock.WaitNext();
     }
   });
   worker.join();
-  link.CloseAll();
-  store.Close();
-  std::filesystem::remove_all(folder);
   if (frames.size() < 4) return {};
   std::sort(frames.begin(), frames.end());
   const auto at = [&](double share) { return frames[static_cast<std::size_t>(share * (frames.size() - 1))]; };
