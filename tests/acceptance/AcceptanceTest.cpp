@@ -124,6 +124,18 @@ std::vector<ShownWindow> AcceptanceTest::MainWindows() const {
 
 std::vector<ShownWindow> AcceptanceTest::TrayIcons() const { return ProgramWindows(m_scale, false, "Kestrel.*"); }
 
+unsigned long AcceptanceTest::WaitForTrayIcon() {
+  unsigned long icon = 0;
+  WaitUntil(
+      [&] {
+        const std::vector<ShownWindow> icons = TrayIcons();
+        icon = icons.empty() ? 0 : icons.front().id;
+        return icon != 0;
+      },
+      kWaitMs);
+  return icon;
+}
+
 void AcceptanceTest::Click(ClientPoint point, int button) {
   // While the wait dialog is up the program takes no clicks; a user waits
   // for it to go, and so does the journey.

@@ -50,6 +50,8 @@ class AcceptanceTest : public ::testing::Test {
   std::vector<ShownWindow> MainWindows() const;
   // The program's other shown windows named after it: its icon in a tray.
   std::vector<ShownWindow> TrayIcons() const;
+  // Waits for the icon in the tray; its window, or 0 when none came.
+  unsigned long WaitForTrayIcon();
   // A client point or length of the program's own (logical) pixels on the
   // screen: the middle of the physical pixels of that logical pixel.
   int ToScreen(int logical) const;

@@ -155,15 +155,8 @@ TEST_F(FocusJourney, TheTrayTipNamesTheProfileAndTheProgramThatChoseIt) {
   const auto gamma = windows.Make("Gamma");
   for (auto window : {alpha, beta, gamma}) ASSERT_TRUE(windows.WaitManaged(window, kWaitMs));
   ASSERT_TRUE(StartProgram());
-  unsigned long icon = 0;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const std::vector<ShownWindow> icons = TrayIcons();
-        icon = icons.empty() ? 0 : icons.front().id;
-        return icon != 0;
-      },
-      kWaitMs))
-      << "no icon in the tray";
+  const unsigned long icon = WaitForTrayIcon();
+  ASSERT_NE(icon, 0u) << "no icon in the tray";
 
   const struct {
     unsigned long window;

@@ -176,15 +176,8 @@ TEST_F(NameJourney, TheTrayTipShowsTheNewNameOfTheCurrentProfile) {
   desktop::Trayer tray;
   ASSERT_TRUE(tray.Running()) << "trayer did not take the tray";
   ASSERT_TRUE(StartProgram());
-  unsigned long icon = 0;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const std::vector<ShownWindow> icons = TrayIcons();
-        icon = icons.empty() ? 0 : icons.front().id;
-        return icon != 0;
-      },
-      kWaitMs))
-      << "no icon in the tray";
+  const unsigned long icon = WaitForTrayIcon();
+  ASSERT_NE(icon, 0u) << "no icon in the tray";
   const auto tipEndsWith = [&](const std::string& tail, std::string& tip) {
     tip = desktop::WindowName(icon);
     return tip.size() >= tail.size() && tip.compare(tip.size() - tail.size(), tail.size(), tail) == 0;
