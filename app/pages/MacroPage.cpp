@@ -582,10 +582,7 @@ void MacroPage::KeepShownMacroSelected() {
   // another.
   DListBox* list = MacroList();
   if (!list) return;
-  int row = -1;
-  for (int i = 0; i < list->GetItemCount(); ++i) {
-    if (m_shownMacroId > 0 && static_cast<int>(list->GetItemData(i)) == m_shownMacroId) row = i;
-  }
+  const int row = m_shownMacroId > 0 ? list->FindItemData(m_shownMacroId) : -1;
   if (list->GetCurSel() == row) return;
   list->SetCurSel(row);
   list->UpdateControl(1);
