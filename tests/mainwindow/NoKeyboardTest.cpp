@@ -2,6 +2,8 @@
 // may not open): the pages that work on the store stay in reach and the
 // home page says what to do; and, with a keyboard, the caption's icon shows
 // the mode it is connected in.
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <vector>
 
@@ -151,14 +153,18 @@ TEST_F(MainWindowTest, TheConnectionIconShowsTheModeTheKeyboardIsConnectedIn) {
     ASSERT_TRUE(ui::IsShown(icon)) << "mode " << m.mode;
     EXPECT_EQ(std::wstring(icon->GetTooltip().c_str()), Text(m.tipText)) << "mode " << m.mode;
     // What the screen shows: a picture, and another one for every mode.
+    // The screen is read until it shows one (the compositor puts our window
+    // on it in its own time), or the time is up.
     std::vector<uint32_t> pixels;
-    ASSERT_TRUE(PumpUntil([&] {
+    const auto shownBefore = [&] { return std::find(seen.begin(), seen.end(), pixels) - seen.begin(); };
+    PumpUntil([&] {
       pixels = PixelsOf(dialog, icon);
-      return CountBright(pixels) > 20;
-    })) << "no icon on the screen in mode " << m.mode;
-    for (size_t i = 0; i < seen.size(); ++i) {
-      EXPECT_NE(pixels, seen[i]) << "mode " << m.mode << " looks like mode " << modes[i].mode;
-    }
+      return CountBright(pixels) > 20 && shownBefore() == static_cast<ptrdiff_t>(seen.size());
+    });
+    ASSERT_GT(CountBright(pixels), 20) << "no icon on the screen in mode " << m.mode;
+    const ptrdiff_t same = shownBefore();
+    EXPECT_EQ(same, static_cast<ptrdiff_t>(seen.size()))
+        << "mode " << m.mode << " looks like mode " << modes[std::min<size_t>(same, seen.size() - 1)].mode;
     seen.push_back(pixels);
   }
 }

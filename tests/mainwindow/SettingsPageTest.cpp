@@ -399,15 +399,23 @@ TEST_F(SettingsPageTest, FirmwareDownloadShowsProgressAndCanBeCancelled) {
   {
     auto capture = platform::ScreenCapture::Open();
     ASSERT_NE(capture, nullptr);
-    platform::ScreenPixels screen;
-    ASSERT_TRUE(capture->Capture(screen));
     const CRect r = button->GetRect();
     const int trackWidth = r.Width() - 8;
     const CPoint filled = dialog.ClientToScreen(CPoint(r.left + 4 + trackWidth * progress / 200, r.bottom - 5));
     const CPoint empty = dialog.ClientToScreen(CPoint(r.right - 8, r.bottom - 5));
-    const auto at = [&](CPoint p) { return screen.pixels[p.y * screen.stride + p.x] & 0xFFFFFF; };
-    EXPECT_EQ(at(filled), 0x3CC85Au);
-    EXPECT_NE(at(empty), 0x3CC85Au);
+    // Read until the screen shows the bar (the compositor puts our window
+    // on it in its own time), or the time is up.
+    uint32_t filledColour = 0, emptyColour = 0;
+    PumpUntil([&] {
+      platform::ScreenPixels screen;
+      if (!capture->Capture(screen)) return false;
+      const auto at = [&](CPoint p) { return screen.pixels[p.y * screen.stride + p.x] & 0xFFFFFF; };
+      filledColour = at(filled);
+      emptyColour = at(empty);
+      return filledColour == 0x3CC85Au && emptyColour != 0x3CC85Au;
+    });
+    EXPECT_EQ(filledColour, 0x3CC85Au);
+    EXPECT_NE(emptyColour, 0x3CC85Au);
   }
 
   Click(CentreOf(SettingsPage::kCancelDownload));

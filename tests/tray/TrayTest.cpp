@@ -3,6 +3,7 @@
 // close question and the close button's outcomes, driven with real pointer
 // and key input.
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -355,14 +356,22 @@ TEST_F(TrayTest, XEmbedIconPaintsOverTheTrayOrWithAlpha) {
     ASSERT_TRUE(tray.Running());
     StartWith(false);
     ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }));
-    PumpFor(300);
-    const Rgb corner = ScreenAverage(TinyXEmbedTray::kLeft + 2, TinyXEmbedTray::kTop + 2, 6, 6);
+    // The screen is read until it shows the docked icon (the tray and the
+    // compositor draw after us, each in its own time), or the time is up;
+    // the checks then say what it showed last.
+    const Rgb expected = IconOver(c.behind);
+    const auto near = [](double a, double b, double within) { return std::abs(a - b) <= within; };
+    Rgb corner, shown;
+    PumpUntil([&] {
+      corner = ScreenAverage(TinyXEmbedTray::kLeft + 2, TinyXEmbedTray::kTop + 2, 6, 6);
+      shown = ScreenAverage(TinyXEmbedTray::kLeft + TinyXEmbedTray::kIconOffset,
+                            TinyXEmbedTray::kTop + TinyXEmbedTray::kIconOffset, TinyXEmbedTray::kIconSize,
+                            TinyXEmbedTray::kIconSize);
+      return near(corner.g, green.g, 1) && near(corner.r, 0, 1) && near(shown.r, expected.r, 6) &&
+             near(shown.g, expected.g, 6) && near(shown.b, expected.b, 6);
+    });
     EXPECT_NEAR(corner.g, green.g, 1) << "the tray around the icon";
     EXPECT_NEAR(corner.r, 0, 1);
-    const Rgb shown = ScreenAverage(TinyXEmbedTray::kLeft + TinyXEmbedTray::kIconOffset,
-                                    TinyXEmbedTray::kTop + TinyXEmbedTray::kIconOffset, TinyXEmbedTray::kIconSize,
-                                    TinyXEmbedTray::kIconSize);
-    const Rgb expected = IconOver(c.behind);
     EXPECT_NEAR(shown.r, expected.r, 6);
     EXPECT_NEAR(shown.g, expected.g, 6);
     EXPECT_NEAR(shown.b, expected.b, 6);
