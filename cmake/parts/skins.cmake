@@ -28,6 +28,12 @@ add_custom_command(OUTPUT ${skins_stamp} ${KESTREL_SKIN_DIR}/main_bkg.png
   VERBATIM)
 add_custom_target(kestrel-skins ALL DEPENDS ${skins_stamp})
 add_dependencies(kestrel kestrel-skins)
+# The live-light benchmark draws the keyboard picture: without the skins it
+# measures whole repaints instead of the changed keys.  Set here, where the
+# skins' target exists: bench/ is read before the parts are.
+if(TARGET bench_live_light)
+  add_dependencies(bench_live_light kestrel-skins)
+endif()
 if(TARGET test_skins)
   add_dependencies(test_skins kestrel-skins)
   target_compile_definitions(test_skins PRIVATE
