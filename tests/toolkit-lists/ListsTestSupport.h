@@ -93,5 +93,6 @@ constexpr int kVkEscape = 0x1B;
 constexpr int kVkUp = 0x26;
 constexpr int kVkDown = 0x28;
 constexpr int kVkBack = 0x08;
+constexpr int kVkEnd = 0x23;
 
 inline CPoint Centre(CRect r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }

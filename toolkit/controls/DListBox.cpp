@@ -300,7 +300,11 @@ void DListBox::ShowEdit() {
                                      }
                                    });
                                  });
-  if (opened) Redraw();
+  if (!opened) return;
+  // A rename is most often a new name: typing replaces the old one whole,
+  // and a key that moves the caret keeps it for a change in place.
+  m_editor->SelectAll();
+  Redraw();
 }
 
 void DListBox::HideEdit(int force) {

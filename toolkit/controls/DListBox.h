@@ -69,9 +69,10 @@ class DListBox : public EditableRowList {
   bool IsItemDisabled(int index) const;
 
   // Opens the in-place editor over the selected row's text, which it shows
-  // whole whatever its length; Enter, losing the focus, a press on another
-  // row or a scroll end the rename, and Escape puts the old text back
-  // first.  Typing stops at the rename limit (10 characters unless set).
+  // whole whatever its length and selected, so that typing replaces it;
+  // Enter, losing the focus, a press on another row or a scroll end the
+  // rename, and Escape puts the old text back first.  Typing stops at the
+  // rename limit (10 characters unless set).
   void ShowEdit();
   // The most characters a rename may type, and the hint a balloon under
   // the editor shows while typing is refused at that limit (empty: none).
