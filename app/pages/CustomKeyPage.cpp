@@ -11,6 +11,7 @@
 #include "app/LayoutPicture.h"
 #include "app/AppMessages.h"
 #include "device/DeviceTask.h"
+#include "model/KeyDescription.h"
 #include "model/KeyFunctionCatalog.h"
 #include "platform/UiLoop.h"
 #include "store/KeyAssignmentRules.h"
@@ -94,6 +95,9 @@ void CustomKeyPage::ApplyLanguage() {
     list->UpdateControl(1);
   }
   // The tips are worded in the language too.
+  if (KeyboardCtrl* keyboard = Keyboard(); keyboard && m_keyboardFilled) {
+    DescribeLayoutKeys(*keyboard, m_owner.Layout());
+  }
   if (m_owner.GetCurrentProfile() > 0) m_owner.ShowAssignments(m_owner.GetCurrentProfile());
 }
 
@@ -308,7 +312,7 @@ long CustomKeyPage::OnMenuCommand(unsigned item) {
       std::wstring keyName;
       for (const KeyItem& key : m_owner.Layout().Keys()) {
         if (static_cast<int>(key.code) != m_selectedKey) continue;
-        keyName = key.description.empty() ? key.name : key.description;
+        keyName = DescribeKey(key, [this](int id) { return Text(id); });
         break;
       }
       CustomKeyDlg dialog(m_owner.KeyRules(), m_owner.MacroRuleSet(), keyName, m_selectedKey, EditedProfile(),

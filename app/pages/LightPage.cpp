@@ -230,6 +230,9 @@ void LightPage::ApplyLanguage() {
   ui::SetText(Control(kApply), Text(87));
   MusicControlTexts();
   ui::SetText(m_screenNotice, Text(122));
+  if (KeyboardCtrl* keyboard = Keyboard(); keyboard && m_keyboardFilled) {
+    DescribeLayoutKeys(*keyboard, m_owner.Layout());
+  }
   // The mode names are language texts too; the list keeps its rows.
   if (DListBox* list = ModeList(); list && m_model) {
     for (int i = 0; i < list->GetItemCount(); ++i) {
