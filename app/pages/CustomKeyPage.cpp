@@ -139,13 +139,6 @@ long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
         m_owner.OnProfileRenamed(index, m_profiles[index].id, text);
       } else if (code == CN_RCLICK) {
         OnProfileMenu(static_cast<int>(wParam));
-        // The list moved its mark to the row under the pointer, but a menu
-        // switches nothing: the mark goes back to the current profile, which
-        // Delete, Rename and Export act on.
-        if (DListBox* list = List(); list && list->GetCurSel() != m_selected) {
-          list->SetCurSel(m_selected);
-          list->UpdateControl(1);
-        }
       }
       return 0;
     case CustomKeyId::Keyboard:

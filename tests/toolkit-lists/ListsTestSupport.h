@@ -31,6 +31,7 @@ class ListsDialog : public MDialog {
  public:
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override {
     notifications.push_back({id, code, wParam, lParam});
+    if (onNotification) onNotification(notifications.back());
     return 0;
   }
   long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override {
@@ -67,6 +68,9 @@ class ListsDialog : public MDialog {
   std::vector<Notification> notifications;
   std::vector<Notification> posted;  // id = the message number
   std::function<void()> onTimer;
+  // Runs while the control that notified waits for the notification's end
+  // (a menu the application opens there runs then).
+  std::function<void(const Notification&)> onNotification;
 };
 
 // Pointer and keys as a user gives them (screen coordinates).

@@ -8,9 +8,11 @@
 //
 // Notifications to the parent, with the list's id: CN_PRESS (1) on a left
 // press on a row and CN_CLICK (2) on the release (wParam: the row);
-// CN_RCLICK (5) on a right release inside (wParam: the new selection, -1
-// off every row); CN_EDITEND (29) when a rename changed the text (lParam:
-// the row); CN_POSITION (8) from the bar, passed through.
+// CN_RCLICK (5) on a right release inside (wParam: the row under the
+// pointer, -1 off every row), which is the selection while the parent
+// handles it (runs the row's menu) and the one before again afterwards
+// unless the parent chose another; CN_EDITEND (29) when a rename changed
+// the text (lParam: the row); CN_POSITION (8) from the bar, passed through.
 //
 // Ownership: the list owns its rows and its pictures.
 // Thread-safety: UI thread only.
