@@ -71,6 +71,9 @@ TEST_F(ListBoxTest, RightReleaseMarksTheRowOnlyWhileItIsHandled) {
       {"off every row", -1, -1, 1},
       {"on the selected row", 1, -1, 1},
       {"the handler chose a row", 0, 2, 2},
+      // As a page does that rebuilds its rows and marks its current one,
+      // which now stands where the pointer was.
+      {"the handler chose the row released on", 0, 0, 0},
   };
   AddRows(3);
   for (const Case& c : cases) {

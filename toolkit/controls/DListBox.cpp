@@ -255,12 +255,14 @@ int DListBox::OnControlRButtonUp(unsigned flags, CPoint point) {
   m_hover = row;
   // The row's menu is about that row, so it shows marked while the menu is
   // open (the handler runs it); a menu chooses nothing by itself, so the
-  // selection is the one before afterwards, unless the handler chose one.
+  // selection is the one before afterwards, unless the handler chose one
+  // or changed the rows (then the row before may be another one).
+  const unsigned changes = m_selectionChanges;
   m_curSel = row;
   if (row != before) Redraw();
   if (m_rect.PtInRect(point)) SendMessageW(CN_RCLICK, static_cast<unsigned>(row), 0);
-  if (m_curSel == row && row != before) {
-    m_curSel = before < GetItemCount() ? before : -1;
+  if (row != before && m_selectionChanges == changes) {
+    m_curSel = before;
     Redraw();
   }
   return 1;
