@@ -131,13 +131,14 @@ void KeyboardDlg::OnProfileClicked(int profileId) {
 
 void KeyboardDlg::OnProfileRenamed(size_t index, int profileId, const std::wstring& text) {
   // The rules say no to an empty, blocked, too long or taken name; the list
-  // then shows the stored name again.
+  // then shows the stored name again, as the list shows it in the language
+  // in force (a default name in its own word).
   const RuleResult result = Profiles().RenameProfile(profileId, text);
   if (result.outcome == RuleOutcome::Refused) {
     ShowMessageBox(this, Text(result.textId), Text(result.titleId), CUIMessageBox::kStyleOk);
     std::wstring stored;
     Store().DbGetProfileName(profileId, stored);
-    m_customKey->SetProfileName(index, stored);
+    m_customKey->SetProfileName(index, ProfileDisplayName(stored, LanguageId.load(), Text(TextId::ProfileWord)));
     return;
   }
   m_customKey->SetProfileName(index, text);

@@ -87,6 +87,9 @@ class Window : public MessageTarget {
   bool Exists() const;
   WindowHandle GetHandle() const;
   void SetHandler(WindowHandler* handler);
+  // The handler the window's messages go to (a dialog, for a test that
+  // reads what the dialog shows).
+  WindowHandler* GetHandler() const;
   Window* GetOwner() const;
 
   // The first show of a top-level window asks its handler for a WM_PAINT of

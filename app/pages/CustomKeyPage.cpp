@@ -11,6 +11,7 @@
 #include "app/LayoutPicture.h"
 #include "app/AppMessages.h"
 #include "device/DeviceTask.h"
+#include "model/KeyDescription.h"
 #include "model/KeyFunctionCatalog.h"
 #include "platform/UiLoop.h"
 #include "store/KeyAssignmentRules.h"
@@ -94,6 +95,9 @@ void CustomKeyPage::ApplyLanguage() {
     list->UpdateControl(1);
   }
   // The tips are worded in the language too.
+  if (KeyboardCtrl* keyboard = Keyboard(); keyboard && m_keyboardFilled) {
+    DescribeLayoutKeys(*keyboard, m_owner.Layout());
+  }
   if (m_owner.GetCurrentProfile() > 0) m_owner.ShowAssignments(m_owner.GetCurrentProfile());
 }
 
@@ -135,13 +139,6 @@ long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
         m_owner.OnProfileRenamed(index, m_profiles[index].id, text);
       } else if (code == CN_RCLICK) {
         OnProfileMenu(static_cast<int>(wParam));
-        // The list moved its mark to the row under the pointer, but a menu
-        // switches nothing: the mark goes back to the current profile, which
-        // Delete, Rename and Export act on.
-        if (DListBox* list = List(); list && list->GetCurSel() != m_selected) {
-          list->SetCurSel(m_selected);
-          list->UpdateControl(1);
-        }
       }
       return 0;
     case CustomKeyId::Keyboard:
@@ -308,7 +305,7 @@ long CustomKeyPage::OnMenuCommand(unsigned item) {
       std::wstring keyName;
       for (const KeyItem& key : m_owner.Layout().Keys()) {
         if (static_cast<int>(key.code) != m_selectedKey) continue;
-        keyName = key.description.empty() ? key.name : key.description;
+        keyName = DescribeKey(key, [this](int id) { return Text(id); });
         break;
       }
       CustomKeyDlg dialog(m_owner.KeyRules(), m_owner.MacroRuleSet(), keyName, m_selectedKey, EditedProfile(),

@@ -77,9 +77,15 @@ void LightPage::Build(MControl* container) {
     list->SetItemHeight(30);
   }
   m_keyboard = ui::CreateIn(container, L"KeyboardCtrl", kKeyboard, CRect(), nullptr, 1, 1);
-  BuildMusicControls(container);
-  BuildParameters(container);
-  BuildColourEditor(container);
+  // The mode's parameters and the colour editor (or the music settings)
+  // stand in two columns under the picture.  Each is a layout of its own,
+  // so that Tab goes down one column whole before the next: Tab orders
+  // siblings by rows, which would alternate between the two.
+  m_parameterColumn = ui::CreateIn(container, L"MTabLayout", 0, CRect(), nullptr, 1, 1);
+  m_editorColumn = ui::CreateIn(container, L"MTabLayout", 0, CRect(), nullptr, 1, 1);
+  BuildMusicControls(m_editorColumn);
+  BuildParameters(m_parameterColumn);
+  BuildColourEditor(m_editorColumn);
   // A plain text: it sends nothing, so it needs no id of its own.
   m_screenNotice = ui::CreateIn(container, L"MText", 0, CRect(), nullptr, 0, 0);
   ui::SetTextColour(m_screenNotice, 0xFFE0B050);
@@ -154,13 +160,18 @@ void LightPage::BuildColourEditor(MControl* container) {
   ui::SetAlign(m_controls[kEditorLabel], 0, 4);
   m_controls[kWheel] = ui::CreateIn(container, L"CirclePalette", kWheel, CRect(), nullptr, 0, 1);
   ui::SetImage(m_controls[kWheel], L"img_circlepalette.png", 1);
+  // The red, green and blue rows beside the wheel are a box of their own,
+  // visited whole after the wheel: the wheel is as tall as all three rows,
+  // so by rows alone Tab would take the first two sliders before their
+  // fields.
+  m_partsBox = ui::CreateIn(container, L"MTabLayout", 0, CRect(), nullptr, 1, 1);
   const wchar_t* parts[] = {L"R", L"G", L"B"};
   for (unsigned i = 0; i < 3; ++i) {
-    MControl* label = ui::CreateIn(container, L"MText", kFirstPartLabel + i, CRect(), parts[i], 0, 0);
+    MControl* label = ui::CreateIn(m_partsBox, L"MText", kFirstPartLabel + i, CRect(), parts[i], 0, 0);
     m_controls[kFirstPartLabel + i] = label;
     ui::SetTextColour(label, kLabelColour);
     ui::SetAlign(label, 1, 4);
-    MControl* slider = ui::CreateIn(container, L"MSlider", kFirstPartSlider + i, CRect(), nullptr, 0, 1);
+    MControl* slider = ui::CreateIn(m_partsBox, L"MSlider", kFirstPartSlider + i, CRect(), nullptr, 0, 1);
     m_controls[kFirstPartSlider + i] = slider;
     ui::SetImage(slider, L"img_slider_back.png", 1);
     if (auto* s = As<MSlider>(slider)) {
@@ -169,7 +180,7 @@ void LightPage::BuildColourEditor(MControl* container) {
       s->SetMaxProgress(255);
       s->SetShowText(0);
     }
-    MControl* text = ui::CreateIn(container, L"MEdit", kFirstPartText + i, CRect(), L"0", 0, 1);
+    MControl* text = ui::CreateIn(m_partsBox, L"MEdit", kFirstPartText + i, CRect(), L"0", 0, 1);
     m_controls[kFirstPartText + i] = text;
     ui::SetImage(text, L"img_edit.png", 4);
     if (auto* edit = As<MEdit>(text)) {
@@ -194,17 +205,22 @@ void LightPage::Layout(CRect client) {
   ui::Place(m_keyboard, CRect(266, 80, client.right - 4, 450));
   // The mode's parameters in one column under the picture, the colour
   // editor (or the music settings) in a second one beside it.
-  PlaceParameterRows();
   const auto row = [&](int i) { return kParameterTop + i * kRowHeight; };
   constexpr int kRow = kRowHeight;
-
   constexpr int kEditorLeft = 700;
+  // The columns reach the window's bottom, so that no row of theirs lies
+  // outside them; the editor's column begins at the mode colour's heading.
+  ui::Place(m_parameterColumn, CRect(kLabelLeft - 10, row(0) - 10, kEditorLeft - 10, client.bottom - 1));
+  ui::Place(m_editorColumn, CRect(kEditorLeft - 10, row(0) - 10, client.right - 4, client.bottom - 1));
+  PlaceParameterRows();
+
   m_modeColourBeside[1] = CRect(kEditorLeft, row(0) - 6, kEditorLeft + 300, row(0) + 18);
   m_modeColourHeading[0] = CRect(kEditorLeft, row(0) - 6, kEditorLeft + 24, row(0) + 18);
   m_modeColourHeading[1] = CRect(kEditorLeft + 32, row(0) - 6, kEditorLeft + 332, row(0) + 18);
   PlaceModeColour();
   ui::Place(Control(kWheel), CRect(kEditorLeft, row(0) + 22, kEditorLeft + 140, row(0) + 162));
   constexpr int kPartsLeft = kEditorLeft + 160;
+  ui::Place(m_partsBox, CRect(kPartsLeft, row(0) + 22, kPartsLeft + 320, row(0) + 22 + 3 * 42));
   for (unsigned i = 0; i < 3; ++i) {
     const int y = row(0) + 22 + static_cast<int>(i) * 42;
     ui::Place(Control(kFirstPartLabel + i), CRect(kPartsLeft, y, kPartsLeft + 20, y + 36));
@@ -230,6 +246,9 @@ void LightPage::ApplyLanguage() {
   ui::SetText(Control(kApply), Text(87));
   MusicControlTexts();
   ui::SetText(m_screenNotice, Text(122));
+  if (KeyboardCtrl* keyboard = Keyboard(); keyboard && m_keyboardFilled) {
+    DescribeLayoutKeys(*keyboard, m_owner.Layout());
+  }
   // The mode names are language texts too; the list keeps its rows.
   if (DListBox* list = ModeList(); list && m_model) {
     for (int i = 0; i < list->GetItemCount(); ++i) {
@@ -430,8 +449,19 @@ void LightPage::PlaceModeColour() {
   // and unnamed; in per-key mode it shows the painting colour, so it goes
   // with the editor's "custom colour" heading.
   const bool withHeading = m_view.perKey && !m_view.singleColour;
+  // The button goes with the column it stands in, for Tab to reach it there.
+  MoveInto(Control(kModeColour), withHeading ? m_editorColumn : m_parameterColumn);
   ui::Place(Control(kModeColour), withHeading ? m_modeColourHeading[0] : m_modeColourBeside[0]);
   ui::Place(Control(kEditorLabel), withHeading ? m_modeColourHeading[1] : m_modeColourBeside[1]);
+}
+
+void LightPage::MoveInto(MControl* control, MControl* column) {
+  auto* from = control ? dynamic_cast<MControl*>(control->GetParantObject()) : nullptr;
+  if (!from || !column || from == column) return;
+  std::unique_ptr<MControl> taken = from->TakeChild(control);
+  if (!taken) return;
+  taken->SetParent(column);
+  column->AddChild(std::move(taken), 1);
 }
 
 void LightPage::PlaceDirections() {

@@ -141,6 +141,8 @@ class LightPage final : public Page, private LightingHost {
   void PlaceParameterRows();
   void PlaceDirections();
   void PlaceModeColour();
+  // Makes `control` a child of `column`, keeping it as it is.
+  static void MoveInto(MControl* control, MControl* column);
   // The editor's sliders, texts and the mode's colour button show `colour`.
   void ShowEditorColour(std::uint32_t colour);
   // A colour picked in the editor: stored as the mode's colour and sent, or
@@ -185,6 +187,9 @@ class LightPage final : public Page, private LightingHost {
   int m_liveFramesShown = 0;
   MControl* m_modeList = nullptr;
   MControl* m_keyboard = nullptr;
+  MControl* m_parameterColumn = nullptr;  // the mode's parameters
+  MControl* m_editorColumn = nullptr;     // the colour editor or the music settings
+  MControl* m_partsBox = nullptr;         // in the editor: the red, green and blue rows
   MControl* m_foreground = nullptr;
   MControl* m_background = nullptr;
   std::map<unsigned, MControl*> m_controls;

@@ -283,7 +283,6 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
         }
       } else if (code == CN_RCLICK) {
         OnListRightRelease();
-        KeepShownMacroSelected();
       } else if (code == CN_EDITEND) {
         RenameMacroDone(static_cast<int>(lParam));
       }
@@ -573,19 +572,6 @@ void MacroPage::PasteMacro() {
     list->AddString(macro.name, copied.id, 0);
     list->UpdateControl(1);
   }
-}
-
-void MacroPage::KeepShownMacroSelected() {
-  // A right release moves the list's mark without showing that macro; the
-  // buttons and the event list act on the marked one, so the mark goes back
-  // to the macro whose events are shown, lest its events be stored into
-  // another.
-  DListBox* list = MacroList();
-  if (!list) return;
-  const int row = m_shownMacroId > 0 ? list->FindItemData(m_shownMacroId) : -1;
-  if (list->GetCurSel() == row) return;
-  list->SetCurSel(row);
-  list->UpdateControl(1);
 }
 
 void MacroPage::OnListRightRelease() {

@@ -140,8 +140,6 @@ class MacroPage final : public Page, public PageHost::MacroList {
   int NumberIn(unsigned id, int fallback) const;
   MControl* Control(unsigned id) const;
   void OnListRightRelease();
-  // Marks the shown macro's row again after a right release moved the mark.
-  void KeepShownMacroSelected();
   // A macro that keys play is deleted only after the user agreed to a
   // question that names those keys; true for a macro no key plays.
   bool ConfirmDelete(int macroId);

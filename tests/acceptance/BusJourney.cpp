@@ -572,7 +572,9 @@ TEST_F(BusJourney, AMacroImportedOverTheBusPlaysOnAKeyAndGoesWhenDeleted) {
   Gdbus("org.kestrel.Keys1.AssignMacro", {"0", "F1", std::to_string(id)}, &code);
   ASSERT_EQ(code, 0);
   ASSERT_TRUE(WaitForState([](const nlohmann::json& state) {
-    return state["macros"].size() == 1 && state["key_map"].size() == 1;
+    // Before the keyboard's first report its state has neither entry.
+    return state.contains("macros") && state.contains("key_map") && state["macros"].size() == 1 &&
+           state["key_map"].size() == 1;
   })) << State().dump();
 
   const std::string copy = Path("home/exports/copy.xml");

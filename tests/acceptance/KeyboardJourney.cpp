@@ -4,6 +4,8 @@
 // light mode, and checks what the store and the keyboard hold.
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "AcceptanceTest.h"
 #include "FocusMark.h"
@@ -216,4 +218,72 @@ TEST_F(KeyboardJourney, TheSettingsPageIsTabbedColumnByColumn) {
   // Language, start at login, scale, reset keys, restore defaults and
   // software update; then the box's switch and port.
   EXPECT_EQ(visits, "ccccccbb");
+}
+
+// The light page has the mode's parameters in one column under the picture
+// and the colour editor (or the music settings) in a second one beside it:
+// Tab goes down the first column whole, then the second, each in reading
+// order, and Shift+Tab goes back the same way.
+TEST_F(KeyboardJourney, TheLightPageIsTabbedColumnByColumn) {
+  struct Mode {
+    const char* name;
+    int row;
+    size_t parameters;  // stops in the first column
+    size_t editor;      // at least these in the second
+  };
+  // Per-key: brightness, scheme and Apply; the colour, the wheel, the
+  // three sliders with their fields and the swatches.
+  const Mode modes[] = {{"custom", kCustomRow, 3, 9}};
+  constexpr int kColumnsTop = 455, kSecondColumn = 690;
+  const auto underPicture = [](const ClientBox& mark) { return mark.top >= kColumnsTop && mark.left >= 280; };
+  const auto column = [](const ClientBox& mark) { return (mark.left + mark.right) / 2 < kSecondColumn ? 'p' : 'e'; };
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == m_window.id; }, kWaitMs)) << "the window has no keyboard";
+  Click(kLightTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, kWaitMs)) << "no light page";
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    Click(ModeRow(mode.row));
+    ASSERT_TRUE(WaitForPixel(ModeRow(mode.row), kSelectedRow));
+    ASSERT_TRUE(WaitUntil([] { return ShownWindows("WaitDlg").empty(); }, kWaitMs));
+    ASSERT_TRUE(TabTo(ModeRow(mode.row))) << "Tab never reached the mode list";
+    for (int i = 0; i < 5; ++i) {
+      const std::optional<ClientBox> mark = MarkBox();
+      if (mark && underPicture(*mark)) break;
+      ASSERT_TRUE(PressAndSeeMarkMove(VirtualKey::Tab));
+    }
+    // Forward through both columns, then back from the control after them.
+    std::vector<ClientBox> forward, backward;
+    for (std::optional<ClientBox> mark = MarkBox(); mark && underPicture(*mark) && forward.size() < 40;
+         mark = MarkBox()) {
+      forward.push_back(*mark);
+      ASSERT_TRUE(PressAndSeeMarkMove(VirtualKey::Tab)) << "Tab did not move the mark";
+    }
+    ASSERT_TRUE(PressAndSeeMarkMove(VirtualKey::Tab, true));
+    for (std::optional<ClientBox> mark = MarkBox(); mark && underPicture(*mark) && backward.size() < 40;
+         mark = MarkBox()) {
+      backward.push_back(*mark);
+      ASSERT_TRUE(PressAndSeeMarkMove(VirtualKey::Tab, true)) << "Shift+Tab did not move the mark";
+    }
+
+    std::string visits;
+    for (const ClientBox& mark : forward) visits += column(mark);
+    EXPECT_EQ(visits, std::string(mode.parameters, 'p') + std::string(visits.size() - mode.parameters, 'e'));
+    EXPECT_GE(visits.size(), mode.parameters + mode.editor) << visits;
+    // Within a column each stop is below the one before, or beside it to
+    // its right.
+    for (size_t i = 1; i < forward.size(); ++i) {
+      const ClientBox& a = forward[i - 1];
+      const ClientBox& b = forward[i];
+      if (column(a) != column(b)) continue;
+      const bool below = b.top >= (a.top + a.bottom) / 2;
+      const bool beside = b.left > a.left && b.top < a.bottom && a.top < b.bottom;
+      EXPECT_TRUE(below || beside) << "stop " << i << " (" << b.left << "," << b.top << ") after (" << a.left << ","
+                                   << a.top << ") in " << visits;
+    }
+    ASSERT_EQ(backward.size(), forward.size()) << visits;
+    for (size_t i = 0; i < forward.size(); ++i) {
+      EXPECT_TRUE(SameBox(backward[backward.size() - 1 - i], forward[i])) << "Shift+Tab left out stop " << i;
+    }
+  }
 }

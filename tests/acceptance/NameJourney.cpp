@@ -76,6 +76,8 @@ TEST_F(NameJourney, TheEditorKeepsLongNamesAndStopsAtTheLimit) {
   const size_t room = static_cast<size_t>(kMaxNameLength) - kLongName.size();
   ASSERT_GE(room, 1u);
   EXPECT_TRUE(ShownWindows("AirBladder Window").empty());
+  // The name opens selected: End keeps it and puts the caret after it.
+  Type(VirtualKey::End);
   TypeText(std::string(room, 'x'));
   TypeText("yz");
   EXPECT_TRUE(WaitUntil([] { return !ShownWindows("AirBladder Window").empty(); }, 5000)) << "no hint at the limit";
@@ -129,6 +131,53 @@ TEST_F(NameJourney, ANameAnotherOneHasIsRefusedInEitherList) {
     // The command line refuses the same name the same way.
     RunCtl({list.ctlWord, "rename", std::to_string(names()[1].value("id", 0)), "games"}, &exitCode);
     EXPECT_EQ(exitCode, 4) << list.what;
+  }
+}
+
+// A user who renames types the new name: it replaces the old one in
+// either list instead of being added to it; Escape after typing and Enter
+// without a change keep the name.
+TEST_F(NameJourney, TheTypedNameReplacesTheOldOne) {
+  struct List {
+    const char* what;
+    const char* ctlWord;  // kestrelctl's word for the list
+    ClientPoint tab, rename, secondRow;
+  };
+  const List lists[] = {
+      {"profiles", "profiles", kKeysTab, kRenameProfile, ProfileRow(1)},
+      {"macros", "macros", kMacrosTab, {645, 169}, MacroRow(1)},
+  };
+  int exitCode = -1;
+  for (const char* macro : {"tap", "burst"}) {
+    RunCtl({"macros", "add", macro}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+  }
+  ASSERT_TRUE(StartProgram());
+  for (const List& list : lists) {
+    const auto secondName = [&] {
+      const auto listed = nlohmann::json::parse(RunCtl({list.ctlWord, "list", "--json"}), nullptr, false);
+      return listed.is_array() && listed.size() > 1 ? listed[1].value("name", "") : std::string("<none>");
+    };
+    Click(list.tab);
+    Click(list.secondRow);
+    ASSERT_TRUE(OpenRename(list.rename)) << list.what;
+    TypeText("desk");
+    Type(VirtualKey::Return);
+    ASSERT_TRUE(EditorClosed()) << list.what;
+    EXPECT_TRUE(WaitUntil([&] { return secondName() == "desk"; }, 5000)) << list.what << ": " << secondName();
+
+    ASSERT_TRUE(OpenRename(list.rename)) << list.what;
+    TypeText("x");
+    Type(VirtualKey::Escape);
+    ASSERT_TRUE(EditorClosed()) << list.what;
+    ASSERT_TRUE(OpenRename(list.rename)) << list.what;
+    Type(VirtualKey::Return);
+    ASSERT_TRUE(EditorClosed()) << list.what;
+    // Both ends were handled before the next editor opens (one UI thread).
+    ASSERT_TRUE(OpenRename(list.rename)) << list.what;
+    EXPECT_EQ(secondName(), "desk") << list.what;
+    Type(VirtualKey::Escape);
+    ASSERT_TRUE(EditorClosed()) << list.what;
   }
 }
 
@@ -187,6 +236,7 @@ TEST_F(NameJourney, TheTrayTipShowsTheNewNameOfTheCurrentProfile) {
 
   // The first profile is the current one; the user renames it in the list.
   ASSERT_TRUE(OpenRename());
+  Type(VirtualKey::End);
   TypeText(" games");
   Type(VirtualKey::Return);
   ASSERT_TRUE(EditorClosed());

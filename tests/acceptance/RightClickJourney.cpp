@@ -1,11 +1,13 @@
 // A user right-clicks a row of the profile list or the macro list and the
 // menu closes again (or none comes): the marked row is still the one the
 // page shows and works on, so Delete and the event list change what the
-// user sees marked, and nothing of another profile or macro.
+// user sees marked, and nothing of another profile or macro; the light
+// mode list keeps the mode in force marked.
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "AcceptanceTest.h"
+#include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
 
 using namespace screen_map;
@@ -119,4 +121,29 @@ TEST_F(RightClickJourney, AfterADeleteTheMarkedMacroShowsItsEvents) {
   EXPECT_TRUE(WaitUntil([&] { return CountBright(EventRowText(3)) > 20; }, kWaitMs))
       << "the marked macro's events are not shown";
   EXPECT_EQ(StoredEvents(1), kHi);
+}
+
+// A right click on another light mode switches nothing: once the pointer
+// has left the list, the mode in force is the marked one, not the row that
+// was right-clicked.
+TEST_F(RightClickJourney, TheLightModeListKeepsTheModeInForceMarked) {
+  ASSERT_TRUE(StartProgram());
+  Click(kLightTab);
+  Click(ModeRow(kStaticRow));
+  ASSERT_TRUE(WaitForPixel(ModeRow(kStaticRow), kSelectedRow)) << "Static is not marked";
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return s.contains("light") && s["light"]["mode"] == 1; }))
+      << State().dump();
+
+  // The row under the pointer is filled too: once Custom shows it, the
+  // window takes the pointer again after the switch to Static.
+  const auto pointAt = [&](ClientPoint p) {
+    platform::SynthesizeMouseMove(m_window.x + ToScreen(p.x), m_window.y + ToScreen(p.y));
+  };
+  pointAt(ModeRow(kCustomRow));
+  ASSERT_TRUE(WaitForPixel(ModeRow(kCustomRow), kSelectedRow)) << "the window takes no pointer";
+  Click(ModeRow(kCustomRow), 3);
+  pointAt({700, 40});
+  EXPECT_TRUE(WaitForPixelGone(ModeRow(kCustomRow), kSelectedRow)) << "the right-clicked mode kept the mark";
+  EXPECT_TRUE(WaitForPixel(ModeRow(kStaticRow), kSelectedRow)) << "the mode in force lost its mark";
+  EXPECT_EQ(State()["light"]["mode"], 1) << "a right click changed the mode";
 }

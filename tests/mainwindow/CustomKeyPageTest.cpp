@@ -16,6 +16,7 @@
 #include "ImportFiles.h"
 #include "MainWindowFixture.h"
 #include "app/CUIMessageBox.h"
+#include "app/ControlAccess.h"
 #include "app/CustomKeyDlg.h"
 #include "app/TextIds.h"
 #include "app/WaitDlg.h"
@@ -724,4 +725,61 @@ TEST_F(CustomKeyPageTest, TheKeyMenuOpensFromTheKeyboardUnderTheMarkedKey) {
   EXPECT_NEAR(menuPlace->left, keyOnScreen.left, 8) << "the menu is not under the key";
   EXPECT_NEAR(menuPlace->top, keyOnScreen.top, 8) << "the menu is not under the key";
   EXPECT_FALSE(StoredKey(profile, kA)) << "Escape stored a choice";
+}
+
+// The function dialog's heading and the picture's tip over a key name the
+// key in the language: a Turkish user reads Turkish words, with the names
+// printed on keys ("F9", "Shift") as they are.
+TEST_F(CustomKeyPageTest, TheDialogAndTheTipNameTheKeyInTheLanguage) {
+  struct Case {
+    int code;
+    const wchar_t* english;
+    const wchar_t* turkish;
+  };
+  const Case cases[] = {
+      {kQ, L"Letter Q", L"Q harfi"},
+      {0x1F, L"Digit 2", L"2 rakamı"},
+      {0xE1, L"Left Shift", L"Sol Shift"},
+      {0xE3, L"Left Windows", L"Sol Windows"},
+      {0x2F, L"Left bracket", L"Sol köşeli ayraç"},
+      {0x52, L"Up arrow", L"Yukarı ok"},
+      {0x50, L"Left arrow", L"Sol ok"},
+      {0x2C, L"Space", L"Boşluk"},
+      {0x35, L"Grave accent and tilde", L"Ters tırnak ve yaklaşık işareti"},
+      {0x42, L"F9 / Fn: Mute", L"F9 / Fn: Sessiz"},
+      {0x29, L"Escape", L"Escape"},
+  };
+  for (const int language : {1033, 1055}) {
+    LanguageId = language;
+    OpenPage();
+    for (const Case& c : cases) {
+      const std::wstring expected = language == 1055 ? c.turkish : c.english;
+      SCOPED_TRACE("key " + std::to_string(c.code) + " in " + std::to_string(language));
+      std::wstring tip;
+      for (KEY_INFO* key : Page().Keyboard()->GetKeyItems()) {
+        if (static_cast<int>(key->keyCode) == c.code) tip = key->description;
+      }
+      EXPECT_EQ(tip, expected) << "the tip";
+      auto heading = std::make_shared<std::wstring>();
+      auto closed = std::make_shared<bool>(false);
+      Steps()
+          .WhenWindowTakesKeys(CustomKeyDlg::kWindowTitle)
+          .Then([heading] {
+            const platform::Window* window = platform::WindowFromHandle(StepScript::Shown(CustomKeyDlg::kWindowTitle));
+            if (auto* dialog = window ? dynamic_cast<CustomKeyDlg*>(window->GetHandler()) : nullptr) {
+              *heading = ui::GetText(dialog->GetControl(CustomKeyDlg::kKeyName));
+            }
+          })
+          .Key(VirtualKey::Escape)
+          .Then([closed] { *closed = true; });
+      MenuOnKey(c.code, 2);
+      ASSERT_TRUE(PumpUntil([&] { return *closed; })) << "the function dialog never came";
+      ASSERT_TRUE(DialogDone());
+      EXPECT_EQ(*heading, expected) << "the dialog's heading";
+    }
+    // The next language starts a window of its own, as a new start would.
+    m_dialog->CloseAndDestroy();
+    PumpUntilIdle();
+    m_dialog.reset();
+  }
 }

@@ -221,6 +221,29 @@ TEST_F(ProfileWindowTest, BlockedOrEmptyNameIsRefusedAndTheStoredNameComesBack) 
   EXPECT_EQ(stored, L"Work");
 }
 
+// A refused rename puts back the name the list showed, in the language in
+// force: a Turkish user's default profile is "Profil 1" again, not the
+// stored English word.
+TEST_F(ProfileWindowTest, ARefusedRenameShowsTheNameAsTheListShowedIt) {
+  for (const int language : {1033, 1055}) {
+    SCOPED_TRACE(language);
+    LanguageId = language;
+    KeyboardDlg& dialog = Start();
+    const auto first = dialog.CustomKey().Profiles().at(0);
+    auto* list = dynamic_cast<DListBox*>(dialog.CustomKey().ProfileList());
+    ASSERT_NE(list, nullptr);
+    const std::wstring shown = list->GetItemText(0);
+    EXPECT_EQ(shown, Text(TextId::ProfileWord) + L" 1");
+    const Answer answer = RenameAnsweringTheBox(dialog, 0, first.id, L"");
+    EXPECT_TRUE(answer.boxShown);
+    EXPECT_EQ(list->GetItemText(0), shown);
+    EXPECT_EQ(Names(dialog).at(0), shown);
+    m_dialog->CloseAndDestroy();
+    PumpUntilIdle();
+    m_dialog.reset();
+  }
+}
+
 // A name as long as the rules allow is wider than its row: the row ends in
 // an ellipsis, and resting the pointer on it shows the whole name in a tip.
 // A name that fits has no tip.

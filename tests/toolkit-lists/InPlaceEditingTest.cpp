@@ -1,6 +1,7 @@
 // Editing in place with typed keys: a record's delay (cleared gives 10,
 // code 29 only on a change, Escape keeps the old value) and a list box
-// rename (Enter commits a changed text with code 29, Escape keeps it).
+// rename (opens with the name selected; Enter commits a changed text with
+// code 29, Escape keeps it).
 #include <gtest/gtest.h>
 
 #include "ListsTestSupport.h"
@@ -107,18 +108,49 @@ TEST_F(InPlaceEditingTest, RenameWithEnterCommitsAndEscapeKeeps) {
   OpenRename();
   EXPECT_EQ(list->GetEditor()->GetText(), L"Profile 2");
   EXPECT_EQ(list->GetEditor()->GetRect(), list->GetEditRect(1));
-  Type({kVkBack, 'Z', kVkReturn});
+  Type({kVkEnd, kVkBack, 'Z', kVkReturn});
   ASSERT_TRUE(PumpUntil([&] { return !list->GetEditor()->IsOpen(); }));
   EXPECT_EQ(list->GetItemText(1), L"Profile z");
   EXPECT_EQ(EditEnds(kListId), (std::vector<Notification>{{kListId, CN_EDITEND, 0, 1}}));
 
   OpenRename();
-  Type({kVkBack, kVkBack, kVkBack, kVkEscape});
+  Type({kVkEnd, kVkBack, kVkBack, kVkBack, kVkEscape});
   ASSERT_TRUE(PumpUntil([&] { return !list->GetEditor()->IsOpen(); }));
   PumpFor(50);
   EXPECT_EQ(list->GetItemText(1), L"Profile z");
   EXPECT_EQ(EditEnds(kListId).size(), 1u);
   EXPECT_EQ(list->GetEditRow(), -1);
+}
+
+// The rename opens with the whole name selected: what is typed first
+// replaces it, and a caret key keeps it for a change in place.  (An empty
+// name is the application's to refuse, with its reason.)
+TEST_F(InPlaceEditingTest, RenameOpensWithTheNameSelected) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    const wchar_t* name;  // the row's text afterwards
+    bool reported;        // CN_EDITEND came
+  };
+  const Case cases[] = {
+      {"typed over", {'N', 'E', 'W', kVkReturn}, L"new", true},
+      {"caret moved first", {kVkEnd, '7', kVkReturn}, L"Profile 27", true},
+      {"typed over, then Escape", {'N', kVkEscape}, L"Profile 2", false},
+      {"unchanged", {kVkReturn}, L"Profile 2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list->ModifyItemString(1, L"Profile 2");
+    list->SetCurSel(1);
+    dialog.notifications.clear();
+    OpenRename();
+    EXPECT_EQ(list->GetEditor()->GetEditText().GetSelection(), (std::pair<int, int>{0, 9}));
+    for (int vk : c.keys) PressKey(vk);
+    ASSERT_TRUE(PumpUntil([&] { return !list->GetEditor()->IsOpen(); }));
+    PumpFor(50);
+    EXPECT_EQ(list->GetItemText(1), c.name);
+    EXPECT_EQ(EditEnds(kListId).size(), c.reported ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // double click of the plain list, and the index rules.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ListsTestSupport.h"
 #include "toolkit/controls/DListBox.h"
 #include "toolkit/controls/MListBox.h"
@@ -53,17 +55,47 @@ TEST_F(ListBoxTest, PressAndReleaseOnARowSelectItAndReport) {
   ASSERT_TRUE(PumpUntil([&] { return image.GetColor(row.right - 20, row.top + 3) == Manager::GetSelectColor(); }));
 }
 
-TEST_F(ListBoxTest, RightReleaseOffEveryRowClearsTheSelectionAndStillReports) {
+// A right release marks the row under the pointer (none off every row)
+// while its notification is handled, where the application runs the row's
+// menu; the selection is the one before afterwards, unless the handler
+// chose a row itself.
+TEST_F(ListBoxTest, RightReleaseMarksTheRowOnlyWhileItIsHandled) {
+  struct Case {
+    const char* what;
+    int row;          // released on; -1 below the rows
+    int chosen;       // what the handler selects, -1 nothing
+    int afterwards;   // the selection then
+  };
+  const Case cases[] = {
+      {"on another row", 0, -1, 1},
+      {"off every row", -1, -1, 1},
+      {"on the selected row", 1, -1, 1},
+      {"the handler chose a row", 0, 2, 2},
+      // As a page does that rebuilds its rows and marks its current one,
+      // which now stands where the pointer was.
+      {"the handler chose the row released on", 0, 0, 0},
+  };
   AddRows(3);
-  list->SetCurSel(1);
-  PumpFor(50);
-  ClickAt(Screen(CPoint(kListRect.left + 100, kListRect.bottom - 10)), 3);
-  ASSERT_TRUE(PumpUntil([&] { return !dialog.From(kListId).empty(); }));
-  EXPECT_EQ(dialog.From(kListId).back(), (Notification{kListId, CN_RCLICK, static_cast<unsigned>(-1), 0}));
-  EXPECT_EQ(list->GetCurSel(), -1);
-  ClickAt(Screen(Centre(list->GetRowRect(0))), 3);
-  ASSERT_TRUE(PumpUntil([&] { return dialog.From(kListId).size() == 2; }));
-  EXPECT_EQ(dialog.From(kListId).back(), (Notification{kListId, CN_RCLICK, 0, 0}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list->SetCurSel(1);
+    dialog.notifications.clear();
+    auto during = std::make_shared<int>(-2);
+    dialog.onNotification = [&, during](const Notification& n) {
+      if (n.code != CN_RCLICK) return;
+      *during = list->GetCurSel();
+      if (c.chosen >= 0) list->SetCurSel(c.chosen);
+    };
+    PumpFor(50);
+    const CPoint at =
+        c.row >= 0 ? Centre(list->GetRowRect(c.row)) : CPoint(kListRect.left + 100, kListRect.bottom - 10);
+    ClickAt(Screen(at), 3);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.From(kListId).empty(); }));
+    EXPECT_EQ(dialog.From(kListId).back(), (Notification{kListId, CN_RCLICK, static_cast<unsigned>(c.row), 0}));
+    EXPECT_EQ(*during, c.row) << "the row is not marked while its menu would be open";
+    EXPECT_EQ(list->GetCurSel(), c.afterwards);
+  }
+  dialog.onNotification = nullptr;
 }
 
 TEST_F(ListBoxTest, ThirtyRowsShowTheBarStartAtTheEndAndScrollByTheWheel) {

@@ -31,6 +31,7 @@ class ListsDialog : public MDialog {
  public:
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override {
     notifications.push_back({id, code, wParam, lParam});
+    if (onNotification) onNotification(notifications.back());
     return 0;
   }
   long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override {
@@ -67,6 +68,9 @@ class ListsDialog : public MDialog {
   std::vector<Notification> notifications;
   std::vector<Notification> posted;  // id = the message number
   std::function<void()> onTimer;
+  // Runs while the control that notified waits for the notification's end
+  // (a menu the application opens there runs then).
+  std::function<void(const Notification&)> onNotification;
 };
 
 // Pointer and keys as a user gives them (screen coordinates).
@@ -93,5 +97,6 @@ constexpr int kVkEscape = 0x1B;
 constexpr int kVkUp = 0x26;
 constexpr int kVkDown = 0x28;
 constexpr int kVkBack = 0x08;
+constexpr int kVkEnd = 0x23;
 
 inline CPoint Centre(CRect r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }

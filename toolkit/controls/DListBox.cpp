@@ -253,9 +253,18 @@ int DListBox::OnControlRButtonUp(unsigned flags, CPoint point) {
   const int before = m_curSel;
   const int row = RowAt(point);
   m_hover = row;
+  // The row's menu is about that row, so it shows marked while the menu is
+  // open (the handler runs it); a menu chooses nothing by itself, so the
+  // selection is the one before afterwards, unless the handler chose one
+  // or changed the rows (then the row before may be another one).
+  const unsigned changes = m_selectionChanges;
   m_curSel = row;
+  if (row != before) Redraw();
   if (m_rect.PtInRect(point)) SendMessageW(CN_RCLICK, static_cast<unsigned>(row), 0);
-  if (m_curSel != before) Redraw();
+  if (row != before && m_selectionChanges == changes) {
+    m_curSel = before;
+    Redraw();
+  }
   return 1;
 }
 
@@ -300,7 +309,11 @@ void DListBox::ShowEdit() {
                                      }
                                    });
                                  });
-  if (opened) Redraw();
+  if (!opened) return;
+  // A rename is most often a new name: typing replaces the old one whole,
+  // and a key that moves the caret keeps it for a change in place.
+  m_editor->SelectAll();
+  Redraw();
 }
 
 void DListBox::HideEdit(int force) {

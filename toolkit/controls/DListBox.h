@@ -8,9 +8,11 @@
 //
 // Notifications to the parent, with the list's id: CN_PRESS (1) on a left
 // press on a row and CN_CLICK (2) on the release (wParam: the row);
-// CN_RCLICK (5) on a right release inside (wParam: the new selection, -1
-// off every row); CN_EDITEND (29) when a rename changed the text (lParam:
-// the row); CN_POSITION (8) from the bar, passed through.
+// CN_RCLICK (5) on a right release inside (wParam: the row under the
+// pointer, -1 off every row), which is the selection while the parent
+// handles it (runs the row's menu) and the one before again afterwards
+// unless the parent chose another; CN_EDITEND (29) when a rename changed
+// the text (lParam: the row); CN_POSITION (8) from the bar, passed through.
 //
 // Ownership: the list owns its rows and its pictures.
 // Thread-safety: UI thread only.
@@ -69,9 +71,10 @@ class DListBox : public EditableRowList {
   bool IsItemDisabled(int index) const;
 
   // Opens the in-place editor over the selected row's text, which it shows
-  // whole whatever its length; Enter, losing the focus, a press on another
-  // row or a scroll end the rename, and Escape puts the old text back
-  // first.  Typing stops at the rename limit (10 characters unless set).
+  // whole whatever its length and selected, so that typing replaces it;
+  // Enter, losing the focus, a press on another row or a scroll end the
+  // rename, and Escape puts the old text back first.  Typing stops at the
+  // rename limit (10 characters unless set).
   void ShowEdit();
   // The most characters a rename may type, and the hint a balloon under
   // the editor shows while typing is refused at that limit (empty: none).

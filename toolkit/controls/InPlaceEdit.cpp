@@ -79,6 +79,12 @@ void InPlaceEdit::SetText(const std::wstring& text) {
   Redraw();
 }
 
+void InPlaceEdit::SelectAll() {
+  m_edit.SelectAll();
+  KeepCaretVisible();
+  Redraw();
+}
+
 void InPlaceEdit::SetFont(const TextFont& font) {
   m_font = font;
   m_offsetsText.clear();

@@ -54,6 +54,8 @@ class InPlaceEdit : public platform::WindowHandler {
   std::wstring GetText() const { return m_edit.GetText(); }
   // Replaces the text (caret at the end) without reporting a change.
   void SetText(const std::wstring& text);
+  // Selects the whole text, as Ctrl+A does, so that typing replaces it.
+  void SelectAll();
   const EditText& GetEditText() const { return m_edit; }
 
   void SetFont(const TextFont& font);

@@ -14,6 +14,7 @@ RowListPanel::RowListPanel(MObject* parent, unsigned id, CRect rect, int visible
 
 int RowListPanel::SetCurSel(int index) {
   if (index < -1 || index >= RowCount()) return 0;
+  ++m_selectionChanges;
   if (index != m_curSel) {
     m_curSel = index;
     Redraw();
@@ -139,6 +140,7 @@ void RowListPanel::ForgetSelection() {
   CloseEditor();
   m_hover = -1;
   m_curSel = -1;
+  ++m_selectionChanges;
 }
 
 void RowListPanel::RowsCleared() {
@@ -147,6 +149,7 @@ void RowListPanel::RowsCleared() {
 }
 
 void RowListPanel::RowsChanged(bool toEnd) {
+  ++m_selectionChanges;
   UpdateBar(toEnd);
   Redraw();
 }

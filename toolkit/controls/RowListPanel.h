@@ -102,12 +102,17 @@ class RowListPanel : public MPanel {
     const int count = static_cast<int>(rows.size());
     if (a == b || a < 0 || b < 0 || a >= count || b >= count) return 0;
     std::swap(rows[static_cast<size_t>(a)], rows[static_cast<size_t>(b)]);
+    ++m_selectionChanges;
     m_rowsValid = false;
     return 1;
   }
 
   int m_hover = -1;
   int m_curSel = -1;
+  // Counts every selection made from outside and every change of the rows:
+  // a list that marks a row for a while can tell whether its parent chose
+  // a row, or changed the rows, meanwhile.
+  unsigned m_selectionChanges = 0;
   int m_itemHeight;
   bool m_reserveBar;
   Canvas m_rowsImage;

@@ -222,6 +222,7 @@ void Window::Destroy() {
 bool Window::Exists() const { return m_state->xid != 0; }
 WindowHandle Window::GetHandle() const { return m_state->handle; }
 void Window::SetHandler(WindowHandler* handler) { m_state->handler = handler; }
+WindowHandler* Window::GetHandler() const { return m_state->handler; }
 Window* Window::GetOwner() const { return m_state->owner; }
 
 namespace {
