@@ -18,6 +18,18 @@ namespace {
 constexpr ClientPoint kRenameProfile{195, 75};
 const std::string kLongName = "A very long profile name indeed";
 
+// The two lists whose rows are renamed in place, each with its page, its
+// rename button and its second row.
+struct RenamedList {
+  const char* what;
+  const char* ctlWord;  // kestrelctl's word for the list
+  ClientPoint tab, rename, secondRow;
+};
+const RenamedList kRenamedLists[] = {
+    {"profiles", "profiles", kKeysTab, kRenameProfile, ProfileRow(1)},
+    {"macros", "macros", kMacrosTab, {645, 169}, MacroRow(1)},
+};
+
 }  // namespace
 
 class NameJourney : public AcceptanceTest {
@@ -92,15 +104,6 @@ TEST_F(NameJourney, TheEditorKeepsLongNamesAndStopsAtTheLimit) {
 }
 
 TEST_F(NameJourney, ANameAnotherOneHasIsRefusedInEitherList) {
-  struct List {
-    const char* what;
-    const char* ctlWord;  // kestrelctl's word for the list
-    ClientPoint tab, rename, secondRow;
-  };
-  const List lists[] = {
-      {"profiles", "profiles", kKeysTab, kRenameProfile, ProfileRow(1)},
-      {"macros", "macros", kMacrosTab, {645, 169}, MacroRow(1)},
-  };
   int exitCode = -1;
   RunCtl({"profiles", "rename", "1", "games"}, &exitCode);
   ASSERT_EQ(exitCode, 0);
@@ -109,7 +112,7 @@ TEST_F(NameJourney, ANameAnotherOneHasIsRefusedInEitherList) {
     ASSERT_EQ(exitCode, 0);
   }
   ASSERT_TRUE(StartProgram());
-  for (const List& list : lists) {
+  for (const RenamedList& list : kRenamedLists) {
     const auto names = [&] {
       return nlohmann::json::parse(RunCtl({list.ctlWord, "list", "--json"}), nullptr, false);
     };
@@ -138,22 +141,13 @@ TEST_F(NameJourney, ANameAnotherOneHasIsRefusedInEitherList) {
 // either list instead of being added to it; Escape after typing and Enter
 // without a change keep the name.
 TEST_F(NameJourney, TheTypedNameReplacesTheOldOne) {
-  struct List {
-    const char* what;
-    const char* ctlWord;  // kestrelctl's word for the list
-    ClientPoint tab, rename, secondRow;
-  };
-  const List lists[] = {
-      {"profiles", "profiles", kKeysTab, kRenameProfile, ProfileRow(1)},
-      {"macros", "macros", kMacrosTab, {645, 169}, MacroRow(1)},
-  };
   int exitCode = -1;
   for (const char* macro : {"tap", "burst"}) {
     RunCtl({"macros", "add", macro}, &exitCode);
     ASSERT_EQ(exitCode, 0);
   }
   ASSERT_TRUE(StartProgram());
-  for (const List& list : lists) {
+  for (const RenamedList& list : kRenamedLists) {
     const auto secondName = [&] {
       const auto listed = nlohmann::json::parse(RunCtl({list.ctlWord, "list", "--json"}), nullptr, false);
       return listed.is_array() && listed.size() > 1 ? listed[1].value("name", "") : std::string("<none>");
