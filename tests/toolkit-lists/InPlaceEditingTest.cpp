@@ -146,14 +146,9 @@ TEST_F(InPlaceEditingTest, RenameOpensWithTheNameSelected) {
     OpenRename();
     EXPECT_EQ(list->GetEditor()->GetEditText().GetSelection(), (std::pair<int, int>{0, 9}));
     for (int vk : c.keys) PressKey(vk);
+    // The list reports the rename as it closes the editor, in the same
+    // handling: once the editor is closed, a report has come or never will.
     ASSERT_TRUE(PumpUntil([&] { return !list->GetEditor()->IsOpen(); }));
-    // A report that must come is waited for; one that must not is given a
-    // moment to show that it does not.
-    if (c.reported) {
-      PumpUntil([&] { return !EditEnds(kListId).empty(); });
-    } else {
-      PumpFor(50);
-    }
     EXPECT_EQ(list->GetItemText(1), c.name);
     EXPECT_EQ(EditEnds(kListId).size(), c.reported ? 1u : 0u);
   }

@@ -86,7 +86,6 @@ TEST_F(ListBoxTest, RightReleaseMarksTheRowOnlyWhileItIsHandled) {
       *during = list->GetCurSel();
       if (c.chosen >= 0) list->SetCurSel(c.chosen);
     };
-    PumpFor(50);
     const CPoint at =
         c.row >= 0 ? Centre(list->GetRowRect(c.row)) : CPoint(kListRect.left + 100, kListRect.bottom - 10);
     ClickAt(Screen(at), 3);
