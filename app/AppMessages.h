@@ -1,14 +1,13 @@
 #pragma once
 // The window messages the main window handles beyond the toolkit's own.
-// 1092 and 1691 may also arrive from outside through the instance channel.
+// The two that may also arrive from outside through the instance channel
+// are model/OutsideMessages.h's.
 #include <cstdint>
 
 namespace AppMessage {
 
 constexpr uint32_t KeyHookEvent = 1654;      // from the macro recorder
 constexpr uint32_t TrayCallback = 1690;      // from the tray icon
-constexpr uint32_t ShutdownRequest = 1691;   // wParam 610 ends the program
-constexpr uint32_t SoftwareAction = 1092;    // wParam: the id of the software action to run
 constexpr uint32_t KeyMenuCommand = 1825;    // custom key page context menu
 constexpr uint32_t KeyMenuCommand2 = 1826;
 constexpr uint32_t MacroMenuCommand = 1827;  // macro list context menu
@@ -34,8 +33,5 @@ namespace TrayMenuItem {
 constexpr unsigned CloseBehaviour = 200;
 constexpr unsigned Exit = 100;
 }  // namespace TrayMenuItem
-
-// The value of 1691 that asks the program to end.
-constexpr uintptr_t kShutdownValue = 610;
 
 }  // namespace AppMessage

@@ -3,6 +3,7 @@
 #include "app/ControlAccess.h"
 #include "app/Language.h"
 #include "app/Registry.h"
+#include "model/ExitMode.h"
 #include "model/VirtualKeys.h"
 #include "toolkit/controls/CRadioButton.h"
 #include "toolkit/controls/MText.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr int kExitModeHide = 1;
-constexpr int kExitModeExit = 2;
 // Texts: the heading (the tray menu's name for this choice), the two
 // choices and the button.
 constexpr int kHeadingText = 10;

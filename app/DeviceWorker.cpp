@@ -9,7 +9,7 @@
 #include "app/FirmwareUpdate.h"
 #include "device/DeviceTask.h"
 #include "device/ProtocolFamily.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
 #include "platform/UiLoop.h"

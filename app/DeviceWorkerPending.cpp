@@ -3,14 +3,9 @@
 // it (the home page's line, the tray tip, one message box per run) goes
 // through the UI side.
 #include "app/DeviceWorker.h"
+#include "model/LightRows.h"
 #include "store/PendingWriteRecord.h"
 #include "store/SettingsStore.h"
-
-namespace {
-
-constexpr int kLightProfile = 1;
-
-}  // namespace
 
 void DeviceWorker::AttachPendingWrites(SettingsStore& store, bool fromEarlierRun) {
   PendingWriteRecord::Attach(store);

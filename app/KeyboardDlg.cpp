@@ -30,13 +30,15 @@
 #include "app/pages/SettingsPage.h"
 #include "device/DeviceTask.h"
 #include "device/ProtocolFamily.h"
-#include "lighting/LightCapability.h"
+#include "model/ExitMode.h"
+#include "model/LightCapability.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
 #include "lighting/LightingModel.h"
 #include "app/ScreenLightSetup.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"
+#include "model/OutsideMessages.h"
 #include "platform/AudioLoopback.h"
 #include "model/ApplyConfiguration.h"
 #include "model/DeviceDescription.h"
@@ -58,9 +60,6 @@ constexpr unsigned kAnimationPeriodMs = 10;
 // The window timer that finishes a typed text (the clipboard comes back).
 constexpr unsigned kActionTimer = 23001;
 constexpr unsigned kStoreRetryTimer = 23004;
-
-constexpr int kExitModeHide = 1;
-constexpr int kExitModeExit = 2;
 
 bool IsWireless(int mode) { return mode == 1 || mode == 2; }
 
@@ -303,12 +302,12 @@ long KeyboardDlg::OnWindowMessage(unsigned msg, unsigned wParam, long lParam) {
     case platform::kDeviceChangeMessage:
       if (DevicePresence* presence = m_worker->Presence()) presence->HandlePendingNotifications();
       return 0;
-    case AppMessage::SoftwareAction:
+    case OutsideMessage::SoftwareAction:
       m_lastSoftwareAction = static_cast<int>(wParam);
       m_actions->Run(m_lastSoftwareAction);
       return 1;
-    case AppMessage::ShutdownRequest:
-      if (wParam == AppMessage::kShutdownValue) ExitProgram();
+    case OutsideMessage::ShutdownRequest:
+      if (wParam == OutsideMessage::kShutdownValue) ExitProgram();
       return 0;
     case AppMessage::TrayCallback:
       m_tray->OnCallback(lParam);

@@ -4,6 +4,7 @@
 #include "app/ControlIds.h"
 #include "app/Language.h"
 #include "app/TextIds.h"
+#include "model/ExitMode.h"
 #include "toolkit/controls/BatteryCtrl.h"
 #include "toolkit/controls/MTabCtrl.h"
 #include "toolkit/core/CArea.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr ARGB kTabTextColour = 0xFFADADAD;
-constexpr int kExitModeExit = 2;
 
 std::wstring Text(int id) { return GetLanguageString(kLanguageSection, id); }
 

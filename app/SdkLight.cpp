@@ -10,17 +10,17 @@
 #include "app/pages/LightPage.h"
 #include "device/DeviceTask.h"
 #include "device/ReportProtocol.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightingModel.h"
 #include "model/KeyboardLayout.h"
+#include "model/LightRows.h"
 #include "platform/TextConvert.h"
 #include "store/SettingsStore.h"
 
 namespace {
 
 // Light rows are shared by all profiles and kept with profile 1.
-constexpr int kLightProfile = 1;
 
 // The sixty frames a second clients may expect, whatever the worker's own
 // period is.

@@ -19,8 +19,8 @@
 
 #include "app/DirectLight.h"
 #include "app/SdkSetting.h"
-#include "device/MacroEncoding.h"
-#include "device/ProtocolInputs.h"
+#include "model/KeyColour.h"
+#include "model/ProtocolInputs.h"
 #include "lighting/LiveColourMailbox.h"
 #include "sdk/SdkServer.h"
 

@@ -7,9 +7,11 @@
 // Any thread.
 #include <cstdint>
 
+#include "model/SdkPort.h"
+
 struct SdkSetting {
   bool enabled = false;
-  std::uint16_t port = 6742;
+  std::uint16_t port = kSdkDefaultPort;
 };
 
 // A missing or unusable port is the protocol's usual one; 0 and ports

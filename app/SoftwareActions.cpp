@@ -3,12 +3,13 @@
 #include <cwchar>
 #include <thread>
 
+#include "model/AssignmentType.h"
 #include "platform/Clipboard.h"
 #include "platform/Shell.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
 #include "store/KeyAssignmentRules.h"
-#include "store/Records.h"
+#include "model/Records.h"
 #include "store/SettingsStore.h"
 
 namespace {

@@ -46,7 +46,7 @@
 #include "device/ProtocolPacer.h"
 #include "device/ReportProtocol.h"
 #include "lighting/FrameClock.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LiveLightStep.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/ScreenReduction.h"

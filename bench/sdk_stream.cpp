@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "device/MacroEncoding.h"
 #include "lighting/FrameClock.h"
 #include "lighting/LiveColourMailbox.h"
+#include "model/KeyColour.h"
 #include "sdk/SdkServer.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "model/LightRows.h"
 #include "platform/TextConvert.h"
 #include "store/SettingsStore.h"
 

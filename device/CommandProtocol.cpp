@@ -7,12 +7,10 @@
 #include "device/ProtocolPacer.h"
 #include "device/ProtocolState.h"
 #include "device/ReportTransport.h"
+#include "model/AssignmentType.h"
+#include "model/LightCapability.h"
 
 namespace {
-
-constexpr int kMacroType = 3;
-constexpr int kShortcutType = 7;
-constexpr int kPerKeyColourBit = 0x100;
 
 constexpr std::uint8_t kKeyMapCommand = 0x8D;
 constexpr std::uint8_t kMacroCommand = 0x8E;
@@ -71,7 +69,7 @@ bool CommandProtocol::WriteMacros(const ProtocolInputs& inputs, bool* sentAny) {
   // Macros first, in store order, then shortcuts.
   std::vector<SlotContent> contents;
   for (const auto& assignment : assignments) {
-    if (assignment.macro_type != kMacroType) continue;
+    if (assignment.macro_type != AssignmentType::Macro) continue;
     const MacroContent* found = inputs.stored.FindMacro(assignment.macro_value);
     static const std::vector<MacroEvent> kNoRows;
     const std::vector<MacroEvent>& rows = found ? found->events : kNoRows;
@@ -89,7 +87,7 @@ bool CommandProtocol::WriteMacros(const ProtocolInputs& inputs, bool* sentAny) {
     contents.push_back(std::move(content));
   }
   for (const auto& assignment : assignments) {
-    if (assignment.macro_type != kShortcutType) continue;
+    if (assignment.macro_type != AssignmentType::Shortcut) continue;
     const auto events = CommandShortcutEvents(assignment.macro_value);
     HidReport report{};
     report[1] = kMacroCommand;
@@ -249,7 +247,7 @@ void CommandProtocol::SelectColourScheme(const ProtocolInputs& inputs, int schem
   report[3] = static_cast<std::uint8_t>((light.mode - 1) & 0xFF);
   report[4] = static_cast<std::uint8_t>(light.brightness & 0xFF);
   report[5] = static_cast<std::uint8_t>(light.speed & 0xFF);
-  report[7] = (light.config_func & kPerKeyColourBit) ? static_cast<std::uint8_t>(scheme & 0xFF) : 0;
+  report[7] = (light.config_func & LightCapability::PerKeyColours) ? static_cast<std::uint8_t>(scheme & 0xFF) : 0;
   m_context.transport.SendFeature(report);
 }
 

@@ -6,7 +6,7 @@
 
 #include "device/MacroEncoding.h"
 #include "device/ProtocolContext.h"
-#include "device/ProtocolInputs.h"
+#include "model/ProtocolInputs.h"
 #include "device/ReportTransport.h"
 
 class CommandProtocol {

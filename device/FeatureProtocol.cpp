@@ -6,19 +6,17 @@
 #include "device/ProtocolPacer.h"
 #include "device/ProtocolState.h"
 #include "device/ReportTransport.h"
+#include "model/AssignmentType.h"
+#include "model/LightCapability.h"
 
 namespace {
 
-constexpr int kMacroType = 3;
-constexpr int kRemapType = 2;
-constexpr int kShortcutType = 7;
-constexpr int kPerKeyColourBit = 0x100;
 constexpr int kMacroSlots = 13;
 constexpr int kRemapSlots = 10;
 // A wireless payload that fails is retried once after 32 ms.
 constexpr int kWirelessRetryDelay = 32;
 
-bool PlaysMacro(int type) { return type == kMacroType || type == kShortcutType; }
+bool PlaysMacro(int type) { return type == AssignmentType::Macro || type == AssignmentType::Shortcut; }
 
 HidReport FeatureReport(std::uint8_t command) {
   HidReport report{};
@@ -72,7 +70,7 @@ SlotTable FeatureProtocol::QuerySlotTable() {
 
 void FeatureProtocol::SendMacroSlot(const ProtocolInputs& inputs, int slot, const KeyAssignment* assignment) {
   const MacroContent* found = nullptr;
-  if (assignment && assignment->macro_type == kMacroType) found = inputs.stored.FindMacro(assignment->macro_value);
+  if (assignment && assignment->macro_type == AssignmentType::Macro) found = inputs.stored.FindMacro(assignment->macro_value);
   static const std::vector<MacroEvent> kNoRows;
   const auto record =
       BuildFeatureMacroRecord(slot, assignment, found ? &found->macro : nullptr, found ? found->events : kNoRows);
@@ -117,7 +115,7 @@ void FeatureProtocol::WriteSingleKey(const ProtocolInputs& inputs) {
   const int code = inputs.currentKey;
   if (PlaysMacro(assignment.macro_type)) {
     SendMacroSlot(inputs, ChooseSlot(table.macroOwners, code), &assignment);
-  } else if (assignment.macro_type == kRemapType) {
+  } else if (assignment.macro_type == AssignmentType::Function) {
     const int slot = ChooseSlot(table.remapOwners, code);
     if (assignment.macro_value < 1) {
       SendRemap(slot, 0, 0);
@@ -175,7 +173,7 @@ void FeatureProtocol::WriteLighting(const ProtocolInputs& inputs) {
   body[2] = static_cast<std::uint8_t>(light.direction & 0xFF);
   body[3] = static_cast<std::uint8_t>((light.speed != 0 ? light.speed - 1 : 0) & 0xFF);
   body[4] = static_cast<std::uint8_t>((light.brightness != 0 ? light.brightness - 1 : 0) & 0xFF);
-  body[5] = (light.config_func & kPerKeyColourBit)
+  body[5] = (light.config_func & LightCapability::PerKeyColours)
                 ? static_cast<std::uint8_t>(m_context.state.ColourScheme & 0xFF)
                 : 0;
   if (light.mode - 1 == 3) {

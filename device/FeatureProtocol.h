@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/ProtocolContext.h"
-#include "device/ProtocolInputs.h"
+#include "model/ProtocolInputs.h"
 
 // Which key code owns each slot; 0 = free.  Index 0 is unused.
 struct SlotTable {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/AssignmentType.h"
 #include "model/KeyCodes.h"
 #include "model/KeyboardLayout.h"
 
@@ -9,10 +10,6 @@ namespace {
 
 constexpr int kKeyDownEvent = 2;
 constexpr int kKeyUpEvent = 3;
-constexpr int kDisabledType = 1;
-constexpr int kRemapType = 2;
-constexpr int kMacroType = 3;
-constexpr int kShortcutType = 7;
 
 // Feature and signature records: 2-byte events from byte 4.
 constexpr std::size_t kRecordEventsStart = 4;
@@ -140,15 +137,15 @@ std::vector<std::uint8_t> BuildCommandKeyMap(const std::vector<KeyAssignment>& a
     std::uint8_t first = 0;
     std::uint8_t second = 0;
     switch (assignment.macro_type) {
-      case kDisabledType:
+      case AssignmentType::Disabled:
         second = 0x20;
         break;
-      case kRemapType:
+      case AssignmentType::Function:
         first = static_cast<std::uint8_t>(assignment.macro_value & 0xFF);
         second = 0x20;
         break;
-      case kMacroType:
-      case kShortcutType: {
+      case AssignmentType::Macro:
+      case AssignmentType::Shortcut: {
         const auto found = macroSlots.find(code);
         if (found == macroSlots.end()) continue;
         first = static_cast<std::uint8_t>(found->second & 0xFF);
@@ -191,13 +188,13 @@ std::array<std::uint8_t, kFeatureMacroRecordSize> BuildFeatureMacroRecord(
   record[0] = 0x01;
   record[1] = ClampByte(slot);
   if (!assignment) return record;
-  if (assignment->macro_type == kMacroType) {
+  if (assignment->macro_type == AssignmentType::Macro) {
     if (macro) {
       record[2] = static_cast<std::uint8_t>(assignment->key_code & 0xFF);
       record[3] = ClampByte(macro->play_times);
       PutTwoByteEvents(record, MacroSteps(rows));
     }
-  } else if (assignment->macro_type == kShortcutType) {
+  } else if (assignment->macro_type == AssignmentType::Shortcut) {
     record[2] = static_cast<std::uint8_t>(assignment->key_code & 0xFF);
     record[3] = 1;
     PutTwoByteEvents(record, ShortcutSteps(assignment->macro_value));
@@ -211,7 +208,7 @@ std::array<std::uint8_t, kSignatureMacroRecordSize> BuildSignatureMacroRecord(
   std::array<std::uint8_t, kSignatureMacroRecordSize> record{};
   record[0] = ClampByte(profile);
   record[1] = static_cast<std::uint8_t>(assignment.key_code & 0xFF);
-  if (assignment.macro_type == kShortcutType) {
+  if (assignment.macro_type == AssignmentType::Shortcut) {
     record[2] = 1;
     const std::size_t written = PutTwoByteEvents(record, ShortcutSteps(assignment.macro_value));
     // The keyboard expects a count of four even for an unknown shortcut.

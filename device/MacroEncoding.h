@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "device/BuiltinShortcuts.h"
-#include "store/Records.h"
+#include "model/KeyColour.h"
+#include "model/Records.h"
 
 class KeyboardLayout;
 
@@ -57,11 +58,6 @@ std::vector<std::uint8_t> BuildCommandKeyMap(const std::vector<KeyAssignment>& a
                                              const KeyboardLayout& layout,
                                              const std::map<std::uint32_t, int>& macroSlots);
 
-// A key code with its colour (Windows RGB layout).
-struct KeyColour {
-  std::uint32_t code = 0;
-  std::uint32_t rgb = 0;
-};
 // The 600-byte colour buffer: red, green, blue and `fourth` at four times
 // each key's light slot.
 std::vector<std::uint8_t> BuildColourBuffer(const std::vector<KeyColour>& colours,

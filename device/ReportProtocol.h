@@ -18,9 +18,9 @@
 #include "device/DeviceTask.h"
 #include "device/MacroEncoding.h"
 #include "device/ProtocolContext.h"
-#include "device/ProtocolInputs.h"
+#include "model/ProtocolInputs.h"
 #include "device/ProtocolPacer.h"
-#include "device/ProtocolSource.h"
+#include "model/ProtocolSource.h"
 #include "device/ProtocolState.h"
 #include "device/WriteResult.h"
 

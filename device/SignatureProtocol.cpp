@@ -7,11 +7,10 @@
 #include "device/ProtocolPacer.h"
 #include "device/ProtocolState.h"
 #include "device/ReportTransport.h"
+#include "model/AssignmentType.h"
 
 namespace {
 
-constexpr int kMacroType = 3;
-constexpr int kShortcutType = 7;
 constexpr int kKeyboardProfiles = 3;
 constexpr int kRetryDelay = 10;
 
@@ -28,7 +27,7 @@ HidPayload SignedPayload(std::uint8_t command) {
 }  // namespace
 
 void SignatureProtocol::SendMacro(const ProtocolInputs& inputs, const KeyAssignment& assignment) {
-  const MacroContent* found = assignment.macro_type == kMacroType ? inputs.stored.FindMacro(assignment.macro_value) : nullptr;
+  const MacroContent* found = assignment.macro_type == AssignmentType::Macro ? inputs.stored.FindMacro(assignment.macro_value) : nullptr;
   static const std::vector<MacroEvent> kNoRows;
   const auto record = BuildSignatureMacroRecord(m_context.state.LastProfileSent, assignment,
                                                 found ? &found->macro : nullptr, found ? found->events : kNoRows);
@@ -66,7 +65,7 @@ void SignatureProtocol::WriteKeyAssignments(const ProtocolInputs& inputs) {
   } else {
     assignment.key_code = inputs.currentKey;
   }
-  if (assignment.macro_type == kMacroType || assignment.macro_type == kShortcutType) {
+  if (assignment.macro_type == AssignmentType::Macro || assignment.macro_type == AssignmentType::Shortcut) {
     SendMacro(inputs, assignment);
   } else {
     SendKey(assignment);

@@ -3,7 +3,7 @@
 // with AA 55 CC 33.  The keyboard holds three profiles of its own and is
 // told which one the host edits.  Worker thread.
 #include "device/ProtocolContext.h"
-#include "device/ProtocolInputs.h"
+#include "model/ProtocolInputs.h"
 
 class SignatureProtocol {
  public:

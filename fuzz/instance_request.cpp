@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/OutsideMessages.h"
 #include "platform/InstanceLock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (request.kind == InstanceRequest::Kind::ShowWindow) {
     if (line != "show" && line != "show\r") std::abort();
     if (request.message != 0 || request.wParam != 0) std::abort();
-  } else if (request.message != platform::kSoftwareActionMessage &&
-             request.message != platform::kShutdownRequestMessage) {
+  } else if (request.message != OutsideMessage::SoftwareAction &&
+             request.message != OutsideMessage::ShutdownRequest) {
     std::abort();
   }
   if (line.find('\n') != std::string_view::npos) std::abort();

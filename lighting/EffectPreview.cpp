@@ -5,7 +5,7 @@
 #include <numbers>
 #include <optional>
 
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "model/KeyboardLayout.h"
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/MacroEncoding.h"
-#include "store/Records.h"
+#include "model/KeyColour.h"
+#include "model/Records.h"
 
 class KeyboardLayout;
 

@@ -1,7 +1,7 @@
 #include "lighting/LightDirection.h"
 
 #include "device/ProtocolFamily.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cwctype>
 
 #include "device/ProtocolFamily.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/Records.h"
+#include "model/Records.h"
 
 // The keyboard picture's modes on the light page.
 enum class LightPictureMode { Normal = 102, PerKey = 103, Live = 104 };

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/DeviceTask.h"
-#include "device/MacroEncoding.h"
+#include "model/KeyColour.h"
 
 class LightingHost {
  public:

@@ -5,8 +5,9 @@
 
 #include "device/DeviceTask.h"
 #include "device/ProtocolFamily.h"
-#include "device/ProtocolInputs.h"
-#include "lighting/LightCapability.h"
+#include "model/LightRows.h"
+#include "model/ProtocolInputs.h"
+#include "model/LightCapability.h"
 #include "lighting/LightingHost.h"
 #include "store/KeyLightSets.h"
 #include "store/SQLiteAutoTransaction.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kLightProfile = 1;
 constexpr int kRed = 0x0000FF;
 
 }  // namespace
@@ -186,7 +186,7 @@ int LightingModel::ShownScheme() const { return m_shownScheme; }
 bool LightingModel::SaveKeyColours() {
   if ((m_capabilities & LightCapability::PerKeyColours) == 0) return false;
   // The picture shows one scheme's colours; they are that scheme's alone.
-  const int lightId = kUserColourSet + ShownScheme();
+  const int lightId = kUserKeyLightId + ShownScheme();
   std::vector<KeyLight> rows;
   for (const auto& colour : m_host.PictureColours()) {
     KeyLight row;

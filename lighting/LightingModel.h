@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/DeviceInfo.h"
-#include "store/Records.h"
+#include "model/Records.h"
 
 class SettingsStore;
 class LightingHost;

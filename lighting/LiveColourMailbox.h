@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "device/MacroEncoding.h"
+#include "model/KeyColour.h"
 #include "platform/MessageTarget.h"
 
 class LiveColourMailbox {

@@ -4,7 +4,7 @@
 
 #include "device/ReportProtocol.h"
 #include "lighting/ColourStyles.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"
 #include "model/KeyboardLayout.h"

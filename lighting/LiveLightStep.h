@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/MacroEncoding.h"
-#include "device/ProtocolInputs.h"
+#include "model/KeyColour.h"
+#include "model/ProtocolInputs.h"
 #include "lighting/ColourStyles.h"
 #include "lighting/LightPicture.h"
 

@@ -6,7 +6,7 @@
 // serialised; the Visualizer takes its frame lock for every change).
 #include <string>
 
-#include "store/Records.h"
+#include "model/Records.h"
 
 class SettingsStore;
 class Visualizer;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/ProtocolFamily.h"
+#include "model/AssignmentType.h"
 #include "model/NameRules.h"
 #include "store/NameRefusal.h"
 #include "store/SQLiteAutoTransaction.h"
@@ -155,7 +156,7 @@ std::vector<MacroKeyUse> MacroRules::KeysPlaying(int macroId) {
     std::vector<KeyAssignment> assignments;
     m_store.DbListKeyAssignments(profile.profile, 0, assignments);
     for (const KeyAssignment& assignment : assignments) {
-      if (assignment.macro_type == kMacroAssignmentType && assignment.macro_value == macroId) {
+      if (assignment.macro_type == AssignmentType::Macro && assignment.macro_value == macroId) {
         uses.push_back({profile.profile, assignment.key_code});
       }
     }

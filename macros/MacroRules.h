@@ -10,7 +10,7 @@
 
 #include "store/MacroFile.h"
 #include "store/MacroPlayback.h"
-#include "store/Records.h"
+#include "model/Records.h"
 #include "store/RuleResult.h"
 
 class SettingsStore;

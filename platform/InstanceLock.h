@@ -24,15 +24,14 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "model/OutsideMessages.h"
 
-constexpr uint32_t kSoftwareActionMessage = 1092;
-constexpr uint32_t kShutdownRequestMessage = 1691;
+namespace platform {
 
 struct InstanceRequest {
   enum class Kind { ShowWindow, Message, Reload };
   Kind kind = Kind::ShowWindow;
-  uint32_t message = 0;  // kSoftwareActionMessage or kShutdownRequestMessage
+  uint32_t message = 0;  // OutsideMessage::SoftwareAction or ShutdownRequest
   uintptr_t wParam = 0;
   bool operator==(const InstanceRequest&) const = default;
 };

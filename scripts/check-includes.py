@@ -23,8 +23,9 @@ CORE = ("model/", "device/", "store/", "lighting/", "macros/", "support/", "sdk/
 WINDOW_SYSTEM = ("X11/", "cairo", "pango", "toolkit/", "platform/linux/ui/")
 APPCORE = ("app/AppContext.", "app/Language.", "app/Registry.", "app/SdkSetting.", "app/StartupChoices.")
 
-# (covered files, forbidden includes, exceptions, why); an include listed
-# in ALLOWED_INCLUDES is never forbidden.
+# (covered files, forbidden includes, exceptions, why[, permitted includes]):
+# a permitted include is one the rule lets through although a forbidden
+# prefix matches it.
 RULES = [
     (CORE, WINDOW_SYSTEM + ("app/",), (),
      "the keyboard logic knows no toolkit, window system or application: "
@@ -34,12 +35,18 @@ RULES = [
     (("tools/kestrelctl/",), WINDOW_SYSTEM, (),
      "kestrelctl runs on machines without a desktop"),
     (("platform/",), ("toolkit/", "app/") + CORE, (),
-     "the platform layer serves the toolkit and the program and knows neither"),
+     "the platform layer serves the toolkit and the program and knows neither",
+     # The instance channel carries the two messages the program takes from
+     # outside; their numbers are a header of plain constants.
+     ("model/OutsideMessages.h",)),
     (("toolkit/",), ("app/",) + CORE, (),
      "TaviUI is a toolkit of its own: it knows no keyboard and no application"),
     (("device/",), ("store/",), (),
      "the device layer sends what it is given: the report protocol reads the settings "
      "through its ProtocolSource, which the store implements"),
+    (("store/",), ("device/",), (),
+     "the store keeps the settings and knows no report protocol: what both speak "
+     "(the records, ProtocolSource) lies below them in model/"),
     (("toolkit/core/",), ("toolkit/controls/",), (),
      "the toolkit's core knows no control: each control adds itself to the "
      "class table from its own file (ControlFactory::Registration)"),
@@ -66,9 +73,6 @@ def crosses_pages(path, included):
     page = PAGE_HEADER.match(included)
     return bool(page) and not os.path.basename(path).startswith(page.group(1))
 
-
-# The plain record types every layer passes around.
-ALLOWED_INCLUDES = ("store/Records.h",)
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
@@ -97,10 +101,10 @@ def broken_rules(root):
                 if not found:
                     continue
                 included = found.group(1)
-                if included in ALLOWED_INCLUDES:
-                    continue
-                for covered, forbidden, _, why in rules:
-                    if included.startswith(forbidden):
+                for rule in rules:
+                    forbidden, why = rule[1], rule[3]
+                    permitted = rule[4] if len(rule) > 4 else ()
+                    if included.startswith(forbidden) and included not in permitted:
                         yield f"{path}:{number}: includes {included}: {why}"
                 if crosses_pages(path, included):
                     yield (f"{path}:{number}: includes {included}: a page includes no other page; "

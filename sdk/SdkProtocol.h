@@ -15,7 +15,6 @@
 
 namespace sdk {
 
-constexpr std::uint16_t kDefaultPort = 6742;
 // The highest protocol version served; a client asking for less is
 // answered at its own version.
 constexpr std::uint32_t kHighestVersion = 4;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/SdkPort.h"
 #include "sdk/SdkProtocol.h"
 
 namespace sdk {
@@ -39,7 +40,7 @@ class SdkHost {
 class SdkServer {
  public:
   struct Options {
-    std::uint16_t port = kDefaultPort;
+    std::uint16_t port = kSdkDefaultPort;
     // Only loopback addresses are taken; Start refuses any other.
     std::vector<std::string> addresses{"127.0.0.1", "::1"};
     std::chrono::milliseconds idle{5000};

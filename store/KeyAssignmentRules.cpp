@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/AssignmentType.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 

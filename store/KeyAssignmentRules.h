@@ -11,25 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "store/Records.h"
+#include "model/AssignmentType.h"
+#include "model/Records.h"
 #include "store/RuleResult.h"
 
 class SettingsStore;
-
-namespace AssignmentType {
-constexpr int None = 0;
-constexpr int Disabled = 1;
-constexpr int Function = 2;        // a function-list entry below code 500
-constexpr int Macro = 3;
-constexpr int Mouse = 5;
-constexpr int Media = 6;
-constexpr int Shortcut = 7;        // one of the fifteen numbered functions
-constexpr int StartProgram = 8;
-constexpr int OpenAddress = 9;
-constexpr int TypeText = 10;
-constexpr int SwitchProfile = 11;
-constexpr int HighFunction = 12;   // a function-list entry of code 500 or more
-}  // namespace AssignmentType
 
 constexpr int kFnKeyCode = 0xAF;
 constexpr int kMaxFunctionAssignments = 12;

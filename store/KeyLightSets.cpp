@@ -1,5 +1,6 @@
 #include "store/KeyLightSets.h"
 
+#include "model/LightRows.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SQLiteStatement.h"
 #include "store/SettingsStore.h"

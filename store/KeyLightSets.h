@@ -6,7 +6,7 @@
 // Thread rules: as SettingsStore.
 #include <vector>
 
-#include "store/Records.h"
+#include "model/Records.h"
 
 class SettingsStore;
 

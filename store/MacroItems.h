@@ -3,7 +3,7 @@
 // `desc`, `type`, `value` and `delay_time`.  Any thread.
 #include <vector>
 
-#include "store/Records.h"
+#include "model/Records.h"
 
 class SettingsStore;
 class XmlDocument;

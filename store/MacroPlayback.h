@@ -6,7 +6,7 @@
 // reads nothing but its arguments.
 #include <vector>
 
-#include "store/Records.h"
+#include "model/Records.h"
 #include "store/RuleResult.h"
 
 constexpr int kMinPlayTimes = 1;

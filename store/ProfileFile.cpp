@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "model/AssignmentType.h"
 #include "model/KeyCodes.h"
 #include "model/NameRules.h"
 #include "store/ActivationRules.h"
@@ -148,7 +149,7 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
     }
     store.DbListKeyAssignments(profileId, 0, assignments);
     for (const KeyAssignment& a : assignments) {
-      if (a.macro_type != kMacroAssignmentType) {
+      if (a.macro_type != AssignmentType::Macro) {
         continue;
       }
       // A macro that is gone cannot be carried; writing it as an empty
@@ -323,7 +324,7 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, cons
       ++result.leftOut;
       continue;
     }
-    if (a.macro_type == kMacroAssignmentType) {
+    if (a.macro_type == AssignmentType::Macro) {
       const auto found = mapped.find(a.macro_value);
       if (found == mapped.end()) {
         ProfileImport refusal = refused(ImportFailure::BrokenRule);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "store/ProfileFile.h"
-#include "store/Records.h"
+#include "model/Records.h"
 #include "store/RuleResult.h"
 
 class SettingsStore;

@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "store/Records.h"
+#include "model/Records.h"
 #include "store/SQLiteDB.h"
 #include "store/SQLiteStatement.h"
 #include "store/SqlArg.h"

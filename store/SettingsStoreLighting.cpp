@@ -1,11 +1,11 @@
 // Light settings, per-key colours and music-light layers.
+#include "model/LightRows.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
 namespace {
 
 // Light and music rows are kept for profile 1 only.
-constexpr int kLightProfile = 1;
 constexpr int kMusicLayer = 1;
 
 void ReadLight(const SQLiteStatement& row, LightSetting& light) {

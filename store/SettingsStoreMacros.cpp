@@ -1,4 +1,5 @@
 // Macros and their events.
+#include "model/AssignmentType.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
@@ -64,7 +65,7 @@ bool SettingsStore::DbDeleteMacro(int macroId) {
   Change("DELETE FROM t_macro_data WHERE macro_id = ?", {macroId});
   Change("DELETE FROM t_macrorecord WHERE macro_id = ?", {macroId});
   const bool result = Change("DELETE FROM t_key_macro_data WHERE macro_type = ? and macro_value = ?",
-                             {kMacroAssignmentType, macroId});
+                             {AssignmentType::Macro, macroId});
   return transaction.End() && result;
 }
 

@@ -1,4 +1,5 @@
 // Profiles, the default settings rows and key assignments.
+#include "model/AssignmentType.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
@@ -162,7 +163,7 @@ int SettingsStore::DbListKeyAssignments(int profile, int fnLayer, std::vector<Ke
 
 bool SettingsStore::DbRenameMacroAssignments(int macroId, const std::wstring& name) {
   return Change("UPDATE t_key_macro_data SET macro_desc = ? WHERE macro_type = ? AND macro_value = ?",
-                {name, kMacroAssignmentType, macroId});
+                {name, AssignmentType::Macro, macroId});
 }
 
 bool SettingsStore::DbDeleteProfileAssignments(int profile) {

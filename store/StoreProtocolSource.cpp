@@ -1,21 +1,16 @@
 #include "store/StoreProtocolSource.h"
 
+#include "model/AssignmentType.h"
+#include "model/LightRows.h"
 #include "store/KeyLightSets.h"
 #include "store/SettingsStore.h"
-
-namespace {
-
-constexpr int kLightProfile = 1;
-constexpr int kMacroType = 3;
-
-}  // namespace
 
 ProtocolSnapshot StoreProtocolSource::Read(const ProtocolInputs& inputs, int parts, int scheme) {
   ProtocolSnapshot snapshot;
   if (parts & StoredPart::KeyAssignments) {
     m_store.DbListKeyAssignments(inputs.profile, inputs.fnLayer, snapshot.assignments);
     for (const KeyAssignment& assignment : snapshot.assignments) {
-      if (assignment.macro_type != kMacroType || snapshot.macros.count(assignment.macro_value) != 0) continue;
+      if (assignment.macro_type != AssignmentType::Macro || snapshot.macros.count(assignment.macro_value) != 0) continue;
       MacroContent content;
       if (!m_store.DbGetMacro(assignment.macro_value, content.macro)) continue;
       m_store.DbListMacroEvents(assignment.macro_value, content.events);

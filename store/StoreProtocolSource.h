@@ -3,7 +3,7 @@
 // sends, read in one go.  Light rows are shared by all profiles and kept
 // with profile 1.  Called on the protocol's thread; the store serialises
 // its own access.
-#include "device/ProtocolSource.h"
+#include "model/ProtocolSource.h"
 
 class SettingsStore;
 

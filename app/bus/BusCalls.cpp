@@ -16,12 +16,14 @@
 #include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
 #include "lighting/ColourText.h"
-#include "lighting/LightCapability.h"
+#include "model/AssignmentType.h"
+#include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightingHost.h"
 #include "lighting/LightingModel.h"
 #include "macros/MacroRules.h"
 #include "model/KeyNames.h"
+#include "model/LightRows.h"
 #include "model/NameRules.h"
 #include "platform/SessionBus.h"
 #include "platform/TextConvert.h"
@@ -44,7 +46,6 @@ constexpr int kDisabledText = 202;
 constexpr int kShortcutText = 209;
 // The lighting rows are kept under the first profile whatever profile is
 // current (as the lighting model keeps them).
-constexpr int kLightProfile = 1;
 
 std::string ConnectionModeWord(int mode) {
   switch (mode) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/DirectLight.h"
-#include "device/MacroEncoding.h"
+#include "model/KeyColour.h"
 
 class KeyboardDlg;
 

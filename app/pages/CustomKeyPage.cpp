@@ -7,6 +7,7 @@
 #include "app/CustomKeyDlg.h"
 #include "app/KeyFunctionItems.h"
 #include "app/pages/PageHost.h"
+#include "model/AssignmentType.h"
 #include "toolkit/core/MDialog.h"
 #include "app/LayoutPicture.h"
 #include "app/AppMessages.h"

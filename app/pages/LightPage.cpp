@@ -12,7 +12,7 @@
 #include "device/DeviceTask.h"
 #include "model/KeyCodes.h"
 #include "lighting/EffectPreview.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightingModel.h"
 #include "lighting/MusicLightSettings.h"

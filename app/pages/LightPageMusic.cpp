@@ -8,7 +8,7 @@
 #include "app/pages/PageHost.h"
 #include "toolkit/core/MDialog.h"
 #include "app/pages/LightPage.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/MusicLightSettings.h"
 #include "toolkit/controls/CColorButton.h"
 #include "toolkit/controls/MComboBox.h"

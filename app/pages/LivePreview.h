@@ -6,7 +6,7 @@
 // Thread rules: UI thread.
 #include <vector>
 
-#include "device/MacroEncoding.h"
+#include "model/KeyColour.h"
 
 class KeyboardCtrl;
 class LiveColourMailbox;

@@ -9,6 +9,7 @@
 #include "app/ControlAccess.h"
 #include "app/FileChooser.h"
 #include "app/pages/PageHost.h"
+#include "model/AssignmentType.h"
 #include "toolkit/core/MDialog.h"
 #include "app/MacroRecording.h"
 #include "app/pages/BackgroundImport.h"
@@ -547,7 +548,7 @@ std::wstring MacroPage::DeleteQuestion(int macroId) {
 void MacroPage::SendIfOnKey(int macroId) {
   const std::vector<KeyAssignment> assignments = m_owner.KeyRules().Assignments(m_owner.GetCurrentProfile());
   const bool onKey = std::any_of(assignments.begin(), assignments.end(), [&](const KeyAssignment& a) {
-    return a.macro_type == kMacroAssignmentType && a.macro_value == macroId;
+    return a.macro_type == AssignmentType::Macro && a.macro_value == macroId;
   });
   if (!onKey) return;
   // The keyboard holds its own copy of the macro: it hears the new one with

@@ -8,6 +8,7 @@
 #include "app/SdkLight.h"
 #include "app/SdkSetting.h"
 #include "app/pages/PageHost.h"
+#include "model/SdkPort.h"
 #include "platform/TextConvert.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MEdit.h"
@@ -62,7 +63,7 @@ void SdkSettingsPage::Build(MControl* container) {
   m_portLabel = ui::CreateIn(m_box, L"MText", kPortLabel, CRect(), nullptr, 1, 0);
   ui::SetTextColour(m_portLabel, kLabelColour);
   ui::SetAlign(m_portLabel, 0, 4);
-  m_port = ui::CreateIn(m_box, L"MEdit", kPort, CRect(), L"6742", 1, 1);
+  m_port = ui::CreateIn(m_box, L"MEdit", kPort, CRect(), std::to_wstring(kSdkDefaultPort).c_str(), 1, 1);
   ui::SetImage(m_port, L"img_edit.png", 4);
   if (auto* edit = As<MEdit>(m_port)) {
     edit->SetNumberOnly(1);

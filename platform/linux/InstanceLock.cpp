@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/OutsideMessages.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
 #include "platform/TextConvert.h"
@@ -432,7 +433,7 @@ bool InstanceLock::ParseRequest(std::string_view line, InstanceRequest& request)
   }
   // Only the two messages meant for outside senders pass; nothing else may
   // reach the main window this way.
-  if (number != kSoftwareActionMessage && number != kShutdownRequestMessage) return false;
+  if (number != OutsideMessage::SoftwareAction && number != OutsideMessage::ShutdownRequest) return false;
   request.kind = InstanceRequest::Kind::Message;
   request.message = number;
   request.wParam = wParam;

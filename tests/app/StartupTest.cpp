@@ -10,6 +10,7 @@
 #include "app/AppContext.h"
 #include "app/HandOver.h"
 #include "app/Registry.h"
+#include "model/OutsideMessages.h"
 #include "tests/app/AppFixture.h"
 #include "tests/common/Deadline.h"
 
@@ -184,7 +185,7 @@ TEST(HandOver, HeldUntilTheWindowTakesThem) {
   using platform::InstanceRequest;
   HandOver handOver;
   const InstanceRequest show{};
-  const InstanceRequest action{InstanceRequest::Kind::Message, platform::kSoftwareActionMessage, 3};
+  const InstanceRequest action{InstanceRequest::Kind::Message, OutsideMessage::SoftwareAction, 3};
   handOver.Deliver(show);
   handOver.Deliver(action);
   std::vector<InstanceRequest> seen;

@@ -18,6 +18,7 @@
 #include "CtlRunner.h"
 #include "HeldDatabase.h"
 #include "app/StartupChoices.h"
+#include "model/OutsideMessages.h"
 #include "platform/InstanceLock.h"
 #include "platform/TextConvert.h"
 
@@ -176,7 +177,7 @@ TEST_F(KestrelCtlConventions, QuitReachesTheProgramWhileTheStoreIsHeld) {
     ASSERT_TRUE(running.HoldsLock());
     std::atomic<int> quits{0};
     ASSERT_TRUE(running.StartListening([&](const platform::InstanceRequest& request) {
-      if (request.message == platform::kShutdownRequestMessage) ++quits;
+      if (request.message == OutsideMessage::ShutdownRequest) ++quits;
     }));
     const CtlResult quit = Run({"quit"});
     EXPECT_EQ(quit.code, 0) << quit.err;

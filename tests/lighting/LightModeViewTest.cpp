@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
 
 namespace {

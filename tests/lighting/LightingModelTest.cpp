@@ -10,7 +10,7 @@
 
 #include "../protocol/ProtocolFixture.h"
 #include "device/DeviceTask.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LightingHost.h"
 
 namespace {

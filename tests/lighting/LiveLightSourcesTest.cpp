@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LiveLightStep.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"

@@ -23,6 +23,7 @@
 #include "app/pages/CustomKeyPage.h"
 #include "app/pages/MacroPage.h"
 #include "macros/MacroRules.h"
+#include "model/AssignmentType.h"
 #include "model/VirtualKeys.h"
 #include "platform/SyntheticInput.h"
 #include "platform/UiLoop.h"

@@ -16,6 +16,7 @@
 #include "MainWindowFixture.h"
 #include "app/AppContext.h"
 #include "app/CUIMessageBox.h"
+#include "model/LightRows.h"
 #include "tests/common/FakeScreenCastPortal.h"
 #include "tests/common/PipeWireTestSource.h"
 #include "tests/common/WaylandDesktop.h"

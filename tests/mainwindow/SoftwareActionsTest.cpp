@@ -15,6 +15,7 @@
 #include "MainWindowFixture.h"
 #include "app/AppMessages.h"
 #include "app/SoftwareActions.h"
+#include "model/OutsideMessages.h"
 #include "platform/Clipboard.h"
 #include "store/SettingsStore.h"
 
@@ -178,7 +179,7 @@ class SoftwareActionTest : public MainWindowTest {
   }
 
   void Send1092(int action) {
-    EXPECT_EQ(m_dialog->OnWindowMessage(AppMessage::SoftwareAction, static_cast<unsigned>(action), 0), 1);
+    EXPECT_EQ(m_dialog->OnWindowMessage(OutsideMessage::SoftwareAction, static_cast<unsigned>(action), 0), 1);
   }
 
   ScopedEnv m_path{"PATH", m_temp.Path("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")};

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/OutsideMessages.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempFolder.h"
 
@@ -86,8 +87,8 @@ TEST_F(InstanceLockTest, RequestsReachTheFirstInstanceInOrder) {
   ASSERT_TRUE(first.StartListening(received.Handler()));
   const std::vector<InstanceRequest> sent = {
       {InstanceRequest::Kind::ShowWindow, 0, 0},
-      {InstanceRequest::Kind::Message, platform::kSoftwareActionMessage, 17},
-      {InstanceRequest::Kind::Message, platform::kShutdownRequestMessage, 610},
+      {InstanceRequest::Kind::Message, OutsideMessage::SoftwareAction, 17},
+      {InstanceRequest::Kind::Message, OutsideMessage::ShutdownRequest, 610},
   };
   for (const auto& request : sent) {
     EXPECT_TRUE(InstanceLock::SendToRunningInstance(L"X", m_fallback, request));

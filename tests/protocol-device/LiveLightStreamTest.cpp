@@ -15,7 +15,7 @@
 #include "device/DeviceLinkTransport.h"
 #include "device/ProtocolPacer.h"
 #include "device/ReportProtocol.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LiveLightStep.h"
 #include "lighting/ScreenLight.h"
 #include "lighting/Visualizer.h"

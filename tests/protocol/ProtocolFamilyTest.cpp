@@ -5,7 +5,7 @@
 #include "ProtocolFixture.h"
 
 #include "device/ProtocolFamily.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightModeView.h"
 #include "macros/MacroRules.h"

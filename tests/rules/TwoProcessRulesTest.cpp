@@ -8,6 +8,7 @@
 
 #include "StoreFixture.h"
 #include "macros/MacroRules.h"
+#include "model/AssignmentType.h"
 #include "store/KeyAssignmentRules.h"
 #include "store/ProfileRules.h"
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "StoreTestSupport.h"
+#include "model/LightRows.h"
 #include "store/SettingsStore.h"
 
 namespace {

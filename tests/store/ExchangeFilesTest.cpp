@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "StoreTestSupport.h"
+#include "model/AssignmentType.h"
 #include "platform/TextConvert.h"
 #include "macros/MacroRules.h"
 #include "model/NameRules.h"
@@ -58,7 +59,7 @@ class ExchangeFiles : public testing::Test {
     m_store.DbAddMacroEvents(events);
     const int profile = m_store.DbAddProfile({0, L"Oyun \u015E", L"", 0, 0});
     m_store.DbSaveKeyAssignment({0, profile, 0, 0x04, 4, L"A", 1, 5, 0, 0, L"B"});
-    m_store.DbSaveKeyAssignment({0, profile, 0, 0x3A, 58, L"F1", kMacroAssignmentType, macro, 0, 0,
+    m_store.DbSaveKeyAssignment({0, profile, 0, 0x3A, 58, L"F1", AssignmentType::Macro, macro, 0, 0,
                                  L"Burst & <go>"});
     m_store.DbSaveKeyAssignment({0, profile, 1, 0x05, 5, L"B", 1, 6, 0, 0, L"C"});
     return profile;
@@ -187,7 +188,7 @@ TEST_F(ExchangeFiles, ASharedProfilePlaysItsOwnMacroNotTheUsers) {
 
 TEST_F(ExchangeFiles, MacroPlayedByTwoKeysIsImportedOnce) {
   const int profile = MakeKnownProfile();
-  m_store.DbSaveKeyAssignment({0, profile, 0, 0x3B, 59, L"F2", kMacroAssignmentType, 1, 0, 0, L"Burst"});
+  m_store.DbSaveKeyAssignment({0, profile, 0, 0x3B, 59, L"F2", AssignmentType::Macro, 1, 0, 0, L"Burst"});
   ASSERT_EQ(ExportProfile(m_store, File("Two.xml"), profile, L"Two"), ExportResult::Saved);
   ASSERT_NE(ReadBytes(m_folder.Folder() + "Two.xml").find("</macroinfo>\r\n<macroinfo name=\"Burst\""),
             std::string::npos);
@@ -408,7 +409,7 @@ TEST_F(ExchangeFiles, AProfileFileThatBreaksARuleIsRefusedWhole) {
   const std::string fire = macro(7, "times=\"1\" type=\"1\" delaytime=\"0\"", strokes);
   std::string thirteenMacroKeys, thirteenFunctions;
   for (int code = 0x04; code < 0x04 + 13; ++code) {
-    thirteenMacroKeys += key(code, kMacroAssignmentType, 7);
+    thirteenMacroKeys += key(code, AssignmentType::Macro, 7);
     thirteenFunctions += key(code, AssignmentType::Function, code);
   }
   struct Case {
@@ -423,17 +424,17 @@ TEST_F(ExchangeFiles, AProfileFileThatBreaksARuleIsRefusedWhole) {
       {"Fn remapped", key(0x04, 2, 5) + key(kFnKeyCode, 2, 4), "", kFnKeyText, kKeyItemText, L"FN"},
       {"13th macro key", thirteenMacroKeys, fire, 363, kKeyItemText, L"M"},
       {"13th function", thirteenFunctions, "", 367, kKeyItemText, L"M"},
-      {"key plays a macro the file lacks", key(0x3A, kMacroAssignmentType, 42), fire, kMissingMacroText,
+      {"key plays a macro the file lacks", key(0x3A, AssignmentType::Macro, 42), fire, kMissingMacroText,
        kKeyItemText, L"F1"},
-      {"play count 1000", key(0x3A, kMacroAssignmentType, 7),
+      {"play count 1000", key(0x3A, AssignmentType::Macro, 7),
        macro(7, "times=\"1000\" type=\"1\" delaytime=\"0\"", strokes), kPlayTimesText, kMacroItemText, L"Fire"},
-      {"play count 0", key(0x3A, kMacroAssignmentType, 7), macro(7, "times=\"0\"", strokes), kPlayTimesText,
+      {"play count 0", key(0x3A, AssignmentType::Macro, 7), macro(7, "times=\"0\"", strokes), kPlayTimesText,
        kMacroItemText, L"Fire"},
       {"unknown delay type", "", macro(7, "times=\"1\" type=\"9\"", strokes), kDelayText, kMacroItemText, L"Fire"},
       {"event delay of 40 s", "",
        macro(7, "times=\"1\"", "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"40000\"/>"), kDelayText,
        kMacroItemText, L"Fire"},
-      {"macro without key events", key(0x3A, kMacroAssignmentType, 7),
+      {"macro without key events", key(0x3A, AssignmentType::Macro, 7),
        macro(7, "times=\"1\"", "<item desc=\"wheel\" type=\"1\" value=\"-120\" delay_time=\"0\"/>"), 293,
        kKeyItemText, L"F1"},
       {"another Fn layer", key(0x3A, AssignmentType::Disabled, 1, 1), "", kOtherLayerText, kKeyItemText, L"F1"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
+#include "model/LightRows.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
+#include "model/AssignmentType.h"
+#include "model/LightRows.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -324,7 +326,7 @@ TEST_F(SettingsStoreRecords, MacrosAndTheirDeletion) {
 
   std::vector<MacroEvent> events = {Event(a, 2, 0), Event(a, 3, 1), Event(b, 2, 0)};
   ASSERT_TRUE(m_store.DbAddMacroEvents(events));
-  KeyAssignment plays{0, 1, 0, 0x04, 0, L"", kMacroAssignmentType, a, 0, 0, L"A"};
+  KeyAssignment plays{0, 1, 0, 0x04, 0, L"", AssignmentType::Macro, a, 0, 0, L"A"};
   ASSERT_GT(m_store.DbSaveKeyAssignment(plays), 0);
   plays.profile = 2;
   ASSERT_GT(m_store.DbSaveKeyAssignment(plays), 0);

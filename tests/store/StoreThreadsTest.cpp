@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "StoreTestSupport.h"
+#include "model/LightRows.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 

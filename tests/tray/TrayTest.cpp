@@ -15,6 +15,7 @@
 #include "app/ControlIds.h"
 #include "app/Registry.h"
 #include "app/TextIds.h"
+#include "model/OutsideMessages.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
 #include "toolkit/core/Image.h"
@@ -538,7 +539,7 @@ TEST_F(TrayTest, ShutdownRequestEndsTheProgramOnlyWith610) {
     const platform::WindowHandle window = m_dialog->GetSafeHwnd();
     platform::InstanceRequest request;
     request.kind = platform::InstanceRequest::Kind::Message;
-    request.message = AppMessage::ShutdownRequest;
+    request.message = OutsideMessage::ShutdownRequest;
     request.wParam = c.value;
     m_handOver.Deliver(request);
     PumpFor(200);
@@ -557,8 +558,8 @@ TEST_F(TrayTest, ShutdownRequestWhileTheQuestionIsOpenEndsBoth) {
     shown = true;
     platform::InstanceRequest request;
     request.kind = platform::InstanceRequest::Kind::Message;
-    request.message = AppMessage::ShutdownRequest;
-    request.wParam = AppMessage::kShutdownValue;
+    request.message = OutsideMessage::ShutdownRequest;
+    request.wParam = OutsideMessage::kShutdownValue;
     m_handOver.Deliver(request);
   });
   Later(5000, [this] {

@@ -5,7 +5,7 @@
 #include "ProgramBus.h"
 #include "Session.h"
 #include "device/DeviceTask.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 
 bool CheckUsage(const Arguments& args, size_t minWords, size_t maxWords, const std::set<std::string>& options,
                 ExitCode& code) {

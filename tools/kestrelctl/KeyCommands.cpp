@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "Help.h"
+#include "model/AssignmentType.h"
 #include "model/KeyNames.h"
 #include "Output.h"
 #include "ProgramBus.h"

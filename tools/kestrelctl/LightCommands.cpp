@@ -10,7 +10,7 @@
 #include "ProgramBus.h"
 #include "Session.h"
 #include "lighting/ColourText.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "model/KeyNames.h"
+#include "model/OutsideMessages.h"
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
@@ -12,8 +13,6 @@
 #include "platform/Paths.h"
 
 namespace {
-
-constexpr uintptr_t kShutdownValue = 610;
 
 bool IsProgramRunning() {
   const std::wstring name = DeviceName();
@@ -50,14 +49,14 @@ ExitCode RunAction(Session& session, const Arguments& args) {
   if (!key) return NotFound("key " + args.Word(1));
   const auto action = SoftwareActionOfKey(session, *key);
   if (!action) return NotFound("a software action on key " + args.Word(1));
-  return SendMessageToProgram(platform::kSoftwareActionMessage, static_cast<uintptr_t>(*action));
+  return SendMessageToProgram(OutsideMessage::SoftwareAction, static_cast<uintptr_t>(*action));
 }
 
 ExitCode RunQuit(Session& session, const Arguments& args) {
   (void)session;
   ExitCode code = ExitCode::Done;
   if (!CheckUsage(args, 1, 1, {}, code)) return code;
-  return SendMessageToProgram(platform::kShutdownRequestMessage, kShutdownValue);
+  return SendMessageToProgram(OutsideMessage::ShutdownRequest, OutsideMessage::kShutdownValue);
 }
 
 ExitCode RunShow(Session& session, const Arguments& args) {

@@ -12,6 +12,7 @@
 #include "app/StartupChoices.h"
 #include "device/DeviceTask.h"
 #include "model/DeviceDescription.h"
+#include "model/LightRows.h"
 #include "model/NameRules.h"
 #include "platform/TextConvert.h"
 #include "platform/UiLanguage.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "store/Records.h"
+#include "model/Records.h"
 
 // A macro as the store holds it, with its event rows in order.
 struct MacroContent {

@@ -86,8 +86,3 @@ struct MusicLayer {
   int backmode = 0;
   int backb_right = 0;
 };
-
-// The light id of the user's own per-key colours.
-constexpr int kUserKeyLightId = 128;
-// The macro_type of a key assignment that plays a macro (macro_value = id).
-constexpr int kMacroAssignmentType = 3;

@@ -1,6 +1,8 @@
 #pragma once
 // What a light mode offers, as the capability bits of its catalogue entry
-// (stored as config_func), and the eight preset colours.
+// (stored as config_func), and the eight preset colours.  The lighting
+// model and the report protocols read the same bits.  Plain values; any
+// thread.
 #include <cstdint>
 
 namespace LightCapability {
@@ -16,9 +18,6 @@ constexpr int Music = 0x200;          // computed on the computer from the audio
 constexpr int Screen = 0x400;         // computed on the computer from the screen
 constexpr int HostDriven = Music | Screen;
 }  // namespace LightCapability
-
-// The light id of the user's per-key colours; scheme n uses this + n.
-constexpr int kUserColourSet = 128;
 
 // Preset colour `index` (1-7) in the Windows RGB layout; index 0 stands for
 // the multicolour effect and has no colour (0 is returned, as for any index

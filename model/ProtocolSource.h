@@ -2,7 +2,7 @@
 // Where the report protocol reads the settings it sends.  The program reads
 // them from the settings store (store/StoreProtocolSource.h); the protocol
 // itself knows no store.  Called on the protocol's thread.
-#include "device/ProtocolInputs.h"
+#include "model/ProtocolInputs.h"
 
 namespace StoredPart {
 constexpr int KeyAssignments = 0x1;  // the assignments and the macros they play

@@ -1,0 +1,4 @@
+// The platform layer reading the keyboard's layout.
+#include "platform/InstanceLock.h"
+
+#include "model/KeyboardLayout.h"

@@ -1,2 +1,0 @@
-// The records every layer passes around are not the store.
-#include "store/Records.h"
