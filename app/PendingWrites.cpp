@@ -37,6 +37,8 @@ void PendingWrites::UseStore(SettingsStore* store) {
 void PendingWrites::Missed(DeviceTask task) {
   m_writing.erase(task);
   m_owed.insert(task);
+  // A mode chosen meanwhile may be among what the keyboard missed.
+  if (task == kLighting) m_lightOwedWhole = true;
   Update();
 }
 
@@ -62,6 +64,8 @@ bool PendingWrites::End(const Attempt& attempt, bool sent, Clock::time_point now
     m_retryAt.erase(task);
     m_delay.erase(task);
     if (attempt.wholeLight) m_lightOwedWhole = false;
+    // The stored light is what the keyboard shows again.
+    if (task == kLighting) m_streamNoted = false;
     if (m_store != nullptr) PendingWriteRecord::Clear(*m_store, TaskCode(task), attempt.mark);
   } else {
     m_owed.insert(task);
@@ -78,6 +82,11 @@ bool PendingWrites::End(const Attempt& attempt, bool sent, Clock::time_point now
   }
   Update();
   return firstRefusal;
+}
+
+void PendingWrites::LightCoveredByStream() {
+  if (m_streamNoted) return;
+  m_streamNoted = m_store == nullptr || PendingWriteRecord::Note(*m_store, TaskCode(kLighting));
 }
 
 std::vector<DeviceTask> PendingWrites::TakeAll() {

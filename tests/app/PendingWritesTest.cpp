@@ -106,6 +106,22 @@ TEST(PendingWritesTest, ARefusedLightWriteSelectsTheModeAgainUntilOneGoesThrough
   EXPECT_FALSE(pending.Begin(kKeyLights).wholeLight);
 }
 
+// A mode chosen while the keyboard was away reaches it only if the write
+// that catches up selects it: that write may be the one of a brightness
+// change made after the mode was picked.
+TEST(PendingWritesTest, ALightWriteTheKeyboardMissedSelectsTheModeWhenItComesBack) {
+  PendingWrites pending;
+  Clock::time_point now{};
+  pending.Missed(kLighting);
+  ASSERT_EQ(pending.TakeAll(), Tasks{kLighting});
+  PendingWrites::Attempt attempt = pending.Begin(kLighting);
+  EXPECT_TRUE(attempt.wholeLight);
+  pending.End(attempt, true, now);
+  EXPECT_FALSE(pending.Begin(kLighting).wholeLight) << "once through, parameters go alone again";
+  pending.Missed(kKeys);
+  EXPECT_FALSE(pending.Begin(kLighting).wholeLight) << "missed keys leave the light alone";
+}
+
 TEST(PendingWritesTest, OnlyTheFirstRefusalOfARunIsTold) {
   PendingWrites pending;
   Clock::time_point now{};
@@ -161,6 +177,40 @@ TEST(PendingWritesTest, TheStoresNotesComeBackAsTheWritesThatCarryThem) {
   }
   EXPECT_FALSE(pending.AnyPending());
   EXPECT_TRUE(PendingWriteRecord::Kinds(store).empty()) << "a write that went through left its note";
+}
+
+// While another program streams its colours the keyboard does not show the
+// stored light, though nothing of it changed: a run that ends then leaves
+// a note, so that the next run sends the light whole; a light write that
+// goes through takes the note away, and a stream after it notes again.
+TEST(PendingWritesTest, AStreamLeavesTheLightOwedToTheNextRunUntilALightWriteGoesThrough) {
+  const TempFolder folder("kestrel-pending-stream");
+  ASSERT_TRUE(folder.IsValid());
+  folder.MakeFolder("db");
+  SettingsStore store;
+  ASSERT_TRUE(store.Open(folder.WideFolder(), L"Kestrel K87"));
+  ASSERT_TRUE(PendingWriteRecord::Attach(store));
+  Clock::time_point now{};
+  {
+    PendingWrites run;
+    run.UseStore(&store);
+    run.LightCoveredByStream();
+    EXPECT_FALSE(run.AnyPending()) << "the streaming program gives the light back itself";
+    EXPECT_EQ(PendingWriteRecord::Kinds(store), std::vector<int>{TaskCode(kLighting)});
+    run.End(run.Begin(kLighting), true, now);
+    EXPECT_TRUE(PendingWriteRecord::Kinds(store).empty()) << "the stored light went back";
+    run.LightCoveredByStream();
+    EXPECT_EQ(PendingWriteRecord::Kinds(store), std::vector<int>{TaskCode(kLighting)}) << "a second stream";
+  }
+  // The run ended during the stream: the next one owes the light whole.
+  PendingWrites next;
+  next.UseStore(&store);
+  EXPECT_TRUE(next.AnyPending());
+  ASSERT_EQ(next.TakeAll(), Tasks{kLighting});
+  const PendingWrites::Attempt attempt = next.Begin(kLighting);
+  EXPECT_TRUE(attempt.wholeLight);
+  next.End(attempt, true, now);
+  EXPECT_TRUE(PendingWriteRecord::Kinds(store).empty());
 }
 
 }  // namespace
