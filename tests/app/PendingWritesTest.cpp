@@ -25,6 +25,20 @@ constexpr DeviceTask kKeyLights = DeviceTask::WriteKeyLights;
 constexpr DeviceTask kReset = DeviceTask::ResetDevice;
 using Tasks = std::vector<DeviceTask>;
 
+// A store in a folder of its own that keeps notes of what is owed.
+struct NotedStore {
+  explicit NotedStore(const char* name) : folder(name) {
+    if (!folder.IsValid()) return;
+    folder.MakeFolder("db");
+    opened = store.Open(folder.WideFolder(), L"Kestrel K87") && PendingWriteRecord::Attach(store);
+  }
+  bool Ready() const { return opened; }
+
+  const TempFolder folder;
+  SettingsStore store;
+  bool opened = false;
+};
+
 // Refuses `task` at `now` and returns when its next try came due: the
 // first moment at which TakeDue hands it out, which must not be earlier
 // than `wait` after the refusal.
@@ -136,12 +150,9 @@ TEST(PendingWritesTest, OnlyTheFirstRefusalOfARunIsTold) {
 // store noted comes back as the write that carries it, the light whole,
 // and the write that went through takes the note away.
 TEST(PendingWritesTest, TheStoresNotesComeBackAsTheWritesThatCarryThem) {
-  const TempFolder folder("kestrel-pending");
-  ASSERT_TRUE(folder.IsValid());
-  folder.MakeFolder("db");
-  SettingsStore store;
-  ASSERT_TRUE(store.Open(folder.WideFolder(), L"Kestrel K87"));
-  ASSERT_TRUE(PendingWriteRecord::Attach(store));
+  NotedStore noted("kestrel-pending");
+  ASSERT_TRUE(noted.Ready());
+  SettingsStore& store = noted.store;
   Profile profile;
   profile.name = L"Profile 1";
   const int profileId = store.DbAddProfile(profile);
@@ -184,12 +195,9 @@ TEST(PendingWritesTest, TheStoresNotesComeBackAsTheWritesThatCarryThem) {
 // a note, so that the next run sends the light whole; a light write that
 // goes through takes the note away, and a stream after it notes again.
 TEST(PendingWritesTest, AStreamLeavesTheLightOwedToTheNextRunUntilALightWriteGoesThrough) {
-  const TempFolder folder("kestrel-pending-stream");
-  ASSERT_TRUE(folder.IsValid());
-  folder.MakeFolder("db");
-  SettingsStore store;
-  ASSERT_TRUE(store.Open(folder.WideFolder(), L"Kestrel K87"));
-  ASSERT_TRUE(PendingWriteRecord::Attach(store));
+  NotedStore noted("kestrel-pending-stream");
+  ASSERT_TRUE(noted.Ready());
+  SettingsStore& store = noted.store;
   Clock::time_point now{};
   {
     PendingWrites run;
