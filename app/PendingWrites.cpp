@@ -45,9 +45,15 @@ void PendingWrites::Missed(DeviceTask task) {
 PendingWrites::Attempt PendingWrites::Begin(DeviceTask task) {
   Attempt attempt;
   attempt.task = task;
-  // Taken before the write reads the store: a change stored while the
-  // write is on its way raises the mark and keeps its note.
-  if (m_store != nullptr) attempt.mark = PendingWriteRecord::Mark(*m_store, TaskCode(task));
+  if (m_store != nullptr) {
+    // Noted while it is on its way, changed or not: a run that ends in the
+    // middle of the write (between a light mode and its parameters) leaves
+    // the next run to send it again.
+    if (task != kReset) PendingWriteRecord::Note(*m_store, TaskCode(task));
+    // Taken before the write reads the store: a change stored while the
+    // write is on its way raises the mark and keeps its note.
+    attempt.mark = PendingWriteRecord::Mark(*m_store, TaskCode(task));
+  }
   attempt.wholeLight = task == kLighting && m_lightOwedWhole;
   // The store has committed the change and noted it; the keyboard gets
   // nothing of it.

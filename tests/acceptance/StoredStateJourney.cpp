@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "AcceptanceTest.h"
 #include "KeyOnA.h"
@@ -85,6 +87,20 @@ class BusClient {
     dbus_message_append_args(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &key, DBUS_TYPE_STRING, &function,
                              DBUS_TYPE_INVALID);
     return Call(call);
+  }
+
+  // Keyboard1.Delivery: the word for what became of this client's changes,
+  // once the program's worker has sent them all; empty when no answer came.
+  std::string Delivery() {
+    DBusMessage* call = dbus_message_new_method_call(kName, kPath, "org.kestrel.Keyboard1", "Delivery");
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_connection, call, 60000, nullptr);
+    dbus_message_unref(call);
+    if (!reply) return {};
+    const char* outcome = nullptr;
+    std::string word;
+    if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &outcome, DBUS_TYPE_INVALID) && outcome) word = outcome;
+    dbus_message_unref(reply);
+    return word;
   }
 
   // Whether the program owns its name, and whether it says the keyboard is
@@ -177,28 +193,37 @@ class StoredStateJourney : public AcceptanceTest {
   BusClient m_client{m_bus.Address()};
 };
 
-// The program dies after the keyboard took the mode of a light change and
-// before its parameters: the next start sends the light whole.
-TEST_F(StoredStateJourney, ALightChangeCutOffBetweenModeAndParametersIsFinishedAtTheNextStart) {
-  m_extraEnvironment["KESTREL_FAULT_EXIT_AFTER_LIGHT_MODE"] = "1";
-  ASSERT_TRUE(StartOnBus());
-  RunCtl({"light", "set", "Breathing", "--brightness", "2", "--speed", "1"});
-  const std::optional<int> ended = m_program.WaitForExit(kWaitMs);
-  ASSERT_TRUE(ended.has_value()) << "the program did not end between the mode and its parameters";
-  EXPECT_EQ(*ended, kFaultExit);
-  const ExpectedLight stored = StoredLight();
-  ASSERT_EQ(stored.mode, 2);
-  ASSERT_EQ(stored.brightness, 2);
-  ASSERT_EQ(stored.speed, 1);
-  // The keyboard has the mode, not yet the parameters.
-  EXPECT_EQ(State()["light"]["mode"], 2) << State().dump();
-  EXPECT_FALSE(KeyboardShows(State(), stored)) << State().dump();
+// The program dies after the keyboard took the mode of a light write and
+// before its parameters: the next start sends the light whole.  Once for a
+// change of the light, once for kestrelctl apply, which sends the light
+// that is stored without changing it.
+TEST_F(StoredStateJourney, ALightWriteCutOffBetweenModeAndParametersIsFinishedAtTheNextStart) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"light", "set", "Breathing", "--brightness", "2", "--speed", "1"}, {"apply"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.front());
+    m_keyboard.ClearState();
+    m_extraEnvironment["KESTREL_FAULT_EXIT_AFTER_LIGHT_MODE"] = "1";
+    ASSERT_TRUE(StartOnBus());
+    RunCtl(command);
+    const std::optional<int> ended = m_program.WaitForExit(kWaitMs);
+    ASSERT_TRUE(ended.has_value()) << "the program did not end between the mode and its parameters";
+    EXPECT_EQ(*ended, kFaultExit);
+    const ExpectedLight stored = StoredLight();
+    ASSERT_EQ(stored.mode, 2);
+    ASSERT_EQ(stored.brightness, 2);
+    ASSERT_EQ(stored.speed, 1);
+    // The keyboard has the mode, not yet the parameters.
+    EXPECT_EQ(State()["light"]["mode"], 2) << State().dump();
+    EXPECT_FALSE(KeyboardShows(State(), stored)) << State().dump();
 
-  m_extraEnvironment.erase("KESTREL_FAULT_EXIT_AFTER_LIGHT_MODE");
-  ASSERT_TRUE(StartOnBus(false));
-  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return KeyboardShows(s, stored); },
-                           kDetectionMs + kWaitMs))
-      << "the next start did not finish the light: " << State().dump();
+    m_extraEnvironment.erase("KESTREL_FAULT_EXIT_AFTER_LIGHT_MODE");
+    ASSERT_TRUE(StartOnBus(false));
+    EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return KeyboardShows(s, stored); },
+                             kDetectionMs + kWaitMs))
+        << "the next start did not finish the light: " << State().dump();
+    m_program.Stop();
+  }
 }
 
 // A mode with new parameters chosen while the keyboard is unplugged
@@ -220,8 +245,9 @@ TEST_F(StoredStateJourney, ALightChangeMadeWhileUnpluggedArrivesWholeOnReplug) {
 }
 
 // A thousand calls one after the other, light modes and key assignments
-// taking turns: the keyboard holds the last of each soon after the last
-// answer, however far behind the calls its writes were.
+// taking turns: soon after the last answer the worker has sent everything
+// the burst queued and the keyboard holds the last of each, however far
+// behind the calls its writes were.
 TEST_F(StoredStateJourney, AThousandCallBurstIsCaughtUpWithinASecondOfItsEnd) {
   ASSERT_TRUE(StartOnBus());
   ASSERT_TRUE(m_client.Connected());
@@ -247,20 +273,22 @@ TEST_F(StoredStateJourney, AThousandCallBurstIsCaughtUpWithinASecondOfItsEnd) {
   ASSERT_EQ(refused, 0) << firstRefusal;
   ASSERT_EQ(last.mode, 2) << "the burst ends on Breathing";
 
-  const auto caughtUp = [&] {
-    const nlohmann::json state = State();
-    return KeyboardShows(state, last) && AHoldsF7(state);
-  };
-  const bool inTime = WaitUntil(caughtUp, kCatchUpMs);
-  // However long it took, for the figure printed.
-  const bool atAll = inTime || WaitUntil(caughtUp, 600000);
-  const auto caught = std::chrono::steady_clock::now();
+  // Caught up: the worker has sent everything the burst queued (the bus
+  // says so when asked), and the keyboard holds the last of each kind.
+  const std::string outcome = m_client.Delivery();
+  const auto delivered = std::chrono::steady_clock::now();
   const auto ms = [](auto duration) {
     return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
   };
-  std::printf("burst of %d calls answered in %lld ms; the keyboard caught up %lld ms after the last answer%s\n",
-              kCalls, ms(burstEnd - burstStart), ms(caught - burstEnd), atAll ? "" : " (never)");
-  EXPECT_TRUE(inTime) << "not caught up within " << kCatchUpMs << " ms: " << State()["light"].dump();
+  const nlohmann::json state = State();
+  std::printf("burst of %d calls answered in %lld ms; everything it queued was sent %lld ms after the last answer "
+              "(%s), the keyboard having taken %d light modes and %d light parameter reports\n",
+              kCalls, ms(burstEnd - burstStart), ms(delivered - burstEnd), outcome.c_str(),
+              state.value("light_mode_commands", 0), state.value("light_parameter_commands", 0));
+  EXPECT_EQ(outcome, "sent");
+  EXPECT_LE(ms(delivered - burstEnd), kCatchUpMs) << "the keyboard was behind the store that long";
+  EXPECT_TRUE(KeyboardShows(state, last)) << state["light"].dump();
+  EXPECT_TRUE(AHoldsF7(state)) << state["key_map"].dump();
   // What the keyboard holds is what is stored.
   const ExpectedLight stored = StoredLight();
   EXPECT_EQ(stored.mode, last.mode);

@@ -190,6 +190,29 @@ TEST(PendingWritesTest, TheStoresNotesComeBackAsTheWritesThatCarryThem) {
   EXPECT_TRUE(PendingWriteRecord::Kinds(store).empty()) << "a write that went through left its note";
 }
 
+// A run that ends while a write is on its way (a crash between a light
+// mode and its parameters) leaves the kind owed to the next run, also when
+// nothing of it had changed; the light is then selected again.
+TEST(PendingWritesTest, AWriteCutOffOnItsWayIsOwedToTheNextRun) {
+  for (const DeviceTask task : {kKeys, kLighting, kKeyLights}) {
+    SCOPED_TRACE(TaskCode(task));
+    NotedStore noted("kestrel-pending-cut");
+    ASSERT_TRUE(noted.Ready());
+    {
+      PendingWrites run;
+      run.UseStore(&noted.store);
+      run.Begin(task);
+    }
+    PendingWrites next;
+    next.UseStore(&noted.store);
+    ASSERT_EQ(next.TakeAll(), Tasks{task});
+    const PendingWrites::Attempt attempt = next.Begin(task);
+    EXPECT_EQ(attempt.wholeLight, task == kLighting);
+    next.End(attempt, true, Clock::time_point{});
+    EXPECT_TRUE(PendingWriteRecord::Kinds(noted.store).empty());
+  }
+}
+
 // While another program streams its colours the keyboard does not show the
 // stored light, though nothing of it changed: a run that ends then leaves
 // a note, so that the next run sends the light whole; a light write that
