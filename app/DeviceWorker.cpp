@@ -18,6 +18,8 @@
 namespace {
 
 constexpr auto kPauseAfterWrite = std::chrono::milliseconds(100);
+// Light settings are shared by all profiles: they live in profile 1.
+constexpr int kLightProfile = 1;
 
 bool IsDetection(DeviceTask task) {
   return task == DeviceTask::DetectDevice || task == DeviceTask::RedetectDevice ||
@@ -33,6 +35,18 @@ bool IsHeldKind(DeviceTask task) {
 }
 
 bool ShowsWaitDialog(DeviceTask task) { return IsHeldKind(task); }
+
+// The writes that read the whole of their kind from the store, so that one
+// of them carries everything the waiting ones of its kind would send.
+bool IsCarryingKind(DeviceTask task) {
+  return task == DeviceTask::WriteKeyAssignments || task == DeviceTask::WriteLighting ||
+         task == DeviceTask::WriteKeyLights;
+}
+
+// A task that changes what the keyboard holds in another way than these
+// writes (a reset, a new connection, a colour scheme, a stream start): a
+// write queued after it must still come after it.
+bool KeepsWritesInOrder(DeviceTask task) { return !IsCarryingKind(task); }
 
 }  // namespace
 
@@ -70,10 +84,13 @@ void DeviceWorker::MarkKeyChanged(int keyCode) {
 bool DeviceWorker::LiveLightRunning() const { return (m_liveCapabilities.load() & LightCapability::HostDriven) != 0; }
 
 void DeviceWorker::SetLiveCapabilities(int capabilities, bool run) {
-  if (m_liveCapabilities.exchange(capabilities) == capabilities) return;
+  const bool changed = m_liveCapabilities.exchange(capabilities) != capabilities;
+  // The sources hear it also when the mode stays: loading the music
+  // settings (the light page does on every visit) stops the sound capture
+  // until the mode shown says again that it runs.
   if (m_liveStep) m_liveStep->ShowSources(capabilities, run);
   // A sleeping worker starts streaming now.
-  Wake();
+  if (changed) Wake();
 }
 
 void DeviceWorker::QueueTask(const DeviceRequest& request) {
@@ -98,18 +115,26 @@ bool DeviceWorker::HasWork() {
 }
 
 void DeviceWorker::RunStep() {
-  const std::optional<DeviceRequest> front = m_tasks.Front();
-  if (!front) {
+  // Writes another one carried end at once, all in this step: a burst of
+  // changes costs the keyboard one write of each kind, not one per change.
+  std::optional<TaskQueue::Entry> entry = m_tasks.Front();
+  while (entry && entry->carrier != 0) {
+    FinishCarried(entry->carrier);
+    entry = m_tasks.Front();
+  }
+  if (!entry) {
     if (RunDueRetries()) return;
     // A program that paints the keys comes before the music or screen light.
     if (RunDirectLight()) return;
     RunLiveStep();
     return;
   }
-  const DeviceTask task = front->task;
+  const DeviceRequest front = entry->request;
+  const DeviceTask task = front.task;
   m_frontOutcome = {};
   m_tasks.MarkFrontStarted();
-  m_protocol.TakeRequest(*front);
+  m_protocol.TakeRequest(front);
+  if (IsCarryingKind(task)) CarryWaiting(task);
   if (task == DeviceTask::StartLightStream) {
     FinishFront();
     return;
@@ -119,7 +144,7 @@ void DeviceWorker::RunStep() {
     // was picked; an absent keyboard hears the scheme with its next light
     // write.
     const PresenceState state = GetPresence();
-    if (state.deviceFound && state.modelPresent) m_protocol.SelectColourScheme(Inputs(), m_layout, front->colourScheme);
+    if (state.deviceFound && state.modelPresent) m_protocol.SelectColourScheme(Inputs(), m_layout, front.colourScheme);
     FinishFront();
     return;
   }
@@ -163,6 +188,24 @@ void DeviceWorker::RunStep() {
   FinishFront();
 }
 
+void DeviceWorker::CarryWaiting(DeviceTask task) {
+  const std::uint64_t carrier = ++m_carriers;
+  const std::vector<DeviceRequest> carried = m_tasks.CarryWaiting(task, carrier, KeepsWritesInOrder);
+  if (carried.empty()) return;
+  // What they ask of the protocol (a new light mode) this write does.
+  for (const DeviceRequest& request : carried) m_protocol.TakeRequest(request);
+  m_carried[carrier].left = static_cast<int>(carried.size());
+  m_frontCarrier = carrier;
+}
+
+void DeviceWorker::FinishCarried(std::uint64_t carrier) {
+  m_tasks.MarkFrontStarted();
+  const auto found = m_carried.find(carrier);
+  m_frontOutcome = found != m_carried.end() ? found->second.outcome : TaskOutcome{};
+  if (found != m_carried.end() && --found->second.left <= 0) m_carried.erase(found);
+  FinishFront();
+}
+
 void DeviceWorker::RunTask(DeviceTask task) {
   switch (task) {
     case DeviceTask::LoadDeviceData:
@@ -194,11 +237,16 @@ void DeviceWorker::RunWriteTask(DeviceTask task) {
       result = m_protocol.WriteKeyAssignments(inputs, m_layout);
       break;
     case DeviceTask::WriteLighting:
-      // The keyboard may have missed the mode: it is selected again, then
-      // its parameters follow.
-      if (attempt.wholeLight) m_protocol.State().LightModeSent = false;
+      // The keyboard may have missed the mode: it is selected again, and
+      // its parameters follow in the same write.  A mode the computer
+      // paints has no number of the keyboard's to select: its stream
+      // starts again instead.
+      if (attempt.wholeLight && CurrentLightIsLive(inputs.lightMode)) {
+        m_protocol.State().StreamStartPending = true;
+      } else if (attempt.wholeLight) {
+        m_protocol.State().LightModeSent = false;
+      }
       result = m_protocol.WriteLighting(inputs, m_layout);
-      if (attempt.wholeLight) result += m_protocol.WriteLighting(inputs, m_layout);
       break;
     case DeviceTask::WriteKeyLights:
       result = m_protocol.WriteKeyLights(inputs, m_layout);
@@ -249,10 +297,21 @@ void DeviceWorker::RunLiveStep() {
 }
 
 bool DeviceWorker::RunDirectLight() {
+  const bool present = GetPresence().deviceFound;
   for (DirectLight* light : m_directLights) {
-    if (light->Active() && light->RunStep(m_layout, m_protocol, Inputs(), GetPresence().deviceFound)) return true;
+    if (light->Active() && light->RunStep(m_layout, m_protocol, Inputs(), present)) {
+      // Should this run end before the program gives the light back, the
+      // next one sends the stored light.
+      if (present) m_pending.LightCoveredByStream();
+      return true;
+    }
   }
   return false;
+}
+
+bool DeviceWorker::CurrentLightIsLive(int mode) const {
+  LightSetting row;
+  return m_store.DbGetLight(kLightProfile, mode, row) && (row.config_func & LightCapability::HostDriven) != 0;
 }
 
 ProtocolInputs DeviceWorker::Inputs() const { return Inputs(GetPresence()); }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,6 +21,7 @@
 
 #include "app/CThreadBasic.h"
 #include "app/DirectLight.h"
+#include "app/FaultHookTransport.h"
 #include "app/PendingWrites.h"
 #include "app/TaskQueue.h"
 #include "device/DeviceIndicator.h"
@@ -156,6 +158,11 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
 
  private:
   void RunTask(DeviceTask task);
+  // The started front write carries the waiting writes of its kind.
+  void CarryWaiting(DeviceTask task);
+  // The front task was carried by write `carrier`, which has ended: it
+  // ends with that write's outcome.
+  void FinishCarried(std::uint64_t carrier);
   void RunWriteTask(DeviceTask task);
   // The front task is done: off the queue, and its outcome told to those
   // who wait for it (DeviceWorkerDelivery.cpp).
@@ -167,6 +174,8 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   void RunLiveStep();
   // An active direct light's step; false when none had anything to do.
   bool RunDirectLight();
+  // Whether light mode `mode` is one the computer paints (music, screen).
+  bool CurrentLightIsLive(int mode) const;
   // What is owed to the keyboard (DeviceWorkerPending.cpp): the keyboard
   // missed `task`, or a write of it ended.
   void NoteMissedWrite(DeviceTask task);
@@ -190,7 +199,8 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   int m_deviceType = 0;
 
   DeviceLink m_link;
-  DeviceLinkTransport m_transport{m_link};
+  DeviceLinkTransport m_linkTransport{m_link};
+  FaultHookTransport m_transport{m_linkTransport};
   SleepingPacer m_pacer;
   StoreProtocolSource m_protocolSource;
   ReportProtocol m_protocol;
@@ -214,6 +224,16 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   // caller who asks after its tasks have run still hears of them.
   std::deque<TaskOutcome> m_finished;
   TaskOutcome m_frontOutcome;
+  // Worker thread: the writes that carried waiting ones, by number, with
+  // their outcome once they ended and how many carried ones have not yet
+  // reached the front; the number of the front write when it carries any.
+  struct CarriedWrites {
+    TaskOutcome outcome;
+    int left = 0;
+  };
+  std::uint64_t m_carriers = 0;
+  std::map<std::uint64_t, CarriedWrites> m_carried;
+  std::uint64_t m_frontCarrier = 0;
   std::atomic<int> m_featureMask{0x7F};
   std::atomic<int> m_currentProfile{0};
   // Write tasks (6, 7, 8) and resets (10) the keyboard has not received

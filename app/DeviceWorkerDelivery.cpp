@@ -43,6 +43,8 @@ void DeviceWorker::WhenTasksRun(std::uint64_t after, std::uint64_t upTo,
 }
 
 void DeviceWorker::FinishFront() {
+  // The writes this one carried end with what became of it.
+  if (m_frontCarrier != 0) m_carried[std::exchange(m_frontCarrier, 0)].outcome = m_frontOutcome;
   m_tasks.PopFront();
   std::vector<TaskWaiter> ready;
   {

@@ -37,15 +37,23 @@ void PendingWrites::UseStore(SettingsStore* store) {
 void PendingWrites::Missed(DeviceTask task) {
   m_writing.erase(task);
   m_owed.insert(task);
+  // A mode chosen meanwhile may be among what the keyboard missed.
+  if (task == kLighting) m_lightOwedWhole = true;
   Update();
 }
 
 PendingWrites::Attempt PendingWrites::Begin(DeviceTask task) {
   Attempt attempt;
   attempt.task = task;
-  // Taken before the write reads the store: a change stored while the
-  // write is on its way raises the mark and keeps its note.
-  if (m_store != nullptr) attempt.mark = PendingWriteRecord::Mark(*m_store, TaskCode(task));
+  if (m_store != nullptr) {
+    // Noted while it is on its way, changed or not: a run that ends in the
+    // middle of the write (between a light mode and its parameters) leaves
+    // the next run to send it again.
+    if (task != kReset) PendingWriteRecord::Note(*m_store, TaskCode(task));
+    // Taken before the write reads the store: a change stored while the
+    // write is on its way raises the mark and keeps its note.
+    attempt.mark = PendingWriteRecord::Mark(*m_store, TaskCode(task));
+  }
   attempt.wholeLight = task == kLighting && m_lightOwedWhole;
   // The store has committed the change and noted it; the keyboard gets
   // nothing of it.
@@ -62,6 +70,8 @@ bool PendingWrites::End(const Attempt& attempt, bool sent, Clock::time_point now
     m_retryAt.erase(task);
     m_delay.erase(task);
     if (attempt.wholeLight) m_lightOwedWhole = false;
+    // The stored light is what the keyboard shows again.
+    if (task == kLighting) m_streamNoted = false;
     if (m_store != nullptr) PendingWriteRecord::Clear(*m_store, TaskCode(task), attempt.mark);
   } else {
     m_owed.insert(task);
@@ -78,6 +88,11 @@ bool PendingWrites::End(const Attempt& attempt, bool sent, Clock::time_point now
   }
   Update();
   return firstRefusal;
+}
+
+void PendingWrites::LightCoveredByStream() {
+  if (m_streamNoted) return;
+  m_streamNoted = m_store == nullptr || PendingWriteRecord::Note(*m_store, TaskCode(kLighting));
 }
 
 std::vector<DeviceTask> PendingWrites::TakeAll() {

@@ -55,6 +55,13 @@ class PendingWrites {
   // the user is told once.
   bool End(const Attempt& attempt, bool sent, Clock::time_point now);
 
+  // A program outside the window paints the keys: the keyboard shows its
+  // colours instead of the stored light until a light write goes through.
+  // The store notes the light as owed (once until such a write), so that a
+  // run that ends before then leaves the next one to send it whole.  The
+  // light is not owed in this run: the program gives it back when it ends.
+  void LightCoveredByStream();
+
   // The keyboard is (back) there: every owed write, the reset first (the
   // writes owed with it carry what changed after the defaults came back).
   std::vector<DeviceTask> TakeAll();
@@ -79,6 +86,8 @@ class PendingWrites {
   // Written kinds taken off m_owed that are on their way now.
   std::set<DeviceTask> m_writing;
   bool m_lightOwedWhole = false;
+  // The store notes the light as covered by a stream.
+  bool m_streamNoted = false;
   bool m_refusalTold = false;
   std::atomic<bool> m_anyPending{false};
 };

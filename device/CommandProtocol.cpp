@@ -19,6 +19,10 @@ constexpr std::uint8_t kLightParameterCommand = 0x89;
 constexpr std::uint8_t kCustomColourCommand = 0x8B;
 constexpr std::uint8_t kStreamChunkCommand = 0xF1;
 
+// Between a light mode and its parameters, as between the chunks of a key
+// map: the keyboard drops reports that follow each other too closely.
+constexpr int kPauseAfterLightMode = 10;
+
 // A chunk report: command, declared length, little-endian offset.
 HidReport ChunkHeader(std::uint8_t command, int length, int offset) {
   HidReport report{};
@@ -180,23 +184,32 @@ void CommandProtocol::WriteKeyAssignments(const ProtocolInputs& inputs) {
 void CommandProtocol::WriteLighting(const ProtocolInputs& inputs) {
   if (!inputs.stored.light) return;
   const LightSetting& light = *inputs.stored.light;
-  HidReport report{};
-  const bool selectMode = !m_context.state.LightModeSent;
-  m_context.state.LightModeSent = true;
-  if (selectMode) {
-    report[1] = kLightModeCommand;
-    report[3] = static_cast<std::uint8_t>(light.mode & 0xFF);
-  } else {
-    report[1] = kLightParameterCommand;
-    report[3] = static_cast<std::uint8_t>((light.direction & 3) * 16 +
-                                          (light.colorful != 0 ? 0x80 : 0) + (light.speed & 0x0F));
-    for (int i = 0; i < 3; ++i) report[4 + i] = ColourByte(light.color_value, i);
-    report[7] = static_cast<std::uint8_t>(light.brightness & 0xFF);
-  }
   auto& held = m_context.state.held.light;
-  if (held == report) return;
+  if (!m_context.state.LightModeSent) {
+    // Cleared before the transfer: a selection asked for while it is on
+    // its way is kept for the next write.
+    m_context.state.LightModeSent = true;
+    HidReport mode{};
+    mode[1] = kLightModeCommand;
+    mode[3] = static_cast<std::uint8_t>(light.mode & 0xFF);
+    // The newly selected mode starts with parameters the keyboard chose,
+    // so the stored ones follow whatever was sent before.
+    held.reset();
+    if (!m_context.transport.WriteReport(mode)) {
+      m_context.state.LightModeSent = false;
+      return;
+    }
+    m_context.pacer.Pause(kPauseAfterLightMode);
+  }
+  HidReport parameters{};
+  parameters[1] = kLightParameterCommand;
+  parameters[3] = static_cast<std::uint8_t>((light.direction & 3) * 16 + (light.colorful != 0 ? 0x80 : 0) +
+                                            (light.speed & 0x0F));
+  for (int i = 0; i < 3; ++i) parameters[4 + i] = ColourByte(light.color_value, i);
+  parameters[7] = static_cast<std::uint8_t>(light.brightness & 0xFF);
+  if (held == parameters) return;
   held.reset();
-  if (m_context.transport.WriteReport(report)) held = report;
+  if (m_context.transport.WriteReport(parameters)) held = parameters;
 }
 
 void CommandProtocol::WriteKeyLights(const ProtocolInputs& inputs) {

@@ -19,6 +19,9 @@ class CommandProtocol {
   // a report went out.
   bool WriteMacros(const ProtocolInputs& inputs, bool* sentAny = nullptr);
   void WriteKeyAssignments(const ProtocolInputs& inputs);
+  // The light mode (0x88) when one is to be selected, then always its
+  // parameters (0x89) unless the keyboard holds them already: a mode is
+  // never left with parameters other than the stored ones.
   void WriteLighting(const ProtocolInputs& inputs);
   void WriteKeyLights(const ProtocolInputs& inputs);
   void ResetDevice(const ProtocolInputs& inputs);

@@ -25,7 +25,7 @@ struct KeyboardHoldings {
   // Command-protocol macro slot -> what it was written with (the macro
   // buffer with its declared length, or a shortcut report without its slot).
   std::map<int, std::vector<std::uint8_t>> macroSlots;
-  // The last light report (0x88 or 0x89).
+  // The last light parameter report (0x89).
   std::optional<HidReport> light;
   // The 600-byte user colour buffer.
   std::vector<std::uint8_t> keyLights;
@@ -42,7 +42,7 @@ struct ProtocolState {
   // Key code -> command-protocol macro slot, rebuilt by every WriteMacros.
   std::map<std::uint32_t, int> macroSlots;
   // False after the user picks another light mode: the command protocol
-  // then selects the mode (0x88) once instead of sending its parameters.
+  // then selects the mode (0x88) once before sending its parameters.
   bool LightModeSent = true;
   // Set when a music or screen mode is picked: the next frame is preceded
   // by the stream-start report.

@@ -35,6 +35,11 @@ std::vector<int> Kinds(SettingsStore& store);
 // store, so that a change made while it was on its way keeps the note.
 std::int64_t Mark(SettingsStore& store, int kind);
 
+// Notes `kind` as owed, as a change of it would: for what the keyboard
+// lost without a change to the store (another program's colours shown in
+// place of the stored light).
+bool Note(SettingsStore& store, int kind);
+
 // The keyboard took everything of `kind` up to `mark`: the note goes
 // unless a change came after.
 bool Clear(SettingsStore& store, int kind, std::int64_t mark);

@@ -75,3 +75,9 @@ void KestrelProcess::Stop() {
   ::kill(pid, SIGKILL);
   WaitForExit(5000);
 }
+
+std::optional<int> KestrelProcess::Kill() {
+  if (m_pid <= 0) return m_exitCode;
+  ::kill(m_pid, SIGKILL);
+  return WaitForExit(5000);
+}

@@ -29,6 +29,9 @@ class KestrelProcess {
   std::optional<int> WaitForExit(int timeoutMs);
   // SIGTERM, then SIGKILL when it has not gone within a second.
   void Stop();
+  // SIGKILL at once, as a crash or the power going would end it; the
+  // exit code (137) once it has gone.
+  std::optional<int> Kill();
 
  private:
   pid_t m_pid = 0;

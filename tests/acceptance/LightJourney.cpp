@@ -51,3 +51,28 @@ TEST_F(LightJourney, ModesFromTheListAndPaintedKeysReachTheKeyboard) {
   EXPECT_TRUE(WaitUntil([&] { return NearColour(Pixel(kEscOutline), 0xFF0000, 60); }, kWaitMs))
       << std::hex << "outline was " << before << ", now " << Pixel(kEscOutline);
 }
+
+// A mode chosen in the list reaches the keyboard with the brightness and
+// speed the page shows for it (the store's), not with whatever parameters
+// the keyboard last had.
+TEST_F(LightJourney, AModeChosenInTheListArrivesWithTheParametersThePageShows) {
+  ASSERT_TRUE(StartProgram());
+  Click(kLightTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({125, 100, 260, 130}) > 20; }, kWaitMs));
+  for (const int row : {kBreathingRow, kStaticRow}) {
+    SCOPED_TRACE(row);
+    const int modeCommands = State().value("light_mode_commands", 0);
+    Click(ModeRow(row));
+    ASSERT_TRUE(WaitForPixel(ModeRow(row), kSelectedRow));
+    ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return s.value("light_mode_commands", 0) > modeCommands; }))
+        << State().dump();
+    const auto stored = nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false);
+    ASSERT_TRUE(stored.is_object() && stored.contains("brightness")) << stored.dump();
+    EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) {
+      const nlohmann::json& light = s["light"];
+      return light["mode"] == stored["mode"] && light["parameters_received"] == true &&
+             light["brightness"] == stored["brightness"] &&
+             (!stored.contains("speed") || light["speed"] == stored["speed"]);
+    })) << "stored " << stored.dump() << ", keyboard " << State()["light"].dump();
+  }
+}

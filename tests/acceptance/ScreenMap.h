@@ -75,6 +75,7 @@ constexpr ClientPoint kMessageBoxYes{120, 175};
 
 // The caption's close button.
 constexpr ClientPoint kCloseButton{1245, 35};
+constexpr ClientPoint kMinimiseButton{1195, 35};
 // The close question (its own 360 x 200 window): the two choices and the
 // confirm button.
 constexpr ClientPoint kHideChoice{60, 75};

@@ -148,3 +148,35 @@ TEST_F(SdkJourney, KestrelctlTurnsTheServerOffInTheRunningWindow) {
   RunCtl({"sdk", "on"}, &code);
   EXPECT_TRUE(WaitUntil([&] { return ListeningOnLoopback(m_port); }, kWaitMs)) << "the stored port is kept";
 }
+
+// Kestrel is killed while a lighting program streams its colours: the next
+// start gives the keyboard the stored mode with its parameters, so that it
+// does not stay on the program's last frame.
+TEST_F(SdkJourney, AKillDuringAStreamLeavesTheStoredLightAtTheNextStart) {
+  m_port = FreeLoopbackPort();
+  ASSERT_NE(m_port, 0);
+  int code = -1;
+  RunCtl({"sdk", "on", "--port", std::to_string(m_port)}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(StartProgram());
+  ASSERT_TRUE(WaitUntil([&] { return ListeningOnLoopback(m_port); }, kWaitMs)) << "nothing listens on " << m_port;
+  KestrelProcess painter;
+  Client("paint", Path("stop"), &painter);
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) {
+    return s.value("streaming", false) && s.contains("last_frame") && s["last_frame"].size() == 87;
+  })) << State().dump();
+  EXPECT_TRUE(m_program.Kill().has_value());
+  std::ofstream(Path("stop")) << "";
+  painter.WaitForExit(kWaitMs);
+  const auto stored = nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false);
+  ASSERT_TRUE(stored.is_object() && stored.contains("brightness")) << stored.dump();
+  ASSERT_TRUE(State().value("streaming", false)) << "the keyboard still shows the program's colours";
+
+  ASSERT_TRUE(StartProgram(false));
+  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) {
+    const nlohmann::json& light = s["light"];
+    return !s.value("streaming", true) && light["mode"] == stored["mode"] && light["parameters_received"] == true &&
+           light["brightness"] == stored["brightness"] &&
+           (!stored.contains("speed") || light["speed"] == stored["speed"]);
+  }, kDetectionMs + kWaitMs)) << "stored " << stored.dump() << ", keyboard " << State().dump();
+}

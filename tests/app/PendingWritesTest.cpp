@@ -25,6 +25,20 @@ constexpr DeviceTask kKeyLights = DeviceTask::WriteKeyLights;
 constexpr DeviceTask kReset = DeviceTask::ResetDevice;
 using Tasks = std::vector<DeviceTask>;
 
+// A store in a folder of its own that keeps notes of what is owed.
+struct NotedStore {
+  explicit NotedStore(const char* name) : folder(name) {
+    if (!folder.IsValid()) return;
+    folder.MakeFolder("db");
+    opened = store.Open(folder.WideFolder(), L"Kestrel K87") && PendingWriteRecord::Attach(store);
+  }
+  bool Ready() const { return opened; }
+
+  const TempFolder folder;
+  SettingsStore store;
+  bool opened = false;
+};
+
 // Refuses `task` at `now` and returns when its next try came due: the
 // first moment at which TakeDue hands it out, which must not be earlier
 // than `wait` after the refusal.
@@ -106,6 +120,22 @@ TEST(PendingWritesTest, ARefusedLightWriteSelectsTheModeAgainUntilOneGoesThrough
   EXPECT_FALSE(pending.Begin(kKeyLights).wholeLight);
 }
 
+// A mode chosen while the keyboard was away reaches it only if the write
+// that catches up selects it: that write may be the one of a brightness
+// change made after the mode was picked.
+TEST(PendingWritesTest, ALightWriteTheKeyboardMissedSelectsTheModeWhenItComesBack) {
+  PendingWrites pending;
+  Clock::time_point now{};
+  pending.Missed(kLighting);
+  ASSERT_EQ(pending.TakeAll(), Tasks{kLighting});
+  PendingWrites::Attempt attempt = pending.Begin(kLighting);
+  EXPECT_TRUE(attempt.wholeLight);
+  pending.End(attempt, true, now);
+  EXPECT_FALSE(pending.Begin(kLighting).wholeLight) << "once through, parameters go alone again";
+  pending.Missed(kKeys);
+  EXPECT_FALSE(pending.Begin(kLighting).wholeLight) << "missed keys leave the light alone";
+}
+
 TEST(PendingWritesTest, OnlyTheFirstRefusalOfARunIsTold) {
   PendingWrites pending;
   Clock::time_point now{};
@@ -120,12 +150,9 @@ TEST(PendingWritesTest, OnlyTheFirstRefusalOfARunIsTold) {
 // store noted comes back as the write that carries it, the light whole,
 // and the write that went through takes the note away.
 TEST(PendingWritesTest, TheStoresNotesComeBackAsTheWritesThatCarryThem) {
-  const TempFolder folder("kestrel-pending");
-  ASSERT_TRUE(folder.IsValid());
-  folder.MakeFolder("db");
-  SettingsStore store;
-  ASSERT_TRUE(store.Open(folder.WideFolder(), L"Kestrel K87"));
-  ASSERT_TRUE(PendingWriteRecord::Attach(store));
+  NotedStore noted("kestrel-pending");
+  ASSERT_TRUE(noted.Ready());
+  SettingsStore& store = noted.store;
   Profile profile;
   profile.name = L"Profile 1";
   const int profileId = store.DbAddProfile(profile);
@@ -161,6 +188,60 @@ TEST(PendingWritesTest, TheStoresNotesComeBackAsTheWritesThatCarryThem) {
   }
   EXPECT_FALSE(pending.AnyPending());
   EXPECT_TRUE(PendingWriteRecord::Kinds(store).empty()) << "a write that went through left its note";
+}
+
+// A run that ends while a write is on its way (a crash between a light
+// mode and its parameters) leaves the kind owed to the next run, also when
+// nothing of it had changed; the light is then selected again.
+TEST(PendingWritesTest, AWriteCutOffOnItsWayIsOwedToTheNextRun) {
+  for (const DeviceTask task : {kKeys, kLighting, kKeyLights}) {
+    SCOPED_TRACE(TaskCode(task));
+    NotedStore noted("kestrel-pending-cut");
+    ASSERT_TRUE(noted.Ready());
+    {
+      PendingWrites run;
+      run.UseStore(&noted.store);
+      run.Begin(task);
+    }
+    PendingWrites next;
+    next.UseStore(&noted.store);
+    ASSERT_EQ(next.TakeAll(), Tasks{task});
+    const PendingWrites::Attempt attempt = next.Begin(task);
+    EXPECT_EQ(attempt.wholeLight, task == kLighting);
+    next.End(attempt, true, Clock::time_point{});
+    EXPECT_TRUE(PendingWriteRecord::Kinds(noted.store).empty());
+  }
+}
+
+// While another program streams its colours the keyboard does not show the
+// stored light, though nothing of it changed: a run that ends then leaves
+// a note, so that the next run sends the light whole; a light write that
+// goes through takes the note away, and a stream after it notes again.
+TEST(PendingWritesTest, AStreamLeavesTheLightOwedToTheNextRunUntilALightWriteGoesThrough) {
+  NotedStore noted("kestrel-pending-stream");
+  ASSERT_TRUE(noted.Ready());
+  SettingsStore& store = noted.store;
+  Clock::time_point now{};
+  {
+    PendingWrites run;
+    run.UseStore(&store);
+    run.LightCoveredByStream();
+    EXPECT_FALSE(run.AnyPending()) << "the streaming program gives the light back itself";
+    EXPECT_EQ(PendingWriteRecord::Kinds(store), std::vector<int>{TaskCode(kLighting)});
+    run.End(run.Begin(kLighting), true, now);
+    EXPECT_TRUE(PendingWriteRecord::Kinds(store).empty()) << "the stored light went back";
+    run.LightCoveredByStream();
+    EXPECT_EQ(PendingWriteRecord::Kinds(store), std::vector<int>{TaskCode(kLighting)}) << "a second stream";
+  }
+  // The run ended during the stream: the next one owes the light whole.
+  PendingWrites next;
+  next.UseStore(&store);
+  EXPECT_TRUE(next.AnyPending());
+  ASSERT_EQ(next.TakeAll(), Tasks{kLighting});
+  const PendingWrites::Attempt attempt = next.Begin(kLighting);
+  EXPECT_TRUE(attempt.wholeLight);
+  next.End(attempt, true, now);
+  EXPECT_TRUE(PendingWriteRecord::Kinds(store).empty());
 }
 
 }  // namespace

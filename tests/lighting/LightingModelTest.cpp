@@ -124,21 +124,27 @@ TEST_F(LightingModelTest, ModeSelectionQueuesOrStreams) {
   }
 }
 
-TEST_F(LightingModelTest, ModeThenBrightnessSendsOne88ThenOne89) {
+// The mode goes with the parameters the page shows for it; a brightness
+// change after it sends only the parameters.
+TEST_F(LightingModelTest, ModeThenBrightnessSendsThe88With89ThenOne89) {
   m_model.EnsureLightRows(m_features, 101);
   ProtocolInputs in = Inputs();
   m_model.SelectLightMode(1);
   Deliver();
   in.lightMode = m_model.CurrentMode();
+  LightSetting shown;
+  ASSERT_TRUE(m_model.CurrentSetting(shown));
   m_protocol.WriteLighting(in, m_layout);
   ASSERT_TRUE(m_model.UpdateLightParameter(LightParameter::Brightness, 1));
   m_protocol.WriteLighting(in, m_layout);
   const auto reports = m_link.Transfers(Transfer::Report);
-  ASSERT_EQ(reports.size(), 2u);
+  ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[0].bytes[1], 0x88);
   EXPECT_EQ(reports[0].bytes[3], 1);
   EXPECT_EQ(reports[1].bytes[1], 0x89);
-  EXPECT_EQ(reports[1].bytes[7], 1);
+  EXPECT_EQ(reports[1].bytes[7], shown.brightness);
+  EXPECT_EQ(reports[2].bytes[1], 0x89);
+  EXPECT_EQ(reports[2].bytes[7], 1);
 }
 
 TEST_F(LightingModelTest, SlidersQueueOnlyWhenNoLightWriteWaitsTheSwitchAndColoursAlways) {

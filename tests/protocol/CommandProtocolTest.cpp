@@ -110,25 +110,35 @@ TEST_F(ProtocolTest, KeyAssignmentPacing) {
   EXPECT_EQ(sequence, expected);
 }
 
-TEST_F(ProtocolTest, LightingSendsModeOnceThenParameters) {
+// A mode is selected with the parameters the store gives it, whatever the
+// keyboard held before; a later change of the same mode sends only them.
+TEST_F(ProtocolTest, LightingSendsTheModeWithItsParametersThenParametersAlone) {
   AddLight(3, 4, 2, 1, 1, 0x00CCBBAA, 0x27);
   ProtocolInputs in = Inputs();
   in.lightMode = 3;
   m_protocol.State().LightModeSent = false;
   m_protocol.WriteLighting(in, m_layout);
+  m_protocol.WriteLighting(in, m_layout);  // nothing changed: nothing sent
   LightSetting changed;
   ASSERT_TRUE(m_store.DbGetLight(1, 3, changed));
   changed.brightness = 2;
   ASSERT_TRUE(m_store.DbUpdateLight(1, 3, changed));
   m_protocol.WriteLighting(in, m_layout);
+  // The same parameters after a new selection still follow it.
+  m_protocol.State().LightModeSent = false;
+  m_protocol.WriteLighting(in, m_layout);
 
   const auto reports = m_link.Transfers(Transfer::Report);
-  ASSERT_EQ(reports.size(), 2u);
+  ASSERT_EQ(reports.size(), 5u);
   EXPECT_EQ(Slice(reports[0], 0, 8), (Bytes{0, 0x88, 0, 3, 0, 0, 0, 0}));
-  EXPECT_EQ(Slice(reports[1], 0, 8), (Bytes{0, 0x89, 0, 0x80 | 0x10 | 2, 0xAA, 0xBB, 0xCC, 2}));
+  EXPECT_EQ(Slice(reports[1], 0, 8), (Bytes{0, 0x89, 0, 0x80 | 0x10 | 2, 0xAA, 0xBB, 0xCC, 4}));
+  EXPECT_EQ(Slice(reports[2], 0, 8), (Bytes{0, 0x89, 0, 0x80 | 0x10 | 2, 0xAA, 0xBB, 0xCC, 2}));
+  EXPECT_EQ(Slice(reports[3], 0, 8), (Bytes{0, 0x88, 0, 3, 0, 0, 0, 0}));
+  EXPECT_EQ(Slice(reports[4], 0, 8), (Bytes{0, 0x89, 0, 0x80 | 0x10 | 2, 0xAA, 0xBB, 0xCC, 2}));
 
   m_link.Clear();
   in.lightMode = 9;  // no row: nothing is sent
+  m_protocol.State().LightModeSent = false;
   m_protocol.WriteLighting(in, m_layout);
   EXPECT_TRUE(m_link.AllTransfers().empty());
 }

@@ -46,7 +46,7 @@ struct KeyboardState {
   std::array<uint8_t, 360> keyMap{};
   std::map<int, DecodedMacro> macros;
   std::array<uint8_t, 600> keyColours{};
-  bool streaming = false;
+  bool streaming = false;  // since F0 F4 01, until a light mode (0x88)
   int framesStreamed = 0;
   std::array<uint8_t, 600> lastFrame{};
   DecodedLight light;

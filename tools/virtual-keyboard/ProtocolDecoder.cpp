@@ -119,6 +119,8 @@ bool ProtocolDecoder::CommandOutput(int interfaceNumber, const uint8_t* d) {
       break;
     }
     case 0x88:
+      // A mode of its own ends the colours streamed by the computer.
+      m_state.streaming = false;
       m_state.light.modeSelected = true;
       m_state.light.mode = d[3];
       ++m_state.lightModeCommands;
