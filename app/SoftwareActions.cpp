@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <thread>
 
+#include "model/ActionValue.h"
 #include "platform/Clipboard.h"
 #include "platform/Shell.h"
 #include "platform/SyntheticInput.h"
@@ -51,7 +52,8 @@ SoftwareActions::~SoftwareActions() {
 }
 
 std::wstring SoftwareActions::AddressToOpen(const std::wstring& address) {
-  if (address.empty() || address.find(L"www.") != std::wstring::npos) return address;
+  // An address that names its scheme (https:, mailto:) is opened as it is.
+  if (address.empty() || address.find(L"www.") != std::wstring::npos || !AddressScheme(address).empty()) return address;
   return L"www." + address;
 }
 

@@ -80,6 +80,7 @@ class SdkServer {
   // Whether a client may keep a mode in the stored settings (SaveMode);
   // refused until the user allows it.  Any thread.
   void AllowStoredChanges(bool allowed) { m_storedChanges = allowed; }
+  bool StoredChangesAllowed() const { return m_storedChanges.load(); }
   // Connections closed unserved: another user's, over the limit, or taken
   // when the process had no descriptor left.
   int RefusedCount() const { return m_refused.load(); }
