@@ -262,8 +262,10 @@ void SdkServer::Accept(int listener) {
       return;
     }
     if (!Admit(fd)) {
-      ::close(fd);
+      // Counted before the close, so that a client that sees the close
+      // finds it counted.
       ++m_refused;
+      ::close(fd);
       continue;
     }
     auto* client = new Client;
@@ -286,8 +288,8 @@ bool SdkServer::RefuseWithSpare(int listener) {
   CloseFd(m_spare);
   const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd >= 0) {
-    ::close(fd);
     ++m_refused;
+    ::close(fd);
   }
   m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   return fd >= 0;

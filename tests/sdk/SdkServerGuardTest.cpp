@@ -72,6 +72,8 @@ try:
         if len(got) >= 16:
             print("answered", len(got))
             break
+except ConnectionResetError:
+    print("closed", len(got))
 except socket.timeout:
     print("silent", len(got))
 )";
