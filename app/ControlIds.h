@@ -68,6 +68,6 @@ constexpr IdRange CustomKey{59, 69};
 constexpr IdRange Light{70, 138};
 constexpr IdRange Macro{139, 177};
 constexpr IdRange Settings{178, 189};
-constexpr IdRange SdkSettings{190, 194};
+constexpr IdRange SdkSettings{190, 195};
 
 }  // namespace PageRange

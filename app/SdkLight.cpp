@@ -86,6 +86,7 @@ void SdkLight::Stop() {
 
 void SdkLight::FollowStoredSetting() {
   const SdkSetting wanted = ReadSdkSetting();
+  m_server.AllowStoredChanges(wanted.storedChanges);
   if (m_server.Running() && wanted.enabled && wanted.port == m_serving.port) return;
   if (m_server.Running()) Stop();
   if (!wanted.enabled) return;

@@ -39,6 +39,8 @@ class SdkLight final : public DirectLight, private sdk::SdkHost {
   void Stop();
   bool Serving() const { return m_server.Running(); }
   std::uint16_t Port() const { return m_server.Port(); }
+  // Whether a client's save mode may change the stored light (the user's choice).
+  bool SaveModeAllowed() const { return m_server.StoredChangesAllowed(); }
   // Why the server could not start, for the settings page; empty when it runs.
   std::string LastError() const { return m_server.LastError(); }
   // The keyboard or its stored light changed: clients see it from now on.

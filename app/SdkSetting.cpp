@@ -9,6 +9,7 @@ bool IsUsableSdkPort(int port) { return port >= 1024 && port <= 65535; }
 SdkSetting ReadSdkSetting() {
   SdkSetting setting;
   setting.enabled = ReadRegistryInt(L"sdk_server") == 1;
+  setting.storedChanges = ReadRegistryInt(L"sdk_save_mode") == 1;
   const int port = ReadRegistryInt(L"sdk_port");
   if (IsUsableSdkPort(port)) setting.port = static_cast<std::uint16_t>(port);
   return setting;
@@ -19,4 +20,5 @@ void WriteSdkSetting(const SdkSetting& setting) {
   ReadRegistryInt(L"sdk_server");
   WriteRegistryString(L"sdk_server", setting.enabled ? L"1" : L"0");
   WriteRegistryString(L"sdk_port", std::to_wstring(setting.port));
+  WriteRegistryString(L"sdk_save_mode", setting.storedChanges ? L"1" : L"0");
 }

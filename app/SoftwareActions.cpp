@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "model/AssignmentType.h"
+#include "model/ActionValue.h"
 #include "platform/Clipboard.h"
 #include "platform/Shell.h"
 #include "platform/SyntheticInput.h"
@@ -52,7 +53,8 @@ SoftwareActions::~SoftwareActions() {
 }
 
 std::wstring SoftwareActions::AddressToOpen(const std::wstring& address) {
-  if (address.empty() || address.find(L"www.") != std::wstring::npos) return address;
+  // An address that names its scheme (https:, mailto:) is opened as it is.
+  if (address.empty() || address.find(L"www.") != std::wstring::npos || !AddressScheme(address).empty()) return address;
   return L"www." + address;
 }
 

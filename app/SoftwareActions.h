@@ -33,8 +33,8 @@ class SoftwareActions {
 
   // Runs the action with this id; an unknown id does nothing.
   void Run(int actionId);
-  // The address an "open address" action opens: without "www." anywhere
-  // in it, "www." is put in front.
+  // The address an "open address" action opens: without a scheme and
+  // without "www." anywhere in it, "www." is put in front.
   static std::wstring AddressToOpen(const std::wstring& address);
 
   void TypeText(const std::wstring& text);

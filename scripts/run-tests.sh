@@ -51,10 +51,20 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 if command -v pulseaudio >/dev/null; then
   pulse_dir=$(mktemp -d /tmp/kestrel-pulse.XXXXXX)
   export PULSE_RUNTIME_PATH=$pulse_dir PULSE_STATE_PATH=$pulse_dir
-  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --system=false \
-    -L module-native-protocol-unix -L "module-null-sink sink_name=test rate=48000" \
-    -L module-always-sink >/dev/null 2>&1 || echo "note: pulseaudio did not start; audio tests will skip"
   export PULSE_SERVER=unix:$pulse_dir/native
+  # On a machine busy with other builds the daemon's start can fail or be
+  # slow to answer: it is tried again, and the tests start once it answers.
+  for _ in 1 2 3 4 5; do
+    pactl info >/dev/null 2>&1 && break
+    pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --system=false \
+      -L module-native-protocol-unix -L "module-null-sink sink_name=test rate=48000" \
+      -L module-always-sink >/dev/null 2>&1
+    for _ in $(seq 1 40); do
+      pactl info >/dev/null 2>&1 && break
+      sleep 0.05
+    done
+  done
+  pactl info >/dev/null 2>&1 || echo "note: pulseaudio did not start; audio tests will skip"
 fi
 
 # A test program that crashes leaves a core file beside it (where the

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,13 @@ namespace {
 
 // Packets of one client handled in one round before the others' turn.
 constexpr int kPacketsPerRound = 32;
+// Connections taken in one round before the clients' turn.
+constexpr int kAcceptsPerRound = 64;
+// How long the listeners rest when no connection can be taken at all (the
+// system is out of memory or descriptors): the waiting ones are taken
+// afterwards instead of the thread spinning on a listener that stays
+// readable.
+constexpr std::chrono::milliseconds kListenerRest{100};
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -128,7 +136,17 @@ bool SdkServer::Start(SdkHost& host, const Options& options) {
     if (port == 0) port = BoundPort(fd);
   }
   if (m_listeners.empty()) return fail("no loopback address could be bound");
+  // Who connects is asked of the kernel; without its answer nobody is
+  // served, rather than everybody.
+  m_ownerLookup = std::make_unique<ConnectionOwner>();
+  if (!m_ownerLookup->Usable()) {
+    m_ownerLookup.reset();
+    return fail("the system cannot tell which user connects (no socket diagnostics)");
+  }
   if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail("no wake pipe");
+  m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  m_owner = options.owner.value_or(static_cast<std::uint32_t>(::getuid()));
+  m_listenersRest = {};
   m_port = port;
   m_host = &host;
   m_options = options;
@@ -153,6 +171,8 @@ void SdkServer::Stop() {
   m_listeners.clear();
   CloseFd(m_wake[0]);
   CloseFd(m_wake[1]);
+  CloseFd(m_spare);
+  m_ownerLookup.reset();
   m_port = 0;
 }
 
@@ -160,9 +180,12 @@ void SdkServer::Serve() {
   m_lastPacket = std::chrono::steady_clock::now();
   std::vector<pollfd> fds;
   while (!m_stopping.load()) {
+    ++m_rounds;
+    const auto now = std::chrono::steady_clock::now();
+    const bool resting = now < m_listenersRest;
     fds.clear();
     fds.push_back({m_wake[0], POLLIN, 0});
-    for (int listener : m_listeners) fds.push_back({listener, POLLIN, 0});
+    for (int listener : m_listeners) fds.push_back({listener, static_cast<short>(resting ? 0 : POLLIN), 0});
     for (Client* client : m_clients) {
       fds.push_back({client->fd, static_cast<short>(POLLIN | (client->Unsent() ? POLLOUT : 0)), 0});
     }
@@ -171,7 +194,12 @@ void SdkServer::Serve() {
     // went quiet.
     bool backlog = false;
     for (const Client* client : m_clients) backlog = backlog || client->backlog;
-    ::poll(fds.data(), fds.size(), backlog ? 0 : m_driving ? 250 : -1);
+    int timeout = backlog ? 0 : m_driving ? 250 : -1;
+    if (resting) {
+      const auto rest = std::chrono::ceil<std::chrono::milliseconds>(m_listenersRest - now).count();
+      timeout = timeout < 0 ? static_cast<int>(rest) : std::min(timeout, static_cast<int>(rest));
+    }
+    ::poll(fds.data(), fds.size(), timeout);
     if (m_stopping.load()) break;
     if (fds[0].revents) {
       char drain[64];
@@ -222,13 +250,49 @@ void SdkServer::Serve() {
 }
 
 void SdkServer::Accept(int listener) {
-  for (;;) {
+  for (int taken = 0; taken < kAcceptsPerRound; ++taken) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      // Out of descriptors: the connection is taken with the spare one and
+      // closed, so the listener does not stay readable for it.
+      if ((errno == EMFILE || errno == ENFILE) && RefuseWithSpare(listener)) continue;
+      m_listenersRest = std::chrono::steady_clock::now() + kListenerRest;
+      return;
+    }
+    if (!Admit(fd)) {
+      // Counted before the close, so that a client that sees the close
+      // finds it counted.
+      ++m_refused;
+      ::close(fd);
+      continue;
+    }
     auto* client = new Client;
     client->fd = fd;
     m_clients.push_back(client);
   }
+}
+
+bool SdkServer::Admit(int fd) {
+  // Another user of this computer reaches the loopback port as well: only
+  // the clients of the user the server runs for are served, and this is
+  // settled before anything they sent is read.
+  const std::optional<std::uint32_t> uid = m_ownerLookup->ClientUid(fd);
+  if (!uid || *uid != m_owner) return false;
+  return static_cast<int>(m_clients.size()) < m_options.clientLimit;
+}
+
+bool SdkServer::RefuseWithSpare(int listener) {
+  if (m_spare < 0) return false;
+  CloseFd(m_spare);
+  const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd >= 0) {
+    ++m_refused;
+    ::close(fd);
+  }
+  m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  return fd >= 0;
 }
 
 bool SdkServer::Receive(Client& client, bool readable) {
@@ -351,6 +415,8 @@ void SdkServer::Handle(Client& client, const Packet& packet) {
       break;
     case PacketId::UpdateMode:
     case PacketId::SaveMode:
+      // Keeping a mode in the stored settings is the user's to allow.
+      if (h.id == PacketId::SaveMode && !m_storedChanges.load()) break;
       if (auto change = ReadModeChange(packet.data, client.version);
           change && change->index >= 0 && static_cast<std::size_t>(change->index) < controller->modes.size()) {
         if (change->index == 0) {

@@ -1,6 +1,8 @@
 #pragma once
 // The lighting-program server: listens on the loopback addresses only,
-// serves any number of clients from one thread, and tells its host what
+// serves the clients of the user it runs for (a connection from another
+// user of this computer is closed before a byte of it is read) from one
+// thread, at most a few at once, and tells its host what
 // they ask of the keyboard.  The host answers from its own copy of the
 // keyboard's description and hands colours and modes on; the server's
 // thread never waits for the keyboard or the window.
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "model/SdkPort.h"
+#include "sdk/ConnectionOwner.h"
 #include "sdk/SdkProtocol.h"
 
 namespace sdk {
@@ -47,6 +51,12 @@ class SdkServer {
     // Answers a client has not read beyond this are not kept: the client
     // is dropped instead of stalling the others or growing without end.
     std::size_t unreadLimit = 256 * 1024;
+    // Whose clients are served: none means the user the server runs as.
+    std::optional<std::uint32_t> owner;
+    // Connections served at once; more are closed as they come, so that a
+    // client opening connections without end cannot use up the process's
+    // descriptors.
+    int clientLimit = 16;
   };
 
   SdkServer() = default;
@@ -68,6 +78,16 @@ class SdkServer {
   int ClientCount() const { return m_clientCount.load(); }
   // Why the last Start failed, for the user.
   std::string LastError() const;
+  // Whether a client may keep a mode in the stored settings (SaveMode);
+  // refused until the user allows it.  Any thread.
+  void AllowStoredChanges(bool allowed) { m_storedChanges = allowed; }
+  bool StoredChangesAllowed() const { return m_storedChanges.load(); }
+  // Connections closed unserved: another user's, over the limit, or taken
+  // when the process had no descriptor left.
+  int RefusedCount() const { return m_refused.load(); }
+  // How often the server's thread has woken: it sleeps while nothing
+  // happens, also when connections cannot be taken.
+  std::uint64_t Rounds() const { return m_rounds.load(); }
 
   static bool IsLoopback(const std::string& address);
 
@@ -75,6 +95,11 @@ class SdkServer {
   struct Client;
   void Serve();
   void Accept(int listener);
+  // Whether a new connection may be served; false closes it unread.
+  bool Admit(int fd);
+  // Takes one waiting connection and closes it with the descriptor kept
+  // spare for this: the listener is then no longer readable for it.
+  bool RefuseWithSpare(int listener);
   // False when the client must go.  `readable`: the socket has data (or
   // its end).
   bool Receive(Client& client, bool readable);
@@ -90,11 +115,20 @@ class SdkServer {
   std::thread m_thread;
   std::atomic<bool> m_stopping{false};
   std::atomic<int> m_clientCount{0};
+  std::atomic<bool> m_storedChanges{false};
+  std::atomic<int> m_refused{0};
+  std::atomic<std::uint64_t> m_rounds{0};
+  std::uint32_t m_owner = 0;
   std::uint16_t m_port = 0;
   mutable std::mutex m_errorLock;
   std::string m_error;
 
   // Server thread only.
+  std::unique_ptr<ConnectionOwner> m_ownerLookup;
+  // A descriptor held for the moment the process has none left.
+  int m_spare = -1;
+  // While connections cannot be taken at all, the listeners rest till then.
+  std::chrono::steady_clock::time_point m_listenersRest{};
   std::vector<Client*> m_clients;
   std::vector<std::uint32_t> m_colours;
   bool m_driving = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/AssignmentType.h"
+#include "store/ActionRefusal.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 
@@ -107,10 +108,27 @@ RuleResult KeyAssignmentRules::AssignShortcut(int profile, int keyCode, int numb
   return Finish(transaction, Store(profile, keyCode, AssignmentType::Shortcut, number, 0, 0, description));
 }
 
+RuleResult KeyAssignmentRules::CheckSoftwareAction(int type, const std::wstring& desc, const std::wstring& param,
+                                                  const std::wstring& tip) {
+  // The value the user gave is the program (param) or the address or text
+  // (desc); the profile a switch names is a number the door looked up.
+  ActionValueProblem problem = ActionValueProblem::None;
+  switch (type) {
+    case AssignmentType::StartProgram: problem = CheckActionValue(ActionKind::Program, param); break;
+    case AssignmentType::OpenAddress: problem = CheckActionValue(ActionKind::Address, desc); break;
+    case AssignmentType::TypeText: problem = CheckActionValue(ActionKind::Text, desc); break;
+    default: problem = CheckActionValue(ActionKind::Other, param); break;
+  }
+  // The key's tip shows the value and travels in exchange files.
+  if (problem == ActionValueProblem::None && !tip.empty()) problem = CheckActionValue(ActionKind::Other, tip);
+  return ActionRefusal(problem);
+}
+
 RuleResult KeyAssignmentRules::AssignSoftwareAction(int profile, int keyCode, int type, const std::wstring& desc,
                                                     const std::wstring& param, const std::wstring& tip) {
   if (!AssignableKey(keyCode)) return RuleResult::Refused(kNoKeyText, kNoKeyTitle);
   if (!IsSoftwareAction(type)) return RuleResult::NotFound();
+  if (const RuleResult checked = CheckSoftwareAction(type, desc, param, tip); !checked.Ok()) return checked;
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
   const int action = m_store.DbAddKeyOtherData(desc, param, type);

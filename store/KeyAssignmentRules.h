@@ -46,6 +46,12 @@ class KeyAssignmentRules {
   // result's id is the action's id.
   RuleResult AssignSoftwareAction(int profile, int keyCode, int type, const std::wstring& desc,
                                   const std::wstring& param, const std::wstring& tip);
+  // The check AssignSoftwareAction makes before it stores anything, for a
+  // door that wants the answer before it asks: Done, or the refusal of a
+  // value with control or direction characters, too long, or an address
+  // that is not http, https or mailto (model/ActionValue).  Pure.
+  static RuleResult CheckSoftwareAction(int type, const std::wstring& desc, const std::wstring& param,
+                                        const std::wstring& tip);
   // The word scripts see for an assignment type ("function", "macro" ...).
   static const char* TypeWord(int type);
   static bool IsSoftwareAction(int type) {

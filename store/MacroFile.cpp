@@ -7,7 +7,8 @@
 #include "store/SettingsStore.h"
 #include "support/XmlDocument.h"
 
-ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId, int* saveError) {
+ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId, int* saveError,
+                         XmlDocument::Existing existing) {
   if (macroId <= 0) {
     return ExportResult::NothingSelected;
   }
@@ -39,7 +40,7 @@ ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int mac
   AddMacroItems(document, events);
   document.LeaveElement();
   document.LeaveElement();
-  if (document.SaveFile(path)) return ExportResult::Saved;
+  if (document.SaveFile(path, existing)) return ExportResult::Saved;
   if (saveError != nullptr) *saveError = document.FileError();
   return ExportResult::SaveFailed;
 }

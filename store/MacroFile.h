@@ -8,6 +8,7 @@
 #include <string>
 
 #include "store/ExchangeFile.h"
+#include "support/XmlDocument.h"
 
 class SettingsStore;
 
@@ -25,7 +26,9 @@ struct MacroImport {
 };
 
 // On SaveFailed, `saveError` (when given) receives the errno of the save.
-ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId, int* saveError = nullptr);
+// `existing` as for ExportProfile.
+ExportResult ExportMacro(SettingsStore& store, const std::wstring& path, int macroId, int* saveError = nullptr,
+                         XmlDocument::Existing existing = XmlDocument::Existing::ReplaceThroughLink);
 
 // Adds the file's macro, named after the file, with its events, in one
 // transaction.  `naming.macroName` chooses the stored name.

@@ -134,7 +134,7 @@ bool ReadMacros(XmlDocument& document, std::vector<FileMacro>& macros, ProfileIm
 }  // namespace
 
 ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int profileId,
-                           const std::wstring& profileName, int* saveError) {
+                           const std::wstring& profileName, int* saveError, XmlDocument::Existing existing) {
   if (profileId <= 0) {
     return ExportResult::NothingSelected;
   }
@@ -197,7 +197,7 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
     document.LeaveElement();
   }
   document.LeaveElement();
-  if (document.SaveFile(path)) return ExportResult::Saved;
+  if (document.SaveFile(path, existing)) return ExportResult::Saved;
   if (saveError != nullptr) *saveError = document.FileError();
   return ExportResult::SaveFailed;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/ExchangeFile.h"
+#include "support/XmlDocument.h"
 
 class SettingsStore;
 
@@ -38,10 +39,14 @@ struct ProfileImport {
   int leftOut = 0;
 };
 
-// Writes profile `profileId` under the name the page shows for it.  On
-// SaveFailed, `saveError` (when given) receives the errno of the save.
+// Writes profile `profileId` under the name the page shows for it, through
+// a temporary file beside the target renamed into place; `existing` says
+// what happens to what stands at the path already (the page asked the user
+// before; a caller that did not keeps it).  On SaveFailed, `saveError`
+// (when given) receives the errno of the save (EEXIST for a kept file).
 ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int profileId,
-                           const std::wstring& profileName, int* saveError = nullptr);
+                           const std::wstring& profileName, int* saveError = nullptr,
+                           XmlDocument::Existing existing = XmlDocument::Existing::ReplaceThroughLink);
 
 // Adds every macro of the file as a new macro (a file's "Macro 1" is its
 // own, whatever the store holds under that name or id) and a new profile

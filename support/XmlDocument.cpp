@@ -298,7 +298,18 @@ void AppendEscaped(std::wstring& out, std::wstring_view value) {
   }
 }
 
-// Escapes a value into the held text.
+// Characters no XML file may hold, not even as a reference: a file with
+// one is not XML, and strict readers refuse all of it.  (Values that are
+// no characters at all, such as a lone surrogate, are held as they are and
+// converted by the save.)
+bool IsForbiddenInXml(wchar_t c) {
+  return (c >= 0 && c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
+// Escapes a value into the held text, so that whatever it holds, the file
+// stays one that this program and any other reader can read back: a tab
+// or line break as a reference (an attribute keeps it then), a code point
+// XML cannot hold as the replacement character.
 void AppendEscapedInternal(std::string& out, std::wstring_view value) {
   for (wchar_t c : value) {
     switch (c) {
@@ -307,7 +318,10 @@ void AppendEscapedInternal(std::string& out, std::wstring_view value) {
       case L'>': out += "&gt;"; break;
       case L'\'': out += "&apos;"; break;
       case L'"': out += "&quot;"; break;
-      default: AppendChar(out, c);
+      case L'\t': out += "&#9;"; break;
+      case L'\n': out += "&#10;"; break;
+      case L'\r': out += "&#13;"; break;
+      default: AppendChar(out, IsForbiddenInXml(c) ? L'\xFFFD' : c);
     }
   }
 }
@@ -1042,6 +1056,38 @@ std::string SaveTarget(const std::string& path) {
   return path;
 }
 
+// The path itself when a save that follows no link may write there:
+// nothing there yet, or a regular file that may be replaced; empty with
+// errno set otherwise.
+std::string NoFollowTarget(const std::string& path, bool replace) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? path : std::string();
+  if (S_ISLNK(info.st_mode)) {
+    errno = replace ? ELOOP : EEXIST;
+    return {};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return {};
+  }
+  if (!replace) {
+    errno = EEXIST;
+    return {};
+  }
+  return path;
+}
+
+// Puts the finished temporary file at `target` only when nothing is there,
+// in one step, so a file or link that appeared meanwhile is not replaced.
+bool PlaceWithoutReplacing(const std::string& temporary, const std::string& target) {
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that rename: a hard link is as exclusive.
+  if (::link(temporary.c_str(), target.c_str()) != 0) return false;
+  ::unlink(temporary.c_str());
+  return true;
+}
+
 // A new file beside `target` that nobody else can have opened: made with
 // O_EXCL under a name of its own, never through a link.
 int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
@@ -1072,11 +1118,15 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool XmlDocument::SaveFile(const std::wstring& path) {
+bool XmlDocument::SaveFile(const std::wstring& path) { return SaveFile(path, Existing::ReplaceThroughLink); }
+
+bool XmlDocument::SaveFile(const std::wstring& path, Existing existing) {
   State& s = *m_state;
   s.diagnostics.clear();
   s.fileError = 0;
-  const std::string target = SaveTarget(platform::ToUtf8(path));
+  const std::string asked = platform::ToUtf8(path);
+  const std::string target =
+      existing == Existing::ReplaceThroughLink ? SaveTarget(asked) : NoFollowTarget(asked, existing == Existing::Replace);
   if (target.empty()) {
     s.LogFileError(errno);
     return false;
@@ -1131,7 +1181,12 @@ bool XmlDocument::SaveFile(const std::wstring& path) {
     ok = false;
     error = errno;
   }
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (ok && existing == Existing::Keep) {
+    if (!PlaceWithoutReplacing(temporary, target)) {
+      ok = false;
+      error = errno;
+    }
+  } else if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
     ok = false;
     error = errno;
   }

@@ -31,6 +31,19 @@ class XmlDocument {
   // failed save leaves the old file as it was; the system's reason is in
   // the diagnostics.
   bool SaveFile(const std::wstring& path);
+  // What a save does with what already stands at its path.
+  enum class Existing {
+    // A regular file, or a link to one, is replaced (the file the link
+    // leads to): SaveFile(path).
+    ReplaceThroughLink,
+    // Nothing is replaced: anything at the path (a file, a link, even one
+    // leading nowhere) refuses the save with EEXIST, also one made while
+    // the file was being written.
+    Keep,
+    // A regular file is replaced; a link is refused (ELOOP), never followed.
+    Replace,
+  };
+  bool SaveFile(const std::wstring& path, Existing existing);
 
   bool FindElement(const std::wstring& name);
   // Back to before the first top-level element, as after a load, so that a

@@ -1,5 +1,6 @@
 #include "app/bus/BusCalls.h"
 
+#include <cerrno>
 #include <cwctype>
 #include <filesystem>
 #include <optional>
@@ -242,6 +243,35 @@ std::string FileRefusal(const std::string& path, bool reading, std::uintmax_t la
   return {};
 }
 
+// Export writes a new file only; ExportFile replaces a regular file when
+// its last argument says so.  Neither follows a link at the path: a caller
+// on the bus cannot have Kestrel write through one or over a file it did
+// not name for replacing.
+std::optional<XmlDocument::Existing> ReadExportArgs(DBusMessage* call, const std::string& member, dbus_int32_t& id,
+                                                    const char*& path) {
+  if (member == "Export") {
+    if (!ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &path)) return std::nullopt;
+    return XmlDocument::Existing::Keep;
+  }
+  dbus_bool_t replace = FALSE;
+  if (!ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &path, DBUS_TYPE_BOOLEAN, &replace)) return std::nullopt;
+  return replace ? XmlDocument::Existing::Replace : XmlDocument::Existing::Keep;
+}
+
+// Why an export wrote nothing, as the bus says it: a kept file or a link is
+// the caller's to change, anything else the system's refusal.
+DBusMessage* ExportFailure(DBusMessage* call, const std::string& path, ExportResult result, int saveError,
+                           const std::string& unreadable) {
+  if (result != ExportResult::SaveFailed) return ErrorReply(call, error::kStoreRefused, unreadable);
+  if (saveError == EEXIST) {
+    return ErrorReply(call, error::kRefused, path + " already exists; ExportFile with replace true replaces it");
+  }
+  if (saveError == ELOOP) {
+    return ErrorReply(call, error::kRefused, path + " is a symbolic link, which an export never follows");
+  }
+  return ErrorReply(call, error::kStoreRefused, "cannot write " + path + ": " + SaveErrorWords(saveError));
+}
+
 }  // namespace
 
 DBusMessage* ErrorReply(DBusMessage* call, const char* name, const std::string& text) {
@@ -350,11 +380,14 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
   }
   dbus_int32_t profile = 0;
   const char* name = nullptr;
-  const bool read = member == "Rename" || member == "Export"
-                        ? ReadArgs(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &name)
-                        : ReadArgs(call, DBUS_TYPE_INT32, &profile);
+  std::optional<XmlDocument::Existing> existing;
+  const bool exporting = member == "Export" || member == "ExportFile";
+  if (exporting) existing = ReadExportArgs(call, member, profile, name);
+  const bool read = exporting             ? existing.has_value()
+                    : member == "Rename" ? ReadArgs(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &name)
+                                         : ReadArgs(call, DBUS_TYPE_INT32, &profile);
   if (!read) return nullptr;
-  if (member == "Export") {
+  if (exporting) {
     std::wstring stored;
     if (profile <= 0 || !m_window.Store().DbGetProfileName(profile, stored)) {
       return ErrorReply(call, error::kNoSuchProfile, "profile " + std::to_string(profile) + " does not exist");
@@ -366,12 +399,10 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
     shown.profile = profile;
     shown.name = stored;
     int saveError = 0;
-    const ExportResult result =
-        ExportProfile(m_window.Store(), platform::FromUtf8(name), profile, rules.DisplayName(shown), &saveError);
+    const ExportResult result = ExportProfile(m_window.Store(), platform::FromUtf8(name), profile,
+                                              rules.DisplayName(shown), &saveError, *existing);
     if (result != ExportResult::Saved) {
-      return ErrorReply(call, error::kStoreRefused,
-                        result == ExportResult::SaveFailed ? std::string("cannot write ") + name + ": " + SaveErrorWords(saveError)
-                                                           : "the profile's settings cannot be read");
+      return ExportFailure(call, name, result, saveError, "the profile's settings cannot be read");
     }
     return EmptyReply(call);
   }
@@ -815,7 +846,11 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
   const char* path = nullptr;
   dbus_int32_t playback[3] = {};
   bool read = false;
-  if (member == "Export" || member == "Rename") {
+  std::optional<XmlDocument::Existing> existing;
+  if (member == "Export" || member == "ExportFile") {
+    existing = ReadExportArgs(call, member, id, path);
+    read = existing.has_value();
+  } else if (member == "Rename") {
     read = ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_STRING, &path);
   } else if (member == "SetPlayback") {
     read = ReadArgs(call, DBUS_TYPE_INT32, &id, DBUS_TYPE_INT32, &playback[0], DBUS_TYPE_INT32, &playback[1],
@@ -854,16 +889,14 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
     dbus_message_iter_close_container(&args, &list);
     return reply;
   }
-  if (member == "Export") {
+  if (existing) {
     if (const std::string refusal = FileRefusal(path, false); !refusal.empty()) {
       return ErrorReply(call, error::kInvalidArgs, refusal);
     }
     int saveError = 0;
-    const ExportResult result = ExportMacro(store, platform::FromUtf8(path), id, &saveError);
+    const ExportResult result = ExportMacro(store, platform::FromUtf8(path), id, &saveError, *existing);
     if (result != ExportResult::Saved) {
-      return ErrorReply(call, error::kStoreRefused,
-                        result == ExportResult::SaveFailed ? std::string("cannot write ") + path + ": " + SaveErrorWords(saveError)
-                                                           : "the macro's events cannot be read");
+      return ExportFailure(call, path, result, saveError, "the macro's events cannot be read");
     }
     return EmptyReply(call);
   }

@@ -27,6 +27,7 @@ constexpr int Port = 862;
 constexpr int Serving = 863;
 constexpr int NotListening = 864;
 constexpr int Off = 865;
+constexpr int SaveMode = 866;
 }  // namespace SdkText
 
 template <typename T>
@@ -47,7 +48,7 @@ std::wstring Fill(std::wstring text, const std::wstring& first, const std::wstri
 SdkSettingsPage::SdkSettingsPage(PageHost& owner) : Page(owner, PageRange::SdkSettings) {}
 
 bool SdkSettingsPage::AcceptsCode(unsigned id, unsigned code) const {
-  if (id == kAllow) return code == CN_CLICK || code == CN_TOGGLE;
+  if (id == kAllow || id == kSaveMode) return code == CN_CLICK || code == CN_TOGGLE;
   if (id == kPort) return code == CN_EDITEND;
   return code == CN_CLICK;
 }
@@ -60,6 +61,8 @@ void SdkSettingsPage::Build(MControl* container) {
   m_background = ui::CreateIn(m_box, L"CArea", kBackground, CRect(), nullptr, 1, 1);
   m_allow = ui::CreateIn(m_box, L"CCheckButton", kAllow, CRect(), nullptr, 1, 1);
   ui::SetImage(m_allow, L"btn_checkbox.png", 8);
+  m_saveMode = ui::CreateIn(m_box, L"CCheckButton", kSaveMode, CRect(), nullptr, 1, 1);
+  ui::SetImage(m_saveMode, L"btn_checkbox.png", 8);
   m_portLabel = ui::CreateIn(m_box, L"MText", kPortLabel, CRect(), nullptr, 1, 0);
   ui::SetTextColour(m_portLabel, kLabelColour);
   ui::SetAlign(m_portLabel, 0, 4);
@@ -79,17 +82,19 @@ void SdkSettingsPage::Build(MControl* container) {
 
 void SdkSettingsPage::Layout(CRect client) {
   // A column of its own beside the settings page's, level with its first row.
-  ui::Place(m_box, CRect(340, 110, 880, 320));
-  ui::Place(m_background, CRect(340, 110, 880, 320));
+  ui::Place(m_box, CRect(340, 110, 880, 370));
+  ui::Place(m_background, CRect(340, 110, 880, 370));
   ui::Place(m_allow, CRect(360, 125, 870, 163));
-  ui::Place(m_portLabel, CRect(365, 175, 540, 213));
-  ui::Place(m_port, CRect(540, 175, 640, 213));
-  ui::Place(m_status, CRect(365, 225, 860, 310));
+  ui::Place(m_saveMode, CRect(360, 175, 870, 213));
+  ui::Place(m_portLabel, CRect(365, 225, 540, 263));
+  ui::Place(m_port, CRect(540, 225, 640, 263));
+  ui::Place(m_status, CRect(365, 275, 860, 360));
   (void)client;
 }
 
 void SdkSettingsPage::ApplyLanguage() {
   ui::SetText(m_allow, Page::Text(SdkText::Allow));
+  ui::SetText(m_saveMode, Page::Text(SdkText::SaveMode));
   ui::SetText(m_portLabel, Page::Text(SdkText::Port));
   ShowState();
 }
@@ -97,6 +102,7 @@ void SdkSettingsPage::ApplyLanguage() {
 void SdkSettingsPage::LoadFromStore() {
   const SdkSetting setting = ReadSdkSetting();
   if (auto* check = As<CCheckButton>(m_allow)) check->SetCheck(setting.enabled ? 1 : 0);
+  if (auto* check = As<CCheckButton>(m_saveMode)) check->SetCheck(setting.storedChanges ? 1 : 0);
   if (auto* edit = As<MEdit>(m_port)) {
     if (!edit->IsEditFocused()) edit->SetEditText(std::to_wstring(setting.port).c_str());
   }
@@ -108,6 +114,7 @@ long SdkSettingsPage::OnMessage(unsigned id, unsigned code, unsigned wParam, lon
   (void)lParam;
   // A click, or Space on the focused box.
   if (id == kAllow && (code == CN_CLICK || code == CN_TOGGLE)) OnAllowToggled();
+  if (id == kSaveMode && (code == CN_CLICK || code == CN_TOGGLE)) OnSaveModeToggled();
   if (id == kPort && code == CN_EDITEND) OnPortEntered();
   return 0;
 }
@@ -118,6 +125,16 @@ void SdkSettingsPage::OnAllowToggled() {
   if (!check) return;
   const int port = edit ? static_cast<int>(std::wcstol(edit->GetEditText().c_str(), nullptr, 10)) : 0;
   Apply(check->GetCheck() != 0, port);
+}
+
+void SdkSettingsPage::OnSaveModeToggled() {
+  auto* check = As<CCheckButton>(m_saveMode);
+  if (!check) return;
+  SdkSetting setting = ReadSdkSetting();
+  setting.storedChanges = check->GetCheck() != 0;
+  WriteSdkSetting(setting);
+  if (SdkLight* sdk = m_owner.Sdk()) sdk->FollowStoredSetting();
+  LoadFromStore();
 }
 
 void SdkSettingsPage::OnPortEntered() {

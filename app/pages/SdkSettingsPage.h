@@ -1,7 +1,8 @@
 #pragma once
 // The part of the settings page for lighting programs: whether they may
-// drive the keyboard (a check box), the loopback port they connect to, and
-// a line that says whether Kestrel serves them now.  It shares the
+// drive the keyboard (a check box), whether they may also change the stored
+// light (a second one), the loopback port they connect to, and a line that
+// says whether Kestrel serves them now.  It shares the
 // settings page's container and has an id range of its own.  UI thread.
 #include "app/pages/Page.h"
 
@@ -12,6 +13,7 @@ class SdkSettingsPage final : public Page {
   static constexpr unsigned kPort = 192;
   static constexpr unsigned kStatus = 193;
   static constexpr unsigned kBackground = 194;
+  static constexpr unsigned kSaveMode = 195;
 
   explicit SdkSettingsPage(PageHost& owner);
 
@@ -27,6 +29,7 @@ class SdkSettingsPage final : public Page {
 
  private:
   void OnAllowToggled();
+  void OnSaveModeToggled();
   void OnPortEntered();
   // Stores `enabled` and the port, the server follows, the page shows it.
   void Apply(bool enabled, int port);
@@ -35,6 +38,7 @@ class SdkSettingsPage final : public Page {
   MControl* m_box = nullptr;  // holds every control below
   MControl* m_background = nullptr;
   MControl* m_allow = nullptr;
+  MControl* m_saveMode = nullptr;
   MControl* m_portLabel = nullptr;
   MControl* m_port = nullptr;
   MControl* m_status = nullptr;

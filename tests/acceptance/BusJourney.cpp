@@ -5,6 +5,7 @@
 // nothing.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -196,6 +197,12 @@ TEST_F(BusJourney, WrongCallsGetNamedErrorsAndChangeNothing) {
       {"org.kestrel.Keys1.AssignShortcut", {"0", "A", "99"}, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"org.kestrel.Keys1.AssignAction", {"0", "A", "'jump'", "'x'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
       {"org.kestrel.Keys1.AssignAction", {"0", "A", "'profile'", "'9'"}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"org.kestrel.Keys1.AssignAction", {"0", "A", "'run'", "'a\\u0001b\\u001b[31m\\u202eevil'"},
+       "org.kestrel.Kestrel.Error.Refused"},
+      {"org.kestrel.Keys1.AssignAction", {"0", "A", "'url'", "'javascript:alert(1)'"},
+       "org.kestrel.Kestrel.Error.Refused"},
+      {"org.kestrel.Keys1.AssignAction", {"0", "A", "'type'", "'" + std::string(3000, 'x') + "'"},
+       "org.kestrel.Kestrel.Error.Refused"},
       {"org.kestrel.Macros1.Rename", {"77", "'x'"}, "org.kestrel.Kestrel.Error.NoSuchMacro"},
       {"org.kestrel.Macros1.SetPlayback", {"77", "1", "1", "0"}, "org.kestrel.Kestrel.Error.NoSuchMacro"},
       {"org.kestrel.Keys1.Restore", {"0"}, "org.freedesktop.DBus.Error.InvalidArgs"},
@@ -324,6 +331,53 @@ TEST_F(BusJourney, AProfileAddedAndChosenByGdbusIsTheWindowsAndTheStoresCurrentO
   EXPECT_TRUE(WaitUntil([&] { return NearColour(Pixel(ProfileRow(1)), kSelectedRow, 24); }, kWaitMs));
   const std::string missing = RunCtl({"profiles", "select", "9"}, &code);
   EXPECT_EQ(code, 2) << missing;
+}
+
+// A caller on the bus names the file an export writes: it never replaces a
+// file unless asked to, never writes through a link, and a replaced file is
+// the export whole.
+TEST_F(BusJourney, AnExportOverTheBusReplacesOnlyWhenAskedAndNeverThroughALink) {
+  ASSERT_TRUE(StartOnBus());
+  const std::string kept = Path("home/exports/kept.xml");
+  const std::string precious = Path("home/exports/precious.txt");
+  const std::string link = Path("home/exports/link.xml");
+  ASSERT_TRUE(WriteTextFile(kept, "mine"));
+  ASSERT_TRUE(WriteTextFile(precious, "precious"));
+  ASSERT_EQ(::symlink(precious.c_str(), link.c_str()), 0);
+  int added = -1;
+  const std::string macroAnswer = Gdbus("org.kestrel.Macros1.Add", {"'Exported'"}, &added);
+  ASSERT_EQ(added, 0) << macroAnswer;
+  const std::string macro = std::to_string(std::atoi(macroAnswer.c_str() + macroAnswer.find('(') + 1));
+  struct Case {
+    std::string method;
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"org.kestrel.Profiles1.Export", {"1", "'" + kept + "'"}, "already exists"},
+      {"org.kestrel.Profiles1.ExportFile", {"1", "'" + kept + "'", "false"}, "already exists"},
+      {"org.kestrel.Macros1.Export", {macro, "'" + kept + "'"}, "already exists"},
+      {"org.kestrel.Profiles1.Export", {"1", "'" + link + "'"}, "already exists"},
+      {"org.kestrel.Profiles1.ExportFile", {"1", "'" + link + "'", "true"}, "symbolic link"},
+      {"org.kestrel.Macros1.ExportFile", {macro, "'" + link + "'", "true"}, "symbolic link"},
+  };
+  for (const Case& c : cases) {
+    int code = -1;
+    const std::string said = Gdbus(c.method, c.arguments, &code);
+    EXPECT_NE(code, 0) << c.method << ": " << said;
+    EXPECT_NE(said.find("org.kestrel.Kestrel.Error.Refused"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.error), std::string::npos) << said;
+  }
+  EXPECT_EQ(ReadTextFile(kept).value_or(""), "mine");
+  EXPECT_EQ(ReadTextFile(precious).value_or(""), "precious");
+  int code = -1;
+  const std::string replaced = Gdbus("org.kestrel.Profiles1.ExportFile", {"1", "'" + kept + "'", "true"}, &code);
+  EXPECT_EQ(code, 0) << replaced;
+  EXPECT_EQ(ReadTextFile(kept).value_or("").rfind("<?xml", 0), 0u);
+  const std::string fresh = Path("home/exports/fresh.xml");
+  const std::string made = Gdbus("org.kestrel.Profiles1.Export", {"1", "'" + fresh + "'"}, &code);
+  EXPECT_EQ(code, 0) << made;
+  EXPECT_EQ(ReadTextFile(fresh).value_or("").rfind("<?xml", 0), 0u);
 }
 
 TEST_F(BusJourney, AProfileExportedOverTheBusComesBackAsTheCurrentOne) {

@@ -22,6 +22,7 @@
 #include "platform/TextConvert.h"
 #include "store/MacroFile.h"
 #include "store/SettingsStore.h"
+#include "support/XmlDocument.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -380,6 +381,36 @@ TEST_F(KestrelCtlTest, ProfileExchangeFileRoundTrip) {
   ASSERT_EQ(shown["keys"].size(), 1u);
   EXPECT_EQ(shown["keys"][0]["key_code"], kA);
   EXPECT_EQ(shown["keys"][0]["value"], kF5);
+}
+
+// An action's value that would break a file, a terminal or a browser is
+// refused with the language's reason and stores nothing; what is taken
+// exports to a file the program reads back.
+TEST_F(KestrelCtlTest, ActionValuesThatBreakFilesAreRefusedAndExportsReadBack) {
+  Connect(false);
+  struct Case {
+    std::vector<std::string> args;
+    int text;
+  };
+  const Case refused[] = {
+      {{"keys", "action", "A", "run", "a\x01" "b\x1b[31m\u202e" "evil"}, 1240},
+      {{"keys", "action", "A", "url", "javascript:alert(1)"}, 1242},
+      {{"keys", "action", "A", "type", std::string(100000, 'x')}, 1241},
+  };
+  for (const Case& c : refused) {
+    const CtlResult result = m_runner.Run(c.args);
+    EXPECT_EQ(result.code, 4) << c.args[3];
+    EXPECT_NE(result.err.find(Text(1033, c.text)), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(Json({"keys", "show"})["keys"].size(), 0u);
+  Ok({"keys", "action", "A", "url", "mailto:someone@kestrel.org"});
+  Ok({"keys", "action", "B", "type", "Günaydın"});
+  const std::string file = (std::filesystem::path(platform::ToUtf8(m_runner.UserDataFolder())) / "a.xml").string();
+  Ok({"profile", "export", "1", file});
+  XmlDocument document;
+  EXPECT_TRUE(document.LoadFile(platform::FromUtf8(file)));
+  EXPECT_TRUE(document.WellFormed());
+  Ok({"profile", "import", file});
 }
 
 TEST_F(KestrelCtlTest, ConcurrentWritersLoseNothing) {

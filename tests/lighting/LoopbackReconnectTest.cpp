@@ -14,35 +14,12 @@
 #include "SoundServer.h"
 #include "platform/AudioLoopback.h"
 #include "tests/common/Deadline.h"
+#include "tests/common/PrivateSoundServer.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-class OwnSoundServer {
- public:
-  ~OwnSoundServer() { Stop(); }
-  bool Start() {
-    return !RunCommand(Environment() +
-                       "pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --system=false "
-                       "-L module-native-protocol-unix -L 'module-null-sink sink_name=own rate=48000' "
-                       ">/dev/null 2>&1 && echo started")
-                .empty();
-  }
-  void Stop() { RunCommand(Environment() + "pulseaudio --kill >/dev/null 2>&1; true"); }
-  std::string Address() const { return "unix:" + (m_folder / "native").string(); }
-  // Plays into this server's sink.
-  std::string Environment() const {
-    return "PULSE_RUNTIME_PATH=" + m_folder.string() + " PULSE_STATE_PATH=" + m_folder.string() +
-           " PULSE_SERVER=" + Address() + " ";
-  }
-
- private:
-  // The server's sockets and state, gone with it.
-  TempFolder m_temp{"kestrel-pulse"};
-  std::filesystem::path m_folder = m_temp.Root();
-};
 
 // The loudest value captured since the last call.
 float Loudest(platform::AudioLoopback& loopback) {
@@ -54,15 +31,15 @@ float Loudest(platform::AudioLoopback& loopback) {
 }
 
 // Clients of the server that call themselves Kestrel.
-int KestrelClients(const OwnSoundServer& server) {
+int KestrelClients(const PrivateSoundServer& server) {
   const std::string count = RunCommand(server.Environment() +
                                        "pactl list clients | grep -c 'application.name = \"Kestrel\"'; true");
   return count.empty() ? -1 : std::stoi(count);
 }
 
 TEST(LoopbackReconnectTest, TheServerHearsNothingWhileCaptureIsOff) {
-  if (RunCommand("command -v pulseaudio").empty()) GTEST_SKIP() << "no pulseaudio";
-  OwnSoundServer server;
+  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "no pulseaudio";
+  PrivateSoundServer server("own");
   ASSERT_TRUE(server.Start());
   auto loopback = platform::AudioLoopback::Create(server.Address(), false);
   // Longer than the first retry: a capture that connected anyway has by now.
@@ -82,8 +59,8 @@ TEST(LoopbackReconnectTest, TheServerHearsNothingWhileCaptureIsOff) {
 }
 
 TEST(LoopbackReconnectTest, CaptureResumesWhenTheServerComesBack) {
-  if (RunCommand("command -v pulseaudio").empty()) GTEST_SKIP() << "no pulseaudio";
-  OwnSoundServer server;
+  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "no pulseaudio";
+  PrivateSoundServer server("own");
   ASSERT_TRUE(server.Start());
   const TempFolder toneFolder("kestrel-reconnect");
   ASSERT_TRUE(toneFolder.IsValid());
@@ -109,3 +86,17 @@ TEST(LoopbackReconnectTest, CaptureResumesWhenTheServerComesBack) {
 }
 
 }  // namespace
+
+// A server stopped and started again at once, as the test above does,
+// answers every time: the start waits for the old server to be gone and for
+// the new one to answer, however busy the machine.
+TEST(LoopbackReconnectTest, TheTestServerRestartsAtOnce) {
+  if (!PrivateSoundServer::Installed()) GTEST_SKIP() << "no pulseaudio";
+  PrivateSoundServer server("own");
+  for (int round = 1; round <= 4; ++round) {
+    ASSERT_TRUE(server.Start()) << "round " << round;
+    EXPECT_TRUE(server.Answers()) << "round " << round;
+    server.Stop();
+    EXPECT_FALSE(server.Running()) << "round " << round;
+  }
+}

@@ -119,3 +119,27 @@ TEST_F(SdkSettingsTest, APortAnotherProgramHoldsIsSaidOnThePage) {
   EXPECT_NE(status.find(L"in use"), std::wstring::npos) << platform::ToUtf8(status);
   ::close(fd);
 }
+
+// A lighting program's save mode changes the stored light only once the
+// user ticked the second box; the server follows the box at once.
+TEST_F(SdkSettingsTest, TheSaveModeBoxIsStoredAndTheServerFollowsIt) {
+  const int port = FreeLoopbackPort();
+  ASSERT_NE(port, 0);
+  WriteSdkSetting({true, static_cast<std::uint16_t>(port)});
+  KeyboardDlg& dialog = Start();
+  OpenSettingsTab();
+  auto* check = dynamic_cast<CCheckButton*>(dialog.GetControl(SdkSettingsPage::kSaveMode));
+  ASSERT_NE(check, nullptr);
+  ASSERT_NE(dialog.Sdk(), nullptr);
+  EXPECT_EQ(check->GetCheck(), 0) << "refused until the user allows it";
+  EXPECT_FALSE(dialog.Sdk()->SaveModeAllowed());
+
+  ClickControl(SdkSettingsPage::kSaveMode);
+  ASSERT_TRUE(PumpUntil([&] { return ReadSdkSetting().storedChanges; })) << "the box was not stored";
+  EXPECT_TRUE(dialog.Sdk()->SaveModeAllowed());
+  EXPECT_TRUE(ReadSdkSetting().enabled) << "the other choices stay";
+
+  ClickControl(SdkSettingsPage::kSaveMode);
+  ASSERT_TRUE(PumpUntil([&] { return !ReadSdkSetting().storedChanges; }));
+  EXPECT_FALSE(dialog.Sdk()->SaveModeAllowed());
+}

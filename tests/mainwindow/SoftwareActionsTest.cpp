@@ -273,6 +273,9 @@ TEST_F(SoftwareActionTest, AddressesAndProgramsGoToTheDesktop) {
       {"url", "example.com/a b", "www.example.com/a b"},
       {"url", "https://www.example.org/x", "https://www.example.org/x"},
       {"url", "http://wiki.example.net/www.html", "http://wiki.example.net/www.html"},
+      // An address that names its scheme is opened as it is, "www." or not.
+      {"url", "mailto:someone@example.org", "mailto:someone@example.org"},
+      {"url", "https://example.org/x", "https://example.org/x"},
       {"run", program, "started"},
   };
   for (const Case& c : cases) {

@@ -9,7 +9,8 @@ namespace {
 // Options that take a value.
 const std::set<std::string>& ValueOptions() {
   static const std::set<std::string> names = {"lang",   "times",  "delay",  "brightness", "speed",
-                                              "direction", "color", "colour", "preset",   "colorful", "port"};
+                                              "direction", "color", "colour", "preset",   "colorful", "port",
+                                              "save-mode"};
   return names;
 }
 

@@ -124,11 +124,12 @@ const std::vector<HelpEntry>& Entries() {
        "Brings the running Kestrel's window back (also a hidden one). Exit 2 when\n"
        "it is not running."},
       {"quit", "", "quit", "Asks the running Kestrel to end. Exit 2 when it is not running."},
-      {"sdk", "on", "sdk on [--port N]",
+      {"sdk", "on", "sdk on [--port N] [--save-mode allow|refuse]",
        "Lets lighting programs that speak the OpenRGB SDK protocol drive the\n"
        "keyboard through the running Kestrel, on 127.0.0.1 and ::1 only (port\n"
-       "6742 unless --port N, 1024-65535, says another). A running window starts\n"
-       "serving at once."},
+       "6742 unless --port N, 1024-65535, says another), for this user's\n"
+       "programs only. A program's save mode changes the stored light only after\n"
+       "--save-mode allow. A running window starts serving at once."},
       {"sdk", "off", "sdk off", "Stops serving lighting programs; the stored light comes back."},
       {"sdk", "status", "sdk status [--json]", "Whether lighting programs are served, and the port."},
       {"watch", "", "watch [--json]",

@@ -241,7 +241,7 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     const std::string target = toStdout ? stream.Path() : args.Word(3);
     if (ProgramBus* program = session.Program()) {
       const ProgramBus::Answer answer =
-          program->CallWith(kMacrosInterface, "Export", macro.macro_id, ProgramBus::Absolute(target));
+          program->CallWith(kMacrosInterface, "ExportFile", macro.macro_id, ProgramBus::Absolute(target), true);
       if (answer.reply) dbus_message_unref(answer.reply);
       if (answer.reply && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
       PrintMessage(answer.reply ? "cannot write " + args.Word(3) : answer.errorText);

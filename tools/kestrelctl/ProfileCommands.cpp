@@ -179,7 +179,10 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     const StreamFile stream("profile.xml");
     const std::string target = toStdout ? stream.Path() : args.Word(3);
     if (ProgramBus* program = session.Program()) {
-      const ProgramBus::Answer answer = program->CallWith(kProfilesInterface, "Export", id, ProgramBus::Absolute(target));
+      // The user named the file on the command line: it is replaced, as
+      // kestrelctl does when it writes the file itself.
+      const ProgramBus::Answer answer =
+          program->CallWith(kProfilesInterface, "ExportFile", id, ProgramBus::Absolute(target), true);
       if (answer.reply) dbus_message_unref(answer.reply);
       if (answer.reply && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
       PrintMessage(answer.reply ? "cannot write " + args.Word(3) : answer.errorText);
