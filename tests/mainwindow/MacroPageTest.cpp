@@ -559,12 +559,13 @@ TEST_F(MacroPageTest, DelayChoiceAndFixedDelayAreStoredWhenChosen) {
     Click(c.radio);
     EXPECT_TRUE(PumpUntil([&] { return stored(second).delay_type == c.delayType; })) << c.delayType;
   }
-  // Return ends the fixed delay's editor: stored.
+  // Return ends the fixed delay's editor: stored (a delay a key release
+  // carries as it is; 250 would become 256).
   Click(MacroId::FixedDelay);
   SelectAllTyped();
-  TypeText("250");
+  TypeText("300");
   Type(VirtualKey::Return);
-  EXPECT_TRUE(PumpUntil([&] { return stored(second).delay_time == 250; }));
+  EXPECT_TRUE(PumpUntil([&] { return stored(second).delay_time == 300; }));
   // Typed and left for the other macro: stored for this one, not that one.
   Click(MacroId::FixedDelay);
   SelectAllTyped();
