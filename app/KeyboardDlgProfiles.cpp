@@ -13,6 +13,8 @@
 #include "app/pages/CustomKeyPage.h"
 #include "device/DeviceTask.h"
 #include "model/NameRules.h"
+#include "store/AssignmentDescription.h"
+#include "store/KeyAssignmentRules.h"
 #include "store/SettingsStore.h"
 
 namespace {
@@ -29,18 +31,6 @@ int TipTitleOf(int type) {
     case 8: return 210;
     case 9: return 211;
     case 10: return 212;
-    default: return 0;
-  }
-}
-
-// The text of a mouse function's tip by its value; 0 for the stored one.
-int MouseTipText(int value) {
-  switch (value) {
-    case 1: return 220;
-    case 2: return 222;
-    case 3: return 223;
-    case 7: return 227;
-    case 8: return 228;
     default: return 0;
   }
 }
@@ -85,26 +75,10 @@ void KeyboardDlg::ShowAssignments(int profile) {
 }
 
 std::wstring KeyboardDlg::TipDescription(const KeyAssignment& assignment) {
-  switch (assignment.macro_type) {
-    case 1:
-      return {};
-    case 3: {
-      // The macro's name as the macro page shows it now (it may have been
-      // renamed since); the stored text when the macro is gone.
-      Macro macro;
-      if (!Store().DbGetMacro(assignment.macro_value, macro)) return assignment.macro_desc;
-      return MacroDisplayName(macro.name, LanguageId.load(), Text(TextId::MacroWord));
-    }
-    case 5: {
-      const int text = MouseTipText(assignment.macro_value);
-      return text ? Text(text) : assignment.macro_desc;
-    }
-    case 7:
-      return assignment.macro_value >= 1 && assignment.macro_value <= 15 ? Text(700 + assignment.macro_value)
-                                                                          : assignment.macro_desc;
-    default:
-      return assignment.macro_desc;
-  }
+  // A disabled key's tip says so in its title alone.
+  if (assignment.macro_type == AssignmentType::Disabled) return {};
+  const AssignmentNaming naming{[this](int id) { return Text(id); }, LanguageId.load(), Text(TextId::MacroWord)};
+  return AssignmentDescription(Store(), assignment, naming);
 }
 
 bool KeyboardDlg::IsBlockedName(const std::wstring& text) const { return ::IsBlockedName(text, m_blockedWords); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/AssignmentType.h"
+#include "device/MacroDelays.h"
 #include "model/KeyCodes.h"
 #include "model/KeyboardLayout.h"
 
@@ -42,13 +43,15 @@ std::vector<MacroStep> ShortcutSteps(int number) {
 
 std::uint8_t ClampByte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
 
-std::vector<MacroStep> MacroSteps(const std::vector<MacroEvent>& rows) {
+std::vector<MacroStep> MacroSteps(const Macro* macro, const std::vector<MacroEvent>& rows) {
+  const std::vector<int> delays = PlayedDelays(macro ? *macro : Macro{}, rows);
   std::vector<MacroStep> steps;
   steps.reserve(rows.size());
-  for (const auto& row : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const MacroEvent& row = rows[i];
     if (row.type != kKeyDownEvent && row.type != kKeyUpEvent) continue;
     steps.push_back({static_cast<std::uint8_t>(KeyCodeFromVirtualKey(row.value) & 0xFF),
-                     row.type == kKeyDownEvent, row.delay_time});
+                     row.type == kKeyDownEvent, delays[i]});
   }
   return steps;
 }
@@ -87,7 +90,7 @@ std::vector<std::uint8_t> BuildCommandMacroBuffer(const Macro* macro,
   buffer[0] = macro ? static_cast<std::uint8_t>(std::clamp(macro->play_times, 1, 255)) : 1;
   buffer[1] = static_cast<std::uint8_t>(rows.size() & 0xFF);
   std::size_t at = 2;
-  for (const auto& step : MacroSteps(rows)) {
+  for (const auto& step : MacroSteps(macro, rows)) {
     if (at + 3 > buffer.size()) break;
     const auto delay = static_cast<std::uint32_t>(step.delay);
     const auto low = static_cast<std::uint8_t>(delay & 0xFF);
@@ -192,7 +195,7 @@ std::array<std::uint8_t, kFeatureMacroRecordSize> BuildFeatureMacroRecord(
     if (macro) {
       record[2] = static_cast<std::uint8_t>(assignment->key_code & 0xFF);
       record[3] = ClampByte(macro->play_times);
-      PutTwoByteEvents(record, MacroSteps(rows));
+      PutTwoByteEvents(record, MacroSteps(macro, rows));
     }
   } else if (assignment->macro_type == AssignmentType::Shortcut) {
     record[2] = static_cast<std::uint8_t>(assignment->key_code & 0xFF);
@@ -215,7 +218,7 @@ std::array<std::uint8_t, kSignatureMacroRecordSize> BuildSignatureMacroRecord(
     record[3] = static_cast<std::uint8_t>(written == 0 ? 4 : written);
   } else {
     record[2] = macro ? ClampByte(macro->play_times) : 0;
-    record[3] = static_cast<std::uint8_t>(PutTwoByteEvents(record, MacroSteps(rows)));
+    record[3] = static_cast<std::uint8_t>(PutTwoByteEvents(record, MacroSteps(macro, rows)));
   }
   return record;
 }

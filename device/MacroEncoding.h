@@ -25,8 +25,10 @@ struct MacroStep {
 };
 
 // The key-down (type 2) and key-up (type 3) rows of a macro, in order, with
-// their virtual-key codes turned into HID usages; other rows are left out.
-std::vector<MacroStep> MacroSteps(const std::vector<MacroEvent>& rows);
+// their virtual-key codes turned into HID usages and the delays the
+// macro's delay mode plays (PlayedDelays; recorded when `macro` is null);
+// other rows are left out.
+std::vector<MacroStep> MacroSteps(const Macro* macro, const std::vector<MacroEvent>& rows);
 
 // The feature and signature protocols' delay byte: bit 7 the up flag, bits
 // 5-6 the unit (10, 50, 100, 1000 ms), bits 0-4 the count.

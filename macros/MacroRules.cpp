@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/MacroDelays.h"
 #include "device/ProtocolFamily.h"
 #include "model/AssignmentType.h"
 #include "model/NameRules.h"
@@ -164,14 +165,48 @@ std::vector<MacroKeyUse> MacroRules::KeysPlaying(int macroId) {
   return uses;
 }
 
-RuleResult MacroRules::SetPlayback(int macroId, int times, int delayType, int fixedDelay) {
-  Macro macro;
-  if (!m_store.DbGetMacro(macroId, macro)) return RuleResult::NotFound();
-  macro.play_times = ClampPlayTimes(times);
+namespace {
+
+// The options a delay choice stores: the fixed delay only with a fixed
+// delay type, within 31 s and carried by every keyboard.
+void ApplyDelayChoice(Macro& macro, int delayType, int fixedDelay) {
   macro.delay_type = std::clamp(delayType, DelayType::Recorded, DelayType::Fixed);
-  macro.delay_time = macro.delay_type == DelayType::Fixed ? std::clamp(fixedDelay, 0, kMaxRecordedDelay)
-                                                          : kDefaultFixedDelay;
-  return m_store.DbUpdateMacroPlayback(macro) ? RuleResult::Done(macroId) : RuleResult::Failed();
+  macro.delay_time = macro.delay_type == DelayType::Fixed
+                         ? CarriedFixedDelay(std::clamp(fixedDelay, 0, kMaxRecordedDelay))
+                         : kDefaultFixedDelay;
+}
+
+}  // namespace
+
+template <typename Change>
+RuleResult MacroRules::ChangePlayback(int macroId, Change change) {
+  // Read and written in one transaction, so that a change another program
+  // makes in between is not overwritten with what was read.
+  SQLiteAutoTransaction transaction(&m_store);
+  if (transaction.Failed()) return RuleResult::Failed();
+  Macro macro;
+  if (!m_store.DbGetMacro(macroId, macro)) return Finish(transaction, RuleResult::NotFound());
+  change(macro);
+  if (!m_store.DbUpdateMacroPlayback(macro)) {
+    transaction.Fail();
+    return Finish(transaction, RuleResult::Failed());
+  }
+  return Finish(transaction, RuleResult::Done(macroId));
+}
+
+RuleResult MacroRules::SetPlayback(int macroId, int times, int delayType, int fixedDelay) {
+  return ChangePlayback(macroId, [&](Macro& macro) {
+    macro.play_times = ClampPlayTimes(times);
+    ApplyDelayChoice(macro, delayType, fixedDelay);
+  });
+}
+
+RuleResult MacroRules::SetPlayTimes(int macroId, int times) {
+  return ChangePlayback(macroId, [&](Macro& macro) { macro.play_times = ClampPlayTimes(times); });
+}
+
+RuleResult MacroRules::SetDelayChoice(int macroId, int delayType, int fixedDelay) {
+  return ChangePlayback(macroId, [&](Macro& macro) { ApplyDelayChoice(macro, delayType, fixedDelay); });
 }
 
 RuleResult MacroRules::SaveEvents(int macroId, std::vector<MacroEvent> events, int deviceType) {
@@ -184,7 +219,7 @@ RuleResult MacroRules::SaveEvents(int macroId, std::vector<MacroEvent> events, i
   for (size_t i = 0; i < events.size(); ++i) {
     events[i].macro_id = macroId;
     events[i].record_index = static_cast<int>(i);
-    events[i].delay_time = std::clamp(events[i].delay_time, 0, kMaxRecordedDelay);
+    events[i].delay_time = CarriedDelay(events[i].type, std::clamp(events[i].delay_time, 0, kMaxRecordedDelay));
   }
   const bool stored = m_store.DbReplaceMacroEvents(macroId, events);
   return Finish(transaction, stored ? RuleResult::Done(macroId) : RuleResult::Failed());

@@ -77,11 +77,19 @@ class MacroRules {
   // keys a delete takes it from).
   std::vector<MacroKeyUse> KeysPlaying(int macroId);
   // Times are clamped to 1-99; the fixed delay is kept only for a fixed
-  // delay type (the page proposes 10 ms otherwise).  A file's play options
-  // are checked, not clamped, by CheckMacroPlayback (store/MacroPlayback.h).
+  // delay type (the page proposes 10 ms otherwise), capped at 31 s and made
+  // a delay the keyboard carries (CarriedFixedDelay).  A file's play
+  // options are checked, not clamped, by CheckMacroPlayback
+  // (store/MacroPlayback.h).
   RuleResult SetPlayback(int macroId, int times, int delayType, int fixedDelay);
+  // One play option alone, as the page stores what the user changed: the
+  // other options stay as the store holds them (another program may have
+  // changed them since the page showed them).  Limits as SetPlayback.
+  RuleResult SetPlayTimes(int macroId, int times);
+  RuleResult SetDelayChoice(int macroId, int delayType, int fixedDelay);
   // Replaces the macro's events with `events` in order (record_index from
-  // 0); refused beyond the device's event limit, delays capped at 31 s.
+  // 0); refused beyond the device's event limit, delays capped at 31 s and
+  // made delays the keyboard carries (CarriedDelay).
   RuleResult SaveEvents(int macroId, std::vector<MacroEvent> events, int deviceType);
 
   // A macro file: the imported macro is named through ImportedName, so it
@@ -95,6 +103,10 @@ class MacroRules {
   // The names of every macro but `except`, as stored and as shown.
   std::vector<std::wstring> TakenNames(int except);
   RuleResult CheckGivenName(const std::wstring& name, int except);
+  // Reads the macro, lets `change` set its play options and stores them,
+  // in one transaction.
+  template <typename Change>
+  RuleResult ChangePlayback(int macroId, Change change);
 
   SettingsStore& m_store;
   MacroNaming m_naming;

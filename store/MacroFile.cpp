@@ -1,5 +1,6 @@
 #include "store/MacroFile.h"
 
+#include "device/MacroDelays.h"
 #include "model/NameRules.h"
 #include "store/MacroItems.h"
 #include "store/MacroPlayback.h"
@@ -85,6 +86,8 @@ MacroImport ImportMacro(SettingsStore& store, const std::wstring& path, const Im
     result.refusal.ruleText = checked.textId;
     return result;
   }
+  // A delay the keyboard cannot carry is stored as the nearest it can.
+  CarryDelays(macro, events);
 
   SQLiteAutoTransaction transaction(&store);
   if (transaction.Failed()) return refused(ImportFailure::StoreFailed);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "model/Records.h"
+#include "device/MacroDelays.h"
+#include "model/Records.h"
 #include "store/RuleResult.h"
 
 constexpr int kMinPlayTimes = 1;
@@ -16,12 +18,9 @@ constexpr int kMaxRecordedDelay = 31000;
 // The messages of play options out of range, as language text ids.
 constexpr int kPlayTimesText = 1213;
 constexpr int kDelayText = 1214;
-
-namespace DelayType {
-constexpr int Recorded = 1;
-constexpr int None = 2;
-constexpr int Fixed = 3;
-}  // namespace DelayType
+// Why a typed delay was stored as another: "%s" the typed delay, then the
+// one stored (CarriedDelay).
+constexpr int kCarriedDelayText = 1218;
 
 // Whether play options from outside (a file) are ones the macro page can
 // set: 1-99 times, a known delay type, delays of 0-31 s for the macro and

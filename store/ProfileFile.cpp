@@ -3,6 +3,7 @@
 #include <map>
 
 #include "model/AssignmentType.h"
+#include "device/MacroDelays.h"
 #include "model/KeyCodes.h"
 #include "model/NameRules.h"
 #include "store/ActivationRules.h"
@@ -126,6 +127,8 @@ bool ReadMacros(XmlDocument& document, std::vector<FileMacro>& macros, ProfileIm
       result.refusal = Broken(checked, kMacroItemText, FitName(read.macro.name));
       return false;
     }
+    // A delay the keyboard cannot carry is stored as the nearest it can.
+    CarryDelays(read.macro, read.events);
     macros.push_back(std::move(read));
   }
   return true;

@@ -30,6 +30,7 @@
 #include "platform/TextConvert.h"
 #include "app/pages/ActivationDlg.h"
 #include "store/ActivationRules.h"
+#include "store/AssignmentDescription.h"
 #include "store/ExchangeFile.h"
 #include "store/ImportReport.h"
 #include "store/KeyAssignmentRules.h"
@@ -508,6 +509,8 @@ DBusMessage* BusCalls::Keys(DBusMessage* call, const std::string& member) {
   if (member == "List") {
     std::vector<KeyAssignment> assignments;
     store.DbListKeyAssignments(profile, 0, assignments);
+    // Named in the language in force, whatever it was when assigned.
+    const AssignmentNaming naming{[this](int id) { return Text(id); }, LanguageId.load(), Text(TextId::MacroWord)};
     DBusMessage* reply = dbus_message_new_method_return(call);
     DBusMessageIter args;
     DBusMessageIter list;
@@ -515,7 +518,7 @@ DBusMessage* BusCalls::Keys(DBusMessage* call, const std::string& member) {
     dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(sss)", &list);
     for (const KeyAssignment& assignment : assignments) {
       const std::string key = platform::ToUtf8(KeyName(layout, assignment.key_code));
-      const std::string description = platform::ToUtf8(assignment.macro_desc);
+      const std::string description = platform::ToUtf8(AssignmentDescription(store, assignment, naming));
       const char* texts[] = {key.c_str(), KeyAssignmentRules::TypeWord(assignment.macro_type), description.c_str()};
       DBusMessageIter entry;
       dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &entry);

@@ -15,6 +15,7 @@
 #include "app/pages/BackgroundImport.h"
 #include "app/TextIds.h"
 #include "device/DeviceTask.h"
+#include "device/MacroDelays.h"
 #include "macros/MacroRules.h"
 #include "model/KeyCodes.h"
 #include "model/NameRules.h"
@@ -31,6 +32,7 @@
 #include "toolkit/controls/MenuWnd.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MControl.h"
+#include "toolkit/core/PaintManager.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ constexpr int kDefaultFixedDelay = 10;
 constexpr int kDeleteUsedQuestion = 341;
 constexpr int kDeleteUsedTitle = 342;
 constexpr int kAnswerYes = 1;
+// The balloon's owner while it carries the page's delay tip.
+constexpr int kDelayTipOwner = MacroId::Events;
 constexpr ARGB kRecordingColour = 0xFFFF4040;
 
 struct ControlSpec {
@@ -269,7 +273,8 @@ void MacroPage::Layout(CRect client) {
 }
 
 long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
-  (void)lParam;
+  // A tip about a typed delay stays until the user goes on.
+  if (code == CN_CLICK || code == CN_PRESS) HideDelayTip();
   switch (id) {
     case MacroId::List:
       if (code == CN_PRESS) {
@@ -300,13 +305,26 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
       if (code == CN_EDITEND && m_recording) m_recording->EndKeyCapture();
       return 0;
     case MacroId::PlayTimes:
+      if (code == CN_EDITEND) SavePlayTimes();
+      return 0;
     case MacroId::FixedDelay:
-      if (code == CN_EDITEND) SavePlayOptions();
+      if (code == CN_EDITEND) SaveDelayChoice();
       return 0;
     case MacroId::Events:
       if (code == CN_EDITEND) {
         CRecordList* events = EventList();
         if (!events || events->GetCurSel() < 0) return 0;
+        const std::vector<RecordItem*> items = events->GetRecordItems();
+        const int row = static_cast<int>(lParam);
+        if (row >= 0 && row < static_cast<int>(items.size())) {
+          // The delay as it will be stored and played, said when it is
+          // not the one typed.
+          RecordItem& item = *items[static_cast<std::size_t>(row)];
+          const int typed = std::clamp(item.delay, 0, kMaxRecordedDelay);
+          const int carried = CarriedDelay(item.type, typed);
+          item.delay = carried;
+          if (carried != typed) ShowDelayTip(events->GetDelayEditRect(row), typed, carried);
+        }
         SaveEvents();
       }
       return 0;
@@ -332,11 +350,11 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
     case MacroId::DelayRecorded:
     case MacroId::DelayNone:
       ui::Enable(Control(MacroId::FixedDelay), false);
-      SavePlayOptions();
+      SaveDelayChoice();
       break;
     case MacroId::DelayFixed:
       ui::Enable(Control(MacroId::FixedDelay), true);
-      SavePlayOptions();
+      SaveDelayChoice();
       break;
     case MacroId::StartRecording: StartRecording(); break;
     case MacroId::StopRecording: StopRecording(); break;
@@ -375,6 +393,57 @@ int MacroPage::NumberIn(unsigned id, int fallback) const {
   return std::clamp<long>(value, -1'000'000, 1'000'000);
 }
 
+void MacroPage::ShowDelayChoice(int delayType) {
+  // A disabled radio refuses SetCheck, and the page shows a macro before it
+  // enables its controls: the look is set directly.
+  const unsigned radios[] = {MacroId::DelayRecorded, MacroId::DelayNone, MacroId::DelayFixed};
+  const int checked = delayType >= DelayType::Recorded && delayType <= DelayType::Fixed ? delayType : DelayType::Recorded;
+  for (int i = 0; i < 3; ++i) {
+    if (auto* radio = dynamic_cast<CRadioButton*>(Control(radios[i]))) radio->SetControlCheck(i + 1 == checked ? 1 : 0);
+  }
+}
+
+void MacroPage::ShowPlayedDelays() {
+  CRecordList* events = EventList();
+  if (!events) return;
+  Macro macro;
+  if (m_shownMacroId <= 0 || !Rules().Find(m_shownMacroId, macro)) {
+    events->SetShownDelays({});
+    events->EnableEdit(1);
+    return;
+  }
+  std::vector<MacroEvent> rows;
+  for (const RecordItem* item : events->GetRecordItems()) {
+    MacroEvent event;
+    event.type = item->type;
+    event.delay_time = item->delay;
+    rows.push_back(event);
+  }
+  events->SetShownDelays(PlayedDelays(macro, rows));
+  // Under no delays or a fixed delay the column shows what plays, not the
+  // recorded delay an edit would change.
+  events->EnableEdit(macro.delay_type == DelayType::None || macro.delay_type == DelayType::Fixed ? 0 : 1);
+}
+
+void MacroPage::ShowDelayTip(CRect where, int typed, int carried) {
+  const std::wstring tip =
+      FillPlaceholders(Text(kCarriedDelayText), {std::to_wstring(typed), std::to_wstring(carried)});
+  m_delayTip = tip;
+  PaintManager& manager = m_owner.Window().GetPaintManager();
+  if (!manager.GetPaintWnd()) return;
+  // Under the left end of the delay, where the eye is after typing it.
+  const platform::Point at = manager.GetPaintWnd()->ClientToScreen({where.left + 12, where.bottom + 2});
+  if (manager.SetAirBladderMsg(tip.c_str(), CPoint(at.x, at.y), AIRBLADDER_LEFT, AIRBLADDER_MODE_DEFAULT)) {
+    manager.ShowAirBladder(1, kDelayTipOwner);
+  }
+}
+
+void MacroPage::HideDelayTip() {
+  if (m_delayTip.empty()) return;
+  m_delayTip.clear();
+  m_owner.Window().GetPaintManager().ShowAirBladder(0, kDelayTipOwner);
+}
+
 int MacroPage::CheckedDelayType() const {
   const unsigned radios[] = {MacroId::DelayRecorded, MacroId::DelayNone, MacroId::DelayFixed};
   for (int i = 0; i < 3; ++i) {
@@ -389,6 +458,8 @@ void MacroPage::EnableMacroEditing(bool enable) {
 
 void MacroPage::LoadMacroList() {
   if (IsRecording()) StopRecording();
+  // A change from another program keeps the macro the user looks at.
+  const int shown = SelectedMacroId();
   DListBox* list = MacroList();
   if (list) list->DeleteAllItems();
   if (CRecordList* events = EventList()) events->DeleteAllItems();
@@ -399,9 +470,13 @@ void MacroPage::LoadMacroList() {
     for (const Macro& macro : macros) list->AddString(rules.DisplayName(macro), macro.macro_id, 0);
   }
   if (!macros.empty()) {
-    if (list) list->SetCurSel(0);
-    ShowMacro(macros.front().macro_id);
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < macros.size(); ++i) {
+      if (macros[i].macro_id == shown) chosen = i;
+    }
+    if (list) list->SetCurSel(static_cast<int>(chosen));
     EnableMacroEditing(true);
+    ShowMacro(macros[chosen].macro_id);
   }
   if (list) list->UpdateControl(1);
 }
@@ -418,8 +493,9 @@ void MacroPage::ShowMacro(int macroId) {
   if (auto* combo = dynamic_cast<MComboBox*>(Control(MacroId::EventKind))) combo->SetCurSel(0);
   if (auto* radio = dynamic_cast<CRadioButton*>(Control(MacroId::KindKey))) radio->SetCheck(1);
   ShowKindControls(MacroId::KindKey);
+  HideDelayTip();
   ui::SetText(Control(MacroId::PlayTimes), L"1");
-  if (auto* radio = dynamic_cast<CRadioButton*>(Control(MacroId::DelayRecorded))) radio->SetCheck(1);
+  ShowDelayChoice(DelayType::Recorded);
   ui::SetText(Control(MacroId::FixedDelay), std::to_wstring(kDefaultFixedDelay));
   ui::Enable(Control(MacroId::FixedDelay), false);
   m_copySource = 0;
@@ -427,10 +503,7 @@ void MacroPage::ShowMacro(int macroId) {
   Macro macro;
   if (macroId > 0 && Rules().Find(macroId, macro)) {
     ui::SetText(Control(MacroId::PlayTimes), std::to_wstring(macro.play_times));
-    const unsigned radios[] = {MacroId::DelayRecorded, MacroId::DelayNone, MacroId::DelayFixed};
-    if (macro.delay_type >= 1 && macro.delay_type <= 3) {
-      if (auto* radio = dynamic_cast<CRadioButton*>(Control(radios[macro.delay_type - 1]))) radio->SetCheck(1);
-    }
+    ShowDelayChoice(macro.delay_type);
     if (macro.delay_type == DelayType::Fixed) {
       ui::Enable(Control(MacroId::FixedDelay), true);
       ui::SetText(Control(MacroId::FixedDelay), std::to_wstring(macro.delay_time));
@@ -441,6 +514,7 @@ void MacroPage::ShowMacro(int macroId) {
     }
     m_shownMacroId = macroId;
   }
+  ShowPlayedDelays();
   if (events) {
     events->SetCurSel(-1);
     events->UpdateControl(1);
@@ -609,28 +683,41 @@ void MacroPage::RenameMacroDone(int index) {
   m_owner.ShowAssignments(m_owner.GetCurrentProfile());
 }
 
-void MacroPage::SavePlayOptions() {
+void MacroPage::SavePlayTimes() {
   const int macroId = m_shownMacroId;
   if (macroId <= 0) return;
   const int typed = NumberIn(MacroId::PlayTimes, kMinPlayTimes);
   const int times = ClampPlayTimes(typed);
   if (times != typed) ui::SetText(Control(MacroId::PlayTimes), std::to_wstring(times));
+  Macro before;
+  if (!Rules().Find(macroId, before)) return;
+  if (!Rules().SetPlayTimes(macroId, times).Ok()) return;
+  if (before.play_times != times) SendIfOnKey(macroId);
+}
+
+void MacroPage::SaveDelayChoice() {
+  const int macroId = m_shownMacroId;
+  if (macroId <= 0) return;
   const int delayType = CheckedDelayType();
-  const int fixed = delayType == DelayType::Fixed ? NumberIn(MacroId::FixedDelay, kDefaultFixedDelay)
+  const int typed = delayType == DelayType::Fixed ? NumberIn(MacroId::FixedDelay, kDefaultFixedDelay)
                                                   : kDefaultFixedDelay;
   Macro before;
   if (!Rules().Find(macroId, before)) return;
-  if (!Rules().SetPlayback(macroId, times, delayType, fixed).Ok()) return;
+  if (!Rules().SetDelayChoice(macroId, delayType, typed).Ok()) return;
   Macro after;
   if (!Rules().Find(macroId, after)) return;
-  // A fixed delay beyond what the keyboard plays is stored as its limit;
-  // the field says so.
-  if (delayType == DelayType::Fixed && after.delay_time != fixed) {
+  // A fixed delay beyond what the keyboard plays is stored as its limit,
+  // one it cannot carry as the nearest it can; the field says so.
+  if (delayType == DelayType::Fixed && after.delay_time != typed) {
     ui::SetText(Control(MacroId::FixedDelay), std::to_wstring(after.delay_time));
+    const int inRange = std::clamp(typed, 0, kMaxRecordedDelay);
+    if (after.delay_time != inRange) {
+      MControl* field = Control(MacroId::FixedDelay);
+      ShowDelayTip(field ? field->GetRect() : CRect(), inRange, after.delay_time);
+    }
   }
-  const bool changed = after.play_times != before.play_times || after.delay_type != before.delay_type ||
-                       after.delay_time != before.delay_time;
-  if (changed) SendIfOnKey(macroId);
+  ShowPlayedDelays();
+  if (after.delay_type != before.delay_type || after.delay_time != before.delay_time) SendIfOnKey(macroId);
 }
 
 void MacroPage::MoveEventUp() {
@@ -679,7 +766,9 @@ void MacroPage::SaveEvents() {
     event.delay_time = item->delay;
     rows.push_back(event);
   }
-  if (Rules().SaveEvents(macroId, std::move(rows), m_owner.GetDeviceType()).Ok()) SendIfOnKey(macroId);
+  const bool saved = Rules().SaveEvents(macroId, std::move(rows), m_owner.GetDeviceType()).Ok();
+  ShowPlayedDelays();
+  if (saved) SendIfOnKey(macroId);
 }
 
 void MacroPage::ImportMacro() {

@@ -91,7 +91,11 @@ class MacroPage final : public Page, public PageHost::MacroList {
   void CopyMacro();
   void PasteMacro();
   void RenameMacroDone(int index);
-  void SavePlayOptions();
+  // The play times field's number, alone: the delay choice stays as stored.
+  void SavePlayTimes();
+  // The checked delay radio with the fixed delay, alone: the play times
+  // stay as stored.
+  void SaveDelayChoice();
   void MoveEventUp();
   void MoveEventDown();
   void DeleteEvent();
@@ -127,6 +131,9 @@ class MacroPage final : public Page, public PageHost::MacroList {
   int CopySource() const { return m_copySource; }
   DListBox* MacroList() const;
   CRecordList* EventList() const;
+  // The tip shown last to say why a typed delay became another; empty
+  // while none shows.
+  const std::wstring& DelayTip() const { return m_delayTip; }
   // The macro rules in the current language (the profile import names the
   // macros it adds with them).
   MacroRules Rules() const override;
@@ -137,6 +144,16 @@ class MacroPage final : public Page, public PageHost::MacroList {
   void ShowKindControls(unsigned kind);
   void SetRecordingLook(bool recording);
   int CheckedDelayType() const;
+  // Checks the radio of `delayType`, also while the radios are disabled.
+  void ShowDelayChoice(int delayType);
+  // The event list's delay column shows the delays the shown macro plays
+  // by its stored delay choice; a delay is edited in place only while the
+  // recorded delays play.
+  void ShowPlayedDelays();
+  // A typed delay the keyboard cannot carry became `carried`: a tip under
+  // `where` (client coordinates) says so until the next press.
+  void ShowDelayTip(CRect where, int typed, int carried);
+  void HideDelayTip();
   int NumberIn(unsigned id, int fallback) const;
   MControl* Control(unsigned id) const;
   void OnListRightRelease();
@@ -157,6 +174,7 @@ class MacroPage final : public Page, public PageHost::MacroList {
   MControl* m_keyLabel = nullptr;     // beside the key field
   int m_copySource = 0;
   int m_shownMacroId = 0;  // the macro whose play options the fields show
+  std::wstring m_delayTip;
   std::unique_ptr<platform::KeyNameSource> m_names;
   std::unique_ptr<MacroRecording> m_recording;
   std::unique_ptr<RecordedEventSink> m_sink;

@@ -15,6 +15,7 @@
 #include "FocusMark.h"
 #include "ImportFiles.h"
 #include "MainWindowFixture.h"
+#include "app/AppMessages.h"
 #include "app/CUIMessageBox.h"
 #include "app/ControlAccess.h"
 #include "app/CustomKeyDlg.h"
@@ -783,4 +784,37 @@ TEST_F(CustomKeyPageTest, TheDialogAndTheTipNameTheKeyInTheLanguage) {
     PumpUntilIdle();
     m_dialog.reset();
   }
+}
+
+// A function chosen in Turkish is named in English once English is in
+// force: in the key's tip and in what kestrelctl shows (the stored column
+// keeps the words of the moment, as the file format has it).
+TEST_F(CustomKeyPageTest, AFunctionChosenInTurkishIsNamedInTheLanguageInForce) {
+  LanguageId = 1055;
+  CustomKeyPage& page = OpenPage();
+  const int profile = Current();
+  AssignFromList(kC, kMute);
+  ASSERT_TRUE(WriteDone());
+  ASSERT_TRUE(StoredKey(profile, kC));
+  EXPECT_EQ(StoredKey(profile, kC)->macro_desc, L"Sessiz");
+  ASSERT_EQ(page.KeyTips().size(), 1u);
+  EXPECT_EQ(page.KeyTips()[0].description, L"Sessiz");
+
+  LanguageId = 1033;
+  m_dialog->PostMessageW(AppMessage::ApplyLanguage, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return page.KeyTips().size() == 1 && page.KeyTips()[0].description == L"Mute"; }))
+      << (page.KeyTips().empty() ? std::string() : platform::ToUtf8(page.KeyTips()[0].description));
+
+  // kestrelctl in each language, as a script reads it.
+  for (const auto& [language, name] : {std::pair<const char*, const char*>{"1033", "Mute"}, {"1055", "Sessiz"}}) {
+    const std::string out = m_temp.Path("keys.json");
+    const std::string command = std::string("'") + KESTRELCTL + "' --lang " + language + " keys show " +
+                                std::to_string(profile) + " --json > '" + out + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(out);
+    const json shown = json::parse(file, nullptr, false);
+    ASSERT_TRUE(shown.is_object() && shown.contains("keys") && shown["keys"].size() == 1) << shown.dump();
+    EXPECT_EQ(shown["keys"][0]["description"], name) << language;
+  }
+  LanguageId = 1033;
 }

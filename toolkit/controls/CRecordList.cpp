@@ -105,6 +105,16 @@ std::vector<RecordItem*> CRecordList::GetRecordItems() const {
   return items;
 }
 
+void CRecordList::SetShownDelays(const std::vector<int>& delays) {
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    const int shown = i < delays.size() ? delays[i] : -1;
+    if (m_rows[i].item->shownDelay == shown) continue;
+    m_rows[i].item->shownDelay = shown;
+    m_rows[i].valid = false;
+  }
+  Redraw();
+}
+
 CRect CRecordList::GetDelayEditRect(int index) const {
   const CRect row = GetRowRect(index);
   if (row.IsRectEmpty()) return {};
@@ -148,7 +158,8 @@ const Canvas& CRecordList::RowImage(Row& row, int index) {
   const int h = m_itemHeight;
   row.image.DrawText(item.text, CRect(kTextLeft, 0, kTextRight, h), font, centred, colour);
   row.image.DrawText(KindText(item.type), CRect(kKindLeft, 0, kKindRight, h), font, centred, colour);
-  row.image.DrawText(std::to_wstring(item.delay), CRect(kDelayLeft, 0, kDelayRight, h), font, centred, colour);
+  const int delay = item.shownDelay >= 0 ? item.shownDelay : item.delay;
+  row.image.DrawText(std::to_wstring(delay), CRect(kDelayLeft, 0, kDelayRight, h), font, centred, colour);
   return row.image;
 }
 

@@ -26,7 +26,10 @@ struct RecordItem {
   CString text;  // the key name (first column)
   int type = 0;  // 2 key down, 3 key up; other values show no kind text
   int code = 0;  // the application's key code, not shown
-  int delay = 0; // milliseconds (third column)
+  int delay = 0; // milliseconds; what the delay editor edits
+  // What the third column shows when the application shows another delay
+  // than `delay` (the one the macro plays); -1 shows `delay`.
+  int shownDelay = -1;
   CRect rect;    // the row in the list's row picture, set while drawing
 };
 
@@ -54,6 +57,9 @@ class CRecordList : public EditableRowList {
   // selection keeps its index.
   int SwapItem(int a, int b);
   std::vector<RecordItem*> GetRecordItems() const;
+  // The delays the third column shows, row by row (rows past the end show
+  // their own); the rows are drawn again.
+  void SetShownDelays(const std::vector<int>& delays);
   void EnableEdit(int enable) { m_editEnabled = enable; }
   // The words of the kind column for key-down and key-up rows; the rows
   // are drawn again with them.

@@ -8,7 +8,10 @@
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
+#include "app/AppContext.h"
+#include "app/TextIds.h"
 #include "device/DeviceTask.h"
+#include "store/AssignmentDescription.h"
 
 namespace {
 
@@ -46,8 +49,12 @@ ExitCode ShowKeyAssignments(Session& session, const Arguments& args) {
   if (profile == 0) return NotFound("profile " + args.Word(2));
   std::vector<KeyAssignment> assignments;
   session.Store().DbListKeyAssignments(profile, 0, assignments);
+  // Named in the language in force, whatever it was when assigned.
+  const AssignmentNaming naming{[&session](int id) { return session.Text(id); }, LanguageId.load(),
+                                session.Text(TextId::MacroWord)};
   nlohmann::json list = nlohmann::json::array();
   for (const auto& a : assignments) {
+    const std::wstring description = AssignmentDescription(session.Store(), a, naming);
     const std::wstring key = KeyName(session.Layout(), a.key_code);
     const int titleId = TypeTextId(a.macro_type);
     const std::wstring title = titleId != 0 ? session.Text(titleId) : std::wstring();
@@ -58,9 +65,9 @@ ExitCode ShowKeyAssignments(Session& session, const Arguments& args) {
                       {"type_code", a.macro_type},
                       {"value", a.macro_value},
                       {"title", Utf8(title)},
-                      {"description", Utf8(a.macro_desc)}});
+                      {"description", Utf8(description)}});
     } else {
-      PrintData(key + L"\t" + Wide(KeyAssignmentRules::TypeWord(a.macro_type)) + L"\t" + a.macro_desc);
+      PrintData(key + L"\t" + Wide(KeyAssignmentRules::TypeWord(a.macro_type)) + L"\t" + description);
     }
   }
   if (args.Json()) PrintJson({{"profile", profile}, {"keys", list}});

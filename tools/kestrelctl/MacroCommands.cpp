@@ -287,6 +287,12 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
     session.Details()["play_times"] = macro.play_times;
     session.Details()["delay"] = DelayWord(macro.delay_type);
     session.Details()["delay_ms"] = macro.delay_time;
+    // A fixed delay a key release cannot carry was stored as the nearest
+    // one it can: the tool says why it differs from the one given.
+    if (args.Option("delay") && macro.delay_type == DelayType::Fixed && macro.delay_time != delay) {
+      PrintMessage(FillPlaceholders(session.Text(kCarriedDelayText),
+                                    {std::to_wstring(delay), std::to_wstring(macro.delay_time)}));
+    }
     if (!args.Json()) {
       PrintData(std::to_wstring(macro.macro_id) + L"\t" + std::to_wstring(macro.play_times) + L"x\t" +
                 Wide(DelayWord(macro.delay_type)) +
