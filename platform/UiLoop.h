@@ -29,7 +29,9 @@ intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, in
 bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Hands `work` to the UI thread: it runs there when the loop (the main one
 // or a modal one) handles the window's messages, after the work posted
-// before it.  Work for a window that is gone by then is dropped.
+// before it.  Work is tied to the window's life: what is posted before the
+// window is made, or waits when it starts to go (its WM_DESTROY), never
+// runs, also when an earlier item of the same batch ended the window.
 void PostToUi(WindowHandle window, std::function<void()> work);
 
 Window* WindowFromHandle(WindowHandle window);

@@ -8,6 +8,7 @@
 #include "toolkit/core/MDialog.h"
 #include "app/Language.h"
 #include "app/Registry.h"
+#include "app/SdkSetting.h"
 #include "app/Startup.h"
 #include "device/DeviceTask.h"
 #include "platform/Autostart.h"
@@ -300,8 +301,15 @@ void SettingsPage::OnRestoreDefaults() {
   WriteStoredLanguage(kFallbackLanguage);
   SelectFirstScheme();
   SetStartAtLogin(false);
+  // Every other stored choice goes back too: the desktop's scale (from the
+  // next start) and no lighting programs, whose server the reload below
+  // stops.
+  WriteStoredScale(0);
+  FillScales();
+  WriteSdkSetting(SdkSetting{});
   const std::wstring keyboard = m_owner.Features().keyboard_name;
   if (m_owner.Features().current_device_type == 0 || keyboard.empty()) {
+    m_owner.ReloadFromStore();
     m_owner.ApplyLanguage();
     return;
   }

@@ -2,6 +2,8 @@
 #include <filesystem>
 
 #include "AcceptanceTest.h"
+#include "DesktopHelpers.h"
+#include "tests/common/LoopbackPort.h"
 
 using namespace screen_map;
 
@@ -54,4 +56,29 @@ TEST_F(RestoreDefaultsJourney, EverythingGoesBackAndTheKeyboardIsReset) {
   EXPECT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow));
   EXPECT_GT(CountBright(ProfileRowText(2)), 20);
   EXPECT_EQ(CountBright(ProfileRowText(3)), 0) << "a fourth profile is still listed";
+}
+
+// Lighting programs were allowed and the server listens: restoring the
+// defaults stops it and stores it off, with the desktop's scale again.
+TEST_F(RestoreDefaultsJourney, TheLightingProgramServerStopsAndStaysOff) {
+  desktop::Openbox openbox;
+  ASSERT_TRUE(openbox.Running()) << "openbox did not take the screen";
+  ASSERT_TRUE(StartProgram());
+  const int port = FreeLoopbackPort();
+  ASSERT_GT(port, 1023);
+  int exitCode = -1;
+  RunCtl({"sdk", "on", "--port", std::to_string(port)}, &exitCode);
+  ASSERT_EQ(exitCode, 0);
+  ASSERT_TRUE(WaitUntil([&] { return ListeningOnLoopback(port); }, kWaitMs)) << "the server never listened";
+
+  Click(kSettingsTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({110, 365, 290, 395}) > 20; }, kWaitMs)) << "no restore button";
+  Click(kRestoreDefaults);
+  ASSERT_TRUE(ClickInWindow("MessageBox", kMessageBoxYes)) << "no question before restoring";
+
+  EXPECT_TRUE(WaitUntil([&] { return !ListeningOnLoopback(port); }, kWaitMs)) << "the server still listens";
+  const std::string settings = ReadTextFile(Path("home/.config/Kestrel/settings.conf")).value_or("");
+  EXPECT_NE(settings.find("sdk_server=0"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("scale="), settings.find("scale=0")) << settings;
+  EXPECT_NE(RunCtl({"sdk", "status"}).find("off"), std::string::npos);
 }

@@ -179,6 +179,45 @@ TEST_F(ThreadedPostTest, PostedWorkForAWindowThatIsGoneIsDropped) {
   EXPECT_FALSE(droppedRan);
 }
 
+// Work is tied to its window's life: an item that ends the window (a quit
+// request) takes the items queued behind it with it, and work posted while
+// the window goes (from its WM_DESTROY, where its owner takes down what the
+// work points at) never runs either, also not from a loop run meanwhile.
+TEST_F(ThreadedPostTest, WorkQueuedBehindTheWindowsEndNeverRuns) {
+  RecordingHandler handler;
+  auto window = std::make_unique<Window>(&handler);
+  Window other(&handler);
+  WindowCreateParams params;
+  params.style = WS_POPUP;
+  params.rect = {0, 0, 20, 20};
+  ASSERT_TRUE(window->Create(params));
+  ASSERT_TRUE(other.Create(params));
+  const WindowHandle handle = window->GetHandle();
+  bool ranDuringDestroy = false;
+  handler.onMessage = [&](Window& w, const Message& m, intptr_t&) {
+    if (m.message == WM_DESTROY && w.GetHandle() == handle) {
+      PostToUi(handle, [&] { ranDuringDestroy = true; });
+      PumpMessages(0);
+    }
+    return false;
+  };
+  auto held = std::make_shared<int>(7);
+  bool behindRan = false;
+  std::thread poster([&] {
+    PostToUi(handle, [&window] { window->Destroy(); });
+    PostToUi(handle, [&behindRan, held] { behindRan = *held == 7; });
+  });
+  poster.join();
+  bool markerRan = false;
+  PostToUi(other.GetHandle(), [&] { markerRan = true; });
+  ASSERT_TRUE(PumpUntil([&] { return markerRan && !window->Exists(); }));
+  PostToUi(handle, [&] { behindRan = true; });
+  PumpFor(30);
+  EXPECT_FALSE(behindRan);
+  EXPECT_FALSE(ranDuringDestroy);
+  EXPECT_EQ(held.use_count(), 1);
+}
+
 // Input from the server that arrives just as the loop goes to sleep wakes it:
 // each pointer move is sent a little later after the last one was handled,
 // so that some arrive between the loop's last look at the connection and

@@ -45,6 +45,10 @@ ProgramBus::Answer ProgramBus::Send(DBusMessage* call, int timeoutMs) {
   if (!answer.reply) {
     answer.errorName = error.name ? error.name : "org.freedesktop.DBus.Error.Failed";
     answer.errorText = error.message ? error.message : "";
+    answer.unanswered = answer.errorName == "org.freedesktop.DBus.Error.NoReply" ||
+                        answer.errorName == "org.freedesktop.DBus.Error.Disconnected" ||
+                        answer.errorName == "org.freedesktop.DBus.Error.ServiceUnknown";
+    if (answer.unanswered) answer.errorText = UnansweredText();
   }
   dbus_error_free(&error);
   return answer;
@@ -157,7 +161,9 @@ ExitCode ProgramBus::Took(Session& session, Answer& answer) {
     }
     dbus_message_unref(said.reply);
   }
+  delivery.programEnded = !said.reply && !StillRuns();
   ReadBool("org.kestrel.Keyboard1", "Connected", delivery.connected);
+  ReadBool("org.kestrel.Keyboard1", "Accessible", delivery.accessible);
   session.NoteChangedByProgram(delivery);
   return ExitCode::Done;
 }
@@ -174,8 +180,18 @@ ExitCode ProgramBus::Refusal(const Answer& answer, const std::string& what) {
     PrintMessage(what + ": the settings database could not store the change; nothing changed");
     return ExitCode::BadUsage;
   }
-  PrintMessage("the running Kestrel did not take the change: " + answer.errorText);
+  PrintMessage(answer.unanswered ? answer.errorText : "the running Kestrel did not take the change: " + answer.errorText);
   return ExitCode::BadUsage;
+}
+
+bool ProgramBus::StillRuns() { return dbus_bus_name_has_owner(m_connection, kName, nullptr) != FALSE; }
+
+std::string ProgramBus::UnansweredText() {
+  // The bus's own words ("Message recipient disconnected from message bus
+  // without replying") tell the user nothing; what happened does.  Either
+  // way the change may have been made: the store says.
+  if (!StillRuns()) return "Kestrel ended before it answered; the settings it holds now tell whether the change was made";
+  return "Kestrel did not answer in time; it may still make the change";
 }
 
 int ProgramBus::Number(const Answer& answer) {

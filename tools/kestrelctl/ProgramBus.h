@@ -30,6 +30,9 @@ class ProgramBus {
     DBusMessage* reply = nullptr;  // the method return; null on an error
     std::string errorName;         // the error's name, or "" with a reply
     std::string errorText;
+    // The bus answered in the program's place: it ended or took too long,
+    // and errorText says which.
+    bool unanswered = false;
   };
   // Calls `member` of `interface` with the arguments appended by
   // `append`; the caller frees the reply with dbus_message_unref.
@@ -89,6 +92,11 @@ class ProgramBus {
   // program's to send.
   static constexpr int kDeliveryTimeoutMs = 15000;
   Answer Send(DBusMessage* call, int timeoutMs);
+  // Whether the program still owns its name on the bus.
+  bool StillRuns();
+  // What to say of a call the bus answered in the program's place:
+  // whether the program ended or only took too long.
+  std::string UnansweredText();
   static void AppendOne(DBusMessageIter* iter, int value) {
     const dbus_int32_t number = value;
     dbus_message_iter_append_basic(iter, DBUS_TYPE_INT32, &number);

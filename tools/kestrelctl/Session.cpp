@@ -276,6 +276,12 @@ ExitCode Session::ReportDelivery() {
                    " macro(s) of the profile hold more events than the keyboard takes; their keys get no macro");
       code = ExitCode::NoKeyboard;
       m_delivery = Delivery::NotTaken;
+    } else if (said.programEnded) {
+      PrintMessage(std::string(m_sendOnly ? "not sent" : "stored, not sent") +
+                   ": Kestrel ended before it said whether the keyboard took it");
+      PrintMessage("'kestrelctl apply' sends the settings again");
+      code = ExitCode::NoKeyboard;
+      m_delivery = Delivery::NotTaken;
     } else if (said.outcome == "unfinished" || said.outcome.empty()) {
       // The window's worker did not get through the writes in time (a
       // keyboard that stopped answering holds it), or the window did not
@@ -286,6 +292,11 @@ ExitCode Session::ReportDelivery() {
       PrintMessage("the running Kestrel goes on sending it; 'kestrelctl apply' sends the settings again");
       code = ExitCode::NoKeyboard;
       m_delivery = Delivery::NotTaken;
+    } else if (!said.accessible && said.outcome != "sent") {
+      PrintMessage("stored, not sent: the keyboard is present but not accessible");
+      SayHowToFixAccess();
+      PrintMessage("the running Kestrel sends it once it can open the keyboard");
+      m_delivery = Delivery::NotAccessible;
     } else if (said.outcome == "not-connected" || (said.outcome != "sent" && !said.connected)) {
       PrintMessage("stored, not sent: the keyboard is not connected");
       PrintMessage("the running Kestrel sends it once the keyboard is connected");

@@ -110,6 +110,10 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
     int failed = 0;
     int transfers = 0;
     bool connected = false;
+    // False when the keyboard is there but its device cannot be opened.
+    bool accessible = true;
+    // The program left the bus before it said what became of the change.
+    bool programEnded = false;
   };
   void NoteChangedByProgram(const ProgramDelivery& delivery) {
     m_byProgram = true;

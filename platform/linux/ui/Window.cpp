@@ -181,6 +181,10 @@ void Window::Destroy() {
   if (!s->xid || s->destroying) return;
   s->destroying = true;
   WindowSystem& system = WindowSystem::Get();
+  // Work posted for the window points at what its handler takes down from
+  // WM_DESTROY on; none of it runs from here, also not from a loop that
+  // runs while the window goes.
+  system.RevokeWork(s->handle);
   SendMessage(WM_DESTROY, 0, 0);
   Display* d = system.GetDisplay();
   ReleaseInput();

@@ -211,8 +211,13 @@ Atom WindowSystem::GetAtom(const char* name) {
 }
 
 void WindowSystem::Register(Window::State* state) {
-  std::scoped_lock lock(m_registryMutex);
-  m_windows[state->handle] = state;
+  {
+    std::scoped_lock lock(m_registryMutex);
+    m_windows[state->handle] = state;
+  }
+  // From now on work may be posted for the window, until RevokeWork.
+  std::scoped_lock lock(m_workMutex);
+  m_work[state->handle].clear();
 }
 
 void WindowSystem::Unregister(Window::State* state) {
@@ -221,10 +226,19 @@ void WindowSystem::Unregister(Window::State* state) {
     m_windows.erase(state->handle);
   }
   ForgetKeyboardWish(state->handle);
-  // What was posted for the window dies with it: it may point into the
-  // window's owner.
-  std::scoped_lock lock(m_workMutex);
-  m_work.erase(state->handle);
+  RevokeWork(state->handle);
+}
+
+void WindowSystem::RevokeWork(WindowHandle window) {
+  std::vector<std::function<void()>> dropped;
+  {
+    std::scoped_lock lock(m_workMutex);
+    const auto found = m_work.find(window);
+    if (found == m_work.end()) return;
+    dropped.swap(found->second);
+    m_work.erase(found);
+  }
+  // Dropped outside the lock: what the work holds may post as it goes.
 }
 
 Window* WindowSystem::Find(WindowHandle handle) {
@@ -264,7 +278,11 @@ void WindowSystem::PostWork(WindowHandle window, std::function<void()> work) {
   bool first = false;
   {
     std::scoped_lock lock(m_workMutex);
-    std::vector<std::function<void()>>& waiting = m_work[window];
+    const auto found = m_work.find(window);
+    // A window not made yet, or one that is going, has nothing to run it
+    // for: the work would reach what the window's owner has taken down.
+    if (found == m_work.end()) return;
+    std::vector<std::function<void()>>& waiting = found->second;
     first = waiting.empty();
     waiting.push_back(std::move(work));
   }
@@ -283,7 +301,15 @@ void WindowSystem::RunWork(WindowHandle window) {
     if (found == m_work.end()) return;
     work.swap(found->second);
   }
-  for (auto& item : work) item();
+  for (auto& item : work) {
+    // An item may end the window (a quit request); the items after it
+    // point into what went with it, and go unrun.
+    {
+      std::scoped_lock lock(m_workMutex);
+      if (m_work.count(window) == 0) return;
+    }
+    item();
+  }
 }
 
 void WindowSystem::Wake() {

@@ -125,7 +125,10 @@ class WindowSystem {
 
   // Any thread.
   bool Post(const Message& message);
+  // Work is taken for a window from its registration until RevokeWork;
+  // what waits then is dropped, unrun, and so is what is posted later.
   void PostWork(WindowHandle window, std::function<void()> work);
+  void RevokeWork(WindowHandle window);
   void Wake();
 
   // The loop.
