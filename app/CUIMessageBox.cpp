@@ -83,17 +83,24 @@ void CUIMessageBox::InitUI(CRect client) {
     text->EnableMultiLine(1);
     text->EnableVCenter(1);
   }
+  MControl* first = nullptr;
+  MControl* no = nullptr;
   if (m_style == kStyleOk) {
-    StyleButton(CreateControl(L"MButton", kFirstButton, CRect(60, client.bottom - 40, client.right - 60, client.bottom - 10),
-                              Text(TextId::ButtonOk).c_str(), 1, 1));
+    first = CreateControl(L"MButton", kFirstButton, CRect(60, client.bottom - 40, client.right - 60, client.bottom - 10),
+                          Text(TextId::ButtonOk).c_str(), 1, 1);
   } else if (m_style == kStyleYesNo) {
-    StyleButton(CreateControl(L"MButton", kFirstButton,
-                              CRect(middle - 120, client.bottom - 40, middle - 20, client.bottom - 10),
-                              Text(TextId::ButtonYes).c_str(), 1, 1));
-    StyleButton(CreateControl(L"MButton", kNoButton,
-                              CRect(middle + 20, client.bottom - 40, middle + 120, client.bottom - 10),
-                              Text(TextId::ButtonNo).c_str(), 1, 1));
+    first = CreateControl(L"MButton", kFirstButton, CRect(middle - 120, client.bottom - 40, middle - 20, client.bottom - 10),
+                          Text(TextId::ButtonYes).c_str(), 1, 1);
+    no = CreateControl(L"MButton", kNoButton, CRect(middle + 20, client.bottom - 40, middle + 120, client.bottom - 10),
+                       Text(TextId::ButtonNo).c_str(), 1, 1);
   }
+  for (MControl* button : {first, no}) {
+    if (button) StyleButton(button);
+  }
+  // The button Enter presses carries the focus mark from the start, so
+  // the user sees what Enter does before typing it.
+  MControl* answer = (no && m_defaultButton == DefaultButton::No) ? no : first;
+  if (answer) GetPaintManager().SetFocusStop(answer, 0);
 }
 
 long CUIMessageBox::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
@@ -152,6 +159,8 @@ int ShowMessageBox(MWindow* owner, const std::wstring& message, const std::wstri
                   platform::WS_EX_TOOLWINDOW, CRect(0, 0, kWidth, BoxHeight(message)))) {
     return 2;
   }
+  // The desktop names the box by its heading, as the user reads it.
+  box.SetCaption(title);
   box.CenterWindow(nullptr);
   ShownMessages().push_back(message);
   const int result = box.ShowModal(1);

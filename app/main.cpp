@@ -52,7 +52,7 @@ int RunMainWindow(StartupContext& context) {
     return 1;
   }
   // Before the first window: every window takes the scale it is made with.
-  platform::SetUiScale(platform::ChooseUiScale(platform::CurrentUiScaleSources(ReadStoredScale())));
+  platform::SetUiScale(platform::StartUiScale(ReadStoredScale(), KeyboardDlg::kWidth, KeyboardDlg::kHeight));
   KeyboardDlg::Options options;
   options.programFolder = context.programFolder;
   options.handOver = &context.handOver;

@@ -29,6 +29,21 @@ double ChooseUiScale(const UiScaleSources& sources);
 // The Xft.dpi value of an X resource database text, when it has one.
 std::optional<double> XftDpiFromResources(const std::string& resources);
 
+// The largest scale of at most `wanted` (and at least kMinUiScale), in
+// quarter steps, at which a window of logicalWidth x logicalHeight fits an
+// area of areaWidth x areaHeight physical pixels.  A scale the desktop
+// asks for may be meant for a larger screen: the program's window must
+// still show its close and minimise buttons.
+double FittingUiScale(double wanted, int logicalWidth, int logicalHeight, int areaWidth, int areaHeight);
+// Whether a window of logicalWidth x logicalHeight at `scale` fits the
+// display's work area (_NET_WORKAREA, or the screen where no window
+// manager gives one); true without a display.
+bool FitsWorkArea(double scale, int logicalWidth, int logicalHeight);
+// The scale to start with: the user's own choice as it is (the settings
+// page warns of one that does not fit), otherwise the desktop's scale cut
+// to one at which the window fits the work area.
+double StartUiScale(int chosenPercent, int logicalWidth, int logicalHeight);
+
 // The sources of this process and display (opened if need be) with the
 // stored choice given.
 UiScaleSources CurrentUiScaleSources(int chosenPercent);

@@ -52,9 +52,21 @@ class WindowHandler {
   }
 };
 
+// What a window is to the desktop: the window manager, a compositor and a
+// task bar treat each kind in its own way (EWMH's window types).  A
+// window with an owner that is no pop-up is a dialog.
+enum class WindowKind { Normal, Menu, DropDown, Tooltip };
+
 struct WindowCreateParams {
   Window* owner = nullptr;
+  // The program's own name for the window, by which it finds its windows
+  // (FindWindowsByTitle) and the desktop tells them apart (the window's
+  // role); the desktop shows it only for a window without an owner.
   std::wstring title;
+  // The name the desktop shows for a dialog (a message box's heading);
+  // empty: its owner's.  Pop-ups and child windows show none.
+  std::wstring caption;
+  WindowKind kind = WindowKind::Normal;
   uint32_t style = 0;    // WS_*: WS_VISIBLE shows it at once; without WS_CAPTION it has no frame
   uint32_t exStyle = 0;  // WS_EX_*: TOPMOST, TOOLWINDOW, LAYERED (per-pixel alpha),
                          // TRANSPARENT (the pointer passes through it)
@@ -131,8 +143,12 @@ class Window : public MessageTarget {
   void PlaceBelow(const Window& other);
   void SetTopmost(bool topmost);
 
+  // The program's name for the window; the desktop shows it for a window
+  // without an owner.
   void SetTitle(const std::wstring& title);
   std::wstring GetTitle() const;
+  // The name the desktop shows for a dialog.
+  void SetCaption(const std::wstring& caption);
   // The window's icon from premultiplied ARGB pixels (top-down rows).
   void SetIcon(const uint32_t* pixels, int width, int height);
 

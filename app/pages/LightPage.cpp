@@ -747,6 +747,10 @@ long LightPage::HandleMessage(unsigned id, unsigned code, unsigned wParam, long 
     OnPreset(id);
   } else if (id == kMulticolour) {
     OnMulticolour();
+  } else if (id == kModeColour && !m_view.perKey) {
+    // The swatch beside the multicolour switch is the mode's one colour: a
+    // click plays the mode in it, as clearing the switch does.
+    if (auto* button = As<CColorButton>(Control(kModeColour))) ApplyColour(button->GetColor(), false);
   } else if (id >= kFirstPartSlider && id < kFirstPartSlider + 3) {
     OnPartSlider(id);
   } else if (id >= kFirstSwatch && id <= kLastSwatch) {

@@ -13,6 +13,7 @@
 #include "device/DeviceTask.h"
 #include "platform/Autostart.h"
 #include "platform/TextConvert.h"
+#include "platform/UiScale.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MText.h"
@@ -51,6 +52,7 @@ constexpr int Cancelled = 186;
 constexpr int Scale = 195;
 constexpr int ScaleAutomatic = 196;
 constexpr int ScaleAtNextStart = 197;
+constexpr int ScaleTooLarge = 198;
 constexpr int ToolStarting = 187;
 constexpr int NotGenuine = 920;
 constexpr int NotConfirmed = 921;
@@ -218,7 +220,16 @@ void SettingsPage::FillScales() {
   if (!box) return;
   box->DelAllItems();
   box->AddItem(Page::Text(SettingsText::ScaleAutomatic), 0);
-  for (int percent : {100, 125, 150, 200}) box->AddItem(std::to_wstring(percent) + L" %", percent);
+  // A scale at which the window would not fit the screen stays on offer
+  // (the screen may change), marked so that nobody chooses it unwarned.
+  const CRect window = m_owner.Window().GetClientRect();
+  for (int percent : {100, 125, 150, 200}) {
+    std::wstring name = std::to_wstring(percent) + L" %";
+    if (!platform::FitsWorkArea(percent / 100.0, window.Width(), window.Height())) {
+      name += L" " + Page::Text(SettingsText::ScaleTooLarge);
+    }
+    box->AddItem(name, percent);
+  }
   // A stored value the list does not offer (written by hand) shows as
   // automatic, which is what an unusable value means.
   const int index = box->FindData(ReadStoredScale());

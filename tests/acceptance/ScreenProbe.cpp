@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -17,29 +20,65 @@ std::string Output(const std::string& command) {
   return text;
 }
 
-// The number after `label` in xwininfo's report, or -1.
-int Field(const std::string& report, const std::string& label) {
-  const size_t at = report.find(label);
-  if (at == std::string::npos) return -1;
-  return std::atoi(report.c_str() + at + label.size());
+// A text property of the window (UTF-8 or Latin-1 as stored), or empty.
+std::string TextProperty(Display* d, ::Window window, const char* name) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 1024, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) == Success &&
+      data && format == 8) {
+    text.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data) XFree(data);
+  return text;
 }
+
+// Every viewable window under `parent` whose name or role matches.
+void CollectShown(Display* d, ::Window parent, const std::regex& pattern, std::vector<ShownWindow>& found) {
+  ::Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, parent, &root, &up, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) {
+    const ::Window w = children[i];
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable) continue;
+    const std::string name = TextProperty(d, w, "_NET_WM_NAME");
+    const bool matches = std::regex_match(name.empty() ? TextProperty(d, w, "WM_NAME") : name, pattern) ||
+                         std::regex_match(TextProperty(d, w, "WM_WINDOW_ROLE"), pattern);
+    if (matches && attributes.width > 0 && attributes.height > 0) {
+      ShownWindow window;
+      window.id = w;
+      ::Window child = 0;
+      XTranslateCoordinates(d, w, root, 0, 0, &window.x, &window.y, &child);
+      window.width = attributes.width;
+      window.height = attributes.height;
+      found.push_back(window);
+    }
+    CollectShown(d, w, pattern, found);
+  }
+  if (children) XFree(children);
+}
+
+// Windows that go between two requests raise errors that mean nothing here.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
 std::vector<ShownWindow> ShownWindows(const std::string& title) {
   std::vector<ShownWindow> windows;
-  std::istringstream ids(Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
-  for (unsigned long id; ids >> id;) {
-    const std::string report = Output("xwininfo -id " + std::to_string(id) + " 2>/dev/null");
-    ShownWindow window;
-    window.id = id;
-    window.x = Field(report, "Absolute upper-left X:");
-    window.y = Field(report, "Absolute upper-left Y:");
-    window.width = Field(report, "Width:");
-    window.height = Field(report, "Height:");
-    // A window gone between the two commands reports nothing.
-    if (window.width > 0 && window.height > 0) windows.push_back(window);
-  }
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return windows;
+  const auto previous = XSetErrorHandler(IgnoreError);
+  // The program's dialogs show their heading and keep their own name as
+  // their role; the main window shows its name.  Matched as xdotool's
+  // search matches names: the whole of it, in any case.
+  CollectShown(d, DefaultRootWindow(d), std::regex(title, std::regex::icase), windows);
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(d);
   return windows;
 }
 

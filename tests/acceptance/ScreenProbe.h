@@ -1,6 +1,6 @@
 #pragma once
 // What a user sees, read from outside the program: the shown top-level
-// windows with a given title (through xdotool and xwininfo, as any X client
+// windows with a given name or role (read from the server, as any X client
 // sees them) and the pixels of the whole screen (platform::ScreenCapture).
 //
 // Thread rules: the test's thread only.
@@ -17,7 +17,8 @@ struct ShownWindow {
   int x = 0, y = 0, width = 0, height = 0;  // screen coordinates
 };
 
-// The viewable windows titled exactly `title`.
+// The viewable windows whose name or role (WM_WINDOW_ROLE) is `title`, a
+// regular expression matched whole, in any case.
 std::vector<ShownWindow> ShownWindows(const std::string& title);
 // The window that has the keyboard focus, or 0.
 unsigned long FocusedWindow();

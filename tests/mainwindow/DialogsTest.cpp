@@ -140,3 +140,56 @@ TEST_F(DialogsWindowTest, ClickingATabShowsItsPageAndTitle) {
     EXPECT_EQ(dialog.GetControl(HomeId::Status)->IsVisible() != 0, c.index == 0) << c.index;
   }
 }
+
+// The button Enter presses carries the focus mark as the box opens: the
+// first one, or "no" where the question destroys something.
+TEST_F(DialogsWindowTest, TheDefaultButtonShowsTheFocusMark) {
+  Start();
+  struct Case {
+    const char* what;
+    int style;
+    CUIMessageBox::DefaultButton defaultButton;
+    bool rightHalf;  // where the marked button stands
+  };
+  const Case cases[] = {
+      {"yes/no, yes by default", CUIMessageBox::kStyleYesNo, CUIMessageBox::DefaultButton::First, false},
+      {"yes/no, no by default", CUIMessageBox::kStyleYesNo, CUIMessageBox::DefaultButton::No, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto marked = std::make_shared<CRect>();
+    auto button = std::make_shared<CRect>();
+    auto accentSeen = std::make_shared<bool>(false);
+    auto width = std::make_shared<int>(0);
+    Steps()
+        .WhenWindowTakesKeys(CUIMessageBox::kWindowTitle,
+                             [=](platform::WindowHandle handle) {
+                               auto* box = dynamic_cast<CUIMessageBox*>(
+                                   platform::WindowFromHandle(handle)->GetHandler());
+                               if (!box) return;
+                               PaintManager& manager = box->GetPaintManager();
+                               *width = box->GetClientRect().Width();
+                               if (const MControl* focus = manager.GetFocusControl()) *button = focus->GetRect();
+                               *marked = manager.GetFocusMarkRect();
+                               // The ring's accent lies one pixel inside its outer edge.
+                               std::vector<uint32_t> pixels;
+                               int w = 0, h = 0;
+                               const platform::Window* window = platform::WindowFromHandle(handle);
+                               const double scale = window->GetScale();
+                               if (!marked->IsRectEmpty() && window->CaptureContents(pixels, w, h)) {
+                                 const int x = static_cast<int>((marked->left + marked->right) / 2 * scale);
+                                 const int y = static_cast<int>((marked->bottom - 2) * scale);
+                                 if (x < w && y < h) {
+                                   *accentSeen = (pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF) ==
+                                                 (manager.GetAccentColour() & 0xFFFFFF);
+                                 }
+                               }
+                             })
+        .Key(VirtualKey::Escape);
+    ShowMessageBox(m_dialog.get(), L"Delete the profile?", L"Profile", c.style, c.defaultButton);
+    ASSERT_FALSE(marked->IsRectEmpty()) << "no focus mark on the box";
+    EXPECT_EQ((button->left + button->right) / 2 > *width / 2, c.rightHalf);
+    EXPECT_TRUE(marked->PtInRect(CPoint((button->left + button->right) / 2, button->top)));
+    EXPECT_TRUE(*accentSeen) << "the mark is not drawn";
+  }
+}

@@ -36,3 +36,26 @@ TEST(UiScale, LengthsBetweenLogicalAndPhysicalPixels) {
   EXPECT_EQ(platform::GetUiScale(), 1.0);
   platform::SetUiScale(1.0);
 }
+
+// The desktop's scale is cut, in quarter steps, to one at which the window
+// fits the work area: at 200 % a 1280 x 720 window would hide its buttons
+// off a 1920 x 1080 screen.
+TEST(UiScale, ScaleIsCutToOneAtWhichTheWindowFits) {
+  struct Case {
+    const char* what;
+    double wanted;
+    int areaWidth, areaHeight;
+    double scale;
+  };
+  const Case cases[] = {
+      {"200 % on a 1920 x 1080 screen", 2.0, 1920, 1080, 1.5},
+      {"200 % under a 32 px panel", 2.0, 1920, 1048, 1.25},
+      {"200 % on a 4K screen", 2.0, 3840, 2160, 2.0},
+      {"a fitting scale stays", 1.25, 1920, 1080, 1.25},
+      {"never below 100 %", 1.5, 1024, 600, 1.0},
+      {"width alone too small", 2.0, 2000, 2000, 1.5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::FittingUiScale(c.wanted, 1280, 720, c.areaWidth, c.areaHeight), c.scale) << c.what;
+  }
+}

@@ -218,3 +218,19 @@ TEST(SkinPictures, CommittedCopiesMatchTheBuilder) {
 }
 
 }  // namespace
+
+// The name plate in the header is no control: nothing beside the name looks
+// like an arrow to click (the accent's bright blue stays off the plate
+// between its edges, left and right of the name).
+TEST(SkinPictures, TheCaptionPlateCarriesNoArrowsBesideTheName) {
+  const Picture png = ReadPng(SkinDir() / "pic_caption.png");
+  ASSERT_TRUE(png.ok);
+  int bright = 0;
+  for (int side : {-1, 1}) {
+    const int centre = png.width / 2 + side * 100;
+    for (int y = 3; y < png.height - 3; ++y) {
+      for (int x = centre - 10; x <= centre + 10; ++x) bright += Alpha(png.At(x, y)) > 32 && Blue(png.At(x, y)) > 150;
+    }
+  }
+  EXPECT_EQ(bright, 0) << "accent-coloured marks beside the name";
+}

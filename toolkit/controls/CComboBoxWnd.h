@@ -21,6 +21,7 @@ class CComboBoxWnd : public MPopupWnd {
   ~CComboBoxWnd() override;
 
   const wchar_t* GetClassNameW() const override { return L"CComboBoxWnd"; }
+  platform::WindowKind GetWindowKind() const override { return platform::WindowKind::DropDown; }
   CComboBoxList* GetList() const { return m_list; }
 
   void InitUI(CRect client) override;

@@ -23,6 +23,7 @@ class CKeyboardTips : public MWindow {
   ~CKeyboardTips() override;
 
   bool IsPopUp() const override { return true; }
+  platform::WindowKind GetWindowKind() const override { return platform::WindowKind::Tooltip; }
   long OnWindowMessage(unsigned msg, unsigned wParam, long lParam) override;
 
   // Makes the window (hidden) with the owner's window as its owner and loads

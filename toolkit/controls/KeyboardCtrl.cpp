@@ -854,7 +854,7 @@ void KeyboardCtrl::DrawKeys(Canvas& cache) {
     const CRect r = layoutRect(*key);
     switch (m_mode) {
       case kKeyboardModeAssign:
-        if (key->checked || key->index == m_hover || key->index == m_selected) Outline(cache, r, kAssignOutline);
+        DrawAssignMarks(cache, *key, r);
         break;
       case kKeyboardModePreview: {
         if (m_frameCount <= 0) {
@@ -879,6 +879,24 @@ void KeyboardCtrl::DrawKeys(Canvas& cache) {
     }
   }
   m_cacheColours = m_drawnColours;
+}
+
+// The selected key has a white ring, with the orange one of an assignment
+// inside it when it has one; another key's assignment shows as the orange
+// ring alone, and the key under the pointer as a faint white one.
+void KeyboardCtrl::DrawAssignMarks(Canvas& cache, const KEY_INFO& key, const CRect& r) {
+  constexpr int kInnerRing = 3;
+  if (key.index == m_selected) {
+    Outline(cache, r, kSelectedOutline);
+    if (key.checked) {
+      CRect inner = r;
+      inner.DeflateRect(kInnerRing, kInnerRing);
+      Outline(cache, inner, kAssignOutline);
+    }
+    return;
+  }
+  if (key.checked) Outline(cache, r, kAssignOutline);
+  else if (key.index == m_hover) Outline(cache, r, kHoverOutline);
 }
 
 void KeyboardCtrl::DrawKeyText(Canvas& cache, const KEY_INFO& key, const CRect& rect, const TextFont& font) {

@@ -54,7 +54,7 @@ struct KEY_INFO {
 
 // The drawing modes of SetKeyboardCtrlMode.
 constexpr int kKeyboardModeGrid = 100;      // plain key grid with labels and icons
-constexpr int kKeyboardModeAssign = 101;    // picture; checked/hovered/selected keys outlined
+constexpr int kKeyboardModeAssign = 101;    // picture; checked, hovered and selected keys each marked
 constexpr int kKeyboardModePreview = 102;   // picture; outlines fade with the light-mode frames, or
                                             // show the keys' own colours when there are none
 constexpr int kKeyboardModeCustom = 103;    // picture; own colours, a click toggles the colour
@@ -64,7 +64,12 @@ class KeyboardCtrl : public MPanel {
  public:
   static constexpr COLORREF kDefaultKeyColour = 0x00E1FF;
   static constexpr ARGB kGridFill = 0xFF007ACC;
+  // A key with an assignment of its own.
   static constexpr ARGB kAssignOutline = 0xFFFF8000;
+  // The selected key, which the function list acts on, and the key under
+  // the pointer: white, so that neither reads as "has an assignment".
+  static constexpr ARGB kSelectedOutline = 0xFFFFFFFF;
+  static constexpr ARGB kHoverOutline = 0x80FFFFFF;
   static constexpr ARGB kBandColour = 0xFF4CFF29;
   static constexpr ARGB kLabelColour = 0xFFFFFFFF;
   static constexpr ARGB kLabelShadow = 0xFF505050;
@@ -181,6 +186,7 @@ class KeyboardCtrl : public MPanel {
   void ClearBand();
   void RecomputeOffsets();
   void DrawKeys(Canvas& cache);
+  void DrawAssignMarks(Canvas& cache, const KEY_INFO& key, const CRect& r);
   void DrawKeyText(Canvas& cache, const KEY_INFO& key, const CRect& rect, const TextFont& font);
   void DrawBand(Canvas& dc);
   // The rounded outline of a key (divisor 12, pen 2) in a colour.

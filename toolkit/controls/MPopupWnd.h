@@ -18,6 +18,7 @@ class MPopupWnd : public MDialog {
   ~MPopupWnd() override;
 
   bool IsPopUp() const override { return true; }
+  platform::WindowKind GetWindowKind() const override { return platform::WindowKind::Menu; }
   const wchar_t* GetClassNameW() const override { return L"MPopupWnd"; }
 
   MObject* GetParent() const { return m_parentObject; }

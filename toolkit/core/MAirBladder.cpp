@@ -17,9 +17,13 @@ constexpr int kPad = 10;
 constexpr int kMaxTextWidth = 260;
 constexpr int kArrowLength = 10;
 constexpr int kArrowInset = 16;
-constexpr int kFrameMargin = 6;
 constexpr ARGB kLightText = 0xFFF0F4F8;
 constexpr ARGB kDarkText = 0xFF202020;
+// The body as the skin's tip bubble draws it: nearly opaque dark blue with
+// an edge in the skin's accent.
+constexpr ARGB kBodyColour = 0xF50E1621;
+constexpr ARGB kEdgeAlpha = 0xD9000000;
+constexpr float kCornerRadius = 5;
 }  // namespace
 
 MAirBladder::MAirBladder(Window* owner, PaintManager* manager) : m_owner(owner), m_manager(manager), m_window(this) {}
@@ -34,8 +38,11 @@ bool MAirBladder::Create() {
   WindowCreateParams params;
   params.owner = m_owner;
   params.title = L"AirBladder Window";
+  params.kind = WindowKind::Tooltip;
   params.style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x80;
-  params.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+  // The balloon's rounded body and its arrow stand on transparent pixels,
+  // which only a window with an alpha channel shows as such.
+  params.exStyle = WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
   params.rect = {0, 0, 100, 60};
   params.popUp = true;
   if (!m_window.Create(params)) return false;
@@ -78,12 +85,7 @@ void MAirBladder::SetMessage(const CString& text, CPoint screenPoint, int type, 
     m_image = Canvas(rect.Width(), rect.Height(), GetUiScale());
     if (!m_image.IsValid()) return;
     const CRect body = right ? CRect(kArrowLength, 0, rect.Width(), bodyH) : CRect(0, 0, w, bodyH);
-    if (m_background) {
-      MRender::DrawImageFrame(m_image, m_background->image.get(), body, 0, 0, m_background->image->GetWidth(),
-                              m_background->image->GetHeight(), kFrameMargin);
-    } else {
-      m_image.FillRect(body, 0xF0FFFFFF);
-    }
+    DrawBody(body);
     const ImgResInfo* arrow = right ? m_arrowLeft : m_arrowRight;
     if (arrow) {
       const int ax = right ? 0 : w;
@@ -104,15 +106,24 @@ void MAirBladder::SetMessage(const CString& text, CPoint screenPoint, int type, 
   m_window.Invalidate(nullptr);
 }
 
+void MAirBladder::DrawBody(const CRect& body) {
+  if (!m_background) {
+    m_image.FillRect(body, 0xF0FFFFFF);
+    return;
+  }
+  // The skin's tip picture is the key tip's bubble, whose own pointer at
+  // its bottom would show as a second arrow: the balloon draws a body of
+  // the same colours and takes only its arrows from the skin.
+  const Path outline = MRender::RoundRectPath(static_cast<float>(body.left) + 0.5f, static_cast<float>(body.top) + 0.5f,
+                                              static_cast<float>(body.Width()) - 1, static_cast<float>(body.Height()) - 1,
+                                              kCornerRadius, kCornerRadius);
+  m_image.FillPath(outline, kBodyColour);
+  m_image.StrokePath(outline, (Manager::GetSelectColor() & 0xFFFFFF) | kEdgeAlpha, 1);
+}
+
 void MAirBladder::Render(int arrowX, bool arrowTop) {
   (void)arrowTop;
-  const CRect body(0, kArrowLength, m_image.Width(), m_image.Height());
-  if (m_background) {
-    MRender::DrawImageFrame(m_image, m_background->image.get(), body, 0, 0, m_background->image->GetWidth(),
-                            m_background->image->GetHeight(), kFrameMargin);
-  } else {
-    m_image.FillRect(body, 0xF0FFFFFF);
-  }
+  DrawBody(CRect(0, kArrowLength, m_image.Width(), m_image.Height()));
   if (m_arrowTop) {
     const int aw = m_arrowTop->image->GetWidth();
     m_image.DrawCanvas(m_arrowTop->image->GetFrame(0), arrowX - aw / 2, 0, aw, kArrowLength, 0, 0, aw,

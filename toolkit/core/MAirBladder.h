@@ -1,7 +1,8 @@
 #pragma once
-// The balloon tip: a pop-up with a text on the skin's tip picture and an
-// arrow (left, middle or right of its top edge) pointing at a screen point,
-// usually the bottom edge of a control.
+// The balloon tip: a pop-up with a text on a rounded body (in the skin's
+// tip colours where there is a skin) and one arrow (left, middle or right
+// of its top edge, or at a side) pointing at a screen point, usually the
+// bottom edge of a control.
 // Thread-safety: UI thread only.
 #include "platform/Window.h"
 #include "toolkit/core/Canvas.h"
@@ -30,6 +31,7 @@ class MAirBladder : public platform::WindowHandler {
 
  private:
   void Render(int arrowX, bool arrowTop);
+  void DrawBody(const CRect& body);
 
   platform::Window* m_owner;
   PaintManager* m_manager;

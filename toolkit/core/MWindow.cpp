@@ -68,6 +68,7 @@ platform::WindowHandle MWindow::Create(platform::WindowHandle parent, const wcha
   params.exStyle = exStyle;
   params.rect = {rect.left, rect.top, rect.right, rect.bottom};
   params.popUp = IsPopUp();
+  params.kind = GetWindowKind();
   params.showLater = true;
   if (!m_window->Create(params)) return 0;
   OnInitDialog();
@@ -126,6 +127,7 @@ CRect MWindow::GetWindowRect() const {
 }
 
 void MWindow::SetWindowTextW(const wchar_t* text) { m_window->SetTitle(text ? text : L""); }
+void MWindow::SetCaption(const std::wstring& caption) { m_window->SetCaption(caption); }
 CString MWindow::GetWindowTextW() const { return m_window->GetTitle(); }
 int MWindow::GetWindowTextLengthW() const { return static_cast<int>(m_window->GetTitle().size()); }
 

@@ -27,6 +27,8 @@ class MWindow : public platform::WindowHandler {
   virtual void OnDestroyMessage(platform::WindowHandle window) { (void)window; }
   // Menus, drop-downs and tips: never managed or focused by the window manager.
   virtual bool IsPopUp() const { return false; }
+  // What the window is to the desktop (a menu, a drop-down, a tip).
+  virtual platform::WindowKind GetWindowKind() const { return platform::WindowKind::Normal; }
 
   // Returns the handle (0 on failure); calls OnInitDialog once made.
   platform::WindowHandle Create(platform::WindowHandle parent, const wchar_t* windowName, DWORD style,
@@ -50,6 +52,8 @@ class MWindow : public platform::WindowHandler {
   CRect GetClientRect() const;
   CRect GetWindowRect() const;
   void SetWindowTextW(const wchar_t* text);
+  // The name the desktop shows for a dialog (its heading).
+  void SetCaption(const std::wstring& caption);
   CString GetWindowTextW() const;
   int GetWindowTextLengthW() const;
   void InvalidateRect(const CRect* rect, int erase);

@@ -119,12 +119,31 @@ int PaintManager::OfferKeyToFocus(unsigned vk) {
   return used ? 1 : 0;
 }
 
+namespace {
+
+// The same choice as the full pass of PaintManager::OnMouseMove: the last
+// control of the list that takes the point.
+MControl* TopControlAt(ControlList& controls, CPoint point) {
+  MControl* top = nullptr;
+  for (MControl* control : controls.Walk()) {
+    if (control->PtInRect(point) && control->GetRresponse()) top = control;
+  }
+  return top;
+}
+
+}  // namespace
+
 void PaintManager::OnMouseMove(unsigned flags, CPoint point) {
   if (!m_tracking && m_window) {
     m_window->TrackMouse();
     m_tracking = 1;
   }
-  if (m_hover && m_hover->PtInRect(point) && m_hover->OnCheckMouseResponse(flags, point) && m_tracking) {
+  // The hovered control alone hears the move while no control above it
+  // takes the point: a small control over a larger one (the connection
+  // icon on the header, the keyboard on its page) must hear the pointer
+  // come onto it from the larger one, not only from outside the window.
+  if (m_hover && m_tracking && m_hover->PtInRect(point) && m_hover->OnCheckMouseResponse(flags, point) &&
+      TopControlAt(m_controls, point) == m_hover) {
     m_hover->OnMouseMove(flags, point);
     return;
   }

@@ -64,6 +64,7 @@ bool ToolTipWindow::Show(const CString& text, CRect ownerRect) {
     WindowCreateParams params;
     params.owner = m_owner;
     params.title = L"tooltips_class32";
+    params.kind = WindowKind::Tooltip;
     params.style = WS_POPUP;
     params.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
     params.rect = rect;

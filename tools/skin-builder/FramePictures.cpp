@@ -119,16 +119,8 @@ void PaintCaption(cairo_t* cr, int, int w, int h) {
   SetColor(cr, kAccent);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  // Side chevrons.
-  for (int side = -1; side <= 1; side += 2) {
-    const double cx = w / 2.0 + side * 100;
-    cairo_move_to(cr, cx - side * 4, h / 2.0 - 5);
-    cairo_line_to(cr, cx + side * 2, h / 2.0);
-    cairo_line_to(cr, cx - side * 4, h / 2.0 + 5);
-    SetColor(cr, kAccent, 0.8);
-    cairo_set_line_width(cr, 1.6);
-    cairo_stroke(cr);
-  }
+  // No marks beside the name: arrows there would look like buttons that
+  // switch to another keyboard, and the plate is only a name.
   DrawText(cr, "K E S T R E L", "Open Sans Bold", 15, 0, 0, w, h - 1, kAccent, 0.35);
   DrawText(cr, "K E S T R E L", "Open Sans Bold", 15, 0, -1, w, h - 1, kWhite);
 }

@@ -90,6 +90,29 @@ UiScaleSources CurrentUiScaleSources(int chosenPercent) {
   return sources;
 }
 
+double FittingUiScale(double wanted, int logicalWidth, int logicalHeight, int areaWidth, int areaHeight) {
+  double scale = Clamp(wanted);
+  while (scale > kMinUiScale && (std::lround(logicalWidth * scale) > areaWidth ||
+                                 std::lround(logicalHeight * scale) > areaHeight)) {
+    scale -= 0.25;
+  }
+  return std::max(scale, kMinUiScale);
+}
+
+bool FitsWorkArea(double scale, int logicalWidth, int logicalHeight) {
+  const Rect area = PhysicalWorkArea();
+  if (area.IsEmpty()) return true;
+  return std::lround(logicalWidth * scale) <= area.Width() && std::lround(logicalHeight * scale) <= area.Height();
+}
+
+double StartUiScale(int chosenPercent, int logicalWidth, int logicalHeight) {
+  const double wanted = ChooseUiScale(CurrentUiScaleSources(chosenPercent));
+  if (chosenPercent > 0) return wanted;
+  const Rect area = PhysicalWorkArea();
+  if (area.IsEmpty()) return wanted;
+  return FittingUiScale(wanted, logicalWidth, logicalHeight, area.Width(), area.Height());
+}
+
 double GetUiScale() { return g_scale.load(); }
 void SetUiScale(double scale) { g_scale.store(std::isfinite(scale) ? Clamp(scale) : 1.0); }
 

@@ -38,23 +38,93 @@ void SendNetWmState(Display* d, ::Window xid, bool add, Atom state) {
   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
+// EWMH's type for the window.
+const char* WindowTypeName(const Window::State* s) {
+  switch (s->kind) {
+    case WindowKind::Menu: return "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+    case WindowKind::DropDown: return "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU";
+    case WindowKind::Tooltip: return "_NET_WM_WINDOW_TYPE_TOOLTIP";
+    case WindowKind::Normal: break;
+  }
+  if (s->owner && !s->popUp && !s->child) return "_NET_WM_WINDOW_TYPE_DIALOG";
+  return (s->exStyle & WS_EX_TOOLWINDOW) ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_NORMAL";
+}
+
+// Whether the user may change the window's size (a frame to drag, maximise).
+bool Resizable(const Window::State* s) { return (s->style & WS_THICKFRAME) != 0; }
+
+// The position and size the window manager is asked to keep.  A window
+// laid out for one size gets that size as both its least and its largest,
+// so that the window manager offers neither resizing nor maximising: it
+// would show the window's picture in a frame of another size.
+// `place` is in physical pixels on the screen.
+void ApplyNormalHints(const Window::State* s, const Rect& place) {
+  if (s->popUp || s->child) return;
+  XSizeHints hints{};
+  hints.flags = PPosition | USPosition;
+  hints.x = place.left;
+  hints.y = place.top;
+  if (!Resizable(s)) {
+    hints.flags |= PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = place.Width();
+    hints.min_height = hints.max_height = place.Height();
+  }
+  XSetWMNormalHints(WindowSystem::Get().GetDisplay(), s->xid, &hints);
+}
+
 // Window-manager hints that follow the style: frame (Motif), stacking and type.
 void ApplyHints(Window::State* s) {
   WindowSystem& system = WindowSystem::Get();
   Display* d = system.GetDisplay();
-  // Motif hints: flags (decorations), functions, decorations, input mode, status.
-  const long motif[5] = {2, 0, (s->style & WS_CAPTION) == WS_CAPTION ? 1 : 0, 0, 0};
+  // Motif hints: flags (functions, decorations), functions, decorations,
+  // input mode, status.  Functions: resize 2, move 4, minimise 8, maximise
+  // 16, close 32.
+  const long functions = 4 | 8 | 32 | (Resizable(s) ? 2 | 16 : 0);
+  const long motif[5] = {1 | 2, functions, (s->style & WS_CAPTION) == WS_CAPTION ? 1 : 0, 0, 0};
   const Atom motifAtom = system.GetAtom("_MOTIF_WM_HINTS");
   XChangeProperty(d, s->xid, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
   std::vector<Atom> states;
   if (s->exStyle & WS_EX_TOPMOST) states.push_back(system.GetAtom("_NET_WM_STATE_ABOVE"));
-  if (s->exStyle & WS_EX_TOOLWINDOW) states.push_back(system.GetAtom("_NET_WM_STATE_SKIP_TASKBAR"));
+  // Only the main window belongs in the task bar and the pager.
+  if ((s->exStyle & WS_EX_TOOLWINDOW) || s->owner || s->popUp) {
+    states.push_back(system.GetAtom("_NET_WM_STATE_SKIP_TASKBAR"));
+    states.push_back(system.GetAtom("_NET_WM_STATE_SKIP_PAGER"));
+  }
+  if (s->modal) states.push_back(system.GetAtom("_NET_WM_STATE_MODAL"));
   XChangeProperty(d, s->xid, system.GetAtom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
-  const Atom type = system.GetAtom((s->exStyle & WS_EX_TOOLWINDOW) ? "_NET_WM_WINDOW_TYPE_UTILITY"
-                                                                    : "_NET_WM_WINDOW_TYPE_NORMAL");
+  const Atom type = system.GetAtom(WindowTypeName(s));
   XChangeProperty(d, s->xid, system.GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&type), 1);
+}
+
+// The name the desktop shows: the title of a window without an owner, the
+// caption (or the owner's name) of a dialog, none for a pop-up or a child,
+// which no window list shows.
+std::wstring ShownName(const Window::State* s) {
+  if (s->popUp || s->child) return {};
+  if (!s->owner) return s->title;
+  if (!s->caption.empty()) return s->caption;
+  return s->owner->Exists() ? ShownName(s->owner->GetState()) : std::wstring();
+}
+
+void ApplyNames(const Window::State* s) {
+  WindowSystem& system = WindowSystem::Get();
+  Display* d = system.GetDisplay();
+  const std::string name = ToUtf8(ShownName(s));
+  if (name.empty()) {
+    XDeleteProperty(d, s->xid, system.GetAtom("_NET_WM_NAME"));
+    XDeleteProperty(d, s->xid, XA_WM_NAME);
+  } else {
+    XChangeProperty(d, s->xid, system.GetAtom("_NET_WM_NAME"), system.GetAtom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(name.c_str()), static_cast<int>(name.size()));
+    XStoreName(d, s->xid, name.c_str());
+  }
+  // The program's own name for the window stays its role, which tells the
+  // desktop (and a script) which of the program's windows it is.
+  const std::string role = ToUtf8(s->title);
+  XChangeProperty(d, s->xid, system.GetAtom("WM_WINDOW_ROLE"), XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(role.c_str()), static_cast<int>(role.size()));
 }
 
 // The window holding the pointer grab (one per display).
@@ -83,6 +153,8 @@ bool Window::Create(const WindowCreateParams& params) {
   s->style = params.style;
   s->exStyle = params.exStyle;
   s->title = params.title;
+  s->caption = params.caption;
+  s->kind = params.kind;
   s->popUp = params.popUp;
   s->visual = DefaultVisual(d, screen);
   s->depth = DefaultDepth(d, screen);
@@ -154,15 +226,17 @@ bool Window::Create(const WindowCreateParams& params) {
   const long pid = static_cast<long>(getpid());
   XChangeProperty(d, s->xid, system.GetAtom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
+  // The process number means something only on the machine it runs on.
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+    XChangeProperty(d, s->xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(host), static_cast<int>(std::strlen(host)));
+  }
   if (params.owner && params.owner->Exists() && !s->child) {
     XSetTransientForHint(d, s->xid, params.owner->GetState()->xid);
   }
-  // The window manager keeps the position we ask for.
-  XSizeHints hints{};
-  hints.flags = PPosition | USPosition;
-  hints.x = x;
-  hints.y = y;
-  XSetWMNormalHints(d, s->xid, &hints);
+  // The window manager keeps the position and size we ask for.
+  ApplyNormalHints(s, s->rect);
   ApplyHints(s);
   SetTitle(params.title);
   s->enabled = (params.style & WS_DISABLED) == 0;
@@ -336,13 +410,14 @@ void Window::Enable(bool enable) {
   SendMessage(WM_ENABLE, enable ? 1 : 0, 0);
 }
 
-bool Window::IsEnabled() const { return Exists() && m_state->enabled; }
+bool Window::IsEnabled() const { return Exists() && m_state->AcceptsInput(); }
 uint32_t Window::GetStyle() const { return Exists() ? m_state->style : 0; }
 uint32_t Window::GetExStyle() const { return Exists() ? m_state->exStyle : 0; }
 
 void Window::ModifyStyle(uint32_t remove, uint32_t add) {
   if (!Exists()) return;
   m_state->style = (m_state->style & ~remove) | add;
+  ApplyNormalHints(m_state.get(), m_state->rect);
   ApplyHints(m_state.get());
 }
 
@@ -371,6 +446,9 @@ void Window::Move(const Rect& logical) {
     const Rect& ownerRect = m_state->owner->GetState()->rect;
     m_state->rect = {ownerRect.left + x, ownerRect.top + y, ownerRect.left + x + width, ownerRect.top + y + height};
   }
+  // The fixed size and the asked-for place reach the window manager
+  // before the move, which it would otherwise hold to the old size.
+  if (!m_state->child) ApplyNormalHints(m_state.get(), {x, y, x + width, y + height});
   XMoveResizeWindow(WindowSystem::Get().GetDisplay(), m_state->xid, x, y, static_cast<unsigned>(width),
                     static_cast<unsigned>(height));
   XFlush(WindowSystem::Get().GetDisplay());
@@ -492,11 +570,13 @@ void Window::SetTopmost(bool topmost) {
 void Window::SetTitle(const std::wstring& title) {
   if (!Exists()) return;
   m_state->title = title;
-  WindowSystem& system = WindowSystem::Get();
-  const std::string utf8 = ToUtf8(title);
-  XChangeProperty(system.GetDisplay(), m_state->xid, system.GetAtom("_NET_WM_NAME"), system.GetAtom("UTF8_STRING"), 8,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(utf8.c_str()), static_cast<int>(utf8.size()));
-  XStoreName(system.GetDisplay(), m_state->xid, utf8.c_str());
+  ApplyNames(m_state.get());
+}
+
+void Window::SetCaption(const std::wstring& caption) {
+  if (!Exists()) return;
+  m_state->caption = caption;
+  ApplyNames(m_state.get());
 }
 
 std::wstring Window::GetTitle() const { return Exists() ? m_state->title : std::wstring(); }
@@ -877,11 +957,36 @@ int Window::RunModal(int showCommand) {
   const bool takesFocus = showCommand != SW_HIDE && showCommand != SW_SHOWNOACTIVATE && showCommand != SW_SHOWNA &&
                           !m_state->popUp;
   m_state->focusOnMap = takesFocus;
+  if (owner && !m_state->popUp && !m_state->child && !m_state->mapped) {
+    m_state->modal = true;
+    ApplyHints(m_state.get());
+  }
   Show(showCommand);
   // Already on screen (shown as it was made, its map event read): the
   // focus is given now.
   if (takesFocus && m_state->mapped) SetFocus();
-  if (ownerAlive()) owner->Enable(false);
+  // The owner takes no input until this loop ends, whatever enables it
+  // meanwhile; a loop inside this one hands it back to this loop, not to
+  // the owner.
+  bool holdsOwner = false;
+  auto holdOwner = [&] {
+    if (!ownerAlive()) return;
+    holdsOwner = true;
+    if (owner->GetState()->modalOwned++ == 0 && owner->HasCapture()) owner->ReleaseCapture();
+  };
+  auto releaseOwner = [&] {
+    if (!holdsOwner) return;
+    holdsOwner = false;
+    system.PopModal(handle);
+    if (!ownerAlive()) return;
+    --owner->GetState()->modalOwned;
+    // The keyboard goes back to the window still waiting for an answer: an
+    // outer dialog of the same owner, or the owner itself.
+    if (Window* outer = system.InnermostModalOf(owner); outer && outer != this) outer->SetFocus();
+    else owner->SetFocus();
+  };
+  holdOwner();
+  system.PushModal(handle);
   int result = 0;
   bool quit = false;
   Message m;
@@ -894,13 +999,10 @@ int Window::RunModal(int showCommand) {
     if (m.window == handle && m.message == WM_CLOSE && m.posted) {
       result = static_cast<int>(m.wParam);
       // The owner comes back before this window goes, so focus returns to it.
-      if (ownerAlive()) {
-        owner->Enable(true);
-        owner->SetFocus();
-      }
+      releaseOwner();
     }
-    // Keys that still reach the disabled owner (typed before the focus
-    // moved here) are meant for this window; the owner would drop them.
+    // Keys that still reach the held owner (typed before the focus moved
+    // here) are meant for this window; the owner would drop them.
     if (ownerHandle && m.window == ownerHandle && !m.posted && IsKeyboardMessage(m.message) && ownerAlive() &&
         !owner->IsEnabled()) {
       m.window = handle;
@@ -916,10 +1018,8 @@ int Window::RunModal(int showCommand) {
     system.Dispatch(m);
   }
   if (system.Find(handle) == this) m_state->focusOnMap = false;
-  if (ownerAlive()) {
-    owner->Enable(true);
-    owner->SetFocus();
-  }
+  system.PopModal(handle);
+  releaseOwner();
   if (quit) system.PostQuit(static_cast<int>(m.wParam));
   return result;
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/DisplayFailure.h"
 #include "platform/LoopProgress.h"
@@ -239,6 +240,19 @@ void WindowSystem::RevokeWork(WindowHandle window) {
     m_work.erase(found);
   }
   // Dropped outside the lock: what the work holds may post as it goes.
+}
+
+void WindowSystem::PopModal(WindowHandle window) {
+  const auto found = std::find(m_modals.rbegin(), m_modals.rend(), window);
+  if (found != m_modals.rend()) m_modals.erase(std::next(found).base());
+}
+
+Window* WindowSystem::InnermostModalOf(const Window* owner) {
+  for (auto it = m_modals.rbegin(); it != m_modals.rend(); ++it) {
+    Window* modal = Find(*it);
+    if (modal && modal->GetOwner() == owner && modal->IsVisible()) return modal;
+  }
+  return nullptr;
 }
 
 Window* WindowSystem::Find(WindowHandle handle) {
@@ -829,7 +843,7 @@ void WindowSystem::RouteKeyToWish(Message& m) {
   if (!wish || !reached) return;
   const Window::State* w = wish->GetState();
   // A hidden or disabled window takes no keys; its wish has lapsed.
-  if (!(w->style & WS_VISIBLE) || !w->enabled || w->destroying) return;
+  if (!(w->style & WS_VISIBLE) || !w->AcceptsInput() || w->destroying) return;
   // Only keys the wish could have missed move: those the window around it
   // (or, for a pop-up, its owner's window) got while it waited for the
   // keyboard, and those a child got after it was hidden.  A shown child
@@ -868,7 +882,7 @@ intptr_t WindowSystem::Dispatch(const Message& message) {
     return 0;
   }
   Window::State* s = window->GetState();
-  if (!s->enabled && IsInputMessage(message.message)) return 0;
+  if (!s->AcceptsInput() && IsInputMessage(message.message)) return 0;
   if (s->handler) return s->handler->OnWindowMessage(*window, message);
   return window->DefaultProc(message);
 }
@@ -1058,12 +1072,14 @@ bool HasCompositor() {
   return XGetSelectionOwner(d, system.GetAtom(name.c_str())) != None;
 }
 
-Rect GetWorkArea() {
+// Windows are placed in logical pixels, so the area is given in them too.
+Rect GetWorkArea() { return RectToLogical(PhysicalWorkArea()); }
+
+Rect PhysicalWorkArea() {
   WindowSystem& system = WindowSystem::Get();
   Display* d = system.GetDisplay();
   if (!d) return {};
   Rect area{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
-  // Windows are placed in logical pixels, so the area is given in them too.
   Atom type;
   int format;
   unsigned long count, after;
@@ -1075,7 +1091,7 @@ Rect GetWorkArea() {
                                       static_cast<int>(v[1] + v[3])};
   }
   if (data) XFree(data);
-  return RectToLogical(area);
+  return area;
 }
 
 Point GetCursorPos() {

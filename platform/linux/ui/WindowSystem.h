@@ -43,10 +43,21 @@ struct Window::State {
   uint32_t style = 0;
   uint32_t exStyle = 0;
   std::wstring title;
+  std::wstring caption;
+  WindowKind kind = WindowKind::Normal;
+  // A modal loop runs for it: the window manager keeps it above its owner.
+  bool modal = false;
   Rect rect;  // screen, in the server's (physical) pixels
   bool mapped = false;
   bool iconic = false;
+  // Enabled by the program (Window::Enable); the window takes input only
+  // while no modal window it owns runs as well (see AcceptsInput).
   bool enabled = true;
+  // Modal loops running for windows this one owns.  Kept apart from
+  // `enabled` so that whoever enables the window meanwhile (a worker that
+  // ends a write) cannot open it to clicks and keys behind a message box.
+  int modalOwned = 0;
+  bool AcceptsInput() const { return enabled && modalOwned == 0; }
   bool destroying = false;
   // Timers: number -> interval and next due time.
   struct Timer {
@@ -155,6 +166,12 @@ class WindowSystem {
   // does it; a modal loop that hands a key on to its window does it again.
   void RouteKeyToWish(Message& m);
   void PostQuit(int code);
+  // The modal windows whose loops run, innermost last: when an inner one
+  // ends, the keyboard goes back to the one still waiting for an answer.
+  void PushModal(WindowHandle window) { m_modals.push_back(window); }
+  void PopModal(WindowHandle window);
+  // The innermost running modal window that `owner` owns, or null.
+  Window* InnermostModalOf(const Window* owner);
 
   // Input state.
   bool IsKeyDown(int vk) const { return m_keysDown.count(vk) != 0; }
@@ -245,6 +262,7 @@ class WindowSystem {
   // The window each held key's press was handed to.
   std::map<int, WindowHandle> m_keyPressedIn;
   WindowHandle m_keyboardWish = 0;
+  std::vector<WindowHandle> m_modals;
   unsigned m_modifiers = 0;      // as of the message being handled
   unsigned m_readModifiers = 0;  // as of the last X event read
   ::Window m_focusedChild = 0;  // a child window holding the keyboard focus
@@ -260,6 +278,9 @@ class WindowSystem {
 };
 
 unsigned ModifiersFromState(unsigned state);
+// The work area (_NET_WORKAREA, or the whole screen) in the server's
+// pixels; empty without a display.
+Rect PhysicalWorkArea();
 // The window layer's one meeting point of logical and physical pixels (the
 // desktop's scale, GetUiScale): a physical pixel belongs to the logical
 // pixel that covers its left/top edge; a logical rectangle covers every

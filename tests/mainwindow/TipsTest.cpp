@@ -1,0 +1,68 @@
+// Tips show wherever the pointer comes from: onto the connection icon from
+// the header around it, onto a key from the page around the keyboard, not
+// only when the pointer enters the window from outside.
+#include "MainWindowFixture.h"
+#include "app/ControlIds.h"
+#include "app/pages/CustomKeyPage.h"
+#include "toolkit/controls/KeyboardCtrl.h"
+#include "toolkit/core/MControl.h"
+
+namespace {
+
+constexpr int kCustomKeyTab = 1;
+constexpr int kA = 0x04;
+
+CPoint Centre(CRect r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+bool Shown(const wchar_t* title) {
+  for (platform::WindowHandle handle : platform::FindWindowsByTitle(title)) {
+    const platform::Window* window = platform::WindowFromHandle(handle);
+    if (window && window->IsVisible()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+class TipsTest : public MainWindowTest {
+ protected:
+  // Moves the pointer to a client point in a few steps, each read by the
+  // window, as a hand moves.
+  void MoveThrough(std::initializer_list<CPoint> points) {
+    for (const CPoint client : points) {
+      const CPoint p = m_dialog->ClientToScreen(client);
+      EXPECT_TRUE(MovePointer(p.x, p.y));
+      PumpUntilIdle();
+    }
+  }
+};
+
+TEST_F(TipsTest, TheConnectionIconShowsItsTipWhenReachedFromTheHeader) {
+  KeyboardDlg& dialog = Start();
+  const CRect icon = dialog.GetControl(FrameId::ModeIcon)->GetRect();
+  ASSERT_FALSE(icon.IsRectEmpty());
+  // Inside the window first, on the header left of the icon.
+  MoveThrough({CPoint(icon.left - 60, icon.top + icon.Height() / 2), CPoint(icon.left - 30, icon.top + icon.Height() / 2)});
+  ASSERT_FALSE(Shown(L"tooltips_class32"));
+  MoveThrough({Centre(icon), CPoint(Centre(icon).x + 1, Centre(icon).y)});
+  EXPECT_TRUE(PumpUntil([] { return Shown(L"tooltips_class32"); })) << "no tip on the connection icon";
+}
+
+TEST_F(TipsTest, AKeyShowsItsTipWhenReachedFromThePage) {
+  KeyboardDlg& dialog = Start();
+  dialog.SelectTabIndex(kCustomKeyTab);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.GetCurrentTab() == kCustomKeyTab; }));
+  PumpUntilIdle();
+  KeyboardCtrl* keyboard = dialog.CustomKey().Keyboard();
+  CRect key;
+  for (KEY_INFO* info : keyboard->GetKeyItems()) {
+    if (static_cast<int>(info->keyCode) == kA) key = keyboard->KeyWindowRect(*info);
+  }
+  ASSERT_FALSE(key.IsRectEmpty());
+  const CRect board = keyboard->GetRect();
+  // From the page above the keyboard down onto the key.
+  MoveThrough({CPoint(Centre(key).x, board.top - 30), CPoint(Centre(key).x, board.top - 10)});
+  ASSERT_FALSE(Shown(L"KeyboardTip Window"));
+  MoveThrough({Centre(key), CPoint(Centre(key).x + 1, Centre(key).y), CPoint(Centre(key).x + 2, Centre(key).y)});
+  EXPECT_TRUE(PumpUntil([] { return Shown(L"KeyboardTip Window"); })) << "no tip on the key";
+}
