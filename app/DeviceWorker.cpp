@@ -43,7 +43,7 @@ DeviceWorker::DeviceWorker(UiSide& ui, SettingsStore& store, const KeyboardLayou
       m_layout(layout),
       m_firmwareUpdate(&firmware),
       m_protocolSource(store),
-      m_protocol(m_protocolSource, m_transport, m_pacer) {
+      m_protocol(m_awaySource, m_transport, m_pacer) {
   m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this), indicator);
 }
 
@@ -90,7 +90,10 @@ void DeviceWorker::QueueTask(const DeviceRequest& request) {
 // A shown music or screen mode streams a frame on every idle step, so the
 // worker keeps its schedule while one is shown.
 bool DeviceWorker::HasWork() {
-  if (!m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0 || RetryWaiting()) return true;
+  if (!m_tasks.Empty() || RetryWaiting()) return true;
+  // The away light pauses the live and direct lights: no frame, no wake-up.
+  if (m_awaySource.Current()) return false;
+  if ((m_liveCapabilities.load() & LightCapability::HostDriven) != 0) return true;
   for (const DirectLight* light : m_directLights) {
     if (light->Active()) return true;
   }
@@ -101,6 +104,7 @@ void DeviceWorker::RunStep() {
   const std::optional<DeviceRequest> front = m_tasks.Front();
   if (!front) {
     if (RunDueRetries()) return;
+    if (m_awaySource.Current()) return;
     // A program that paints the keys comes before the music or screen light.
     if (RunDirectLight()) return;
     RunLiveStep();
@@ -110,6 +114,7 @@ void DeviceWorker::RunStep() {
   m_frontOutcome = {};
   m_tasks.MarkFrontStarted();
   m_protocol.TakeRequest(*front);
+  m_frontWholeLight = front->wholeLight;
   if (task == DeviceTask::StartLightStream) {
     FinishFront();
     return;
@@ -196,9 +201,9 @@ void DeviceWorker::RunWriteTask(DeviceTask task) {
     case DeviceTask::WriteLighting:
       // The keyboard may have missed the mode: it is selected again, then
       // its parameters follow.
-      if (attempt.wholeLight) m_protocol.State().LightModeSent = false;
+      if (attempt.wholeLight || m_frontWholeLight) m_protocol.State().LightModeSent = false;
       result = m_protocol.WriteLighting(inputs, m_layout);
-      if (attempt.wholeLight) result += m_protocol.WriteLighting(inputs, m_layout);
+      if (attempt.wholeLight || m_frontWholeLight) result += m_protocol.WriteLighting(inputs, m_layout);
       break;
     case DeviceTask::WriteKeyLights:
       result = m_protocol.WriteKeyLights(inputs, m_layout);

@@ -28,6 +28,7 @@
 #include "device/DevicePresence.h"
 #include "device/ProtocolPacer.h"
 #include "device/ReportProtocol.h"
+#include "lighting/AwayLightSource.h"
 #include "device/TaskSink.h"
 #include "model/KeyboardLayout.h"
 #include "store/StoreProtocolSource.h"
@@ -148,6 +149,18 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   void SetLiveCapabilities(int capabilities, bool run);
   bool LiveLightRunning() const;
 
+  // The session's light (DeviceWorkerSession.cpp).  Any thread.  Lays
+  // `light` over the stored light (none: the stored light comes back) and
+  // queues the write that shows it, through the same queue as every other
+  // light write; `written`, when given, runs on the worker once that write
+  // has run or found no keyboard.  While a light is laid over, the live
+  // and direct lights pause.
+  void ShowSessionLight(const std::optional<AwayLight>& light, std::function<void()> written = {});
+  // Any thread: the keyboard may have lost what it held (the computer
+  // woke up): every stored part is sent once more, whole, with `light`
+  // laid over the stored light (none: the stored light).
+  void ResendStoredState(const std::optional<AwayLight>& light);
+
  protected:
   void RunStep() override;
   // Worker thread: queued tasks, or a shown music or screen mode whose idle
@@ -193,6 +206,7 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   DeviceLinkTransport m_transport{m_link};
   SleepingPacer m_pacer;
   StoreProtocolSource m_protocolSource;
+  AwayLightSource m_awaySource{m_protocolSource};
   ReportProtocol m_protocol;
   std::unique_ptr<DevicePresence> m_presence;
 
@@ -214,6 +228,8 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   // caller who asks after its tasks have run still hears of them.
   std::deque<TaskOutcome> m_finished;
   TaskOutcome m_frontOutcome;
+  // The front task's request asked for the whole light (worker only).
+  bool m_frontWholeLight = false;
   std::atomic<int> m_featureMask{0x7F};
   std::atomic<int> m_currentProfile{0};
   // Write tasks (6, 7, 8) and resets (10) the keyboard has not received
