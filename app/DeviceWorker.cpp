@@ -216,6 +216,7 @@ void DeviceWorker::RunWriteTask(DeviceTask task) {
   }
   m_frontOutcome.result += result;
   if (IsHeldKind(task)) EndWrite(attempt, result.failed == 0);
+  if (task == DeviceTask::WriteLighting) KeepAwayLightOwed();
 }
 
 void DeviceWorker::ResendHeldChanges() {

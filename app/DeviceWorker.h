@@ -162,6 +162,7 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   void ResendStoredState(const std::optional<AwayLight>& light);
 
  protected:
+
   void RunStep() override;
   // Worker thread: queued tasks, or a shown music or screen mode whose idle
   // steps stream the live colours.
@@ -169,6 +170,11 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
 
  private:
   void RunTask(DeviceTask task);
+  // Worker thread, after each light write: while the away light shows, the
+  // store notes the light as owed, so a crash leaves the next start to
+  // send the stored light.
+  void KeepAwayLightOwed();
+
   void RunWriteTask(DeviceTask task);
   // The front task is done: off the queue, and its outcome told to those
   // who wait for it (DeviceWorkerDelivery.cpp).

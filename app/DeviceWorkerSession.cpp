@@ -4,15 +4,23 @@
 // retry rules.
 #include "app/DeviceWorker.h"
 
+#include "store/PendingWriteRecord.h"
+
 void DeviceWorker::ShowSessionLight(const std::optional<AwayLight>& light, std::function<void()> written) {
+  const std::optional<AwayLight> before = m_awaySource.Current();
   const bool changed = m_awaySource.Show(light);
-  const std::uint64_t before = QueuedCount();
+  const std::uint64_t queued = QueuedCount();
   if (changed) {
-    QueueTask(DeviceRequest::WholeLight());
+    // Another mode is selected on the way there and back; a dimmed or dark
+    // light is the same mode's parameters, which go alone, sooner.
+    const auto isMode = [](const std::optional<AwayLight>& away) {
+      return away && away->choice == SessionLightChoice::Mode;
+    };
+    QueueTask(isMode(before) || isMode(light) ? DeviceRequest::WholeLight() : DeviceRequest(DeviceTask::WriteLighting));
     // A music or screen mode coming back starts its stream again.
     if (!light && LiveLightRunning()) QueueTask(DeviceTask::StartLightStream);
   }
-  if (written) WhenTasksRun(before, QueuedCount(), [written = std::move(written)](const TaskOutcome&) { written(); });
+  if (written) WhenTasksRun(queued, QueuedCount(), [written = std::move(written)](const TaskOutcome&) { written(); });
 }
 
 void DeviceWorker::ResendStoredState(const std::optional<AwayLight>& light) {
@@ -25,4 +33,8 @@ void DeviceWorker::ResendStoredState(const std::optional<AwayLight>& light) {
   QueueTask(DeviceRequest::WholeLight());
   QueueTask(DeviceTask::WriteKeyLights);
   if (LiveLightRunning()) QueueTask(DeviceTask::StartLightStream);
+}
+
+void DeviceWorker::KeepAwayLightOwed() {
+  if (m_awaySource.Current()) PendingWriteRecord::Raise(m_store, TaskCode(DeviceTask::WriteLighting));
 }

@@ -88,6 +88,14 @@ std::int64_t Mark(SettingsStore& store, int kind) {
   return query.ColumnInt(0);
 }
 
+bool Raise(SettingsStore& store, int kind) {
+  SQLiteStatement raise;
+  return store.Prepare(raise,
+                       "INSERT OR REPLACE INTO t_pending_write(kind, mark) "
+                       "VALUES(?1, COALESCE((SELECT mark FROM t_pending_write WHERE kind = ?1), 0) + 1)") == kSqliteOk &&
+         raise.BindInt(1, kind) == kSqliteOk && raise.Step() == kSqliteDone;
+}
+
 bool Clear(SettingsStore& store, int kind, std::int64_t mark) {
   SQLiteStatement remove;
   return store.Prepare(remove, "DELETE FROM t_pending_write WHERE kind = ? AND mark <= ?") == kSqliteOk &&

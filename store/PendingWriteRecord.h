@@ -35,6 +35,11 @@ std::vector<int> Kinds(SettingsStore& store);
 // store, so that a change made while it was on its way keeps the note.
 std::int64_t Mark(SettingsStore& store, int kind);
 
+// Notes `kind` as owed without a change of the store: the keyboard shows
+// something other than what is stored (the session's away light), so a
+// program that dies now sends the stored one at its next start.
+bool Raise(SettingsStore& store, int kind);
+
 // The keyboard took everything of `kind` up to `mark`: the note goes
 // unless a change came after.
 bool Clear(SettingsStore& store, int kind, std::int64_t mark);

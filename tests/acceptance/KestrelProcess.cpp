@@ -75,3 +75,9 @@ void KestrelProcess::Stop() {
   ::kill(pid, SIGKILL);
   WaitForExit(5000);
 }
+
+void KestrelProcess::Kill() {
+  if (m_pid <= 0) return;
+  ::kill(m_pid, SIGKILL);
+  WaitForExit(5000);
+}

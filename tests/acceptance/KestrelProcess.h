@@ -29,6 +29,8 @@ class KestrelProcess {
   std::optional<int> WaitForExit(int timeoutMs);
   // SIGTERM, then SIGKILL when it has not gone within a second.
   void Stop();
+  // SIGKILL at once, as a crash ends a process: nothing of it runs after.
+  void Kill();
 
  private:
   pid_t m_pid = 0;
