@@ -57,7 +57,7 @@ DeviceWorker::DeviceWorker(UiSide& ui, SettingsStore& store, const KeyboardLayou
       m_layout(layout),
       m_firmwareUpdate(&firmware),
       m_protocolSource(store),
-      m_protocol(m_protocolSource, m_transport, m_pacer) {
+      m_protocol(m_awaySource, m_transport, m_pacer) {
   m_presence = std::make_unique<DevicePresence>(m_link, static_cast<TaskSink&>(*this), indicator);
 }
 
@@ -107,7 +107,10 @@ void DeviceWorker::QueueTask(const DeviceRequest& request) {
 // A shown music or screen mode streams a frame on every idle step, so the
 // worker keeps its schedule while one is shown.
 bool DeviceWorker::HasWork() {
-  if (!m_tasks.Empty() || (m_liveCapabilities.load() & LightCapability::HostDriven) != 0 || RetryWaiting()) return true;
+  if (!m_tasks.Empty() || RetryWaiting()) return true;
+  // The away light pauses the live and direct lights: no frame, no wake-up.
+  if (m_awaySource.Current()) return false;
+  if ((m_liveCapabilities.load() & LightCapability::HostDriven) != 0) return true;
   for (const DirectLight* light : m_directLights) {
     if (light->Active()) return true;
   }
@@ -124,6 +127,7 @@ void DeviceWorker::RunStep() {
   }
   if (!entry) {
     if (RunDueRetries()) return;
+    if (m_awaySource.Current()) return;
     // A program that paints the keys comes before the music or screen light.
     if (RunDirectLight()) return;
     RunLiveStep();
@@ -134,6 +138,7 @@ void DeviceWorker::RunStep() {
   m_frontOutcome = {};
   m_tasks.MarkFrontStarted();
   m_protocol.TakeRequest(front);
+  m_frontWholeLight = front.wholeLight;
   if (IsCarryingKind(task)) CarryWaiting(task);
   if (task == DeviceTask::StartLightStream) {
     FinishFront();
@@ -236,18 +241,20 @@ void DeviceWorker::RunWriteTask(DeviceTask task) {
       }
       result = m_protocol.WriteKeyAssignments(inputs, m_layout);
       break;
-    case DeviceTask::WriteLighting:
+    case DeviceTask::WriteLighting: {
       // The keyboard may have missed the mode: it is selected again, and
       // its parameters follow in the same write.  A mode the computer
       // paints has no number of the keyboard's to select: its stream
       // starts again instead.
-      if (attempt.wholeLight && CurrentLightIsLive(inputs.lightMode)) {
+      const bool wholeLight = attempt.wholeLight || m_frontWholeLight;
+      if (wholeLight && CurrentLightIsLive(inputs.lightMode)) {
         m_protocol.State().StreamStartPending = true;
-      } else if (attempt.wholeLight) {
+      } else if (wholeLight) {
         m_protocol.State().LightModeSent = false;
       }
       result = m_protocol.WriteLighting(inputs, m_layout);
       break;
+    }
     case DeviceTask::WriteKeyLights:
       result = m_protocol.WriteKeyLights(inputs, m_layout);
       break;
@@ -259,6 +266,7 @@ void DeviceWorker::RunWriteTask(DeviceTask task) {
   }
   m_frontOutcome.result += result;
   if (IsHeldKind(task)) EndWrite(attempt, result.failed == 0);
+  if (task == DeviceTask::WriteLighting) KeepAwayLightOwed();
 }
 
 void DeviceWorker::ResendHeldChanges() {

@@ -30,6 +30,7 @@
 #include "device/DevicePresence.h"
 #include "device/ProtocolPacer.h"
 #include "device/ReportProtocol.h"
+#include "lighting/AwayLightSource.h"
 #include "device/TaskSink.h"
 #include "model/KeyboardLayout.h"
 #include "store/StoreProtocolSource.h"
@@ -150,7 +151,20 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   void SetLiveCapabilities(int capabilities, bool run);
   bool LiveLightRunning() const;
 
+  // The session's light (DeviceWorkerSession.cpp).  Any thread.  Lays
+  // `light` over the stored light (none: the stored light comes back) and
+  // queues the write that shows it, through the same queue as every other
+  // light write; `written`, when given, runs on the worker once that write
+  // has run or found no keyboard.  While a light is laid over, the live
+  // and direct lights pause.
+  void ShowSessionLight(const std::optional<AwayLight>& light, std::function<void()> written = {});
+  // Any thread: the keyboard may have lost what it held (the computer
+  // woke up): every stored part is sent once more, whole, with `light`
+  // laid over the stored light (none: the stored light).
+  void ResendStoredState(const std::optional<AwayLight>& light);
+
  protected:
+
   void RunStep() override;
   // Worker thread: queued tasks, or a shown music or screen mode whose idle
   // steps stream the live colours.
@@ -163,6 +177,11 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   // The front task was carried by write `carrier`, which has ended: it
   // ends with that write's outcome.
   void FinishCarried(std::uint64_t carrier);
+  // Worker thread, after each light write: while the away light shows, the
+  // store notes the light as owed, so a crash leaves the next start to
+  // send the stored light.
+  void KeepAwayLightOwed();
+
   void RunWriteTask(DeviceTask task);
   // The front task is done: off the queue, and its outcome told to those
   // who wait for it (DeviceWorkerDelivery.cpp).
@@ -203,6 +222,7 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   FaultHookTransport m_transport{m_linkTransport};
   SleepingPacer m_pacer;
   StoreProtocolSource m_protocolSource;
+  AwayLightSource m_awaySource{m_protocolSource};
   ReportProtocol m_protocol;
   std::unique_ptr<DevicePresence> m_presence;
 
@@ -234,6 +254,8 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   std::uint64_t m_carriers = 0;
   std::map<std::uint64_t, CarriedWrites> m_carried;
   std::uint64_t m_frontCarrier = 0;
+  // The front task's request asked for the whole light (worker only).
+  bool m_frontWholeLight = false;
   std::atomic<int> m_featureMask{0x7F};
   std::atomic<int> m_currentProfile{0};
   // Write tasks (6, 7, 8) and resets (10) the keyboard has not received

@@ -18,6 +18,7 @@
 #include "app/Registry.h"
 #include "app/SoftwareActions.h"
 #include "app/SdkLight.h"
+#include "app/SessionLightFollower.h"
 #include "app/StoreNotice.h"
 #include "app/TextIds.h"
 #include "app/bus/BusService.h"
@@ -181,6 +182,7 @@ KeyboardDlg::~KeyboardDlg() {
   m_tray->Remove();
   // A download would hold the worker, and Stop waits for it.
   m_firmwareUpdate->Cancel();
+  StopSessionLight();
   m_worker->Stop();
   if (m_visualizer) m_visualizer->Stop();
   if (m_screenLight) m_screenLight->Stop();
@@ -189,6 +191,7 @@ KeyboardDlg::~KeyboardDlg() {
   // before the worker goes.
   m_bus.reset();
   m_worker.reset();
+  m_sessionLight.reset();
   SettingsStore::Instance().Close();
 }
 
@@ -248,6 +251,7 @@ int KeyboardDlg::OnInitDialog() {
   }
   m_worker->Start(CThreadBasic::kDefaultPeriodMs);
   QueueTask(DeviceTask::DetectDevice);
+  StartSessionLight();
   m_requests->Start();
   StartFocusProfiles();
   return 1;
@@ -450,6 +454,7 @@ void KeyboardDlg::CloseAndDestroy() {
   m_tray->Remove();
   m_firmwareUpdate->Cancel();
   if (m_bus) m_bus->GiveLightBack(std::chrono::seconds(3));
+  StopSessionLight();
   m_worker->Stop();
   m_bus.reset();
   m_requests->Stop();
@@ -560,6 +565,7 @@ void KeyboardDlg::ApplyLanguage() {
 void KeyboardDlg::ReloadFromStore() {
   if (m_sdk) m_sdk->FollowStoredSetting();
   m_sdkSettings->LoadFromStore();
+  ReloadSessionLight();
   AttachPendingWrites(false);
   if (GetFeatureMask() & kFeatureMacros) m_macro->LoadFromStore();
   if (GetFeatureMask() & kFeatureKeys) LoadProfileList();

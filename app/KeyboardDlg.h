@@ -51,6 +51,8 @@ class LightPage;
 class MacroPage;
 class Page;
 class SdkLight;
+class SessionLightFollower;
+struct SessionLightChoices;
 class SdkSettingsPage;
 class SettingsPage;
 class SettingsStore;
@@ -215,6 +217,10 @@ class KeyboardDlg : public MDialog,
   SoftwareActions& Actions() { return *m_actions; }
   SettingsPage& Settings() { return *m_settings; }
   SdkLight* Sdk() override { return m_sdk.get(); }
+  // The light that follows the session (KeyboardDlgSession.cpp): the
+  // stored choices, and new ones stored and followed at once.  UI thread.
+  SessionLightChoices SessionLight() const;
+  bool StoreSessionLight(const SessionLightChoices& choices);
   SdkSettingsPage& SdkSettings() { return *m_sdkSettings; }
   // The firmware tool's download, which the worker runs as task 15.
   FirmwareUpdate& FirmwareDownload() override { return *m_firmwareUpdate; }
@@ -309,6 +315,12 @@ class KeyboardDlg : public MDialog,
   // The lighting programs' server (app/SdkLight.h); like the bus, one of
   // the worker's direct lights.
   std::unique_ptr<SdkLight> m_sdk;
+  // Its watchers stop before the worker; it goes after the worker, whose
+  // last waiters may still let a delay go through it.
+  std::unique_ptr<SessionLightFollower> m_sessionLight;
+  void StartSessionLight();
+  void StopSessionLight();
+  void ReloadSessionLight();
 
   WaitDlg* m_waitDlg = nullptr;
   std::map<unsigned, int> m_musicChoices;

@@ -33,6 +33,10 @@ struct DeviceRequest {
   bool newLightMode = false;
   // SelectColourScheme: the scheme picked (0-2).
   int colourScheme = 0;
+  // WriteLighting: the mode is selected again before its parameters, as
+  // when the keyboard may have lost both (after a sleep, or to show and
+  // take back the session's away light).
+  bool wholeLight = false;
 
   // A plain task is a request that asks nothing more.
   DeviceRequest(DeviceTask plain) : task(plain) {}  // NOLINT(google-explicit-constructor)
@@ -40,6 +44,11 @@ struct DeviceRequest {
   static DeviceRequest NewLightMode() {
     DeviceRequest request(DeviceTask::WriteLighting);
     request.newLightMode = true;
+    return request;
+  }
+  static DeviceRequest WholeLight() {
+    DeviceRequest request(DeviceTask::WriteLighting);
+    request.wholeLight = true;
     return request;
   }
   static DeviceRequest ColourScheme(int scheme) {

@@ -4,7 +4,8 @@
 #   test   the test tools on top (GoogleTest, Xvfb, PulseAudio, XKB tools, a
 #          window manager and a tray for the desktop journeys, and the
 #          package checkers: lintian, desktop-file-utils, appstream, the
-#          session bus clients busctl, gdbus and dbus-python that call the program, and
+#          session bus clients busctl, gdbus and dbus-python that call the program,
+#          python3-dbusmock standing in for logind on a private system bus, and
 #          node and npm for the lighting-program journey's npm client, and
 #          a headless Wayland desktop for the screen light's screen cast:
 #          sway, PipeWire, WirePlumber and the wlroots desktop portal)
@@ -30,7 +31,7 @@ run=(
 test=(
   libgtest-dev libgmock-dev
   xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick openbox trayer
-  pulseaudio sqlite3 locales python3 python3-dbus openssl zip unzip dbus systemd libglib2.0-bin
+  pulseaudio sqlite3 locales python3 python3-dbus python3-dbusmock openssl zip unzip dbus systemd libglib2.0-bin
   lintian desktop-file-utils appstream dpkg-dev fakeroot file
   nodejs npm
   wayland-protocols

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,6 +141,11 @@ class SettingsStore {
   // The default rows of t_configdata that are missing, in one transaction.
   bool DbWriteDefaultSettings();
   int DbCountSettings();
+  // A program-wide value of t_configdata (a row without a profile): its
+  // text, or nothing when no row holds `key` (SettingsStoreConfig.cpp).
+  std::optional<std::wstring> DbGetConfigValue(const std::wstring& key);
+  // Replaces every row of `key` with one holding `value`, in one transaction.
+  bool DbSetConfigValue(const std::wstring& key, const std::wstring& value);
 
   // Key assignments.
   int DbSaveKeyAssignment(const KeyAssignment& assignment);

@@ -24,6 +24,7 @@ ExitCode RunQuit(Session& session, const Arguments& args);
 ExitCode RunStore(Session& session, const Arguments& args);
 ExitCode RunWatch(Session& session, const Arguments& args);
 ExitCode RunSdk(Session& session, const Arguments& args);
+ExitCode RunSession(Session& session, const Arguments& args);
 
 // The id of the software action that key `keyCode` carries in the current
 // profile; none when it carries another assignment or none.

@@ -132,6 +132,17 @@ const std::vector<HelpEntry>& Entries() {
        "--save-mode allow. A running window starts serving at once."},
       {"sdk", "off", "sdk off", "Stops serving lighting programs; the stored light comes back."},
       {"sdk", "status", "sdk status [--json]", "Whether lighting programs are served, and the port."},
+      {"session", "show", "session show [--json]",
+       "What the keyboard shows while the computer sleeps, shuts down, is locked\n"
+       "or idle: keep, dim, off or mode:N for each, and the idle minutes."},
+      {"session", "set", "session set suspend|shutdown|lock keep|dim|off|mode:N",
+       "Chooses the light for a sleep, a shutdown or the lock screen: keep the\n"
+       "stored light, dim it (brightness 1), turn it off, or show light mode N.\n"
+       "The stored light comes back exactly on wake-up and unlock. A running\n"
+       "window follows at once."},
+      {"session", "set", "session set idle MINUTES",
+       "Turns the light off after MINUTES (1-60) without input; 0 or off never.\n"
+       "The first key press or mouse move brings it back."},
       {"watch", "", "watch [--json]",
        "Prints every change of the running Kestrel's state as it happens, one\n"
        "line each: the keyboard coming and going, its connection, the current\n"
@@ -154,7 +165,7 @@ bool PrintsResultObject(const std::string& group, const std::string& sub, const 
       "keys shortcut",  "keys restore",    "macros add",         "macros rename",   "macros copy",
       "macros delete",  "macros import",   "macros set-playback", "light set",      "light keys",
       "light scheme",   "keys action",     "profile rules add",  "profile rules remove",
-      "profile rules on", "profile rules off", "profile rules default",
+      "profile rules on", "profile rules off", "profile rules default", "session set",
   };
   return changing.count(group) != 0 || changing.count(group + " " + sub) != 0 ||
          changing.count(group + " " + sub + " " + action) != 0;

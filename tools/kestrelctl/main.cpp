@@ -22,6 +22,7 @@ const std::map<std::string, Runner>& Groups() {
       {"profile", RunProfileFile}, {"keys", RunKeys}, {"macros", RunMacros}, {"light", RunLight},
       {"action", RunAction},   {"show", RunShow},     {"quit", RunQuit},
       {"store", RunStore},      {"watch", RunWatch},     {"sdk", RunSdk},
+      {"session", RunSession},
   };
   return groups;
 }

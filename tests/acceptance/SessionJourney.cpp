@@ -1,0 +1,214 @@
+// The keyboard's light follows the desktop session: logind (python3-dbusmock
+// on a private system bus) says the computer sleeps, wakes and locks, a
+// stand-in screen saver on a private session bus says it is active, and
+// the user leaves the computer alone and comes back with a key press.
+// What is checked is what the keyboard received (the virtual keyboard's
+// decoded state and report log) and what the store holds.
+#include <algorithm>
+
+#include "AcceptanceTest.h"
+#include "SessionBuses.h"
+#include "platform/SyntheticInput.h"
+#include "platform/VirtualKeys.h"
+
+namespace {
+
+constexpr uint8_t kKeyMapCommand = 0x8D;
+constexpr uint8_t kLightModeCommand = 0x88;
+constexpr uint8_t kLightParameterCommand = 0x89;
+constexpr uint8_t kCustomColourCommand = 0x8B;
+
+bool IsCommand(const TraceLine& line, uint8_t command) {
+  return line.kind == "output" && line.bytes.size() > 7 && line.bytes[1] == command;
+}
+
+// The first report of a chunked write (offset 0).
+bool StartsWrite(const TraceLine& line, uint8_t command) {
+  return IsCommand(line, command) && line.bytes[3] == 0 && line.bytes[4] == 0;
+}
+
+int Brightness(const nlohmann::json& state) {
+  return state.contains("light") ? state["light"].value("brightness", -1) : -1;
+}
+
+}  // namespace
+
+class SessionJourney : public AcceptanceTest {
+ protected:
+  void SetUp() override {
+    AcceptanceTest::SetUp();
+    if (IsSkipped()) return;
+    if (!SessionBuses::HaveMock()) GTEST_SKIP() << "python3-dbusmock is not installed (scripts/install-deps.sh test)";
+    ASSERT_TRUE(m_buses.Start(Path("logs")));
+    for (const auto& [name, value] : m_buses.Environment()) m_extraEnvironment[name] = value;
+  }
+
+  // Starts the program, waits until it holds its delay lock, and stores a
+  // light (the static mode at brightness 3) that the keyboard then shows;
+  // that brightness.
+  int StartWithStoredLight() {
+    EXPECT_TRUE(StartProgram());
+    EXPECT_TRUE(WaitUntil([this] { return m_buses.Count("take", "sleep") >= 1; }, kWaitMs)) << "no delay lock";
+    int code = -1;
+    RunCtl({"light", "set", std::to_string(kStaticMode), "--brightness", std::to_string(kStoredBrightness)}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(WaitForState([](const nlohmann::json& s) {
+      return s.contains("light") && s["light"]["mode"] == kStaticMode && Brightness(s) == kStoredBrightness;
+    })) << State().dump();
+    return Brightness(State());
+  }
+
+  static constexpr int kStaticMode = 1;
+  static constexpr int kStoredBrightness = 3;
+
+  // The stored light as kestrelctl reads it.
+  nlohmann::json StoredLight() { return nlohmann::json::parse(RunCtl({"light", "show", "--json"}), nullptr, false); }
+
+  bool SetChoice(const std::string& event, const std::string& value) {
+    int code = -1;
+    RunCtl({"session", "set", event, value}, &code);
+    return code == 0;
+  }
+
+  SessionBuses m_buses;
+};
+
+TEST_F(SessionJourney, SleepWaitsForTheOffLightAndWakingSendsEverythingOnce) {
+  const int stored = StartWithStoredLight();
+  ASSERT_GT(stored, 0);
+  m_keyboard.ClearTrace();
+
+  ASSERT_TRUE(m_buses.PrepareForSleep(true));
+  ASSERT_TRUE(WaitUntil([this] { return m_buses.Count("release", "sleep") == 1; }, kWaitMs)) << "the delay was kept";
+  int64_t released = 0;
+  for (const auto& event : m_buses.DelayEvents()) {
+    if (event.event == "release" && event.what == "sleep") released = event.nanoseconds;
+  }
+  // The dark light went out before the computer was let go.
+  const auto trace = m_keyboard.Trace("output");
+  const auto off = std::find_if(trace.begin(), trace.end(),
+                                [](const TraceLine& l) { return IsCommand(l, kLightParameterCommand) && l.bytes[7] == 0; });
+  ASSERT_NE(off, trace.end()) << "no dark light was written before sleep";
+  EXPECT_LT(off->nanoseconds, released) << "the delay was let go before the dark light was written";
+  EXPECT_EQ(Brightness(State()), 0);
+
+  m_keyboard.ClearTrace();
+  ASSERT_TRUE(m_buses.PrepareForSleep(false));
+  ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+  // A new delay for the next sleep.
+  EXPECT_TRUE(WaitUntil([this] { return m_buses.Count("take", "sleep") == 2; }, kWaitMs));
+  // The next sleep's dark light closes the wake-up's writes: what came
+  // before it is everything the wake-up sent.
+  ASSERT_TRUE(m_buses.PrepareForSleep(true));
+  ASSERT_TRUE(WaitUntil([this] { return m_buses.Count("release", "sleep") == 2; }, kWaitMs));
+  const auto woke = m_keyboard.Trace("output");
+  const auto end = std::find_if(woke.begin(), woke.end(),
+                                [](const TraceLine& l) { return IsCommand(l, kLightParameterCommand) && l.bytes[7] == 0; });
+  ASSERT_NE(end, woke.end());
+  const auto count = [&](auto test) { return std::count_if(woke.begin(), end, test); };
+  EXPECT_EQ(count([](const TraceLine& l) { return StartsWrite(l, kKeyMapCommand); }), 1) << "key map";
+  EXPECT_EQ(count([](const TraceLine& l) { return IsCommand(l, kLightModeCommand); }), 1) << "light mode";
+  EXPECT_EQ(count([&](const TraceLine& l) { return IsCommand(l, kLightParameterCommand) && l.bytes[7] == stored; }), 1)
+      << "light parameters";
+  EXPECT_EQ(count([](const TraceLine& l) { return StartsWrite(l, kCustomColourCommand); }), 1) << "per-key colours";
+}
+
+TEST_F(SessionJourney, TheLockShowsEachChoiceAndUnlockingBringsTheStoredLightBack) {
+  const int stored = StartWithStoredLight();
+  const int storedMode = State()["light"]["mode"];
+  struct Case {
+    std::string choice;
+    bool screenSaver;  // locked by the screen saver instead of logind's hint
+    int mode;          // expected while locked; -1 the stored mode
+    int brightness;    // expected while locked; -1 the stored brightness
+  };
+  const std::vector<Case> cases = {
+      {"keep", false, -1, -1}, {"dim", false, -1, 1}, {"off", true, -1, 0}, {"mode:2", false, 2, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    ASSERT_TRUE(SetChoice("lock", c.choice));
+    const auto lock = [&](bool locked) {
+      return c.screenSaver ? m_buses.ScreenSaverActive(locked) : m_buses.SetLockedHint(locked);
+    };
+    m_keyboard.ClearTrace();
+    ASSERT_TRUE(lock(true));
+    if (c.brightness >= 0) {
+      EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == c.brightness; })) << State().dump();
+    }
+    if (c.mode >= 0) {
+      EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return s["light"]["mode"] == c.mode; })) << State().dump();
+    }
+    ASSERT_TRUE(lock(false));
+    EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) {
+      return s["light"]["mode"] == storedMode && Brightness(s) == stored;
+    })) << State().dump();
+    if (c.choice == "keep") {
+      // Keep writes nothing at all: wait for a later write to be sure.
+      ASSERT_TRUE(SetChoice("lock", "dim"));
+      ASSERT_TRUE(m_buses.SetLockedHint(true));
+      ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 1; }));
+      const auto trace = m_keyboard.Trace("output");
+      EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                              [](const TraceLine& l) { return IsCommand(l, kLightParameterCommand); }),
+                1);
+      ASSERT_TRUE(m_buses.SetLockedHint(false));
+      ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; }));
+    }
+  }
+  // Nothing of it reached the store.
+  EXPECT_EQ(StoredLight().value("brightness", -1), stored);
+}
+
+TEST_F(SessionJourney, AChangeMadeWhileLockedIsShownAfterUnlocking) {
+  const int stored = StartWithStoredLight();
+  const int mode = State()["light"]["mode"];
+  ASSERT_TRUE(SetChoice("lock", "off"));
+  ASSERT_TRUE(m_buses.SetLockedHint(true));
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; }));
+  const int changed = stored == 2 ? 3 : 2;
+  int code = -1;
+  RunCtl({"light", "set", std::to_string(mode), "--brightness", std::to_string(changed)}, &code);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(StoredLight().value("brightness", -1), changed);
+  // Still dark while locked.
+  EXPECT_EQ(Brightness(State()), 0);
+  ASSERT_TRUE(m_buses.SetLockedHint(false));
+  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == changed; })) << State().dump();
+}
+
+TEST_F(SessionJourney, AKillWhileLockedLeavesTheStoredLight) {
+  const int stored = StartWithStoredLight();
+  ASSERT_TRUE(SetChoice("lock", "off"));
+  ASSERT_TRUE(m_buses.SetLockedHint(true));
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; }));
+  m_program.Kill();
+  EXPECT_EQ(StoredLight().value("brightness", -1), stored);
+  // Unlocked meanwhile; the next start shows the stored light.
+  ASSERT_TRUE(m_buses.SetLockedHint(false));
+  m_keyboard.ClearState();
+  ASSERT_TRUE(StartProgram());
+  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+}
+
+TEST_F(SessionJourney, IdlenessTurnsTheLightOffAndTheFirstKeyBringsItBack) {
+  // A minute of idleness lasts 300 ms here.
+  m_extraEnvironment["KESTREL_IDLE_MINUTE_MS"] = "300";
+  const int stored = StartWithStoredLight();
+  ASSERT_TRUE(SetChoice("idle", "1"));
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
+  m_keyboard.ClearTrace();
+  const int64_t pressed = MonotonicNanoseconds();
+  platform::SynthesizeKey(VirtualKey::Shift, true);
+  platform::SynthesizeKey(VirtualKey::Shift, false);
+  ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+  const auto trace = m_keyboard.Trace("output");
+  const auto back = std::find_if(trace.begin(), trace.end(), [&](const TraceLine& l) {
+    return IsCommand(l, kLightParameterCommand) && l.bytes[7] == stored;
+  });
+  ASSERT_NE(back, trace.end());
+  std::printf("idle light back %.1f ms after the key press\n", (back->nanoseconds - pressed) / 1e6);
+  // Idle again after another quiet while, then off for good.
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
+  ASSERT_TRUE(SetChoice("idle", "off"));
+  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+}
