@@ -21,7 +21,7 @@ import sys
 
 CORE = ("model/", "device/", "store/", "lighting/", "macros/", "support/", "sdk/")
 WINDOW_SYSTEM = ("X11/", "cairo", "pango", "toolkit/", "platform/linux/ui/")
-APPCORE = ("app/AppContext.", "app/Language.", "app/Registry.", "app/SdkSetting.", "app/StartupChoices.")
+APPCORE = ("app/AppContext.", "app/Language.", "app/Registry.", "app/SdkSetting.", "app/StartupChoices.", "app/service/")
 
 # (covered files, forbidden includes, exceptions, why); an include listed
 # in ALLOWED_INCLUDES is never forbidden.

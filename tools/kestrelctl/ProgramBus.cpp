@@ -178,6 +178,28 @@ ExitCode ProgramBus::Refusal(const Answer& answer, const std::string& what) {
   return ExitCode::BadUsage;
 }
 
+ExitCode ProgramBus::CoreRefusal(const Answer& answer) {
+  const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
+  if (kind.rfind("NoSuch", 0) == 0) {
+    PrintMessage(answer.errorText);
+    return ExitCode::NotFound;
+  }
+  if (kind == "InvalidArgs" || kind == "StoreRefused") {
+    PrintMessage(answer.errorText);
+    return ExitCode::BadUsage;
+  }
+  if (kind == "Refused" || kind == "LimitReached") {
+    PrintMessage(answer.errorText);
+    return ExitCode::Refused;
+  }
+  if (kind == "NotConnected") {
+    PrintMessage(answer.errorText);
+    return ExitCode::NoKeyboard;
+  }
+  PrintMessage("the running Kestrel did not take the change: " + answer.errorText);
+  return ExitCode::BadUsage;
+}
+
 int ProgramBus::Number(const Answer& answer) {
   dbus_int32_t number = 0;
   if (answer.reply && !dbus_message_get_args(answer.reply, nullptr, DBUS_TYPE_INT32, &number, DBUS_TYPE_INVALID)) {

@@ -46,6 +46,10 @@ class ProgramBus {
   // says for it done itself (`what` names the target, "key F1"), and the
   // exit code.  The error names of docs/dbus.md map to the same codes.
   static ExitCode Refusal(const Answer& answer, const std::string& what);
+  // A refusal of the keyboard core in the running program: its words as
+  // they came (in the program's language), and the exit code the tool's
+  // own core gives the same refusal (Session::Report).
+  static ExitCode CoreRefusal(const Answer& answer);
 
   // The number a method answered with (an id), 0 when it gave none.
   static int Number(const Answer& answer);
