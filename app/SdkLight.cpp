@@ -7,10 +7,10 @@
 #include "app/AppContext.h"
 #include "app/Language.h"
 #include "app/service/KeyboardService.h"
+#include "app/SdkLightRequest.h"
 #include "app/service/LightRules.h"
 #include "device/DeviceTask.h"
 #include "device/ReportProtocol.h"
-#include "lighting/ColourText.h"
 #include "lighting/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightingModel.h"
@@ -73,10 +73,6 @@ sdk::Mode DescribeMode(const LightSetting& row, const DeviceFeatures& features, 
   }
   return mode;
 }
-
-// A client's number as the core's request takes it: one beyond any range
-// stays beyond it.
-int RequestNumber(std::uint32_t value) { return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value); }
 
 }  // namespace
 
@@ -203,41 +199,10 @@ void SdkLight::ApplyMode(std::int32_t index, const sdk::Mode& mode) {
     id = m_modeIds[static_cast<std::size_t>(index)];
   }
   if (id < 0) return;
-  // The client sends every field of the mode; the request holds only what
-  // the mode offers and the client changed, so that the core checks (and
-  // refuses) what the client asked for, not what it left alone.
   LightRequest request;
   request.mode = std::to_string(id);
   LightSetting row;
-  if (m_core.Store().DbGetLight(kLightProfile, id, row)) {
-    const int caps = row.config_func;
-    if ((caps & LightCapability::Brightness) && mode.brightness != static_cast<std::uint32_t>(row.brightness)) {
-      request.brightness = RequestNumber(mode.brightness);
-    }
-    if ((caps & LightCapability::Speed) && mode.speed != static_cast<std::uint32_t>(row.speed)) {
-      request.speed = RequestNumber(mode.speed);
-    }
-    if (!DirectionsOfMode(caps).empty() && mode.direction <= 3) {
-      const auto direction = static_cast<LightDirection>(mode.direction);
-      const auto value = DirectionValue(caps, m_core.DeviceType(), direction);
-      if (value && *value != row.direction) request.direction = DirectionWord(direction);
-    }
-    const bool colourGiven = mode.colourMode == sdk::ColourMode::ModeSpecific && !mode.colours.empty();
-    const int colour = colourGiven ? static_cast<int>(mode.colours[0] & 0xFFFFFF) : 0;
-    if (colourGiven && (colour != row.color_value || row.colorful)) {
-      if (caps & LightCapability::ColourRgb) {
-        request.colour = ColourText(static_cast<std::uint32_t>(colour));
-      } else if (caps & LightCapability::PresetColour) {
-        // A mode of preset colours takes the preset that is this colour.
-        for (int preset = 1; preset <= 7; ++preset) {
-          if (PresetColourValue(preset) == static_cast<std::uint32_t>(colour)) request.preset = preset;
-        }
-      }
-    }
-    if ((caps & LightCapability::ColourfulSwitch) && mode.colourMode == sdk::ColourMode::Random && !row.colorful) {
-      request.colourful = true;
-    }
-  }
+  if (m_core.Store().DbGetLight(kLightProfile, id, row)) request = SdkLightRequest(row, mode, m_core.DeviceType());
   // The protocol has no answer to a mode update: a refused one changes
   // nothing, and the clients see the stored mode again.
   m_core.SetLight(request, Door::Sdk);

@@ -10,6 +10,7 @@
 #include "app/Language.h"
 #include "app/TextIds.h"
 #include "app/bus/BusInterfaces.h"
+#include "app/bus/BusLightRequest.h"
 #include "app/pages/HomePage.h"
 #include "app/pages/LightPage.h"
 #include "app/pages/MacroPage.h"
@@ -121,46 +122,6 @@ bool ReadArgs(DBusMessage* call, Args... args) {
   const bool read = dbus_message_get_args(call, &error, args..., DBUS_TYPE_INVALID);
   dbus_error_free(&error);
   return read;
-}
-
-// A number of a{sv} as any integer type a client sends it; nothing for
-// another type.
-std::optional<int> VariantNumber(DBusMessageIter* variant) {
-  switch (dbus_message_iter_get_arg_type(variant)) {
-    case DBUS_TYPE_BYTE: {
-      unsigned char value = 0;
-      dbus_message_iter_get_basic(variant, &value);
-      return value;
-    }
-    case DBUS_TYPE_INT16:
-    case DBUS_TYPE_UINT16: {
-      dbus_uint16_t value = 0;
-      dbus_message_iter_get_basic(variant, &value);
-      return dbus_message_iter_get_arg_type(variant) == DBUS_TYPE_INT16 ? static_cast<int16_t>(value) : value;
-    }
-    case DBUS_TYPE_INT32:
-    case DBUS_TYPE_UINT32: {
-      dbus_uint32_t value = 0;
-      dbus_message_iter_get_basic(variant, &value);
-      if (dbus_message_iter_get_arg_type(variant) == DBUS_TYPE_UINT32 && value > 0x7FFFFFFFu) return -1;
-      return static_cast<int>(value);
-    }
-    case DBUS_TYPE_INT64:
-    case DBUS_TYPE_UINT64: {
-      dbus_uint64_t value = 0;
-      dbus_message_iter_get_basic(variant, &value);
-      return value > 0x7FFFFFFFu ? -1 : static_cast<int>(value);
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<std::string> VariantText(DBusMessageIter* variant) {
-  if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_STRING) return std::nullopt;
-  const char* text = nullptr;
-  dbus_message_iter_get_basic(variant, &text);
-  return std::string(text);
 }
 
 // The error of an import that stored nothing: a limit, a rule of the
@@ -536,48 +497,10 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
   if (member == "SelectScheme") return Scheme(call);
   if (member != "SetMode") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
 
-  // SetMode(name, options): the options are decoded here and the whole
-  // request is checked by the keyboard core before anything is stored.
-  DBusMessageIter args;
-  dbus_message_iter_init(call, &args);
-  const char* word = nullptr;
-  dbus_message_iter_get_basic(&args, &word);
+  // SetMode(name, options): decoded here, checked whole by the keyboard
+  // core before anything is stored.
   LightRequest request;
-  request.mode = word;
-  dbus_message_iter_next(&args);
-  // The first option that cannot be read answers the call.
-  DBusMessage* refused = nullptr;
-  platform::ForEachVariantEntry(&args, [&](const char* key, DBusMessageIter* variant) {
-    if (refused) return;
-    const std::string option = key;
-    auto number = [&](std::optional<int>& field) {
-      field = VariantNumber(variant);
-      if (!field) refused = ErrorReply(call, error::kInvalidArgs, option + " is a number");
-    };
-    if (option == "brightness") {
-      number(request.brightness);
-    } else if (option == "speed") {
-      number(request.speed);
-    } else if (option == "preset") {
-      number(request.preset);
-    } else if (option == "colourful" || option == "colorful") {
-      if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_BOOLEAN) {
-        refused = ErrorReply(call, error::kInvalidArgs, option + " is true or false");
-      } else {
-        dbus_bool_t on = FALSE;
-        dbus_message_iter_get_basic(variant, &on);
-        request.colourful = on != FALSE;
-      }
-    } else if (option == "colour" || option == "color") {
-      request.colour = VariantText(variant).value_or("");
-    } else if (option == "direction") {
-      request.direction = VariantText(variant).value_or("");
-    } else {
-      refused = ErrorReply(call, error::kInvalidArgs,
-                           "unknown option " + option + " (brightness, speed, direction, colour, preset, colourful)");
-    }
-  });
-  if (refused) return refused;
+  if (DBusMessage* unreadable = ReadLightRequest(call, request)) return unreadable;
   return ServiceReply(call, m_window.Service().SetLight(request, Door::Bus));
 }
 

@@ -17,6 +17,17 @@ constexpr int kMacroWordText = 331;
 
 }  // namespace
 
+class KeyboardService::DoorScope {
+ public:
+  DoorScope(KeyboardService& core, Door door) : m_core(core) { m_core.m_door = door; }
+  ~DoorScope() { m_core.m_door = Door::Window; }
+  DoorScope(const DoorScope&) = delete;
+  DoorScope& operator=(const DoorScope&) = delete;
+
+ private:
+  KeyboardService& m_core;
+};
+
 KeyboardService::KeyboardService(SettingsStore& store, const DeviceFeatures& features, const KeyboardLayout& layout,
                                  ServiceTexts texts)
     : m_store(store), m_features(features), m_layout(layout), m_texts(std::move(texts)) {}
@@ -67,7 +78,7 @@ bool KeyboardService::IsLightWriteWaiting() const {
 }
 
 void KeyboardService::ShowWaitDialog() {
-  if (m_view) m_view->ShowWaitDialog();
+  if (m_view && m_door == Door::Window) m_view->ShowWaitDialog();
 }
 
 void KeyboardService::Tell(const LightChange& change) {
@@ -75,6 +86,7 @@ void KeyboardService::Tell(const LightChange& change) {
 }
 
 ServiceResult KeyboardService::SetLight(const LightRequest& request, Door door) {
+  const DoorScope scope(*this, door);
   CheckedLight checked;
   ServiceResult result = CheckLightRequest(request, m_features, DeviceType(), m_texts, checked);
   if (!result.Ok()) return result;
@@ -115,6 +127,7 @@ ServiceResult KeyboardService::SetLight(const LightRequest& request, Door door) 
 }
 
 ServiceResult KeyboardService::SelectScheme(int scheme, Door door) {
+  const DoorScope scope(*this, door);
   if (!kSchemeRange.Holds(scheme)) {
     return ServiceResult::Fail(ServiceOutcome::InvalidArgument,
                                m_texts.Say(ServiceText::OutOfRange, {L"scheme", std::to_wstring(kSchemeRange.lowest),
@@ -154,6 +167,7 @@ ServiceResult KeyboardService::ClaimDirect() {
 }
 
 void KeyboardService::RestoreStoredLight(Door door) {
+  const DoorScope scope(*this, door);
   LightingModel& lighting = Lighting();
   lighting.EnsureLightRows(m_features, DeviceType());
   const int current = lighting.CurrentMode();

@@ -87,6 +87,11 @@ class KeyboardService final : private LightingHost {
   bool IsLightWriteWaiting() const override;
   void ShowWaitDialog() override;
   void Tell(const LightChange& change);
+  // The door of the command running: only the window's own changes show
+  // its wait dialog (the page's settings reach the model directly, so
+  // the door is the window between commands).
+  class DoorScope;
+  Door m_door = Door::Window;
 
   SettingsStore& m_store;
   const DeviceFeatures& m_features;

@@ -125,18 +125,14 @@ std::optional<ExitCode> ReadRequest(const Arguments& args, LightRequest& request
 ExitCode Set(Session& session, const Arguments& args) {
   LightRequest request;
   if (const auto failed = ReadRequest(args, request)) return *failed;
-  if (ProgramBus* program = session.Program()) {
-    if (const LightModeEntry* mode =
-            FindLightMode(session.Features().light_modes, request.mode, session.Service().Texts())) {
-      session.Details() = {{"mode", mode->mode}, {"name", Utf8(ModeName(session, *mode))}};
-    }
-    return SetThroughProgram(session, *program, args, request);
+  // The result names the mode the word stands for, taken or not.
+  if (const LightModeEntry* mode =
+          FindLightMode(session.Features().light_modes, request.mode, session.Service().Texts())) {
+    session.Details() = {{"mode", mode->mode}, {"name", Utf8(ModeName(session, *mode))}};
   }
+  if (ProgramBus* program = session.Program()) return SetThroughProgram(session, *program, args, request);
   const ServiceResult result = session.Service().SetLight(request, Door::CommandLine);
   if (!result.Ok()) return Session::Report(result);
-  for (const auto& entry : session.Features().light_modes) {
-    if (entry.mode == result.id) session.Details() = {{"mode", entry.mode}, {"name", Utf8(ModeName(session, entry))}};
-  }
   LightingModel& lighting = session.Lighting();
   if (lighting.MusicLightActive() || lighting.ScreenLightActive()) {
     PrintMessage("this mode is painted from the computer: it shows while the Kestrel program runs");
@@ -265,7 +261,11 @@ ExitCode Scheme(Session& session, const Arguments& args) {
   }
   // Sent and reported with the run's other writes: "sent to the keyboard",
   // or not sent with exit 3.
-  return Session::Report(session.Service().SelectScheme(*scheme, Door::CommandLine));
+  const ServiceResult result = session.Service().SelectScheme(*scheme, Door::CommandLine);
+  // Why the keyboard is missing (absent, or not open to this user) is said
+  // as by every command that needs it.
+  if (result.outcome == ServiceOutcome::NotConnected && !session.RequireKeyboard()) return ExitCode::NoKeyboard;
+  return Session::Report(result);
 }
 
 }  // namespace

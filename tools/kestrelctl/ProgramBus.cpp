@@ -186,6 +186,7 @@ ExitCode ProgramBus::CoreRefusal(const Answer& answer) {
   }
   if (kind == "InvalidArgs" || kind == "StoreRefused") {
     PrintMessage(answer.errorText);
+    if (kind == "InvalidArgs") MarkUsageError();
     return ExitCode::BadUsage;
   }
   if (kind == "Refused" || kind == "LimitReached") {

@@ -4,6 +4,7 @@
 // change goes to it as a method call instead of being written here.  The
 // window then sends only what changed (it knows what the keyboard holds);
 // a write from here would make it send everything again.
+// kestrelctl has one thread: everything here runs on it.
 #include <dbus/dbus.h>
 
 #include <functional>

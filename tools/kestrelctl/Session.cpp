@@ -181,6 +181,9 @@ ExitCode Session::Report(const ServiceResult& result) {
       return ExitCode::Refused;
     case ServiceOutcome::NotConnected:
       return ExitCode::NoKeyboard;
+    case ServiceOutcome::InvalidArgument:
+      MarkUsageError();
+      return ExitCode::BadUsage;
     default:
       return ExitCode::BadUsage;
   }
