@@ -173,6 +173,13 @@ KeyboardDlg::KeyboardDlg(Options options)
       [this](int deviceType, int state) { m_home->SetDeviceState(deviceType, state); });
   m_worker = std::make_unique<DeviceWorker>(static_cast<DeviceWorker::UiSide&>(*this), SettingsStore::Instance(),
                                             m_layout, *m_firmwareUpdate, *m_indicator);
+  m_writerQueue = std::make_unique<WorkerQueue>(*m_worker);
+  ServiceTexts texts;
+  texts.shown = [](int id) { return GetLanguageString(kLanguageSection, id); };
+  texts.english = [](int id) { return ReadLanguageString(LanguageFolder(), kFallbackLanguage, kLanguageSection, id); };
+  m_service = std::make_unique<KeyboardService>(SettingsStore::Instance(), m_features, m_layout, std::move(texts));
+  m_service->AttachWriter(m_writerQueue.get());
+  m_service->SetLightListener([this](const LightChange& change) { OnServiceLightChange(change); });
 }
 
 KeyboardDlg::~KeyboardDlg() {
@@ -239,7 +246,10 @@ int KeyboardDlg::OnInitDialog() {
   m_visualizer->Start();
   m_screenLight->Start(m_layout.GridColumns(), m_layout.GridRows());
   m_worker->SetLiveSources(m_liveStep.get(), m_liveColours.get());
-  m_sdk = std::make_unique<SdkLight>(*this);
+  SdkLight::Host sdkHost;
+  sdkHost.postToUi = [this](std::function<void()> work) { PostToUi(std::move(work)); };
+  sdkHost.wakeWorker = [this] { WakeWorker(); };
+  m_sdk = std::make_unique<SdkLight>(*m_service, std::move(sdkHost));
   m_sdk->FollowStoredSetting();
   m_sdkSettings->LoadFromStore();
   m_worker->AddDirectLight(m_sdk.get());
@@ -493,7 +503,18 @@ void KeyboardDlg::UpdateLiveLight() {
   m_worker->SetLiveCapabilities(capabilities, run);
 }
 
-void KeyboardDlg::SelectColourScheme(LightingModel& lighting, int scheme) { lighting.ChooseColourScheme(scheme); }
+void KeyboardDlg::LightShown() {
+  if (m_sdk) m_sdk->Refresh();
+}
+
+void KeyboardDlg::OnServiceLightChange(const LightChange& change) {
+  // Programs following the state over the bus hear of the mode.
+  if (m_bus) m_bus->Refresh();
+  // The page shows a change it made itself already; one made through
+  // another door it reads from the store.
+  if (change.door != Door::Window && m_light) m_light->LoadFromStore();
+  LightShown();
+}
 
 void KeyboardDlg::SelectTabIndex(int index) { OnTabChange(index); }
 

@@ -20,6 +20,8 @@
 #include "app/HomeIndicator.h"
 #include "app/MainFrame.h"
 #include "app/TrayController.h"
+#include "app/WorkerQueue.h"
+#include "app/service/KeyboardService.h"
 #include "app/pages/MacroPage.h"
 #include "app/pages/PageHost.h"
 #include "device/TaskSink.h"
@@ -163,7 +165,7 @@ class KeyboardDlg : public MDialog,
   MacroRules MacroRuleSet() override;
   KeyAssignmentRules KeyRules() override;
   ActivationRules ActivationRuleSet() override;
-  std::unique_ptr<LightingModel> MakeLighting(LightingHost& host) override;
+  KeyboardService& Service() override { return *m_service; }
   std::unique_ptr<MusicLightSettings> MakeMusicSettings() override;
   void RecreateStore(const std::wstring& keyboardName) override;
   int GetCurrentProfile() const override { return m_worker->CurrentProfile(); }
@@ -192,10 +194,7 @@ class KeyboardDlg : public MDialog,
   // The light page is current in a window that is shown (not minimised, not
   // in the tray).
   bool LightPageShown() const override;
-  // The colour scheme list's choice: the picture shows the scheme's colours
-  // at once and the worker sends the selection (while the keyboard is away
-  // it only remembers the scheme for the next light write).
-  void SelectColourScheme(LightingModel& lighting, int scheme) override;
+  void LightShown() override;
   // The light mode whose row the light writes send (the light page's current one).
   // Other programs following the state over the bus hear of it.  UI thread.
   void SetCurrentLightMode(int mode) override;
@@ -303,6 +302,13 @@ class KeyboardDlg : public MDialog,
   DeviceFeatures m_features;
   KeyboardLayout m_layout;
   std::vector<std::wstring> m_blockedWords;
+  // The keyboard core every door goes through, and the worker as its
+  // writer.  Made with the worker; the bus and the lighting programs'
+  // server, which call it, go before it.
+  std::unique_ptr<WorkerQueue> m_writerQueue;
+  std::unique_ptr<KeyboardService> m_service;
+  // What a change the core made means for the window.
+  void OnServiceLightChange(const LightChange& change);
 
   // The window's handle from OnInitDialog on, for PostToUi from any thread.
   std::atomic<platform::WindowHandle> m_uiHandle{0};

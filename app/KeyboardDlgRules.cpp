@@ -23,10 +23,6 @@ KeyAssignmentRules KeyboardDlg::KeyRules() { return KeyAssignmentRules(Store());
 
 ActivationRules KeyboardDlg::ActivationRuleSet() { return ActivationRules(Store()); }
 
-std::unique_ptr<LightingModel> KeyboardDlg::MakeLighting(LightingHost& host) {
-  return std::make_unique<LightingModel>(Store(), host);
-}
-
 std::unique_ptr<MusicLightSettings> KeyboardDlg::MakeMusicSettings() {
   if (!m_visualizer) return nullptr;
   return std::make_unique<MusicLightSettings>(Store(), *m_visualizer);

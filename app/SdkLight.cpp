@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "app/AppContext.h"
-#include "app/KeyboardDlg.h"
 #include "app/Language.h"
-#include "app/pages/LightPage.h"
+#include "app/service/KeyboardService.h"
+#include "app/SdkLightRequest.h"
+#include "app/service/LightRules.h"
 #include "device/DeviceTask.h"
 #include "device/ReportProtocol.h"
 #include "model/LightCapability.h"
@@ -43,12 +44,12 @@ sdk::Mode DescribeMode(const LightSetting& row, const DeviceFeatures& features, 
   const int caps = row.config_func;
   if (caps & LightCapability::Speed) {
     mode.flags |= sdk::ModeFlag::Speed;
-    mode.speedMax = static_cast<std::uint32_t>(features.speed_max > 0 ? features.speed_max : 4);
+    mode.speedMax = static_cast<std::uint32_t>(SpeedRange(features).highest);
     mode.speed = static_cast<std::uint32_t>(row.speed < 0 ? 0 : row.speed);
   }
   if (caps & LightCapability::Brightness) {
     mode.flags |= sdk::ModeFlag::Brightness;
-    mode.brightnessMax = static_cast<std::uint32_t>(features.brightness_max > 0 ? features.brightness_max : 4);
+    mode.brightnessMax = static_cast<std::uint32_t>(BrightnessRange(features).highest);
     mode.brightness = static_cast<std::uint32_t>(row.brightness < 0 ? 0 : row.brightness);
   }
   if (caps & LightCapability::DirectionLeftRight) {
@@ -75,7 +76,7 @@ sdk::Mode DescribeMode(const LightSetting& row, const DeviceFeatures& features, 
 
 }  // namespace
 
-SdkLight::SdkLight(KeyboardDlg& owner) : m_owner(owner) {}
+SdkLight::SdkLight(KeyboardService& core, Host host) : m_core(core), m_host(std::move(host)) {}
 
 SdkLight::~SdkLight() { Stop(); }
 
@@ -100,8 +101,8 @@ void SdkLight::FollowStoredSetting() {
 
 void SdkLight::Refresh() {
   if (!m_server.Running() && !m_starting) return;
-  const KeyboardLayout& layout = m_owner.Layout();
-  const DeviceFeatures& features = m_owner.Features();
+  const KeyboardLayout& layout = m_core.Layout();
+  const DeviceFeatures& features = m_core.Features();
   std::optional<sdk::Controller> controller;
   std::vector<std::uint32_t> codes;
   std::vector<int> modeIds;
@@ -122,12 +123,12 @@ void SdkLight::Refresh() {
     c.modes.push_back(direct);
     modeIds.push_back(-1);
     std::vector<LightSetting> rows;
-    m_owner.Store().DbListLights(kLightProfile, rows);
-    const int current = m_owner.Store().DbGetCurrentLightMode(kLightProfile);
+    m_core.Store().DbListLights(kLightProfile, rows);
+    const int current = m_core.Store().DbGetCurrentLightMode(kLightProfile);
     for (const LightSetting& row : rows) {
       if (row.config_func & LightCapability::HostDriven) continue;
       if (row.mode == current) c.activeMode = static_cast<std::int32_t>(c.modes.size());
-      c.modes.push_back(DescribeMode(row, features, m_owner.GetDeviceType()));
+      c.modes.push_back(DescribeMode(row, features, m_core.DeviceType()));
       modeIds.push_back(row.mode);
     }
     // One LED a lit key, in the file's order, named by the key.
@@ -173,7 +174,7 @@ void SdkLight::ShowColours(const std::vector<std::uint32_t>& colours) {
     }
   }
   m_colours.Deliver(std::move(frame));
-  if (!m_streaming.exchange(true)) m_owner.WakeWorker();
+  if (!m_streaming.exchange(true)) m_host.wakeWorker();
 }
 
 void SdkLight::ChooseMode(std::int32_t index, const sdk::Mode& mode, bool save) {
@@ -182,13 +183,13 @@ void SdkLight::ChooseMode(std::int32_t index, const sdk::Mode& mode, bool save) 
   (void)save;
   m_streaming = false;
   m_colours.Take();
-  m_owner.PostToUi([this, index, mode] { ApplyMode(index, mode); });
+  m_host.postToUi([this, index, mode] { ApplyMode(index, mode); });
 }
 
 void SdkLight::ControlEnded() {
   m_streaming = false;
   m_colours.Take();
-  m_owner.PostToUi([this] { RestoreStoredLight(); });
+  m_host.postToUi([this] { RestoreStoredLight(); });
 }
 
 void SdkLight::ApplyMode(std::int32_t index, const sdk::Mode& mode) {
@@ -199,48 +200,20 @@ void SdkLight::ApplyMode(std::int32_t index, const sdk::Mode& mode) {
     id = m_modeIds[static_cast<std::size_t>(index)];
   }
   if (id < 0) return;
+  LightRequest request;
+  request.mode = std::to_string(id);
   LightSetting row;
-  std::vector<std::pair<LightParameter, int>> changes;
-  if (m_owner.Store().DbGetLight(kLightProfile, id, row)) {
-    const DeviceFeatures& features = m_owner.Features();
-    const int caps = row.config_func;
-    // Only what the mode offers, within its range, and only what differs.
-    if ((caps & LightCapability::Brightness) && mode.brightness != static_cast<std::uint32_t>(row.brightness) &&
-        mode.brightness <= static_cast<std::uint32_t>(features.brightness_max > 0 ? features.brightness_max : 4)) {
-      changes.emplace_back(LightParameter::Brightness, static_cast<int>(mode.brightness));
-    }
-    if ((caps & LightCapability::Speed) && mode.speed != static_cast<std::uint32_t>(row.speed) &&
-        mode.speed <= static_cast<std::uint32_t>(features.speed_max > 0 ? features.speed_max : 4)) {
-      changes.emplace_back(LightParameter::Speed, static_cast<int>(mode.speed));
-    }
-    if (mode.direction <= 3) {
-      const auto value =
-          DirectionValue(caps, m_owner.GetDeviceType(), static_cast<LightDirection>(mode.direction));
-      if (value && *value != row.direction) changes.emplace_back(LightParameter::Direction, *value);
-    }
-    if (caps & (LightCapability::ColourRgb | LightCapability::PresetColour)) {
-      if (mode.colourMode == sdk::ColourMode::ModeSpecific && !mode.colours.empty() &&
-          (static_cast<int>(mode.colours[0] & 0xFFFFFF) != row.color_value || row.colorful)) {
-        changes.emplace_back(LightParameter::ColourValue, static_cast<int>(mode.colours[0] & 0xFFFFFF));
-      }
-    }
-    if ((caps & LightCapability::ColourfulSwitch) && mode.colourMode == sdk::ColourMode::Random && !row.colorful) {
-      changes.emplace_back(LightParameter::Colourful, 1);
-    }
-  }
-  m_owner.Light().ChooseMode(id, changes);
+  if (m_core.Store().DbGetLight(kLightProfile, id, row)) request = SdkLightRequest(row, mode, m_core.DeviceType());
+  // The protocol has no answer to a mode update: a refused one changes
+  // nothing, and the clients see the stored mode again.
+  m_core.SetLight(request, Door::Sdk);
   Refresh();
 }
 
 void SdkLight::RestoreStoredLight() {
-  // The stored mode (the one a client chose, if it chose one) is sent
-  // again as if picked on the light page; its per-key colours too.
-  const int current = m_owner.Store().DbGetCurrentLightMode(kLightProfile);
-  m_owner.Light().ChooseMode(current, {});
-  LightSetting row;
-  if (m_owner.Store().DbGetLight(kLightProfile, current, row) && (row.config_func & LightCapability::PerKeyColours)) {
-    m_owner.QueueTask(DeviceTask::WriteKeyLights);
-  }
+  // The stored mode (the one a client chose, if it chose one) goes to the
+  // keyboard again, with its per-key colours.
+  m_core.RestoreStoredLight(Door::Sdk);
 }
 
 bool SdkLight::RunStep(const KeyboardLayout& layout, ReportProtocol& protocol, const ProtocolInputs& inputs,

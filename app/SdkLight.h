@@ -3,8 +3,9 @@
 // keyboard to the clients (its light modes from the store, one LED a key
 // named by the key, the light grid), hands the clients' colours to the
 // worker, which streams them over the cable as the music light's frames
-// go, and turns a client's mode choice into the light page's own choice.
-// When the clients give the keyboard back, the stored light is sent again.
+// go, and turns a client's mode choice into a light request to the
+// keyboard core, as every other door does.  When the clients give the
+// keyboard back, the core sends the stored light again.
 //
 // Threads: construction, FollowStoredSetting, Refresh and Stop on the UI
 // thread; RunStep and Streaming on the worker; the server's calls on the
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,13 +26,19 @@
 #include "lighting/LiveColourMailbox.h"
 #include "sdk/SdkServer.h"
 
-class KeyboardDlg;
+class KeyboardService;
 class KeyboardLayout;
 class ReportProtocol;
 
 class SdkLight final : public DirectLight, private sdk::SdkHost {
  public:
-  explicit SdkLight(KeyboardDlg& owner);
+  // What the server's thread needs of the program: running work on the UI
+  // thread (where the core lives), and waking the worker for a stream.
+  struct Host {
+    std::function<void(std::function<void()>)> postToUi;
+    std::function<void()> wakeWorker;
+  };
+  SdkLight(KeyboardService& core, Host host);
   ~SdkLight() override;
 
   // Serves or stops as the stored setting says (the settings page and
@@ -66,7 +74,8 @@ class SdkLight final : public DirectLight, private sdk::SdkHost {
   void ApplyMode(std::int32_t index, const sdk::Mode& mode);
   void RestoreStoredLight();
 
-  KeyboardDlg& m_owner;
+  KeyboardService& m_core;
+  Host m_host;
   sdk::SdkServer m_server;
   SdkSetting m_serving;
   bool m_starting = false;

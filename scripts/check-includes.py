@@ -21,7 +21,7 @@ import sys
 
 CORE = ("model/", "device/", "store/", "lighting/", "macros/", "support/", "sdk/")
 WINDOW_SYSTEM = ("X11/", "cairo", "pango", "toolkit/", "platform/linux/ui/")
-APPCORE = ("app/AppContext.", "app/Language.", "app/Registry.", "app/SdkSetting.", "app/StartupChoices.")
+APPCORE = ("app/AppContext.", "app/Language.", "app/Registry.", "app/SdkSetting.", "app/StartupChoices.", "app/service/")
 
 # (covered files, forbidden includes, exceptions, why[, permitted includes]):
 # a permitted include is one the rule lets through although a forbidden
@@ -32,6 +32,9 @@ RULES = [
      "kestrelctl and the tests use it without a display"),
     (APPCORE, WINDOW_SYSTEM + ("app/pages/",), (),
      "the application core is linked into kestrelctl, which runs without a display"),
+    (("app/service/",), ("app/pages/", "app/bus/", "app/KeyboardDlg", "app/SdkLight", "app/DeviceWorker",
+                         "app/WorkerQueue"), (),
+     "the keyboard core is the same for every door: it knows none of them"),
     (("tools/kestrelctl/",), WINDOW_SYSTEM, (),
      "kestrelctl runs on machines without a desktop"),
     (("platform/",), ("toolkit/", "app/") + CORE, (),
@@ -113,7 +116,7 @@ def broken_rules(root):
 
 # The areas the diagram shows, most specific first: a file belongs to the
 # first area its path starts with.
-AREAS = ("app/pages/", "app/", "tools/kestrelctl/", "model/", "device/", "store/",
+AREAS = ("app/pages/", "app/service/", "app/bus/", "app/", "tools/kestrelctl/", "model/", "device/", "store/",
          "lighting/", "macros/", "sdk/", "support/", "toolkit/core/", "toolkit/controls/",
          "platform/linux/ui/", "platform/linux/", "platform/")
 

@@ -12,6 +12,7 @@
 #include "app/Language.h"
 #include "app/TextIds.h"
 #include "app/bus/BusInterfaces.h"
+#include "app/bus/BusLightRequest.h"
 #include "app/pages/HomePage.h"
 #include "app/pages/LightPage.h"
 #include "app/pages/MacroPage.h"
@@ -29,6 +30,8 @@
 #include "platform/SessionBus.h"
 #include "platform/TextConvert.h"
 #include "app/pages/ActivationDlg.h"
+#include "app/service/KeyboardService.h"
+#include "app/service/LightRules.h"
 #include "store/ActivationRules.h"
 #include "store/AssignmentDescription.h"
 #include "store/ExchangeFile.h"
@@ -48,19 +51,6 @@ constexpr int kDisabledText = 202;
 constexpr int kShortcutText = 209;
 // The lighting rows are kept under the first profile whatever profile is
 // current (as the lighting model keeps them).
-
-std::string ConnectionModeWord(int mode) {
-  switch (mode) {
-    case 0:
-      return "cable";
-    case 1:
-      return "wireless-1";
-    case 2:
-      return "wireless-2";
-    default:
-      return "";
-  }
-}
 
 DBusMessage* EmptyReply(DBusMessage* call) { return dbus_message_new_method_return(call); }
 
@@ -136,73 +126,6 @@ bool ReadArgs(DBusMessage* call, Args... args) {
   const bool read = dbus_message_get_args(call, &error, args..., DBUS_TYPE_INVALID);
   dbus_error_free(&error);
   return read;
-}
-
-// The light page's mode names: a text id of the language, or the name.
-std::wstring ModeName(const LightModeEntry& entry) {
-  const std::string name = platform::ToUtf8(entry.name);
-  if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
-    const std::wstring text = GetLanguageString(kLanguageSection, std::stoi(name));
-    if (!text.empty()) return text;
-  }
-  return entry.name;
-}
-
-// What a bus call's lighting change needs of the window: its task queue,
-// and a picture of the key colours of its own (the light page's picture
-// reloads from the store after the change).
-class WindowLightingHost final : public LightingHost {
- public:
-  explicit WindowLightingHost(KeyboardDlg& window) : m_window(window) {}
-  void QueueTask(const DeviceRequest& request) override { m_window.QueueTask(request); }
-  bool IsLightWriteWaiting() const override { return m_window.IsTaskWaiting(DeviceTask::WriteLighting); }
-  void ShowWaitDialog() override {}
-  std::vector<KeyColour> PictureColours() const override { return m_picture; }
-  void SetPictureColours(const std::vector<KeyColour>& colours) override { m_picture = colours; }
-
- private:
-  KeyboardDlg& m_window;
-  std::vector<KeyColour> m_picture;
-};
-
-// A number of a{sv} as any integer type a client sends it; nothing for
-// another type.
-std::optional<int> VariantNumber(DBusMessageIter* variant) {
-  switch (dbus_message_iter_get_arg_type(variant)) {
-    case DBUS_TYPE_BYTE: {
-      unsigned char value = 0;
-      dbus_message_iter_get_basic(variant, &value);
-      return value;
-    }
-    case DBUS_TYPE_INT16:
-    case DBUS_TYPE_UINT16: {
-      dbus_uint16_t value = 0;
-      dbus_message_iter_get_basic(variant, &value);
-      return dbus_message_iter_get_arg_type(variant) == DBUS_TYPE_INT16 ? static_cast<int16_t>(value) : value;
-    }
-    case DBUS_TYPE_INT32:
-    case DBUS_TYPE_UINT32: {
-      dbus_uint32_t value = 0;
-      dbus_message_iter_get_basic(variant, &value);
-      if (dbus_message_iter_get_arg_type(variant) == DBUS_TYPE_UINT32 && value > 0x7FFFFFFFu) return -1;
-      return static_cast<int>(value);
-    }
-    case DBUS_TYPE_INT64:
-    case DBUS_TYPE_UINT64: {
-      dbus_uint64_t value = 0;
-      dbus_message_iter_get_basic(variant, &value);
-      return value > 0x7FFFFFFFu ? -1 : static_cast<int>(value);
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<std::string> VariantText(DBusMessageIter* variant) {
-  if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_STRING) return std::nullopt;
-  const char* text = nullptr;
-  dbus_message_iter_get_basic(variant, &text);
-  return std::string(text);
 }
 
 // The error of an import that stored nothing: a limit, a rule of the
@@ -285,7 +208,7 @@ PublishedState BusCalls::CurrentState() {
   const DeviceStatus status = m_window.Home().GetStatus();
   state.connected = status == DeviceStatus::Present;
   state.accessible = status != DeviceStatus::PresentNotAccessible;
-  state.connectionMode = state.connected ? ConnectionModeWord(presence.connectionMode) : std::string();
+  state.connectionMode = state.connected ? ConnectionWord(presence.connectionMode) : std::string();
   state.deviceName = state.connected ? platform::ToUtf8(m_window.Home().ConnectedName()) : std::string();
   state.currentProfile = m_window.Store().DbGetCurrentProfile();
   // The window's mode: the light page names it before it stores it.
@@ -300,6 +223,25 @@ int BusCalls::ProfileOrCurrent(int profile) {
   if (profile == 0) return m_window.Store().DbGetCurrentProfile();
   std::wstring name;
   return profile > 0 && m_window.Store().DbGetProfileName(profile, name) ? profile : 0;
+}
+
+DBusMessage* BusCalls::ServiceReply(DBusMessage* call, const ServiceResult& result) {
+  const std::string text = platform::ToUtf8(result.text);
+  switch (result.outcome) {
+    case ServiceOutcome::Done:
+      return EmptyReply(call);
+    case ServiceOutcome::NotFound:
+      return ErrorReply(call, InterfaceOf(call) == kMacros ? error::kNoSuchMacro : error::kNoSuchMode, text);
+    case ServiceOutcome::InvalidArgument:
+      return ErrorReply(call, error::kInvalidArgs, text);
+    case ServiceOutcome::Refused:
+      return ErrorReply(call, error::kRefused, text);
+    case ServiceOutcome::NotConnected:
+      return ErrorReply(call, error::kNotConnected, text);
+    case ServiceOutcome::StoreFailed:
+      break;
+  }
+  return ErrorReply(call, error::kStoreRefused, text);
 }
 
 DBusMessage* BusCalls::RuleError(DBusMessage* call, const RuleResult& result, const std::string& what) {
@@ -583,7 +525,7 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
   if (member == "Modes") {
     IdNames list;
     for (const LightModeEntry& entry : features.light_modes) {
-      list.emplace_back(entry.mode, platform::ToUtf8(ModeName(entry)));
+      list.emplace_back(entry.mode, platform::ToUtf8(ShownModeName(entry, m_window.Service().Texts())));
     }
     return IdNameReply(call, list);
   }
@@ -591,109 +533,11 @@ DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {
   if (member == "SelectScheme") return Scheme(call);
   if (member != "SetMode") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
 
-  // SetMode(name, options): the mode by its name (as Modes lists it, any
-  // case) or its number, then every option is checked before anything is
-  // stored.
-  DBusMessageIter args;
-  dbus_message_iter_init(call, &args);
-  const char* word = nullptr;
-  dbus_message_iter_get_basic(&args, &word);
-  const LightModeEntry* mode = nullptr;
-  const std::wstring wanted = platform::FromUtf8(word);
-  auto lower = [](std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    return text;
-  };
-  for (const LightModeEntry& entry : features.light_modes) {
-    if (lower(ModeName(entry)) == lower(wanted) || std::to_string(entry.mode) == word) mode = &entry;
-  }
-  if (mode == nullptr) return ErrorReply(call, error::kNoSuchMode, std::string("there is no light mode named ") + word);
-  const int caps = mode->attribute;
-  const std::string modeName = platform::ToUtf8(ModeName(*mode));
-  std::vector<std::pair<LightParameter, int>> changes;
-  dbus_message_iter_next(&args);
-  // The first option refused answers the call; the others are not read.
-  DBusMessage* refused = nullptr;
-  platform::ForEachVariantEntry(&args, [&](const char* key, DBusMessageIter* variant) {
-    if (refused) return;
-    const std::string option = key;
-    auto refuse = [&](const std::string& why) {
-      return ErrorReply(call, error::kInvalidArgs, "light mode " + modeName + ": " + option + " " + why);
-    };
-    auto ranged = [&](int capability, int maximum, LightParameter field) -> DBusMessage* {
-      if (!(caps & capability)) return refuse("is not one of its settings");
-      const std::optional<int> value = VariantNumber(variant);
-      if (!value || *value < 0 || *value > maximum) return refuse("is a number from 0 to " + std::to_string(maximum));
-      changes.emplace_back(field, *value);
-      return nullptr;
-    };
-    if (option == "brightness") {
-      refused = ranged(LightCapability::Brightness, features.brightness_max, LightParameter::Brightness);
-    } else if (option == "speed") {
-      refused = ranged(LightCapability::Speed, features.speed_max, LightParameter::Speed);
-    } else if (option == "preset") {
-      refused = ranged(LightCapability::PresetColour, 7, LightParameter::ColourIndex);
-    } else if (option == "colourful" || option == "colorful") {
-      if (!(caps & LightCapability::ColourfulSwitch)) {
-        refused = refuse("is not one of its settings");
-      } else if (dbus_message_iter_get_arg_type(variant) != DBUS_TYPE_BOOLEAN) {
-        refused = refuse("is true or false");
-      } else {
-        dbus_bool_t on = FALSE;
-        dbus_message_iter_get_basic(variant, &on);
-        changes.emplace_back(LightParameter::Colourful, on ? 1 : 0);
-      }
-    } else if (option == "colour" || option == "color") {
-      const std::optional<std::string> text = VariantText(variant);
-      const std::optional<int> colour = text ? StoredColourOfText(*text) : std::nullopt;
-      if (!(caps & LightCapability::ColourRgb)) {
-        refused = refuse("is not one of its settings");
-      } else if (!colour) {
-        refused = refuse("is RRGGBB, six hexadecimal digits");
-      } else {
-        changes.emplace_back(LightParameter::ColourValue, *colour);
-      }
-    } else if (option == "direction") {
-      const std::optional<std::string> text = VariantText(variant);
-      const std::optional<LightDirection> direction = text ? DirectionOfWord(*text) : std::nullopt;
-      const std::optional<int> value =
-          direction ? DirectionValue(caps, m_window.GetDeviceType(), *direction) : std::nullopt;
-      if (value) {
-        changes.emplace_back(LightParameter::Direction, *value);
-      } else {
-        refused = refuse("is not a direction this mode takes");
-      }
-    } else {
-      refused = ErrorReply(call, error::kInvalidArgs,
-                           "unknown option " + option + " (brightness, speed, direction, colour, preset, colourful)");
-    }
-  });
-  if (refused) return refused;
-  const PresenceState presence = m_window.GetPresence();
-  // The light the computer makes needs the cable, as the light page says.
-  if ((caps & LightCapability::HostDriven) && presence.deviceFound && presence.connectionMode > 0) {
-    return ErrorReply(call, error::kNotConnected, "light mode " + modeName + " needs the cable");
-  }
-
-  WindowLightingHost host(m_window);
-  LightingModel lighting(m_window.Store(), host);
-  lighting.EnsureLightRows(features, m_window.GetDeviceType());
-  const int before = lighting.CurrentMode();
-  // The worker's light writes send the row of the window's current mode.
-  m_window.SetCurrentLightMode(mode->mode);
-  if (!lighting.SelectLightMode(mode->mode)) {
-    m_window.SetCurrentLightMode(before);
-    return ErrorReply(call, error::kStoreRefused, "the settings database could not store the change; nothing changed");
-  }
-  for (const auto& [field, value] : changes) lighting.UpdateLightParameter(field, value, true, false);
-  // The mode's write selects it; the parameters go in a write of their own
-  // after it, as when they are changed on the page.
-  if (!changes.empty() && !(caps & LightCapability::HostDriven)) {
-    m_window.QueueTask(DeviceTask::WriteLighting);
-  }
-  m_window.Light().LoadFromStore();
-  m_window.ShowLiveLight(caps);
-  return EmptyReply(call);
+  // SetMode(name, options): decoded here, checked whole by the keyboard
+  // core before anything is stored.
+  LightRequest request;
+  if (DBusMessage* unreadable = ReadLightRequest(call, request)) return unreadable;
+  return ServiceReply(call, m_window.Service().SetLight(request, Door::Bus));
 }
 
 // Keyboard1.Apply and Reset: what kestrelctl apply and reset do, by the
@@ -712,8 +556,7 @@ DBusMessage* BusCalls::Keyboard(DBusMessage* call, const std::string& member) {
   if (member != "Apply") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
   m_window.Worker().Protocol().State().WrittenElsewhere = true;
   m_window.QueueTask(DeviceTask::WriteKeyAssignments);
-  WindowLightingHost host(m_window);
-  LightingModel lighting(m_window.Store(), host);
+  LightingModel& lighting = m_window.Service().Lighting();
   lighting.EnsureLightRows(m_window.Features(), m_window.GetDeviceType());
   // The mode first (the keyboard then starts it), then its parameters; a
   // music or screen mode is streamed instead.
@@ -753,8 +596,7 @@ DBusMessage* BusCalls::KeyColours(DBusMessage* call) {
                      static_cast<std::uint32_t>(parts[0]) | static_cast<std::uint32_t>(parts[1]) << 8 |
                          static_cast<std::uint32_t>(parts[2]) << 16});
   }
-  WindowLightingHost host(m_window);
-  LightingModel lighting(m_window.Store(), host);
+  LightingModel& lighting = m_window.Service().Lighting();
   lighting.EnsureLightRows(m_window.Features(), m_window.GetDeviceType());
   if (!(lighting.CurrentCapabilities() & LightCapability::PerKeyColours)) {
     return ErrorReply(call, error::kRefused,
@@ -775,7 +617,7 @@ DBusMessage* BusCalls::KeyColours(DBusMessage* call) {
     }
     picture.push_back({layoutKey.code, rgb});
   }
-  host.SetPictureColours(picture);
+  m_window.Service().SetPictureColours(picture);
   if (!lighting.SaveKeyColours()) {
     return ErrorReply(call, error::kStoreRefused, "the settings database could not store the colours; nothing changed");
   }
@@ -790,23 +632,7 @@ DBusMessage* BusCalls::KeyColours(DBusMessage* call) {
 DBusMessage* BusCalls::Scheme(DBusMessage* call) {
   dbus_int32_t scheme = -1;
   if (!ReadArgs(call, DBUS_TYPE_INT32, &scheme)) return nullptr;
-  if (scheme < 0 || scheme > 2) return ErrorReply(call, error::kInvalidArgs, "the colour scheme is 0, 1 or 2");
-  WindowLightingHost host(m_window);
-  LightingModel lighting(m_window.Store(), host);
-  lighting.EnsureLightRows(m_window.Features(), m_window.GetDeviceType());
-  if (!(lighting.CurrentCapabilities() & LightCapability::PerKeyColours)) {
-    return ErrorReply(call, error::kRefused,
-                      "colour schemes belong to a light mode with per-key colours; choose one first");
-  }
-  const PresenceState presence = m_window.GetPresence();
-  if (!presence.deviceFound || !presence.modelPresent) {
-    return ErrorReply(call, error::kNotConnected, "the keyboard is not connected");
-  }
-  if (!m_window.Light().ChooseScheme(scheme)) {
-    return ErrorReply(call, error::kRefused,
-                      "colour schemes belong to a light mode with per-key colours; choose one first");
-  }
-  return EmptyReply(call);
+  return ServiceReply(call, m_window.Service().SelectScheme(scheme, Door::Bus));
 }
 
 DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
@@ -915,19 +741,9 @@ DBusMessage* BusCalls::Macros(DBusMessage* call, const std::string& member) {
     return member == "Copy" ? NumberReply(call, result.id) : EmptyReply(call);
   }
   if (member == "SetPlayback") {
-    const int delayType = playback[1];
-    if (delayType != DelayType::Recorded && delayType != DelayType::None && delayType != DelayType::Fixed) {
-      return ErrorReply(call, error::kInvalidArgs, "the delay type is 1 (as recorded), 2 (none) or 3 (fixed)");
-    }
-    if (playback[2] < 0 || playback[2] > kMaxRecordedDelay) {
-      return ErrorReply(call, error::kInvalidArgs, "the fixed delay is 0 to " + std::to_string(kMaxRecordedDelay) + " ms");
-    }
-    const RuleResult result = rules.SetPlayback(id, playback[0], delayType, playback[2]);
-    if (!result.Ok()) return RuleError(call, result, what);
-    m_window.Macros().LoadFromStore();
-    // The keyboard holds the macros of the keys that play them.
-    m_window.QueueTask(DeviceTask::WriteKeyAssignments);
-    return EmptyReply(call);
+    const ServiceResult result = m_window.Service().SetMacroPlayback(id, playback[0], playback[1], playback[2]);
+    if (result.Ok()) m_window.Macros().LoadFromStore();
+    return ServiceReply(call, result);
   }
   if (member != "Delete") return ErrorReply(call, error::kUnknownMethod, "no method " + member);
   const RuleResult result = rules.DeleteMacro(id);

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "app/service/ServiceResult.h"
 #include "store/RuleResult.h"
 
 class KeyboardDlg;
@@ -56,6 +57,9 @@ class BusCalls {
   std::wstring Text(int id) const;
   // The reply to a rule's refusal, failure or unknown target.
   DBusMessage* RuleError(DBusMessage* call, const RuleResult& result, const std::string& what);
+  // The keyboard core's answer as the bus gives it: an empty reply, or the
+  // error its outcome names with its text.
+  DBusMessage* ServiceReply(DBusMessage* call, const ServiceResult& result);
 
   KeyboardDlg& m_window;
 };

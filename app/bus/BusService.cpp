@@ -14,6 +14,7 @@
 
 #include "app/KeyboardDlg.h"
 #include "app/bus/BusCalls.h"
+#include "app/service/KeyboardService.h"
 #include "app/bus/BusInterfaces.h"
 #include "device/DeviceTask.h"
 #include "device/ReportProtocol.h"
@@ -428,11 +429,10 @@ DBusMessage* LightingCall(DBusMessage* call, Core& core, KeyboardDlg& window) {
     return dbus_message_new_method_return(call);
   }
   // Claim.
-  const PresenceState presence = window.GetPresence();
-  // Frames go over the cable only: the wireless link is too slow for them.
-  if (!presence.deviceFound || !presence.modelPresent || presence.connectionMode > 0 ||
-      window.GetDeviceType() >= 200) {
-    return ErrorReply(call, error::kNotConnected, "the keyboard is not connected by cable; the direct mode needs it");
+  // The keyboard core says whether colours may be streamed now (the
+  // keyboard on its cable, a family that streams them).
+  if (const ServiceResult allowed = window.Service().ClaimDirect(); !allowed.Ok()) {
+    return ErrorReply(call, error::kNotConnected, platform::ToUtf8(allowed.text));
   }
   std::string token;
   {

@@ -8,13 +8,14 @@
 #include "toolkit/core/MDialog.h"
 #include "app/LayoutPicture.h"
 #include "app/pages/LivePreview.h"
-#include "app/SdkLight.h"
+#include "app/service/KeyboardService.h"
 #include "device/DeviceTask.h"
 #include "model/KeyCodes.h"
 #include "lighting/EffectPreview.h"
 #include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
 #include "lighting/LightingModel.h"
+#include "app/service/LightRules.h"
 #include "lighting/MusicLightSettings.h"
 #include "lighting/MusicStyleLists.h"
 #include "lighting/ScreenLight.h"
@@ -290,8 +291,10 @@ void LightPage::FillKeyboard() {
 }
 
 void LightPage::LoadFromStore() {
-  LightingHost& host = *this;
-  if (!m_model) m_model = m_owner.MakeLighting(host);
+  if (!m_model) {
+    m_owner.Service().AttachLightView(this);
+    m_model = &m_owner.Service().Lighting();
+  }
   FillKeyboard();
   m_model->EnsureLightRows(m_owner.Features(), m_owner.GetDeviceType());
   if (!m_music) m_music = m_owner.MakeMusicSettings();
@@ -313,7 +316,7 @@ void LightPage::LoadFromStore() {
   }
   list->SetCurSel(selected);
   ShowLightMode();
-  if (SdkLight* sdk = m_owner.Sdk()) sdk->Refresh();
+  m_owner.LightShown();
 }
 
 void LightPage::ShowLightMode() {
@@ -353,18 +356,18 @@ void LightPage::ShowLightMode() {
 
 void LightPage::ApplyView(const LightModeView& view) {
   const DeviceFeatures& features = m_owner.Features();
-  const auto range = [&](unsigned id, int maximum, int value) {
+  const auto range = [&](unsigned id, SettingRange allowed, int value) {
     auto* slider = As<MSlider>(Control(id));
     if (!slider) return;
-    slider->SetMaxProgress(maximum > 0 ? maximum : 4);
+    slider->SetMaxProgress(allowed.highest);
     slider->SetProgress(value);
   };
   ui::Show(Control(kBrightnessLabel), view.brightness);
   ui::Show(Control(kBrightness), view.brightness);
-  range(kBrightness, features.brightness_max, view.brightnessValue);
+  range(kBrightness, BrightnessRange(features), view.brightnessValue);
   ui::Show(Control(kSpeedLabel), view.speed);
   ui::Show(Control(kSpeed), view.speed);
-  range(kSpeed, features.speed_max, view.speedValue);
+  range(kSpeed, SpeedRange(features), view.speedValue);
   ui::Show(Control(kDirectionLabel), view.directionLeftRight || view.directionUpDown);
   ui::Show(Control(kLeft), view.directionLeftRight);
   ui::Show(Control(kRight), view.directionLeftRight);
@@ -596,16 +599,7 @@ void LightPage::ShowPresetChecks() {
 void LightPage::OnSchemeChosen(int index) {
   auto* schemes = As<MComboBox>(Control(kSchemeList));
   if (!schemes || index < 0 || index >= schemes->GetItemCount()) return;
-  m_owner.SelectColourScheme(*m_model, static_cast<int>(schemes->GetItemData(index)));
-}
-
-bool LightPage::ChooseScheme(int scheme) {
-  if (!m_model || !m_model->ChooseColourScheme(scheme)) return false;
-  if (auto* schemes = As<MComboBox>(Control(kSchemeList)); schemes && schemes->GetCurSel() != scheme) {
-    schemes->SetCurSel(scheme);
-  }
-  if (KeyboardCtrl* keyboard = Keyboard()) keyboard->UpdateControl(1);
-  return true;
+  m_owner.Service().SelectScheme(static_cast<int>(schemes->GetItemData(index)), Door::Window);
 }
 
 void LightPage::OnDirection(unsigned id) {
@@ -701,7 +695,7 @@ long LightPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
   // Whatever changed the mode or its parameters shows in the likeness,
   // and lighting programs see it.
   UpdateEffectPreview();
-  if (SdkLight* sdk = m_owner.Sdk()) sdk->Refresh();
+  m_owner.LightShown();
   return result;
 }
 
@@ -720,11 +714,9 @@ long LightPage::HandleMessage(unsigned id, unsigned code, unsigned wParam, long 
     if (!list || static_cast<int>(wParam) < 0) return 0;
     list->SetCurSel(static_cast<int>(wParam));
     const int mode = static_cast<int>(list->GetItemData(static_cast<int>(wParam)));
-    // The worker may take the queued write at once and reads the mode to
-    // send from the controller, so it must name the new mode before the
-    // write is queued.
-    m_owner.SetCurrentLightMode(mode);
-    m_model->SelectLightMode(mode);
+    LightRequest request;
+    request.mode = std::to_string(mode);
+    m_owner.Service().SetLight(request, Door::Window);
     ShowLightMode();
   } else if (OnMusicMessage(id, wParam)) {
     return 0;
@@ -759,27 +751,18 @@ long LightPage::HandleMessage(unsigned id, unsigned code, unsigned wParam, long 
   return 0;
 }
 
-void LightPage::ChooseMode(int mode, const std::vector<std::pair<LightParameter, int>>& parameters) {
+void LightPage::ChooseMode(int mode) {
   if (!m_model) return;
   DListBox* list = ModeList();
   if (!list) return;
   for (int i = 0; i < list->GetItemCount(); ++i) {
-    if (static_cast<int>(list->GetItemData(i)) != mode) continue;
-    OnMessage(kModeList, CN_CLICK, static_cast<unsigned>(i), 0);
-    bool changed = false;
-    for (const auto& [field, value] : parameters) changed |= m_model->UpdateLightParameter(field, value, false, false);
-    // The selection goes first on its own; the parameters need a write
-    // after it.
-    if (changed) {
-      m_owner.QueueTask(DeviceTask::WriteLighting);
-      ShowLightMode();
+    if (static_cast<int>(list->GetItemData(i)) == mode) {
+      OnMessage(kModeList, CN_CLICK, static_cast<unsigned>(i), 0);
+      return;
     }
-    return;
   }
 }
 
-void LightPage::QueueTask(const DeviceRequest& request) { m_owner.QueueTask(request); }
-bool LightPage::IsLightWriteWaiting() const { return m_owner.IsTaskWaiting(DeviceTask::WriteLighting); }
 void LightPage::ShowWaitDialog() { m_owner.ShowWaitDialog(); }
 
 std::vector<KeyColour> LightPage::PictureColours() const {

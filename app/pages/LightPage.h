@@ -2,10 +2,11 @@
 // The light page: the light-mode list, the keyboard picture that previews
 // the light (per-key painting in modes with user colours, the live colours
 // in music and screen modes), the mode's parameters, the colour schemes and
-// the music settings (LightPageMusic.cpp).  Every change goes
-// through the lighting model, which stores it and queues the writes.  The
-// page is the model's host: it offers the task queue, the wait dialog and
-// the picture's colours.  UI thread.
+// the music settings (LightPageMusic.cpp).  A chosen mode and scheme go
+// through the keyboard core (app/service), as every other door's do; the
+// settings of the current mode go through the core's lighting model, which
+// stores them and queues the writes.  The page is the core's light view:
+// it offers the wait dialog and the picture's colours.  UI thread.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "app/pages/Page.h"
+#include "app/service/DeviceQueue.h"
 #include "lighting/LightModeView.h"
-#include "lighting/LightingHost.h"
 #include "lighting/LightingModel.h"
 
 class DListBox;
@@ -26,7 +27,7 @@ class LivePreview;
 class MusicLightSettings;
 enum class ScreenLightState;
 
-class LightPage final : public Page, private LightingHost {
+class LightPage final : public Page, private LightView {
  public:
   static constexpr unsigned kModeList = 71;
   static constexpr unsigned kKeyboard = 72;
@@ -85,9 +86,6 @@ class LightPage final : public Page, private LightingHost {
   void LoadFromStore() override;
   // The defaults came back: the scheme list shows the first scheme.
   void SelectFirstScheme();
-  // A colour scheme chosen by another program: as a choice in the scheme
-  // list, which then shows it.  False when the current mode has no schemes.
-  bool ChooseScheme(int scheme);
 
   // The mode shown, with what its capability bits offer.
   int ShownMode() const { return m_shownMode; }
@@ -99,10 +97,9 @@ class LightPage final : public Page, private LightingHost {
   MControl* Control(unsigned id) const;
   MControl* ScreenNotice() const { return m_screenNotice; }
   // The worker left new live colours: the picture shows them.
-  // A mode chosen from outside the window (a lighting program): the same
-  // as a click on its row, then `parameters`, each stored and sent as the
-  // page's own controls do.  The current mode again sends it again.
-  void ChooseMode(int mode, const std::vector<std::pair<LightParameter, int>>& parameters);
+  // Chooses `mode` as a click on its row does (the screen light's end goes
+  // back to the mode before it).  The current mode again sends it again.
+  void ChooseMode(int mode);
   void ShowLiveColours();
   // The screen light's cast was refused or ended: the mode shown before the
   // screen mode comes back and a message says why; with no cast to be had
@@ -166,14 +163,13 @@ class LightPage final : public Page, private LightingHost {
   // Says so on the page while a screen mode cannot read the screen.
   void ShowScreenNotice();
 
-  // LightingHost
-  void QueueTask(const DeviceRequest& request) override;
-  bool IsLightWriteWaiting() const override;
+  // LightView
   void ShowWaitDialog() override;
   std::vector<KeyColour> PictureColours() const override;
   void SetPictureColours(const std::vector<KeyColour>& colours) override;
 
-  std::unique_ptr<LightingModel> m_model;
+  // The keyboard core's model, from the first LoadFromStore on.
+  LightingModel* m_model = nullptr;
   std::unique_ptr<LivePreview> m_preview;
   // The built-in effect's likeness: its frames are timed from m_effectStart.
   void ShowEffectFrame();

@@ -38,7 +38,7 @@ void LightPage::OnScreenLightEnded(ScreenLightState state) {
       }
     }
   }
-  if (back >= 0) ChooseMode(back, {});
+  if (back >= 0) ChooseMode(back);
   ShowMessageBox(&m_owner.Window(), Text(state == ScreenLightState::Refused ? kScreenCastRefused : kScreenCastLost),
                  Text(kScreenCastTitle), CUIMessageBox::kStyleOk);
 }

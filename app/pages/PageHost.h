@@ -18,8 +18,8 @@
 #include "store/ProfileRules.h"
 
 class FirmwareUpdate;
+class KeyboardService;
 class FocusProfiles;
-class LightingHost;
 class LightingModel;
 class LiveColourMailbox;
 class MDialog;
@@ -55,9 +55,10 @@ class PageHost {
   virtual KeyAssignmentRules KeyRules() = 0;
   virtual ActivationRules ActivationRuleSet() = 0;
   virtual MacroList& Macros() = 0;
-  // The light page's rules over the store: the light rows, and the music
-  // light's settings (null without a visualizer).
-  virtual std::unique_ptr<LightingModel> MakeLighting(LightingHost& host) = 0;
+  // The keyboard core, which every door's changes go through (the light
+  // rows among them); and the music light's settings (null without a
+  // visualizer).
+  virtual KeyboardService& Service() = 0;
   virtual std::unique_ptr<MusicLightSettings> MakeMusicSettings() = 0;
   // Deletes the keyboard's settings and opens an empty store in their
   // place (the pages fill it with the defaults as they show it).
@@ -101,14 +102,16 @@ class PageHost {
   virtual void ShowLiveLight(int capabilities) = 0;
   virtual bool LivePreviewShown() const = 0;
   virtual bool LightPageShown() const = 0;
-  virtual void SelectColourScheme(LightingModel& lighting, int scheme) = 0;
   virtual LiveColourMailbox* LiveColours() = 0;
   virtual Visualizer* MusicVisualizer() = 0;
   virtual ScreenLight* ScreenColours() = 0;
   virtual void KeepMusicChoice(unsigned id, int value) = 0;
-  // The light page's likeness of a built-in effect runs on this timer.
-  // The lighting programs' server; null before the window is made.
+  // The light page showed a change of the light: lighting programs see it.
+  virtual void LightShown() = 0;
+  // The lighting programs' server, for its settings; null before the
+  // window is made.
   virtual SdkLight* Sdk() = 0;
+  // The light page's likeness of a built-in effect runs on this timer.
   virtual void StartEffectPreviewTimer() = 0;
   virtual void StopEffectPreviewTimer() = 0;
 

@@ -422,6 +422,39 @@ TEST_F(BusJourney, ALightModeSetByBusctlReachesTheKeyboardWithItsSettings) {
             std::string::npos);
 }
 
+TEST_F(BusJourney, TheDocumentedSetModeWorksInTurkishAndRefusalsAreTurkishWithTheirRange) {
+  // The user chose Turkish: the documented call with its English mode name
+  // still works, and what is refused says why in Turkish.
+  m_extraEnvironment["LANG"] = "tr_TR.UTF-8";
+  ASSERT_TRUE(StartOnBus());
+  int code = -1;
+  std::string said = Busctl({"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Lighting1",
+                             "SetMode", "sa{sv}", "Breathing", "2", "brightness", "i", "3", "colour", "s", "00FF00"},
+                            &code);
+  ASSERT_EQ(code, 0) << said;
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& state) {
+    return state.contains("light") && state["light"]["brightness"] == 3;
+  })) << State().dump();
+  said = Gdbus("org.kestrel.Lighting1.SetMode", {"'Nefes'", "{'brightness': <9>}"}, &code);
+  EXPECT_NE(code, 0);
+  EXPECT_NE(said.find("org.freedesktop.DBus.Error.InvalidArgs"), std::string::npos) << said;
+  EXPECT_NE(said.find("0 ile 4 arasında"), std::string::npos) << said;
+
+  said = Gdbus("org.kestrel.Macros1.Add", {"'m'"}, &code);
+  ASSERT_EQ(code, 0) << said;
+  const std::string id = said.substr(said.find_first_of("0123456789"), said.find_first_of(",)") - said.find_first_of("0123456789"));
+  Gdbus("org.kestrel.Macros1.SetPlayback", {id, "3", "1", "0"}, &code);
+  ASSERT_EQ(code, 0);
+  for (const char* times : {"0", "100", "1000"}) {
+    said = Gdbus("org.kestrel.Macros1.SetPlayback", {id, times, "1", "0"}, &code);
+    EXPECT_NE(code, 0) << times;
+    EXPECT_NE(said.find("org.freedesktop.DBus.Error.InvalidArgs"), std::string::npos) << times << ": " << said;
+    EXPECT_NE(said.find("1 ile 99 arasında"), std::string::npos) << times << ": " << said;
+  }
+  const auto macro = nlohmann::json::parse(RunCtl({"macros", "show", id, "--json"}), nullptr, false);
+  EXPECT_EQ(macro.value("play_times", 0), 3) << macro.dump();
+}
+
 TEST_F(BusJourney, ALightModeChosenInTheWindowIsTheBussMode) {
   ASSERT_TRUE(StartOnBus());
   Click(kLightTab);

@@ -150,14 +150,14 @@ TEST_F(KestrelCtlTest, AssignDisableAndRestoreChangeTheKeyboardsKeyMap) {
 TEST_F(KestrelCtlTest, ImportedMacroOnAKeyArrivesInTheMacroSlot) {
   const CtlResult imported = Ok({"macros", "import", MacroFile("ke")});
   const std::string id = imported.out.substr(0, imported.out.find('\t'));
-  Ok({"macros", "set-playback", id, "--times", "150", "--delay", "recorded"});
+  Ok({"macros", "set-playback", id, "--times", "99", "--delay", "recorded"});
   Ok({"keys", "macro", "C", id});
 
   const json state = State();
   EXPECT_EQ(state["key_map"][Slot(kC)], json::array({0, 0x40}));
   ASSERT_EQ(state["macros"].size(), 1u);
   const json& macro = state["macros"][0];
-  EXPECT_EQ(macro["play_count"], 99) << "play times are clamped";
+  EXPECT_EQ(macro["play_count"], 99);
   ASSERT_EQ(macro["events"].size(), 4u);
   const int usages[] = {0x0E, 0x0E, 0x08, 0x08};  // K, E
   for (size_t i = 0; i < 4; ++i) {
@@ -843,6 +843,58 @@ TEST_F(OtherFamilyCtlTest, SignatureFamilyKeyEditsReachTheKeyboard) {
     ASSERT_EQ(state["family"], "signature");
     EXPECT_EQ(state["remaps"]["1"][c.key], c.code);
   }
+}
+
+TEST_F(KestrelCtlTest, OutOfRangeValuesAreRefusedWithTheirRangeAndChangeNothing) {
+  const CtlResult imported = Ok({"macros", "import", MacroFile("ke")});
+  const std::string id = imported.out.substr(0, imported.out.find('\t'));
+  Ok({"macros", "set-playback", id, "--times", "3"});
+  struct Case {
+    std::vector<std::string> args;
+    const char* range;
+  };
+  const Case cases[] = {
+      {{"macros", "set-playback", id, "--times", "100"}, "1 to 99"},
+      {{"macros", "set-playback", id, "--times", "0"}, "1 to 99"},
+      {{"macros", "set-playback", id, "--delay", "fixed:40000"}, "31000"},
+      {{"light", "set", "Breathing", "--brightness", "9"}, "0 to 4"},
+      {{"light", "set", "Breathing", "--speed", "5"}, "0 to 4"},
+      {{"light", "scheme", "3"}, "0 to 2"},
+  };
+  for (const Case& c : cases) {
+    const CtlResult refused = m_runner.Run(c.args);
+    EXPECT_EQ(refused.code, 1) << c.args[3] << " " << c.args.back() << ": " << refused.err;
+    EXPECT_NE(refused.err.find(c.range), std::string::npos) << refused.err;
+  }
+  EXPECT_EQ(Json({"macros", "show", id})["play_times"], 3);
+}
+
+TEST_F(KestrelCtlTest, ScriptsWorkInEveryLanguageAndRefusalsSpeakTheLanguageInForce) {
+  // The English names scripts use, and the names the language shows.
+  for (const char* mode : {"Music", "music", "Müzik", "Breathing", "Nefes", "2"}) {
+    const CtlResult set = m_runner.Run({"--lang", "1055", "light", "set", mode});
+    EXPECT_EQ(set.code, 0) << mode << ": " << set.err;
+  }
+  EXPECT_EQ(Json({"light", "show"})["mode"], 2);
+  const CtlResult missing = m_runner.Run({"--lang", "1055", "light", "set", "Nothing"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("adında bir ışık modu yok"), std::string::npos) << missing.err;
+  const CtlResult range = m_runner.Run({"--lang", "1055", "light", "set", "Music", "--brightness", "2"});
+  EXPECT_EQ(range.code, 1);
+  EXPECT_NE(range.err.find("Müzik ışık modunun brightness ayarı yok"), std::string::npos) << range.err;
+  const CtlResult level = m_runner.Run({"--lang", "1055", "light", "set", "Breathing", "--brightness", "9"});
+  EXPECT_EQ(level.code, 1);
+  EXPECT_NE(level.err.find("0 ile 4 arasında"), std::string::npos) << level.err;
+}
+
+TEST_F(KestrelCtlTest, ConnectionWordsAreTheBussWords) {
+  const json devices = Json({"devices"});
+  ASSERT_FALSE(devices["keyboards"].empty());
+  std::vector<std::string> words;
+  for (const auto& mode : devices["keyboards"][0]["modes"]) words.push_back(mode["name"].get<std::string>());
+  EXPECT_EQ(words, (std::vector<std::string>{"cable", "wireless-1", "wireless-2"}));
+  const CtlResult shown = Ok({"devices"});
+  EXPECT_NE(shown.out.find("present, cable"), std::string::npos) << shown.out;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The command line split into the subcommand's words and its options.
 // Options may stand anywhere after the program name; "--name=value" and
 // "--name value" are the same.
+// kestrelctl has one thread: everything here runs on it.
 #include <map>
 #include <optional>
 #include <set>

@@ -1,5 +1,6 @@
 #pragma once
 // One entry point per command group; each parses its own words and options.
+// kestrelctl has one thread: everything here runs on it.
 #include <optional>
 
 #include "Arguments.h"

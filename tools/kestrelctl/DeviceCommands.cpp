@@ -4,6 +4,7 @@
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
+#include "app/service/LightRules.h"
 #include "device/DeviceTask.h"
 #include "model/LightCapability.h"
 
@@ -43,17 +44,11 @@ ExitCode ImportExitCode(ImportFailure failure) {
 
 namespace {
 
+// The bus's words for the connection, so that a script reads the same
+// from both.
 std::string ModeName(int mode) {
-  switch (mode) {
-    case 0:
-      return "wired";
-    case 1:
-      return "wireless 1";
-    case 2:
-      return "wireless 2";
-    default:
-      return "none";
-  }
+  const std::string word = ConnectionWord(mode);
+  return word.empty() ? "none" : word;
 }
 
 }  // namespace

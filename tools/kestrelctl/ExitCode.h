@@ -1,5 +1,6 @@
 #pragma once
 // What kestrelctl's exit status tells a script.
+// kestrelctl has one thread: everything here runs on it.
 enum class ExitCode : int {
   Done = 0,
   BadUsage = 1,   // also a store that could not do what was asked

@@ -19,7 +19,7 @@ const std::vector<HelpEntry>& Entries() {
   static const std::vector<HelpEntry> entries = {
       {"devices", "", "devices [--json]",
        "The keyboards of config.xml, whether each is connected and in which mode\n"
-       "(wired, wireless 1, wireless 2). A keyboard this user may not open is\n"
+       "(cable, wireless-1, wireless-2). A keyboard this user may not open is\n"
        "reported as \"present but not accessible\" with the fix (the udev rule)."},
       {"profiles", "list", "profiles list [--json]",
        "Every profile with its id and the name the program shows; * marks the\n"

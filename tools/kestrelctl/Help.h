@@ -1,5 +1,6 @@
 #pragma once
 // The help texts: one per subcommand, and the overview.
+// kestrelctl has one thread: everything here runs on it.
 #include <string>
 
 // Prints the help of "group sub", of every subcommand of "group", or the

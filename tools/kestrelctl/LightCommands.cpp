@@ -1,7 +1,8 @@
 // light modes | set | keys | scheme.
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
+#include <optional>
+#include <utility>
 
 #include "Commands.h"
 #include "Help.h"
@@ -12,31 +13,17 @@
 #include "lighting/ColourText.h"
 #include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
+#include "app/service/LightRules.h"
 
 namespace {
 
 std::wstring ModeName(Session& session, const LightModeEntry& entry) {
-  const auto id = ParseNumber(Utf8(entry.name));
-  const std::wstring text = id ? session.Text(*id) : std::wstring();
-  return text.empty() ? entry.name : text;
-}
-
-std::wstring Lower(std::wstring text) {
-  for (auto& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return text;
+  return ShownModeName(entry, session.Service().Texts());
 }
 
 nlohmann::json Parameters(int attribute) {
   nlohmann::json list = nlohmann::json::array();
-  if (attribute & LightCapability::Brightness) list.push_back("brightness");
-  if (attribute & LightCapability::Speed) list.push_back("speed");
-  if (!DirectionsOfMode(attribute).empty()) list.push_back("direction");
-  if (attribute & LightCapability::ColourRgb) list.push_back("color");
-  if (attribute & LightCapability::ColourfulSwitch) list.push_back("colorful");
-  if (attribute & LightCapability::PresetColour) list.push_back("preset");
-  if (attribute & LightCapability::PerKeyColours) list.push_back("keys");
-  if (attribute & LightCapability::Music) list.push_back("music");
-  if (attribute & LightCapability::Screen) list.push_back("screen");
+  for (const std::string& word : ModeSettingWords(attribute)) list.push_back(word);
   return list;
 }
 
@@ -62,30 +49,16 @@ ExitCode Modes(Session& session, const Arguments& args) {
   return ExitCode::Done;
 }
 
-const LightModeEntry* FindMode(Session& session, const std::string& word) {
-  const auto number = ParseNumber(word);
-  for (const auto& entry : session.Features().light_modes) {
-    if (number ? entry.mode == *number : Lower(ModeName(session, entry)) == Lower(Wide(word))) return &entry;
-  }
-  return nullptr;
-}
-
-struct Change {
-  LightParameter field;
-  int value;
-};
-
 constexpr char kLightingInterface[] = "org.kestrel.Lighting1";
 
-// light set through the running window, with the options as given (they
-// were checked here already; the window checks them again).
-ExitCode SetThroughProgram(Session& session, ProgramBus& program, const Arguments& args, const LightModeEntry& mode) {
+// light set through the running window, with the mode and the options as
+// given: its keyboard core checks them as the tool's own would.
+ExitCode SetThroughProgram(Session& session, ProgramBus& program, const Arguments& args, const LightRequest& request) {
   ProgramBus::Answer answer = program.Call(kLightingInterface, "SetMode", [&](DBusMessage* call) {
     DBusMessageIter iter;
     DBusMessageIter options;
     dbus_message_iter_init_append(call, &iter);
-    const std::string number = std::to_string(mode.mode);
-    const char* name = number.c_str();
+    const char* name = request.mode.c_str();
     dbus_message_iter_append_basic(&iter, DBUS_TYPE_STRING, &name);
     dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &options);
     const auto option = [&options](const char* key, int type, const void* value) {
@@ -99,14 +72,16 @@ ExitCode SetThroughProgram(Session& session, ProgramBus& program, const Argument
       dbus_message_iter_close_container(&entry, &variant);
       dbus_message_iter_close_container(&options, &entry);
     };
-    for (const char* key : {"brightness", "speed", "preset"}) {
-      if (const auto text = args.Option(key)) {
-        const dbus_int32_t value = ParseNumber(*text).value_or(0);
+    const std::pair<const char*, const std::optional<int>*> numbers[] = {
+        {"brightness", &request.brightness}, {"speed", &request.speed}, {"preset", &request.preset}};
+    for (const auto& [key, given] : numbers) {
+      if (*given) {
+        const dbus_int32_t value = **given;
         option(key, DBUS_TYPE_INT32, &value);
       }
     }
-    if (const auto text = args.Option("colorful")) {
-      const dbus_bool_t on = *text == "on" ? TRUE : FALSE;
+    if (request.colourful) {
+      const dbus_bool_t on = *request.colourful ? TRUE : FALSE;
       option("colourful", DBUS_TYPE_BOOLEAN, &on);
     }
     for (const char* key : {"color", "direction"}) {
@@ -117,97 +92,48 @@ ExitCode SetThroughProgram(Session& session, ProgramBus& program, const Argument
     }
     dbus_message_iter_close_container(&iter, &options);
   });
-  if (!answer.reply) {
-    const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
-    if (kind == "NotConnected") {
-      PrintMessage(answer.errorText);
-      return ExitCode::NoKeyboard;
-    }
-    return ProgramBus::Refusal(answer, "light mode " + args.Word(2));
-  }
-  if (mode.attribute & LightCapability::HostDriven) {
+  if (!answer.reply) return ProgramBus::CoreRefusal(answer);
+  const LightModeEntry* mode = FindLightMode(session.Features().light_modes, request.mode, session.Service().Texts());
+  if (mode && (mode->attribute & LightCapability::HostDriven)) {
     PrintMessage("this mode is painted from the computer: it shows while the Kestrel program runs");
   }
   return program.Took(session, answer);
 }
 
-ExitCode Set(Session& session, const Arguments& args) {
-  const LightModeEntry* mode = FindMode(session, args.Word(2));
-  if (mode == nullptr) return NotFound("light mode " + args.Word(2));
-  session.Details() = {{"mode", mode->mode}, {"name", Utf8(ModeName(session, *mode))}};
-  const int caps = mode->attribute;
-  const DeviceFeatures& features = session.Features();
+// The options as the keyboard core takes them; only their form is checked
+// here (a number, on or off), their meaning by the core.
+std::optional<ExitCode> ReadRequest(const Arguments& args, LightRequest& request) {
   const std::string command = "light set";
-  std::vector<Change> changes;
-  auto refuse = [&](const std::string& option) {
-    return UsageError("light mode " + Utf8(ModeName(session, *mode)) + " has no " + option +
-                          " (it takes: " + Parameters(caps).dump() + ")",
-                      command);
-  };
-  auto ranged = [&](const char* name, int capability, int maximum, LightParameter field) -> std::optional<ExitCode> {
-    const auto text = args.Option(name);
-    if (!text) return std::nullopt;
-    if (!(caps & capability)) return refuse(std::string("--") + name);
-    const auto value = ParseNumber(*text);
-    if (!value || *value < 0 || *value > maximum) {
-      return UsageError(std::string("--") + name + " is 0 to " + std::to_string(maximum), command);
+  request.mode = args.Word(2);
+  const std::pair<const char*, std::optional<int>*> numbers[] = {
+      {"brightness", &request.brightness}, {"speed", &request.speed}, {"preset", &request.preset}};
+  for (const auto& [name, field] : numbers) {
+    if (const auto text = args.Option(name)) {
+      *field = ParseNumber(*text);
+      if (!*field) return UsageError(std::string("--") + name + " is a number", command);
     }
-    changes.push_back({field, *value});
-    return std::nullopt;
-  };
-  if (auto failed = ranged("preset", LightCapability::PresetColour, 7, LightParameter::ColourIndex)) return *failed;
-  // The multicolour switch first: turning it off resets the single colour
-  // to red, which a --color given with it must overwrite.
+  }
   if (const auto text = args.Option("colorful")) {
-    if (!(caps & LightCapability::ColourfulSwitch)) return refuse("--colorful");
     if (*text != "on" && *text != "off") return UsageError("--colorful is on or off", command);
-    changes.push_back({LightParameter::Colourful, *text == "on" ? 1 : 0});
+    request.colourful = *text == "on";
   }
-  if (const auto text = args.Option("color")) {
-    if (!(caps & LightCapability::ColourRgb)) return refuse("--color");
-    const auto colour = StoredColourOfText(*text);
-    if (!colour) return UsageError("--color is RRGGBB, six hexadecimal digits", command);
-    changes.push_back({LightParameter::ColourValue, *colour});
-  }
-  if (auto failed = ranged("brightness", LightCapability::Brightness, features.brightness_max,
-                           LightParameter::Brightness)) {
-    return *failed;
-  }
-  if (auto failed = ranged("speed", LightCapability::Speed, features.speed_max, LightParameter::Speed)) {
-    return *failed;
-  }
-  if (const auto text = args.Option("direction")) {
-    const std::vector<LightDirection> offered = DirectionsOfMode(caps);
-    if (offered.empty()) return refuse("--direction");
-    const std::string words = std::string(DirectionWord(offered.front())) + " or " + DirectionWord(offered.back());
-    const std::optional<LightDirection> word = DirectionOfWord(*text);
-    const std::optional<int> value = word ? DirectionValue(caps, session.DeviceType(), *word) : std::nullopt;
-    if (!value) return UsageError("--direction of this mode is " + words, command);
-    changes.push_back({LightParameter::Direction, *value});
-  }
+  if (const auto text = args.Option("color")) request.colour = *text;
+  if (const auto text = args.Option("direction")) request.direction = *text;
+  return std::nullopt;
+}
 
-  if (ProgramBus* program = session.Program()) return SetThroughProgram(session, *program, args, *mode);
-  // The light the computer makes goes to the keyboard over the cable
-  // only: the wireless link is too slow for it.  The window greys these
-  // modes out with the same words.
-  if (session.Connected() && (caps & LightCapability::HostDriven) && session.Detect().connectionMode != 0) {
-    PrintMessage("light mode " + Utf8(ModeName(session, *mode)) + " needs the cable");
-    return ExitCode::NoKeyboard;
+ExitCode Set(Session& session, const Arguments& args) {
+  LightRequest request;
+  if (const auto failed = ReadRequest(args, request)) return *failed;
+  // The result names the mode the word stands for, taken or not.
+  if (const LightModeEntry* mode =
+          FindLightMode(session.Features().light_modes, request.mode, session.Service().Texts())) {
+    session.Details() = {{"mode", mode->mode}, {"name", Utf8(ModeName(session, *mode))}};
   }
+  if (ProgramBus* program = session.Program()) return SetThroughProgram(session, *program, args, request);
+  const ServiceResult result = session.Service().SetLight(request, Door::CommandLine);
+  if (!result.Ok()) return Session::Report(result);
   LightingModel& lighting = session.Lighting();
-  const std::string refused = "the settings database could not store the change";
-  if (!lighting.SelectLightMode(mode->mode)) {
-    PrintMessage(refused + "; nothing changed");
-    return ExitCode::BadUsage;
-  }
-  // The mode goes first (0x88); its parameters follow in one write (0x89).
-  session.Flush();
-  for (const auto& change : changes) {
-    if (!lighting.UpdateLightParameter(change.field, change.value)) {
-      PrintMessage(refused + " of its parameters");
-      return ExitCode::BadUsage;
-    }
-  }
   if (lighting.MusicLightActive() || lighting.ScreenLightActive()) {
     PrintMessage("this mode is painted from the computer: it shows while the Kestrel program runs");
   }
@@ -323,7 +249,7 @@ ExitCode Show(Session& session, const Arguments& args) {
 
 ExitCode Scheme(Session& session, const Arguments& args) {
   const auto scheme = ParseNumber(args.Word(2));
-  if (!scheme || *scheme < 0 || *scheme > 2) return UsageError("the colour scheme is 0, 1 or 2", "light scheme");
+  if (!scheme) return UsageError("the colour scheme is a number", "light scheme");
   session.Details() = {{"scheme", *scheme}};
   // The scheme is the keyboard's to show; nothing is stored.
   session.MarkSendOnly();
@@ -331,27 +257,15 @@ ExitCode Scheme(Session& session, const Arguments& args) {
     // The window's worker is the keyboard's one writer while it runs.
     ProgramBus::Answer answer = program->CallWith(kLightingInterface, "SelectScheme", *scheme);
     if (answer.reply) return program->Took(session, answer);
-    const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
-    if (kind == "NotConnected") {
-      PrintMessage(answer.errorText);
-      return ExitCode::NoKeyboard;
-    }
-    return ProgramBus::Refusal(answer, "colour scheme " + args.Word(2));
+    return ProgramBus::CoreRefusal(answer);
   }
-  LightingModel& lighting = session.Lighting();
-  const char* const noSchemes = "colour schemes belong to a light mode with per-key colours; choose one first";
-  if (!(lighting.CurrentCapabilities() & LightCapability::PerKeyColours)) {
-    PrintMessage(noSchemes);
-    return ExitCode::Refused;
-  }
-  if (!session.RequireKeyboard()) return ExitCode::NoKeyboard;
   // Sent and reported with the run's other writes: "sent to the keyboard",
   // or not sent with exit 3.
-  if (!lighting.ChooseColourScheme(*scheme)) {
-    PrintMessage(noSchemes);
-    return ExitCode::Refused;
-  }
-  return ExitCode::Done;
+  const ServiceResult result = session.Service().SelectScheme(*scheme, Door::CommandLine);
+  // Why the keyboard is missing (absent, or not open to this user) is said
+  // as by every command that needs it.
+  if (result.outcome == ServiceOutcome::NotConnected && !session.RequireKeyboard()) return ExitCode::NoKeyboard;
+  return Session::Report(result);
 }
 
 }  // namespace

@@ -273,14 +273,16 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
   if (!args.Option("times") && !args.Option("delay")) {
     return UsageError("set-playback needs --times or --delay", "macros set-playback");
   }
+  // The range of each value is the keyboard core's to check, here or in
+  // the running program.
   ProgramBus* program = session.Program();
   ProgramBus::Answer answer;
-  RuleResult result = RuleResult::Done(macro.macro_id);
+  ServiceResult result;
   if (program) {
     answer = program->CallWith(kMacrosInterface, "SetPlayback", macro.macro_id, times, delayType, delay);
-    if (!answer.reply) return ProgramBus::Refusal(answer, what);
+    if (!answer.reply) return ProgramBus::CoreRefusal(answer);
   } else {
-    result = rules.SetPlayback(macro.macro_id, times, delayType, delay);
+    result = session.Service().SetMacroPlayback(macro.macro_id, times, delayType, delay);
   }
   if (result.Ok()) {
     session.Store().DbGetMacro(macro.macro_id, macro);
@@ -298,8 +300,8 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
                 Wide(DelayWord(macro.delay_type)) +
                 (macro.delay_type == DelayType::Fixed ? L":" + std::to_wstring(macro.delay_time) : L""));
     }
+    // The core queued the key write that carries the macro.
     if (program) return program->Took(session, answer);
-    QueueKeyWrite(session);
   }
-  return session.Report(result, what);
+  return Session::Report(result);
 }

@@ -89,3 +89,5 @@ ExitCode CheckNameCharacters(const std::string& name) {
 
 const std::vector<std::string>& MessagesWritten() { return Log().messages; }
 bool UsageErrorWritten() { return Log().usageError; }
+
+void MarkUsageError() { Log().usageError = true; }

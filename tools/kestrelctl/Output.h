@@ -2,6 +2,7 @@
 // Where kestrelctl's words go: data (listings, JSON) to stdout, messages
 // to stderr, both as UTF-8 lines.  Text lines show control characters and
 // direction marks as their codes (\x1B, \u202E), never raw.
+// kestrelctl has one thread: everything here runs on it.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -31,3 +32,6 @@ ExitCode CheckNameCharacters(const std::string& name);
 // object repeats them and tells a usage error from a store that refused.
 const std::vector<std::string>& MessagesWritten();
 bool UsageErrorWritten();
+// Counts what was said as a usage error (a value out of its range) for
+// the --json result, without the pointer to --help.
+void MarkUsageError();

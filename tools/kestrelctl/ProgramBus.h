@@ -4,6 +4,7 @@
 // change goes to it as a method call instead of being written here.  The
 // window then sends only what changed (it knows what the keyboard holds);
 // a write from here would make it send everything again.
+// kestrelctl has one thread: everything here runs on it.
 #include <dbus/dbus.h>
 
 #include <functional>
@@ -49,6 +50,10 @@ class ProgramBus {
   // says for it done itself (`what` names the target, "key F1"), and the
   // exit code.  The error names of docs/dbus.md map to the same codes.
   static ExitCode Refusal(const Answer& answer, const std::string& what);
+  // A refusal of the keyboard core in the running program: its words as
+  // they came (in the program's language), and the exit code the tool's
+  // own core gives the same refusal (Session::Report).
+  static ExitCode CoreRefusal(const Answer& answer);
 
   // The number a method answered with (an id), 0 when it gave none.
   static int Number(const Answer& answer);

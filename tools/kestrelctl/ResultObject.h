@@ -12,6 +12,7 @@
 // reset and light scheme store nothing.  "sent": every write reached the
 // keyboard.  "delivery": "sent", "none" (nothing to send), "not_connected",
 // "not_accessible" or "not_taken".  The command's own fields follow.
+// kestrelctl has one thread: everything here runs on it.
 #include <nlohmann/json.hpp>
 #include <string>
 

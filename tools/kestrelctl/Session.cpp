@@ -84,6 +84,13 @@ bool Session::Open(int language, bool withStore) {
   m_macros = std::make_unique<MacroRules>(m_store, MacroNaming{LanguageId.load(), Text(kMacroWordText)},
                                           DefaultBlockedWords());
   m_keys = std::make_unique<KeyAssignmentRules>(m_store);
+  ServiceTexts texts;
+  texts.shown = [this](int id) { return Text(id); };
+  texts.english = [this](int id) {
+    return ReadLanguageString(m_languageFolder, kFallbackLanguage, kLanguageSection, id);
+  };
+  m_service = std::make_unique<KeyboardService>(m_store, m_features, m_layout, std::move(texts));
+  m_service->AttachWriter(this);
   // First use, or what a first use that was cut short left out, whatever
   // the command: the default profiles and their settings, and the light rows.
   m_profiles->LoadProfiles();
@@ -106,23 +113,7 @@ std::wstring Session::Text(int id) const {
   return ReadLanguageString(m_languageFolder, LanguageId, kLanguageSection, id);
 }
 
-LightingModel& Session::Lighting() {
-  if (!m_lighting) {
-    m_lighting = std::make_unique<LightingModel>(m_store, *this);
-    m_lighting->EnsureLightRows(m_features, m_deviceType);
-    // The picture starts with the user's stored colours, black elsewhere.
-    std::vector<KeyLight> stored;
-    m_store.DbListKeyLights(kUserKeyLightId, stored);
-    for (const auto& key : m_layout.Keys()) {
-      std::uint32_t rgb = 0;
-      for (const auto& row : stored) {
-        if (static_cast<std::uint32_t>(row.key_code) == key.code) rgb = static_cast<std::uint32_t>(row.key_rgb);
-      }
-      m_picture.push_back({key.code, rgb});
-    }
-  }
-  return *m_lighting;
-}
+LightingModel& Session::Lighting() { return m_service->Lighting(); }
 
 ProgramBus* Session::Program() {
   if (!m_programAsked) {
@@ -179,6 +170,24 @@ ExitCode Session::Report(const RuleResult& result, const std::string& fallback) 
     PrintMessage(text);
   }
   return ExitCode::Refused;
+}
+
+ExitCode Session::Report(const ServiceResult& result) {
+  if (result.Ok()) return ExitCode::Done;
+  PrintMessage(Utf8(result.text));
+  switch (result.outcome) {
+    case ServiceOutcome::NotFound:
+      return ExitCode::NotFound;
+    case ServiceOutcome::Refused:
+      return ExitCode::Refused;
+    case ServiceOutcome::NotConnected:
+      return ExitCode::NoKeyboard;
+    case ServiceOutcome::InvalidArgument:
+      MarkUsageError();
+      return ExitCode::BadUsage;
+    default:
+      return ExitCode::BadUsage;
+  }
 }
 
 ProtocolInputs Session::Inputs() {

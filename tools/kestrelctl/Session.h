@@ -3,11 +3,12 @@
 // description and layout, the settings database the program uses, the
 // language's texts and, when a command needs it, the keyboard itself.
 //
-// It is the tool's LightingHost: queued tasks are kept until the command
-// flushes them, then run at once when the keyboard is connected (the
-// program's worker does the same a moment later) or noted as stored but
-// not sent.  A task counts as sent only when every transfer of it went
-// through.
+// Changes go through the keyboard core (app/service), as the window's do;
+// the session is the core's writer: queued tasks are kept until the
+// command flushes them, then run at once when the keyboard is connected
+// (the program's worker does the same a moment later) or noted as stored
+// but not sent.  A task counts as sent only when every transfer of it went
+// through.  Single-threaded: the tool's main thread.
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "ExitCode.h"
+#include "app/service/DeviceQueue.h"
+#include "app/service/KeyboardService.h"
 #include "device/DeviceIndicator.h"
 #include "device/DeviceLink.h"
 #include "device/DeviceLinkTransport.h"
@@ -24,7 +27,6 @@
 #include "device/ProtocolPacer.h"
 #include "device/ReportProtocol.h"
 #include "device/TaskSink.h"
-#include "lighting/LightingHost.h"
 #include "lighting/LightingModel.h"
 #include "macros/MacroRules.h"
 #include "model/Configuration.h"
@@ -47,7 +49,7 @@ enum class Delivery {
   NotTaken,       // the keyboard was there but did not take every report
 };
 
-class Session final : public LightingHost, private TaskSink, private DeviceIndicator {
+class Session final : public DeviceQueue, private TaskSink, private DeviceIndicator {
  public:
   Session();
   ~Session() override;
@@ -62,7 +64,6 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   const Configuration& Config() const { return m_configuration; }
   const DeviceFeatures& Features() const { return m_features; }
   const KeyboardLayout& Layout() const { return m_layout; }
-  int DeviceType() const { return m_deviceType; }
   const std::wstring& KeyboardName() const { return m_keyboardName; }
 
   std::wstring Text(int id) const;
@@ -70,6 +71,8 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   MacroRules& Macros() { return *m_macros; }
   KeyAssignmentRules& Keys() { return *m_keys; }
   LightingModel& Lighting();
+  // The keyboard core over this run's store, description and queue.
+  KeyboardService& Service() { return *m_service; }
 
   // The profile `word` names (an id); 0 when there is none.  Empty: current.
   int ProfileOf(const std::string& word);
@@ -81,6 +84,8 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
 
   // Writes a rule's refusal in the language's words; the exit code for it.
   ExitCode Report(const RuleResult& result, const std::string& fallback);
+  // Writes the core's refusal as it gave it; the exit code for it.
+  static ExitCode Report(const ServiceResult& result);
 
   // Runs or notes the queued tasks.
   void Flush();
@@ -134,15 +139,18 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   ProtocolInputs Inputs();
   ReportProtocol& Protocol() { return m_protocol; }
 
-  // LightingHost
+  // DeviceQueue
   void QueueTask(const DeviceRequest& request) override;
-  bool IsLightWriteWaiting() const override {
+  bool IsTaskWaiting(DeviceTask task) const override {
     return std::any_of(m_tasks.begin(), m_tasks.end(),
-                       [](const DeviceRequest& queued) { return queued.task == DeviceTask::WriteLighting; });
+                       [task](const DeviceRequest& queued) { return queued.task == task; });
   }
-  void ShowWaitDialog() override {}
-  std::vector<KeyColour> PictureColours() const override { return m_picture; }
-  void SetPictureColours(const std::vector<KeyColour>& colours) override { m_picture = colours; }
+  PresenceState Presence() override { return Detect(); }
+  int DeviceType() const override { return m_deviceType; }
+  // The tool's writes read the current mode from the store.
+  void NameLightMode(int) override {}
+  std::vector<KeyColour> PictureColours() const { return m_service->PictureColours(); }
+  void SetPictureColours(const std::vector<KeyColour>& colours) { m_service->SetPictureColours(colours); }
 
  private:
   // DeviceIndicator: nothing to draw.
@@ -162,7 +170,7 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   std::unique_ptr<ProfileRules> m_profiles;
   std::unique_ptr<MacroRules> m_macros;
   std::unique_ptr<KeyAssignmentRules> m_keys;
-  std::unique_ptr<LightingModel> m_lighting;
+  std::unique_ptr<KeyboardService> m_service;
 
   DeviceLink m_link;
   DeviceLinkTransport m_transport{m_link};
@@ -186,5 +194,4 @@ class Session final : public LightingHost, private TaskSink, private DeviceIndic
   Delivery m_delivery = Delivery::None;
   nlohmann::json m_details = nlohmann::json::object();
   int m_currentKey = 0;
-  std::vector<KeyColour> m_picture;
 };

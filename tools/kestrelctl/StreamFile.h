@@ -3,6 +3,7 @@
 // exports.  The exchange-file readers and writers work on paths, so the
 // stream goes through a file in a private temporary folder that is removed
 // with the object.
+// kestrelctl has one thread: everything here runs on it.
 #include <cstdint>
 #include <string>
 
