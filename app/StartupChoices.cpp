@@ -24,9 +24,14 @@ LanguageChoice ChooseLanguage(int stored, int uiLanguage, bool uiLanguageHasFile
   return {language, language};
 }
 
+LanguageChoice ChooseLanguage(const std::wstring& languageFolder) {
+  int ui = platform::UserDefaultUILanguage();
+  if (!HasLanguageFile(languageFolder, ui)) ui = platform::UserDefaultUIMainLanguage();
+  return ChooseLanguage(ReadStoredLanguage(), ui, HasLanguageFile(languageFolder, ui));
+}
+
 int StartLanguage(const std::wstring& languageFolder) {
-  const int ui = platform::UserDefaultUILanguage();
-  const LanguageChoice choice = ChooseLanguage(ReadStoredLanguage(), ui, HasLanguageFile(languageFolder, ui));
+  const LanguageChoice choice = ChooseLanguage(languageFolder);
   if (choice.toStore != 0) WriteStoredLanguage(choice.toStore);
   LanguageId = choice.inUse;
   return choice.inUse;

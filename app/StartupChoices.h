@@ -12,17 +12,21 @@ std::wstring ReadDeviceName(const std::wstring& configPath);
 // The first-run rule.  A stored language (non-zero) is used as it is and
 // nothing is stored.  Without one, the interface language is used and
 // stored when a language file exists for it, English (1033) otherwise: an
-// en_GB or de_DE desktop without a file of its own gets English, tr_TR
-// gets Turkish, and the next run uses what this one stored.
+// en_GB desktop gets English, tr_TR gets Turkish, and the next run uses
+// what this one stored.
 struct LanguageChoice {
   int inUse = 0;
   int toStore = 0;  // 0: nothing to store
 };
 LanguageChoice ChooseLanguage(int stored, int uiLanguage, bool uiLanguageHasFile);
 
-// The language step: reads the stored language, applies the first-run rule
-// against the locale and the files in `languageFolder` (ending in '/'),
-// stores what it says and sets LanguageId.  Returns the language in use.
+// The first-run rule against the locale and the files in `languageFolder`
+// (ending in '/'); stores nothing.  A territory without a file of its own
+// takes its language's file: de_AT gets German, zh_SG Simplified Chinese.
+LanguageChoice ChooseLanguage(const std::wstring& languageFolder);
+
+// The language step: the choice above, stored where it says so, and set
+// as LanguageId.  Returns the language in use.
 int StartLanguage(const std::wstring& languageFolder);
 // The same with the program's own language folder.
 int StartLanguage();

@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int kEnglish = 1033;
-constexpr int kTurkish = 1055;
-
 std::wstring Lower(std::wstring text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); });
@@ -23,6 +20,31 @@ bool IsGeneratedName(const std::wstring& stored, const std::wstring& word) {
   const std::wstring number = stored.substr(word.size() + 1);
   if (number.size() > 4 || number[0] == L'0') return false;
   return std::all_of(number.begin(), number.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// The words the program names new profiles and macros with in each shipped
+// language (texts 65 and 331 of its file).
+struct ShippedNameWords {
+  int languageId;
+  const wchar_t* profile;
+  const wchar_t* macro;
+};
+constexpr ShippedNameWords kShippedNameWords[] = {
+    {1033, L"Profile", L"Macro"},        {1055, L"Profil", L"Makro"},
+    {1031, L"Profil", L"Makro"},         {1036, L"Profil", L"Macro"},
+    {3082, L"Perfil", L"Macro"},         {2052, L"\u914d\u7f6e\u6587\u4ef6", L"\u5b8f"},
+};
+
+// A name the program made under another language, shown with this
+// language's word; any other name as stored.
+std::wstring GeneratedNameInLanguage(const std::wstring& stored, int languageId, const std::wstring& word,
+                                     const wchar_t* ShippedNameWords::*which) {
+  for (const ShippedNameWords& words : kShippedNameWords) {
+    if (words.languageId == languageId) continue;
+    const wchar_t* foreign = words.*which;
+    if (IsGeneratedName(stored, foreign)) return word + stored.substr(std::wcslen(foreign));
+  }
+  return stored;
 }
 
 // A character that steers how text is shown instead of being shown: the
@@ -125,15 +147,11 @@ const std::vector<std::wstring>& DefaultBlockedWords() {
   return words;
 }
 
+
 std::wstring ProfileDisplayName(const std::wstring& stored, int languageId, const std::wstring& profileWord) {
-  // A name made under the other language shows this language's word.
-  const wchar_t* foreign = languageId == kEnglish ? L"Profil" : languageId == kTurkish ? L"Profile" : nullptr;
-  if (foreign && IsGeneratedName(stored, foreign)) return profileWord + stored.substr(std::wcslen(foreign));
-  return stored;
+  return GeneratedNameInLanguage(stored, languageId, profileWord, &ShippedNameWords::profile);
 }
 
 std::wstring MacroDisplayName(const std::wstring& stored, int languageId, const std::wstring& macroWord) {
-  const wchar_t* foreign = languageId == kEnglish ? L"Makro" : languageId == kTurkish ? L"Macro" : nullptr;
-  if (foreign && IsGeneratedName(stored, foreign)) return macroWord + stored.substr(std::wcslen(foreign));
-  return stored;
+  return GeneratedNameInLanguage(stored, languageId, macroWord, &ShippedNameWords::macro);
 }

@@ -50,12 +50,12 @@ bool HasControlCharacter(const std::wstring& name);
 const std::vector<std::wstring>& DefaultBlockedWords();
 
 // A stored profile name as the profile list shows it: a name the program
-// made under the other language ("Profil 2" under English, "Profile 2"
-// under Turkish: the word, one space, a number) is shown with this
-// language's profile word (text 65).  Any other name is the user's and is
+// made under another shipped language ("Profil 2" under English, "Profile 2"
+// under Turkish, "Perfil 2" under German: the word, one space, a number) is
+// shown with this language's profile word (text 65).  Any other name is the user's and is
 // shown as stored, also when it starts with the word ("Profile of Ali").
 std::wstring ProfileDisplayName(const std::wstring& stored, int languageId, const std::wstring& profileWord);
 
 // The same for macro names ("Makro 2" under English, "Macro 2" under
-// Turkish) with the language's macro word (text 331).
+// Turkish, "宏 2" under French) with the language's macro word (text 331).
 std::wstring MacroDisplayName(const std::wstring& stored, int languageId, const std::wstring& macroWord);

@@ -17,4 +17,12 @@ int LcidFromLocale(std::string_view locale);
 // The LCID of the current locale.
 int UserDefaultUILanguage();
 
+// The main LCID of the locale's language, whatever its territory: 2052 for
+// "zh_SG", 1031 for "de_AT", 1033 where the language is unknown.  A program
+// with a file for the language but not for the territory uses this one.
+int MainLcidFromLocale(std::string_view locale);
+
+// The main LCID of the current locale's language.
+int UserDefaultUIMainLanguage();
+
 }  // namespace platform

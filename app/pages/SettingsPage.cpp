@@ -80,7 +80,9 @@ T* As(MControl* control) {
 }  // namespace
 
 const std::vector<SettingsPage::LanguageEntry>& SettingsPage::KnownLanguages() {
-  static const std::vector<LanguageEntry> languages = {{1033, L"English"}, {1055, L"Türkçe"}};
+  static const std::vector<LanguageEntry> languages = {
+      {1033, L"English"}, {1031, L"Deutsch"}, {3082, L"Español"},
+      {1036, L"Français"}, {1055, L"Türkçe"}, {2052, L"简体中文"}};
   return languages;
 }
 

@@ -47,24 +47,35 @@ int Find(std::string_view name) {
   return 0;
 }
 
+// language[_territory][.codeset][@modifier]; only the first two matter.
+std::string_view LocaleName(std::string_view locale) { return locale.substr(0, locale.find_first_of(".@")); }
+
+std::string_view LanguageOf(std::string_view name) { return name.substr(0, name.find('_')); }
+
+// The locale the user chose: the first of the three variables that is set.
+std::string_view CurrentLocale() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return {};
+}
+
 }  // namespace
 
 int LcidFromLocale(std::string_view locale) {
-  // language[_territory][.codeset][@modifier]; only the first two matter.
-  const size_t end = locale.find_first_of(".@");
-  const std::string_view name = locale.substr(0, end);
+  const std::string_view name = LocaleName(locale);
   if (const int lcid = Find(name)) return lcid;
-  const std::string_view language = name.substr(0, name.find('_'));
-  if (const int lcid = Find(language)) return lcid;
+  return MainLcidFromLocale(locale);
+}
+
+int MainLcidFromLocale(std::string_view locale) {
+  if (const int lcid = Find(LanguageOf(LocaleName(locale)))) return lcid;
   return kEnglishUnitedStates;
 }
 
-int UserDefaultUILanguage() {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] != '\0') return LcidFromLocale(value);
-  }
-  return kEnglishUnitedStates;
-}
+int UserDefaultUILanguage() { return LcidFromLocale(CurrentLocale()); }
+
+int UserDefaultUIMainLanguage() { return MainLcidFromLocale(CurrentLocale()); }
 
 }  // namespace platform

@@ -66,6 +66,21 @@ TEST(Startup, FirstRunRule) {
   }
 }
 
+TEST_F(StartupTest, FirstStartSpeaksTheLocalesLanguageWhereAFileExists) {
+  const std::pair<const char*, int> cases[] = {
+      {"de_DE.UTF-8", 1031}, {"de_AT.UTF-8", 1031}, {"fr_FR.UTF-8", 1036}, {"fr_CA.UTF-8", 1036},
+      {"es_ES.UTF-8", 3082}, {"es_MX.UTF-8", 3082}, {"zh_CN.UTF-8", 2052}, {"zh_SG.UTF-8", 2052},
+      {"tr_TR.UTF-8", 1055}, {"en_GB.UTF-8", 1033}, {"it_IT.UTF-8", 1033},  // no Italian file
+  };
+  for (const auto& [locale, expected] : cases) {
+    std::filesystem::remove_all(m_temp.Path("config"));
+    ScopedEnv lang("LANG", locale);
+    EXPECT_EQ(StartLanguage(), expected) << locale;
+    EXPECT_EQ(ReadTextFile(m_temp.Path("config/Kestrel/settings.conf")), "LCID=" + std::to_string(expected) + "\n")
+        << locale;
+  }
+}
+
 TEST_F(StartupTest, StoredTextThatIsNoNumberIsOverwritten) {
   std::filesystem::create_directories(m_temp.Path("config/Kestrel"));
   WriteTextFile(m_temp.Path("config/Kestrel/settings.conf"), "LCID=abc\nexit_mode=1\n");

@@ -27,6 +27,17 @@ TEST(UiLanguage, LocaleNamesMapToLanguageIds) {
   }
 }
 
+TEST(UiLanguage, TheMainIdOfALocaleIsItsLanguagesWhateverTheTerritory) {
+  const std::pair<const char*, int> cases[] = {
+      {"zh_SG.UTF-8", 2052}, {"zh_TW.Big5", 2052}, {"de_AT", 1031}, {"fr_CA.UTF-8", 1036},
+      {"es_MX", 3082},       {"en_GB", 1033},      {"tr_TR", 1055}, {"C", 1033},
+      {"", 1033},            {"_DE", 1033},
+  };
+  for (const auto& [locale, lcid] : cases) {
+    EXPECT_EQ(platform::MainLcidFromLocale(locale), lcid) << locale;
+  }
+}
+
 TEST(UiLanguage, FirstSetLocaleVariableDecides) {
   struct Case {
     std::optional<std::string> all, messages, lang;

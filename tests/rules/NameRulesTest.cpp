@@ -55,6 +55,30 @@ TEST(NameRules, DisplayNamesTranslateTheStoredPrefix) {
   EXPECT_EQ(MacroDisplayName(L"Makro 7 copy", 1033, L"Macro"), L"Makro 7 copy");
 }
 
+TEST(NameRules, GeneratedNamesOfEveryShippedLanguageShowInTheLanguageInForce) {
+  struct Case {
+    std::wstring stored;
+    int language;
+    std::wstring word;
+    std::wstring expected;
+  };
+  const Case profiles[] = {
+      {L"Perfil 2", 1031, L"Profil", L"Profil 2"},
+      {L"\u914d\u7f6e\u6587\u4ef6 3", 1033, L"Profile", L"Profile 3"},
+      {L"Profile 4", 2052, L"\u914d\u7f6e\u6587\u4ef6", L"\u914d\u7f6e\u6587\u4ef6 4"},
+      {L"Profil 5", 3082, L"Perfil", L"Perfil 5"},
+      {L"Perfil de Ana", 1033, L"Profile", L"Perfil de Ana"},
+  };
+  for (const auto& c : profiles) EXPECT_EQ(ProfileDisplayName(c.stored, c.language, c.word), c.expected);
+  const Case macros[] = {
+      {L"Makro 2", 1036, L"Macro", L"Macro 2"},
+      {L"\u5b8f 6", 1031, L"Makro", L"Makro 6"},
+      {L"Macro 7", 2052, L"\u5b8f", L"\u5b8f 7"},
+      {L"\u5b8f", 1033, L"Macro", L"\u5b8f"},
+  };
+  for (const auto& c : macros) EXPECT_EQ(MacroDisplayName(c.stored, c.language, c.word), c.expected);
+}
+
 TEST(NameRules, OneCheckForEveryGivenName) {
   const std::vector<std::wstring> blocked = {L"bad"};
   const std::vector<std::wstring> taken = {L"Work", L"Profil 2", L"Profile 2"};

@@ -10,6 +10,7 @@
 #include "app/AppContext.h"
 #include "app/Language.h"
 #include "model/DeviceDescription.h"
+#include "model/NameRules.h"
 #include "platform/TextConvert.h"
 
 namespace {
@@ -18,6 +19,11 @@ using namespace skintest;
 
 constexpr int kEnglish = 1033;
 constexpr int kTurkish = 1055;
+constexpr int kGerman = 1031;
+constexpr int kFrench = 1036;
+constexpr int kSpanish = 3082;
+constexpr int kChinese = 2052;
+constexpr int kShippedLanguages[] = {kEnglish, kTurkish, kGerman, kFrench, kSpanish, kChinese};
 
 std::wstring LanguageFolder() { return (RuntimeDir() / "language").wstring() + L"/"; }
 
@@ -77,31 +83,46 @@ std::set<int> IdsUsedByTheProgram() {
   return ids;
 }
 
-TEST(LanguageFiles, BothFilesHoldTheSameNonEmptyEntries) {
-  const auto english = Entries(kEnglish), turkish = Entries(kTurkish);
+TEST(LanguageFiles, EveryFileHoldsTheEnglishEntriesNonEmpty) {
+  const auto english = Entries(kEnglish);
   ASSERT_FALSE(english.empty());
-  for (const auto& [id, text] : english) {
-    EXPECT_TRUE(turkish.count(id)) << id << " is missing in Turkish";
-  }
-  for (const auto& [id, text] : turkish) {
-    EXPECT_TRUE(english.count(id)) << id << " is missing in English";
-  }
-  for (const auto* entries : {&english, &turkish}) {
-    for (const auto& [id, text] : *entries) {
-      EXPECT_FALSE(text.empty()) << id;
-      EXPECT_EQ(platform::FromUtf8(text).find(L'\uFFFD'), std::wstring::npos) << id << " is not UTF-8";
-      EXPECT_LE(platform::FromUtf8(text).size(), kMaxLanguageText) << id;
+  for (int language : kShippedLanguages) {
+    const auto entries = Entries(language);
+    for (const auto& [id, text] : english) {
+      EXPECT_TRUE(entries.count(id)) << id << " is missing in " << language;
+    }
+    for (const auto& [id, text] : entries) {
+      EXPECT_TRUE(english.count(id)) << id << " of " << language << " is missing in English";
+      EXPECT_FALSE(text.empty()) << id << " in " << language;
+      EXPECT_EQ(platform::FromUtf8(text).find(L'\uFFFD'), std::wstring::npos) << id << " in " << language << " is not UTF-8";
+      EXPECT_LE(platform::FromUtf8(text).size(), kMaxLanguageText) << id << " in " << language;
     }
   }
 }
 
-TEST(LanguageFiles, EveryRequiredAndUsedIdHasTextInBothLanguages) {
+TEST(LanguageFiles, EveryTextKeepsTheEnglishPlaceholders) {
+  // A translation that drops or adds a %s, %1 or {0} shows the wrong value
+  // or none at all.
+  const std::regex placeholder(R"(%s|%[0-9]|\{[0-9]\})");
+  const auto placeholders = [&](const std::string& text) {
+    std::multiset<std::string> found;
+    for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it) found.insert(it->str());
+    return found;
+  };
+  const auto english = Entries(kEnglish);
+  for (int language : kShippedLanguages) {
+    for (const auto& [id, text] : Entries(language)) {
+      if (english.count(id)) EXPECT_EQ(placeholders(text), placeholders(english.at(id))) << id << " in " << language;
+    }
+  }
+}
+
+TEST(LanguageFiles, EveryRequiredAndUsedIdHasTextInEveryLanguage) {
   std::set<int> ids = RequiredIds();
   const std::set<int> used = IdsUsedByTheProgram();
   ids.insert(used.begin(), used.end());
   for (int id : ids) {
-    EXPECT_FALSE(Text(kEnglish, id).empty()) << "English lacks " << id;
-    EXPECT_FALSE(Text(kTurkish, id).empty()) << "Turkish lacks " << id;
+    for (int language : kShippedLanguages) EXPECT_FALSE(Text(language, id).empty()) << language << " lacks " << id;
   }
 }
 
@@ -122,13 +143,16 @@ TEST(LanguageFiles, TurkishIsATranslationNotACopy) {
   EXPECT_GT(turkishLetters, 100);
 }
 
-TEST(LanguageFiles, ProfileAndMacroBasesMatchTheNameTranslation) {
-  // A profile stored under one language's base name is shown with the
-  // other's: "Profile" <-> "Profil", "Macro" <-> "Makro".
-  EXPECT_EQ(Text(kEnglish, 65), L"Profile");
-  EXPECT_EQ(Text(kTurkish, 65), L"Profil");
-  EXPECT_EQ(Text(kEnglish, 331), L"Macro");
-  EXPECT_EQ(Text(kTurkish, 331), L"Makro");
+TEST(LanguageFiles, GeneratedNamesOfEachLanguageShowInEveryOther) {
+  // A profile stored under one language's base name ("Profil 2") is shown
+  // with the language in force's ("Profile 2"), whichever two they are: the
+  // name rules know every file's words.
+  for (int from : kShippedLanguages) {
+    for (int to : kShippedLanguages) {
+      EXPECT_EQ(ProfileDisplayName(Text(from, 65) + L" 2", to, Text(to, 65)), Text(to, 65) + L" 2") << from << " " << to;
+      EXPECT_EQ(MacroDisplayName(Text(from, 331) + L" 3", to, Text(to, 331)), Text(to, 331) + L" 3") << from << " " << to;
+    }
+  }
 }
 
 struct LayoutDeleter {
@@ -152,7 +176,7 @@ int TextWidth(const std::wstring& text, int pixelSize) {
 }
 
 // Texts on buttons, tabs and labels must fit the rectangles the pages give
-// them, in both languages.  Room = control width less its frame or box.
+// them, in every language.  Room = control width less its frame or box.
 TEST(LanguageFiles, LabelsFitTheirControls) {
   const struct {
     std::vector<int> ids;
@@ -180,7 +204,7 @@ TEST(LanguageFiles, LabelsFitTheirControls) {
   };
   for (const auto& c : cases) {
     for (int id : c.ids) {
-      for (int language : {kEnglish, kTurkish}) {
+      for (int language : kShippedLanguages) {
         const std::wstring text = Text(language, id);
         EXPECT_LE(TextWidth(text, c.pixelSize), c.room)
             << c.where << ": " << platform::ToUtf8(text) << " (" << id << ", " << language << ")";
@@ -195,8 +219,10 @@ TEST(LanguageFiles, CurrentLanguageSelectsTheFileBesideTheProgram) {
   EXPECT_EQ(GetLanguageString(kLanguageSection, 65), L"Profil");
   LanguageId = kEnglish;
   EXPECT_EQ(GetLanguageString(kLanguageSection, 65), L"Profile");
+  LanguageId = kGerman;
+  EXPECT_EQ(GetLanguageString(kLanguageSection, 65), L"Profil");
   // A language without a file shows the English texts.
-  LanguageId = 1031;
+  LanguageId = 1040;
   EXPECT_EQ(GetLanguageString(kLanguageSection, 65), L"Profile");
   LanguageId = saved;
 }

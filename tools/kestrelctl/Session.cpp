@@ -53,8 +53,7 @@ bool Session::Open(int language, bool withStore) {
     LanguageId = language;
   } else {
     // The program's language without the first-run step that stores one.
-    const int ui = platform::UserDefaultUILanguage();
-    LanguageId = ChooseLanguage(ReadStoredLanguage(), ui, HasLanguageFile(m_languageFolder, ui)).inUse;
+    LanguageId = ChooseLanguage(m_languageFolder).inUse;
   }
 
   // Requests to the running program need its name only: they must reach it
