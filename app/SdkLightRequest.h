@@ -6,7 +6,7 @@
 // asked for, not what it left as it was.  Pure function; any thread.
 #include "app/service/LightRequest.h"
 #include "sdk/SdkProtocol.h"
-#include "store/Records.h"
+#include "model/Records.h"
 
 // `row` is the stored row of the mode the client chose; `deviceType` picks
 // how its direction is stored.

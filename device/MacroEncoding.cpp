@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/AssignmentType.h"
-#include "device/MacroDelays.h"
+#include "model/MacroDelays.h"
 #include "model/KeyCodes.h"
 #include "model/KeyboardLayout.h"
 

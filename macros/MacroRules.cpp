@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/MacroDelays.h"
+#include "model/MacroDelays.h"
 #include "device/ProtocolFamily.h"
 #include "model/AssignmentType.h"
 #include "model/NameRules.h"

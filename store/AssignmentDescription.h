@@ -10,7 +10,7 @@
 #include <string>
 
 #include "model/KeyNames.h"
-#include "store/Records.h"
+#include "model/Records.h"
 
 class SettingsStore;
 

@@ -1,6 +1,6 @@
 #include "store/MacroFile.h"
 
-#include "device/MacroDelays.h"
+#include "model/MacroDelays.h"
 #include "model/NameRules.h"
 #include "store/MacroItems.h"
 #include "store/MacroPlayback.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/Records.h"
-#include "device/MacroDelays.h"
+#include "model/MacroDelays.h"
 #include "model/Records.h"
 #include "store/RuleResult.h"
 

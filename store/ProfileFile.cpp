@@ -3,7 +3,7 @@
 #include <map>
 
 #include "model/AssignmentType.h"
-#include "device/MacroDelays.h"
+#include "model/MacroDelays.h"
 #include "model/KeyCodes.h"
 #include "model/NameRules.h"
 #include "store/ActivationRules.h"

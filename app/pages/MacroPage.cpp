@@ -15,7 +15,7 @@
 #include "app/pages/BackgroundImport.h"
 #include "app/TextIds.h"
 #include "device/DeviceTask.h"
-#include "device/MacroDelays.h"
+#include "model/MacroDelays.h"
 #include "macros/MacroRules.h"
 #include "model/KeyCodes.h"
 #include "model/NameRules.h"

@@ -7,7 +7,7 @@
 #include "macros/MacroRules.h"
 #include "model/NameRules.h"
 #include "store/MacroPlayback.h"
-#include "store/Records.h"
+#include "model/Records.h"
 #include "store/SQLiteAutoTransaction.h"
 #include "store/SettingsStore.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/MacroDelays.h"
+#include "model/MacroDelays.h"
 #include "device/MacroEncoding.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // the keyboard plays.  Pure functions; any thread.
 #include <vector>
 
-#include "store/Records.h"
+#include "model/Records.h"
 
 // How a macro's delays are produced (`Macro::delay_type`).
 namespace DelayType {

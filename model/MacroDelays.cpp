@@ -1,4 +1,4 @@
-#include "device/MacroDelays.h"
+#include "model/MacroDelays.h"
 
 namespace {
 
