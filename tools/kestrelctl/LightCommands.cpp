@@ -200,8 +200,8 @@ ExitCode Set(Session& session, const Arguments& args) {
     PrintMessage(refused + "; nothing changed");
     return ExitCode::BadUsage;
   }
-  // The mode goes first (0x88); its parameters follow in one write (0x89).
-  session.Flush();
+  // Stored before anything is sent: the mode's write (0x88) carries its
+  // parameters (0x89) as they now stand.
   for (const auto& change : changes) {
     if (!lighting.UpdateLightParameter(change.field, change.value)) {
       PrintMessage(refused + " of its parameters");
