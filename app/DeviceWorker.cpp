@@ -10,6 +10,7 @@
 #include "device/DeviceTask.h"
 #include "device/ProtocolFamily.h"
 #include "model/LightCapability.h"
+#include "model/LightRows.h"
 #include "lighting/LiveColourMailbox.h"
 #include "lighting/LiveLightStep.h"
 #include "platform/UiLoop.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr auto kPauseAfterWrite = std::chrono::milliseconds(100);
-// Light settings are shared by all profiles: they live in profile 1.
-constexpr int kLightProfile = 1;
 
 bool IsDetection(DeviceTask task) {
   return task == DeviceTask::DetectDevice || task == DeviceTask::RedetectDevice ||

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lighting/ColourText.h"
-#include "lighting/LightCapability.h"
+#include "model/LightCapability.h"
 #include "lighting/LightDirection.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-#include "device/ProtocolSource.h"
+#include "model/ProtocolSource.h"
 #include "lighting/SessionLight.h"
 
 class AwayLightSource final : public ProtocolSource {

@@ -73,17 +73,23 @@ class SdkJourney : public AcceptanceTest {
     return code == 0 ? output : std::string();
   }
 
+  // Turns the server on at a free port and starts the program, which then
+  // listens there.
+  void StartWithServer() {
+    m_port = FreeLoopbackPort();
+    ASSERT_NE(m_port, 0);
+    int code = -1;
+    RunCtl({"sdk", "on", "--port", std::to_string(m_port)}, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitUntil([&] { return ListeningOnLoopback(m_port); }, kWaitMs)) << "nothing listens on " << m_port;
+  }
+
   int m_port = 0;
 };
 
 TEST_F(SdkJourney, AnNpmClientReadsTheKeyboardPaintsItPicksAModeAndTheStoredLightComesBack) {
-  m_port = FreeLoopbackPort();
-  ASSERT_NE(m_port, 0);
-  int code = -1;
-  RunCtl({"sdk", "on", "--port", std::to_string(m_port)}, &code);
-  ASSERT_EQ(code, 0);
-  ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(WaitUntil([&] { return ListeningOnLoopback(m_port); }, kWaitMs)) << "nothing listens on " << m_port;
+  ASSERT_NO_FATAL_FAILURE(StartWithServer());
   // The controller as the client reads it: one keyboard of 87 named keys
   // on one matrix zone, and the keyboard's own modes after Direct.
   const auto described = nlohmann::json::parse(Client("describe"), nullptr, false);
@@ -153,13 +159,7 @@ TEST_F(SdkJourney, KestrelctlTurnsTheServerOffInTheRunningWindow) {
 // start gives the keyboard the stored mode with its parameters, so that it
 // does not stay on the program's last frame.
 TEST_F(SdkJourney, AKillDuringAStreamLeavesTheStoredLightAtTheNextStart) {
-  m_port = FreeLoopbackPort();
-  ASSERT_NE(m_port, 0);
-  int code = -1;
-  RunCtl({"sdk", "on", "--port", std::to_string(m_port)}, &code);
-  ASSERT_EQ(code, 0);
-  ASSERT_TRUE(StartProgram());
-  ASSERT_TRUE(WaitUntil([&] { return ListeningOnLoopback(m_port); }, kWaitMs)) << "nothing listens on " << m_port;
+  ASSERT_NO_FATAL_FAILURE(StartWithServer());
   KestrelProcess painter;
   Client("paint", Path("stop"), &painter);
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) {
