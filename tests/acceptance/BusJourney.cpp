@@ -13,6 +13,7 @@
 #include <set>
 
 #include "AcceptanceTest.h"
+#include "DesktopHelpers.h"
 #include "KeyOnA.h"
 #include "ScreenProbe.h"
 #include "platform/SyntheticInput.h"
@@ -1104,4 +1105,86 @@ TEST_F(BusJourney, KestrelctlSaysTheSameWithAndWithoutTheWindow) {
   EXPECT_NE(scheme.find("sent to the keyboard by the running Kestrel"), std::string::npos) << scheme;
   EXPECT_TRUE(WaitForState([](const nlohmann::json& state) { return state["light"].value("scheme", -1) == 1; }))
       << State().dump();
+}
+
+// Under openbox, kestrelctl changes the macro the window shows: the window
+// shows the store's choice, a change of the count in the window keeps the
+// delay choice kestrelctl made, and the keyboard plays what the store holds.
+TEST_F(BusJourney, AMacroChangedByKestrelctlKeepsItsChoiceThroughTheNextEditInTheWindow) {
+  desktop::Openbox openbox;
+  ASSERT_TRUE(openbox.Running()) << "openbox did not take the screen";
+  ASSERT_TRUE(StartOnBus());
+  // A tap of Q with a fixed delay of 50 ms.
+  const std::string file = Path("home/fixed.xml");
+  std::ofstream(file, std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"q\" times=\"1\" type=\"3\" "
+         "delaytime=\"50\"/><macroitems>\r\n"
+         "<item desc=\"Q\" type=\"2\" value=\"81\" delay_time=\"35\"/>\r\n"
+         "<item desc=\"Q\" type=\"3\" value=\"81\" delay_time=\"300\"/>\r\n</macroitems></macro>\r\n";
+  int code = -1;
+  const std::string imported = RunCtl({"macros", "import", file}, &code);
+  ASSERT_EQ(code, 0) << imported;
+  RunCtl({"keys", "macro", "F1", "1"}, &code);
+  ASSERT_EQ(code, 0);
+  const auto played = [](const nlohmann::json& state, int times, const std::vector<int>& delays) {
+    if (!state.contains("macros") || state["macros"].size() != 1) return false;
+    const nlohmann::json& macro = state["macros"][0];
+    std::vector<int> sent;
+    for (const auto& event : macro["events"]) sent.push_back(event["delay"].get<int>());
+    return macro.value("play_count", 0) == times && sent == delays;
+  };
+  // The fixed delay after the press, none after the last event.
+  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return played(s, 1, {50, 0}); })) << State().dump();
+
+  Click(kMacrosTab);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({355, 160, 455, 180}) > 20; }, kWaitMs)) << "no macro page";
+  RunCtl({"macros", "set-playback", "1", "--delay", "none", "--times", "2"}, &code);
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return played(s, 2, {0, 0}); })) << State().dump();
+
+  // The count typed in the window: "2" becomes "3", and nothing else the
+  // page shows is stored with it.
+  // The window takes no clicks while its worker sends kestrelctl's change:
+  // like a user, the journey clicks again until the field's editor opens.
+  std::vector<ShownWindow> editors;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        Click(kPlayTimesField);
+        return WaitUntil([&] { return !(editors = ShownWindows("InPlaceEdit")).empty(); }, 1500);
+      },
+      kWaitMs))
+      << "the field's editor did not open";
+  Type(VirtualKey::End);
+  Type(VirtualKey::Back);
+  TypeText("3");
+  Type(VirtualKey::Return);
+  nlohmann::json macro;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        macro = nlohmann::json::parse(RunCtl({"macros", "show", "1", "--json"}), nullptr, false);
+        return macro.is_object() && macro.value("play_times", 0) == 3;
+      },
+      kWaitMs))
+      << macro.dump();
+  EXPECT_EQ(macro.value("delay", ""), "none") << macro.dump();
+  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return played(s, 3, {0, 0}); })) << State().dump();
+  // The recorded delays were kept all along.
+  ASSERT_TRUE(macro.contains("events") && macro["events"].size() == 2) << macro.dump();
+  EXPECT_EQ(macro["events"][0]["delay_ms"], 35);
+  EXPECT_EQ(macro["events"][1]["delay_ms"], 300);
+}
+
+// A function given in Turkish (by kestrelctl, before the program starts) is
+// listed on the bus in English once the program runs in English.
+TEST_F(BusJourney, AFunctionGivenInTurkishIsListedInTheLanguageInForce) {
+  int code = -1;
+  const std::string said = RunCtl({"--lang", "1055", "keys", "set", "A", "mute"}, &code);
+  ASSERT_EQ(code, 0) << said;
+  const nlohmann::json keys = StoredKeys();
+  ASSERT_EQ(keys.size(), 1u) << keys.dump();
+  ASSERT_TRUE(StartOnBus());
+  const std::string listed = Busctl(
+      {"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keys1", "List", "i", "0"});
+  EXPECT_NE(listed.find("\"A\" \"function\" \"Mute\""), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("Sessiz"), std::string::npos) << listed;
 }

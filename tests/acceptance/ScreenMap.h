@@ -62,6 +62,7 @@ constexpr ClientPoint kNewMacro{405, 169};
 constexpr ClientPoint kImportMacro{525, 214};
 constexpr ClientPoint kExportMacro{645, 214};
 constexpr ClientPoint kNoDelays{360, 396};
+constexpr ClientPoint kPlayTimesField{540, 310};
 constexpr ClientPoint kRecordButton{1050, 679};  // Start and Stop share the place
 constexpr ClientBox kRecordingIndicator{910, 120, 1110, 150};  // the red "Recording" while it records
 constexpr ClientPoint MacroRow(int row) { return {200, 96 + 32 * row}; }
