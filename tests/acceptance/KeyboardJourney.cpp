@@ -193,7 +193,7 @@ TEST_F(KeyboardJourney, TheSettingsPageIsTabbedColumnByColumn) {
   constexpr ClientPoint kLanguage{200, 169};
   const auto inColumn = [](const ClientBox& mark) { return mark.left >= 80 && mark.right <= 320 && mark.top >= 50; };
   const auto inBox = [](const ClientBox& mark) {
-    return mark.left >= 340 && mark.right <= 880 && mark.top >= 110 && mark.bottom <= 320;
+    return mark.left >= 340 && mark.right <= 880 && mark.top >= 110 && mark.bottom <= 370;
   };
   ASSERT_TRUE(StartProgram());
   ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == m_window.id; }, kWaitMs)) << "the window has no keyboard";
@@ -216,8 +216,8 @@ TEST_F(KeyboardJourney, TheSettingsPageIsTabbedColumnByColumn) {
     }
   }
   // Language, start at login, scale, reset keys, restore defaults and
-  // software update; then the box's switch and port.
-  EXPECT_EQ(visits, "ccccccbb");
+  // software update; then the box's two switches and its port.
+  EXPECT_EQ(visits, "ccccccbbb");
 }
 
 // The light page has the mode's parameters in one column under the picture

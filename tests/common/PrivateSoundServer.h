@@ -32,7 +32,11 @@ class PrivateSoundServer {
     const auto end = std::chrono::steady_clock::now() + deadline;
     for (;;) {
       if (Answers()) return true;
-      Run("pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --system=false "
+      // Off the session bus: the run's own sound server holds the bus name
+      // every PulseAudio server takes there, and a second one on the same
+      // bus refuses to start.
+      Run("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (m_folder / "no-bus").string() +
+          " pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --system=false "
           "-L module-native-protocol-unix -L 'module-null-sink sink_name=" + m_sink + " rate=48000' "
           ">/dev/null 2>&1");
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
