@@ -761,5 +761,9 @@ void KeyboardDlg::SetCurrentLightMode(int mode) {
 void KeyboardDlg::UpdateTrayTip() {
   m_tray->UpdateTip();
   // What the tip says is what the bus's properties say.
+  PublishState();
+}
+
+void KeyboardDlg::PublishState() {
   if (m_bus) m_bus->Refresh();
 }

@@ -61,6 +61,7 @@ class SdkLight final : public DirectLight, private sdk::SdkHost {
   void ControlEnded() override;
 
   // UI thread.
+  void Follow(const SdkSetting& wanted);
   void ApplyMode(std::int32_t index, const sdk::Mode& mode);
   void RestoreStoredLight();
 
