@@ -604,6 +604,12 @@ void MacroPage::RenameMacroDone(int index) {
     list->UpdateControl(1);
     return;
   }
+  // The name as stored (without the spaces typed around it).
+  Macro macro;
+  if (Rules().Find(macroId, macro) && macro.name != text) {
+    list->ModifyItemString(index, Rules().DisplayName(macro));
+    list->UpdateControl(1);
+  }
   // The key tips show the macro's name.
   m_owner.ShowAssignments(m_owner.GetCurrentProfile());
 }
