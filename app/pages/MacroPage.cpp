@@ -41,6 +41,8 @@ constexpr int kKeyUpText = 340;
 constexpr int kKeyFieldLabelText = 304;
 constexpr int kImportTitle = 542;
 constexpr int kExportTitle = 541;
+// The files the import and export questions show, the same words both ways.
+constexpr int kMacroFilesText = 626;
 constexpr int kNoMacroToExportText = 540;
 constexpr int kDefaultFixedDelay = 10;
 constexpr int kDeleteUsedQuestion = 341;
@@ -690,7 +692,7 @@ void MacroPage::SaveEvents() {
 void MacroPage::ImportMacro() {
   FileQuestion question;
   question.title = Text(kImportTitle);
-  question.filterName = L"Macros (*.xml)";
+  question.filterName = Text(kMacroFilesText);
   std::wstring path;
   if (!AskForFile(&m_owner.Window(), question, path)) return;
   ImportMacroFile(path);
@@ -702,7 +704,7 @@ void MacroPage::ExportMacro() {
   FileQuestion question;
   question.save = true;
   question.title = Text(kExportTitle);
-  question.filterName = L"Macro (*.xml)";
+  question.filterName = Text(kMacroFilesText);
   Macro macro;
   if (Rules().Find(macroId, macro)) question.name = Rules().DisplayName(macro) + L".xml";
   std::wstring path;

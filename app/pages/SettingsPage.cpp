@@ -51,6 +51,8 @@ constexpr int Cancelled = 186;
 constexpr int Scale = 195;
 constexpr int ScaleAutomatic = 196;
 constexpr int ScaleAtNextStart = 197;
+// A percentage as the language writes it: "150 %", "%150".
+constexpr int Percent = 198;
 constexpr int ToolStarting = 187;
 constexpr int NotGenuine = 920;
 constexpr int NotConfirmed = 921;
@@ -218,7 +220,17 @@ void SettingsPage::FillScales() {
   if (!box) return;
   box->DelAllItems();
   box->AddItem(Page::Text(SettingsText::ScaleAutomatic), 0);
-  for (int percent : {100, 125, 150, 200}) box->AddItem(std::to_wstring(percent) + L" %", percent);
+  const std::wstring pattern = Page::Text(SettingsText::Percent);
+  for (int percent : {100, 125, 150, 200}) {
+    std::wstring shown = pattern;
+    const size_t at = shown.find(L"%s");
+    if (at == std::wstring::npos) {
+      shown = std::to_wstring(percent) + L" %";
+    } else {
+      shown.replace(at, 2, std::to_wstring(percent));
+    }
+    box->AddItem(shown, percent);
+  }
   // A stored value the list does not offer (written by hand) shows as
   // automatic, which is what an unusable value means.
   const int index = box->FindData(ReadStoredScale());
