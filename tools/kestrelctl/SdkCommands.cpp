@@ -41,7 +41,8 @@ ExitCode RunSdk(Session& session, const Arguments& args) {
     const bool serving = listening && *listening != 0;
     if (args.Json()) {
       nlohmann::json status = {{"enabled", setting.enabled}, {"port", serving ? *listening : setting.port}};
-      if (listening) status["listening"] = serving;
+      // Told only where a running Kestrel says what its server does.
+      if (setting.enabled && listening) status["listening"] = serving;
       PrintJson(status);
     } else if (!setting.enabled || serving) {
       PrintData(Wide("lighting programs: " + Describe({setting.enabled, static_cast<std::uint16_t>(serving ? *listening : setting.port)})));
