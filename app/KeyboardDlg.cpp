@@ -249,6 +249,7 @@ int KeyboardDlg::OnInitDialog() {
   SdkLight::Host sdkHost;
   sdkHost.postToUi = [this](std::function<void()> work) { PostToUi(std::move(work)); };
   sdkHost.wakeWorker = [this] { WakeWorker(); };
+  sdkHost.stateChanged = [this] { PublishState(); };
   m_sdk = std::make_unique<SdkLight>(*m_service, std::move(sdkHost));
   m_sdk->FollowStoredSetting();
   m_sdkSettings->LoadFromStore();
@@ -787,5 +788,9 @@ void KeyboardDlg::SetCurrentLightMode(int mode) {
 void KeyboardDlg::UpdateTrayTip() {
   m_tray->UpdateTip();
   // What the tip says is what the bus's properties say.
+  PublishState();
+}
+
+void KeyboardDlg::PublishState() {
   if (m_bus) m_bus->Refresh();
 }

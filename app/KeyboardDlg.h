@@ -234,6 +234,8 @@ class KeyboardDlg : public MDialog,
   // "K87 connected, Profile 2": the keyboard's state for the tray's tip.
   // UI thread.
   std::wstring TrayStateText();
+  // What the bus's properties say follows the window's state now.  UI thread.
+  void PublishState();
   std::wstring ConnectionStateText();
 
  private:

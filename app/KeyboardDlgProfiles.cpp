@@ -115,7 +115,7 @@ void KeyboardDlg::OnProfileRenamed(size_t index, int profileId, const std::wstri
     m_customKey->SetProfileName(index, ProfileDisplayName(stored, LanguageId.load(), Text(TextId::ProfileWord)));
     return;
   }
-  m_customKey->SetProfileName(index, text);
+  m_customKey->SetProfileName(index, TrimName(text));
   // The tray's tip names the current profile: a new name shows there at
   // once, not only after the next switch.
   UpdateTrayTip();

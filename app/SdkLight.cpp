@@ -86,7 +86,12 @@ void SdkLight::Stop() {
 }
 
 void SdkLight::FollowStoredSetting() {
-  const SdkSetting wanted = ReadSdkSetting();
+  Follow(ReadSdkSetting());
+  // Other programs (kestrelctl sdk status) learn what the server does now.
+  m_host.stateChanged();
+}
+
+void SdkLight::Follow(const SdkSetting& wanted) {
   m_server.AllowStoredChanges(wanted.storedChanges);
   if (m_server.Running() && wanted.enabled && wanted.port == m_serving.port) return;
   if (m_server.Running()) Stop();

@@ -37,6 +37,9 @@ class SdkLight final : public DirectLight, private sdk::SdkHost {
   struct Host {
     std::function<void(std::function<void()>)> postToUi;
     std::function<void()> wakeWorker;
+    // The server started, stopped or moved: what the program publishes
+    // about it (kestrelctl sdk status reads that) is told again.
+    std::function<void()> stateChanged;
   };
   SdkLight(KeyboardService& core, Host host);
   ~SdkLight() override;
@@ -71,6 +74,7 @@ class SdkLight final : public DirectLight, private sdk::SdkHost {
   void ControlEnded() override;
 
   // UI thread.
+  void Follow(const SdkSetting& wanted);
   void ApplyMode(std::int32_t index, const sdk::Mode& mode);
   void RestoreStoredLight();
 

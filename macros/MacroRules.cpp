@@ -93,21 +93,24 @@ RuleResult MacroRules::CheckGivenName(const std::wstring& name, int except) {
 
 std::wstring MacroRules::ImportedName(const std::wstring& wanted) { return UniqueName(wanted, TakenNames(0)); }
 
-RuleResult MacroRules::AddMacro(const std::wstring& name) {
+RuleResult MacroRules::AddMacro(const std::wstring& given) {
+  // No name at all asks for a made one; a name of spaces is an empty name.
+  const std::wstring name = given.empty() ? given : TrimName(given);
   // The name is checked or chosen in the transaction that stores it, so a
   // second program cannot take it in between.
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
-  if (!name.empty()) {
+  if (!given.empty()) {
     const RuleResult check = CheckGivenName(name, 0);
     if (!check.Ok()) return Finish(transaction, check);
   }
-  const std::wstring chosen = name.empty() ? MakeUniqueName(m_naming.macroWord, ShownNames()) : name;
+  const std::wstring chosen = given.empty() ? MakeUniqueName(m_naming.macroWord, ShownNames()) : name;
   const int id = m_store.DbAddMacro(chosen);
   return Finish(transaction, id > 0 ? RuleResult::Done(id) : RuleResult::Failed());
 }
 
-RuleResult MacroRules::RenameMacro(int macroId, const std::wstring& name) {
+RuleResult MacroRules::RenameMacro(int macroId, const std::wstring& given) {
+  const std::wstring name = TrimName(given);
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
   Macro macro;

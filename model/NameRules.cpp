@@ -86,8 +86,18 @@ std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wst
   return candidate;
 }
 
-NameProblem CheckName(const std::wstring& name, const std::wstring& shown,
+std::wstring TrimName(const std::wstring& name) {
+  const auto blank = [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0 || c == 0xA0 || c == 0x3000; };
+  size_t first = 0;
+  size_t end = name.size();
+  while (first < end && blank(name[first])) ++first;
+  while (end > first && blank(name[end - 1])) --end;
+  return name.substr(first, end - first);
+}
+
+NameProblem CheckName(const std::wstring& given, const std::wstring& shown,
                       const std::vector<std::wstring>& blockedWords, const std::vector<std::wstring>& taken) {
+  const std::wstring name = TrimName(given);
   if (name.empty()) return NameProblem::Empty;
   if (HasControlCharacter(name)) return NameProblem::ControlCharacter;
   if (IsBlockedName(name, blockedWords)) return NameProblem::Blocked;

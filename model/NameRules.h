@@ -13,8 +13,14 @@ inline constexpr int kMaxNameLength = 32;
 // What is wrong with a name the user gives, in the order it is checked.
 enum class NameProblem { None, Empty, ControlCharacter, Blocked, TooLong, Taken };
 
+// A name as the user gave it, without the spaces (and other white space)
+// at either end: what the rules check and store.  A name of spaces only
+// becomes empty.
+std::wstring TrimName(const std::wstring& name);
+
 // The one check of a name typed in a list or given to the command-line
-// tool.  `taken` holds the other profiles' (or macros') names, both as
+// tool, the bus or a file; `name` is checked as TrimName leaves it, so one
+// of spaces only is Empty.  `taken` holds the other profiles' (or macros') names, both as
 // stored and as shown; `shown` is the name as the list would show it.
 // Comparison is exact, as MakeUniqueName's.
 NameProblem CheckName(const std::wstring& name, const std::wstring& shown,

@@ -9,6 +9,7 @@ inline constexpr int kInvalidNameText = 330;
 inline constexpr int kBlockedWordText = 621;
 inline constexpr int kNameTakenText = 622;
 inline constexpr int kNameTooLongText = 623;
+inline constexpr int kNameEmptyText = 624;
 inline constexpr int kNameTitle = 33;
 
 // Done for NameProblem::None.  `blockedText` is the text a blocked word
@@ -19,7 +20,7 @@ inline RuleResult NameRefusal(NameProblem problem, int blockedText) {
     case NameProblem::Blocked: return RuleResult::Refused(blockedText, kNameTitle);
     case NameProblem::TooLong: return RuleResult::Refused(kNameTooLongText, kNameTitle);
     case NameProblem::Taken: return RuleResult::Refused(kNameTakenText, kNameTitle);
-    case NameProblem::Empty:
+    case NameProblem::Empty: return RuleResult::Refused(kNameEmptyText, kNameTitle);
     case NameProblem::ControlCharacter: break;
   }
   return RuleResult::Refused(kInvalidNameText, kNameTitle);

@@ -112,12 +112,14 @@ RuleResult ProfileRules::Finish(SQLiteAutoTransaction& transaction, RuleResult r
   return result;
 }
 
-RuleResult ProfileRules::AddProfile(const std::wstring& name) {
+RuleResult ProfileRules::AddProfile(const std::wstring& given) {
+  // No name at all asks for a made one; a name of spaces is an empty name.
+  const std::wstring name = given.empty() ? given : TrimName(given);
   // The count and the names are checked in the transaction that adds the
   // profile, so a second program cannot add between check and insert.
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
-  if (!name.empty()) {
+  if (!given.empty()) {
     const RuleResult check = CheckGivenName(name, 0);
     if (!check.Ok()) return Finish(transaction, check);
   }
@@ -126,12 +128,13 @@ RuleResult ProfileRules::AddProfile(const std::wstring& name) {
     return Finish(transaction, RuleResult::LimitReached(kTooManyProfilesText, kTooManyProfilesTitle));
   }
   Profile profile;
-  profile.name = name.empty() ? MakeUniqueName(m_naming.profileWord, shown) : name;
+  profile.name = given.empty() ? MakeUniqueName(m_naming.profileWord, shown) : name;
   const int id = m_store.DbAddProfile(profile);
   return Finish(transaction, id > 0 ? RuleResult::Done(id) : RuleResult::Failed());
 }
 
-RuleResult ProfileRules::RenameProfile(int profile, const std::wstring& name) {
+RuleResult ProfileRules::RenameProfile(int profile, const std::wstring& given) {
+  const std::wstring name = TrimName(given);
   SQLiteAutoTransaction transaction(&m_store);
   if (transaction.Failed()) return RuleResult::Failed();
   if (!Exists(profile)) return Finish(transaction, RuleResult::NotFound());

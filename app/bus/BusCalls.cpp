@@ -9,6 +9,7 @@
 
 #include "app/AppContext.h"
 #include "app/KeyboardDlg.h"
+#include "app/SdkLight.h"
 #include "app/Language.h"
 #include "app/TextIds.h"
 #include "app/bus/BusInterfaces.h"
@@ -214,6 +215,8 @@ PublishedState BusCalls::CurrentState() {
   // The window's mode: the light page names it before it stores it.
   state.lightMode = m_window.GetCurrentLightMode();
   if (state.lightMode == 0) state.lightMode = m_window.Store().DbGetCurrentLightMode(kLightProfile);
+  const SdkLight* sdk = m_window.Sdk();
+  state.lightingProgramsPort = sdk && sdk->Serving() ? sdk->Port() : 0;
   return state;
 }
 

@@ -26,6 +26,8 @@ struct PublishedState {
   int currentProfile = 0;
   int lightMode = 0;
   bool directClaimed = false;
+  // The port the lighting-program server listens on; 0 while it does not.
+  int lightingProgramsPort = 0;
 
   bool operator==(const PublishedState&) const = default;
 };

@@ -59,6 +59,7 @@ const std::vector<Property>& Properties() {
       {kProfiles, "Current", "i"},
       {kLighting, "Mode", "i"},
       {kLighting, "DirectClaimed", "b"},
+      {kLighting, "LightingProgramsPort", "i"},
   };
   return properties;
 }

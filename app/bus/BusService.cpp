@@ -186,6 +186,9 @@ bool AppendProperty(DBusMessageIter* iter, const Property& property, const Publi
   } else if (name == "DirectClaimed") {
     flag = state.directClaimed ? TRUE : FALSE;
     AppendVariant(iter, "b", &flag);
+  } else if (name == "LightingProgramsPort") {
+    number = state.lightingProgramsPort;
+    AppendVariant(iter, "i", &number);
   } else {
     return false;
   }
@@ -212,6 +215,7 @@ int AppendProperties(DBusMessageIter* args, const std::string& interface, const 
       if (name == "Current") mixed.currentProfile = state.currentProfile;
       if (name == "DirectClaimed") mixed.directClaimed = state.directClaimed;
       if (name == "Mode") mixed.lightMode = state.lightMode;
+      if (name == "LightingProgramsPort") mixed.lightingProgramsPort = state.lightingProgramsPort;
       if (mixed == *before) continue;
     }
     DBusMessageIter entry;

@@ -27,6 +27,8 @@ constexpr int kSelectProfileText = 158;
 constexpr int kSelectProfileTitle = 159;
 constexpr int kImportTitle = 26;
 constexpr int kExportTitle = 159;
+// The files the import and export questions show, the same words both ways.
+constexpr int kProfileFilesText = 625;
 
 }  // namespace
 
@@ -89,7 +91,7 @@ void CustomKeyPage::StartRename() {
 void CustomKeyPage::ImportProfileFile() {
   FileQuestion question;
   question.title = Text(kImportTitle);
-  question.filterName = L"Custom Key (*.xml)";
+  question.filterName = Text(kProfileFilesText);
   std::wstring path;
   if (!AskForFile(&m_owner.Window(), question, path)) return;
   ImportProfileFrom(path);
@@ -126,7 +128,7 @@ void CustomKeyPage::ExportProfileFile() {
   FileQuestion question;
   question.save = true;
   question.title = Text(kExportTitle);
-  question.filterName = L"Profile (*.xml)";
+  question.filterName = Text(kProfileFilesText);
   question.name = m_profiles[static_cast<size_t>(m_selected)].name + L".xml";
   std::wstring path;
   if (!AskForFile(&m_owner.Window(), question, path)) return;

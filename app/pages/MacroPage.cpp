@@ -44,6 +44,8 @@ constexpr int kKeyUpText = 340;
 constexpr int kKeyFieldLabelText = 304;
 constexpr int kImportTitle = 542;
 constexpr int kExportTitle = 541;
+// The files the import and export questions show, the same words both ways.
+constexpr int kMacroFilesText = 626;
 constexpr int kNoMacroToExportText = 540;
 constexpr int kDefaultFixedDelay = 10;
 constexpr int kDeleteUsedQuestion = 341;
@@ -679,6 +681,12 @@ void MacroPage::RenameMacroDone(int index) {
     list->UpdateControl(1);
     return;
   }
+  // The name as stored (without the spaces typed around it).
+  Macro macro;
+  if (Rules().Find(macroId, macro) && macro.name != text) {
+    list->ModifyItemString(index, Rules().DisplayName(macro));
+    list->UpdateControl(1);
+  }
   // The key tips show the macro's name.
   m_owner.ShowAssignments(m_owner.GetCurrentProfile());
 }
@@ -774,7 +782,7 @@ void MacroPage::SaveEvents() {
 void MacroPage::ImportMacro() {
   FileQuestion question;
   question.title = Text(kImportTitle);
-  question.filterName = L"Macros (*.xml)";
+  question.filterName = Text(kMacroFilesText);
   std::wstring path;
   if (!AskForFile(&m_owner.Window(), question, path)) return;
   ImportMacroFile(path);
@@ -786,7 +794,7 @@ void MacroPage::ExportMacro() {
   FileQuestion question;
   question.save = true;
   question.title = Text(kExportTitle);
-  question.filterName = L"Macro (*.xml)";
+  question.filterName = Text(kMacroFilesText);
   Macro macro;
   if (Rules().Find(macroId, macro)) question.name = Rules().DisplayName(macro) + L".xml";
   std::wstring path;

@@ -16,6 +16,7 @@
 #include "DesktopHelpers.h"
 #include "KeyOnA.h"
 #include "ScreenProbe.h"
+#include "tests/common/LoopbackPort.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
 #include "tests/focus/TestWindows.h"
@@ -1187,4 +1188,43 @@ TEST_F(BusJourney, AFunctionGivenInTurkishIsListedInTheLanguageInForce) {
       {"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keys1", "List", "i", "0"});
   EXPECT_NE(listed.find("\"A\" \"function\" \"Mute\""), std::string::npos) << listed;
   EXPECT_EQ(listed.find("Sessiz"), std::string::npos) << listed;
+// kestrelctl's word on the lighting-program server is what the running
+// window's server does: a port another program holds is said as such, not
+// as "on".
+TEST_F(BusJourney, KestrelctlSaysTheLightingProgramServerDoesNotListenWhenItsPortIsTaken) {
+  const int port = FreeLoopbackPort();
+  ASSERT_GT(port, 1023);
+  // Close-on-exec: the programs the journey starts must not hold it too.
+  const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(holder, 1), 0);
+  int code = -1;
+  RunCtl({"sdk", "on", "--port", std::to_string(port)}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(StartProgram());
+
+  const std::string said = RunCtl({"sdk", "status"});
+  EXPECT_EQ(said.find("on, port"), std::string::npos) << said;
+  EXPECT_NE(said.find("does not listen on port " + std::to_string(port)), std::string::npos) << said;
+  const auto json = nlohmann::json::parse(RunCtl({"sdk", "status", "--json"}), nullptr, false);
+  EXPECT_EQ(json.value("listening", true), false) << json.dump();
+
+  // Once the port is free and the server asked to start again, it serves.
+  ::close(holder);
+  RunCtl({"sdk", "off"}, &code);
+  RunCtl({"sdk", "on"}, &code);
+  ASSERT_TRUE(WaitUntil([&] { return ListeningOnLoopback(port); }, kWaitMs));
+  std::string status;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        status = RunCtl({"sdk", "status"});
+        return status.find("on, port " + std::to_string(port)) != std::string::npos;
+      },
+      kWaitMs))
+      << status << Client({"/usr/bin/busctl", "--user", "get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel",
+                           "org.kestrel.Lighting1", "LightingProgramsPort"});
 }

@@ -175,6 +175,44 @@ TEST_F(NameJourney, TheTypedNameReplacesTheOldOne) {
   }
 }
 
+// A name of spaces only is refused as empty in either list and on the
+// command line; spaces around a name are not kept.
+TEST_F(NameJourney, SpacesOnlyAreRefusedAndSpacesAroundANameAreDropped) {
+  int exitCode = -1;
+  for (const char* macro : {"tap", "burst"}) {
+    RunCtl({"macros", "add", macro}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+  }
+  RunCtl({"profiles", "add", "   "}, &exitCode);
+  EXPECT_EQ(exitCode, 4) << "kestrelctl took a name of spaces";
+  ASSERT_TRUE(StartProgram());
+  for (const RenamedList& list : kRenamedLists) {
+    const auto secondName = [&] {
+      const auto listed = nlohmann::json::parse(RunCtl({list.ctlWord, "list", "--json"}), nullptr, false);
+      return listed.is_array() && listed.size() > 1 ? listed[1].value("name", "") : std::string("<none>");
+    };
+    const std::string before = secondName();
+    Click(list.tab);
+    Click(list.secondRow);
+    ASSERT_TRUE(OpenRename(list.rename)) << list.what;
+    TypeText("   ");
+    Type(VirtualKey::Return);
+    std::vector<ShownWindow> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = ShownWindows("MessageBox")).empty(); }, 5000))
+        << list.what << ": no refusal";
+    ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == boxes.front().id; }, 5000));
+    Type(VirtualKey::Return);
+    ASSERT_TRUE(WaitUntil([] { return ShownWindows("MessageBox").empty(); }, 5000));
+    EXPECT_EQ(secondName(), before) << list.what;
+
+    ASSERT_TRUE(OpenRename(list.rename)) << list.what;
+    TypeText(" desk ");
+    Type(VirtualKey::Return);
+    ASSERT_TRUE(EditorClosed()) << list.what;
+    EXPECT_TRUE(WaitUntil([&] { return secondName() == "desk"; }, 5000)) << list.what << ": " << secondName();
+  }
+}
+
 TEST_F(NameJourney, AFileImportedTwiceGetsASecondName) {
   struct List {
     const char* what;

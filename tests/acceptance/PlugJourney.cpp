@@ -36,3 +36,16 @@ TEST_F(PlugJourney, UnplugShowsTheHomePageAndReplugBringsBackAWorkingKeyboard) {
     return s.contains("light") && s["light"]["mode_selected"] == true && s["light"]["mode"] == 2;
   })) << State().dump();
 }
+
+// Started as the README says, without choosing how devices are followed:
+// the virtual keyboard's unplug and plug through its control file still
+// reach the window.
+TEST_F(PlugJourney, TheVirtualKeyboardsPlugAndUnplugReachTheDefaultMonitor) {
+  m_extraEnvironment["KESTREL_DEVICE_MONITOR"] = "";
+  ASSERT_TRUE(StartProgram());
+  Plug(false);
+  EXPECT_TRUE(WaitUntil([&] { return !NearColour(Pixel(ProfileRow(0)), kSelectedRow, 24); }, kDetectionMs))
+      << "the unplug was not seen";
+  Plug(true);
+  EXPECT_TRUE(WaitForPixel(ProfileRow(0), kSelectedRow, kDetectionMs)) << "the plug was not seen";
+}

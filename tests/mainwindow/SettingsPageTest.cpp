@@ -227,9 +227,10 @@ TEST_F(SettingsPageTest, ChoosingALanguageRetextsTheWindowAndStoresIt) {
     int language;
     const wchar_t* settingsTab;
     const wchar_t* restoreButton;
+    const wchar_t* scale150;  // a percentage as the language writes it
   };
-  for (const Case& c : {Case{1, 1055, L"Ayarlar", L"Varsayılanlara dön"},
-                        Case{0, 1033, L"Settings", L"Restore defaults"}}) {
+  for (const Case& c : {Case{1, 1055, L"Ayarlar", L"Varsayılanlara dön", L"%150"},
+                        Case{0, 1033, L"Settings", L"Restore defaults", L"150 %"}}) {
     Click(CentreOf(SettingsPage::kLanguage));
     ASSERT_TRUE(PumpUntil([&] { return box->IsOpen() != 0; })) << c.language;
     // The drop-down's rows lie under the box, 30 pixels each.
@@ -245,6 +246,11 @@ TEST_F(SettingsPageTest, ChoosingALanguageRetextsTheWindowAndStoresIt) {
     EXPECT_EQ(ui::GetText(dialog.GetControl(SettingsPage::kRestoreDefaults)), c.restoreButton);
     EXPECT_EQ(ui::GetText(dialog.GetControl(SettingsPage::kLanguageLabel)), Text(150));
     EXPECT_EQ(dialog.Frame().PageTitleTextId(), TextId::TabSettings);
+    auto* scales = dynamic_cast<MComboBox*>(dialog.GetControl(SettingsPage::kScale));
+    ASSERT_NE(scales, nullptr);
+    const int row = scales->FindData(150);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(scales->GetItemText(row), c.scale150) << c.language;
   }
 }
 

@@ -2,6 +2,7 @@
 #include "store/KeyAssignmentRules.h"
 
 #include "StoreFixture.h"
+#include "store/NameRefusal.h"
 
 namespace {
 
@@ -85,7 +86,13 @@ TEST_F(AssignmentRulesTest, MacroNamesCopiesAndPlayback) {
   EXPECT_EQ(macros.RenameMacro(first.id, L"Makro 2").textId, 622);
   ASSERT_TRUE(macros.RenameMacro(first.id, L"Makro 3").Ok());
   EXPECT_EQ(macros.RenameMacro(first.id, L"BAD").textId, 621);
-  EXPECT_EQ(macros.RenameMacro(first.id, L"").textId, 330);
+  EXPECT_EQ(macros.RenameMacro(first.id, L"").textId, kNameEmptyText);
+  EXPECT_EQ(macros.RenameMacro(first.id, L"   ").textId, kNameEmptyText);
+  EXPECT_EQ(macros.AddMacro(L"  ").textId, kNameEmptyText);
+  ASSERT_TRUE(macros.RenameMacro(first.id, L" Makro 3 ").Ok());
+  Macro renamed;
+  ASSERT_TRUE(macros.Find(first.id, renamed));
+  EXPECT_EQ(renamed.name, L"Makro 3");
   std::vector<MacroEvent> events(3);
   events[0].type = 2, events[1].type = 3, events[2].type = 2;
   events[2].delay_time = 50000;

@@ -93,6 +93,10 @@ TEST(NameRules, OneCheckForEveryGivenName) {
   const Case cases[] = {
       {L"Games", L"Games", NameProblem::None},
       {L"", L"", NameProblem::Empty},
+      {L"   ", L"   ", NameProblem::Empty},
+      {L" \u00A0\u3000 ", L" \u00A0\u3000 ", NameProblem::Empty},
+      {L"  Games ", L"  Games ", NameProblem::None},
+      {L" Work", L" Work", NameProblem::Taken},
       {L"Two\nlines", L"Two\nlines", NameProblem::ControlCharacter},
       // Shown backwards ("Evil\u202Etxt.exe" reads as "Evilexe.txt"), or
       // steering the terminal that lists it.

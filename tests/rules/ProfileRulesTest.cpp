@@ -1,6 +1,7 @@
 #include "store/ProfileRules.h"
 
 #include "StoreFixture.h"
+#include "store/NameRefusal.h"
 
 namespace {
 
@@ -53,10 +54,14 @@ TEST_F(ProfileRulesTest, AddUsesTheFirstFreeShownNameAndStopsAt200) {
 TEST_F(ProfileRulesTest, RenameRefusesEmptyAndBlockedNamesAndKeepsTheOld) {
   auto rules = Rules();
   const int id = rules.LoadProfiles()[1].profile;
-  for (const std::wstring bad : {L"", L"So BAD"}) {
-    const auto r = rules.RenameProfile(id, bad);
+  const struct {
+    std::wstring name;
+    int text;
+  } refusals[] = {{L"", kNameEmptyText}, {L"   ", kNameEmptyText}, {L"\t \u00A0", kNameEmptyText}, {L"So BAD", 330}};
+  for (const auto& bad : refusals) {
+    const auto r = rules.RenameProfile(id, bad.name);
     EXPECT_EQ(r.outcome, RuleOutcome::Refused);
-    EXPECT_EQ(r.textId, 330);
+    EXPECT_EQ(r.textId, bad.text);
     EXPECT_EQ(r.titleId, 33);
   }
   std::wstring name;
@@ -64,6 +69,26 @@ TEST_F(ProfileRulesTest, RenameRefusesEmptyAndBlockedNamesAndKeepsTheOld) {
   EXPECT_EQ(name, L"Profile 2");
   EXPECT_TRUE(rules.RenameProfile(id, L"Games").Ok());
   EXPECT_EQ(rules.RenameProfile(999, L"Games").outcome, RuleOutcome::NotFound);
+}
+
+// A name is stored without the spaces at its ends, by every door (the
+// list's rename, kestrelctl, the bus all come here); one of spaces only is
+// refused as empty, not made into "Profile 4".
+TEST_F(ProfileRulesTest, NamesAreStoredTrimmedAndSpacesOnlyAreEmpty) {
+  auto rules = Rules();
+  const int id = rules.LoadProfiles()[1].profile;
+  ASSERT_TRUE(rules.RenameProfile(id, L"  Games  ").Ok());
+  std::wstring name;
+  ASSERT_TRUE(m_store.DbGetProfileName(id, name));
+  EXPECT_EQ(name, L"Games");
+  EXPECT_EQ(rules.AddProfile(L" Games").textId, kNameTakenText);
+  const auto added = rules.AddProfile(L"\tWork ");
+  ASSERT_TRUE(added.Ok());
+  ASSERT_TRUE(m_store.DbGetProfileName(added.id, name));
+  EXPECT_EQ(name, L"Work");
+  const size_t before = rules.LoadProfiles().size();
+  EXPECT_EQ(rules.AddProfile(L"  ").textId, kNameEmptyText);
+  EXPECT_EQ(rules.LoadProfiles().size(), before);
 }
 
 TEST_F(ProfileRulesTest, DeleteKeepsTheLastProfileAndMovesCurrent) {

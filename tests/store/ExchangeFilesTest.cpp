@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <climits>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -607,3 +609,41 @@ TEST(ExchangeText, NameIsTheFileNameUpToItsFirstDot) {
 }
 
 }  // namespace
+
+// A refused import says once that nothing was imported, in either language:
+// the reasons that follow the first line say only why.
+TEST(ExchangeText, ARefusalSaysOnceThatTheFileWasNotImported) {
+  const std::pair<const char*, std::wstring> languages[] = {{"1033", L"not imported"}, {"1055", L"aktar\u0131lmad\u0131"}};
+  const ImportFailure failures[] = {ImportFailure::Missing,         ImportFailure::NotRegularFile,
+                                    ImportFailure::Unreadable,      ImportFailure::FileTooLarge,
+                                    ImportFailure::NotExchangeFile, ImportFailure::StoreFailed};
+  for (const auto& [language, phrase] : languages) {
+    std::map<int, std::wstring> texts;
+    std::ifstream file(std::string(KESTREL_SOURCE_DIR "/data/language/") + language + ".lan");
+    ASSERT_TRUE(file.is_open()) << language;
+    for (std::string line; std::getline(file, line);) {
+      const size_t at = line.find('=');
+      if (at != std::string::npos && at > 0 && std::isdigit(static_cast<unsigned char>(line[0]))) {
+        texts[std::atoi(line.c_str())] = platform::FromUtf8(line.substr(at + 1));
+      }
+    }
+    const auto text = [&texts](int id) { return texts.count(id) ? texts.at(id) : std::wstring(); };
+    for (const bool profileFile : {true, false}) {
+      for (const ImportFailure failure : failures) {
+        std::wstring message;
+        if (profileFile) {
+          ProfileImport refused;
+          refused.refusal.failure = failure;
+          message = ProfileImportMessage(L"/home/u/big.xml", refused, text);
+        } else {
+          MacroImport refused;
+          refused.refusal.failure = failure;
+          message = MacroImportMessage(L"/home/u/big.xml", refused, text);
+        }
+        const size_t first = message.find(phrase);
+        EXPECT_NE(first, std::wstring::npos) << language << ": " << platform::ToUtf8(message);
+        EXPECT_EQ(message.find(phrase, first + 1), std::wstring::npos) << language << ": " << platform::ToUtf8(message);
+      }
+    }
+  }
+}

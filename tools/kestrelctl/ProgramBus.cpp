@@ -75,6 +75,27 @@ bool ProgramBus::ReadBool(const char* interface, const char* property, bool& val
   return read;
 }
 
+bool ProgramBus::ReadInt(const char* interface, const char* property, int& value) {
+  Answer answer = Call("org.freedesktop.DBus.Properties", "Get", [&](DBusMessage* call) {
+    dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
+  });
+  if (!answer.reply) return false;
+  DBusMessageIter args;
+  DBusMessageIter variant;
+  bool read = false;
+  if (dbus_message_iter_init(answer.reply, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_VARIANT) {
+    dbus_message_iter_recurse(&args, &variant);
+    if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_INT32) {
+      dbus_int32_t number = 0;
+      dbus_message_iter_get_basic(&variant, &number);
+      value = number;
+      read = true;
+    }
+  }
+  dbus_message_unref(answer.reply);
+  return read;
+}
+
 namespace {
 
 nlohmann::json VariantValue(DBusMessageIter* variant) {

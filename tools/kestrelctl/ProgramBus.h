@@ -75,6 +75,7 @@ class ProgramBus {
 
   // A property of the program's object; false when it cannot be read.
   bool ReadBool(const char* interface, const char* property, bool& value);
+  bool ReadInt(const char* interface, const char* property, int& value);
 
   // One announced change of the program's properties: the interface and
   // each changed property's name with its value.

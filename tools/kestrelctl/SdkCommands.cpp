@@ -2,10 +2,12 @@
 // through the running Kestrel, and on which loopback port.  The setting is
 // stored; a running window starts or stops its server when told the store
 // changed, as for any other change of this tool.
+#include <optional>
 #include <string>
 
 #include "Commands.h"
 #include "Output.h"
+#include "ProgramBus.h"
 #include "Session.h"
 #include "app/SdkSetting.h"
 
@@ -17,18 +19,43 @@ std::string Describe(const SdkSetting& setting) {
          (setting.storedChanges ? "allowed" : "refused");
 }
 
+// The port the running Kestrel's server listens on (0: it does not), or
+// nothing when no Kestrel runs (or it does not say).
+std::optional<int> ListeningPort(Session& session) {
+  ProgramBus* program = session.Program();
+  int port = 0;
+  if (!program || !program->ReadInt("org.kestrel.Lighting1", "LightingProgramsPort", port)) return std::nullopt;
+  return port;
+}
+
 }  // namespace
 
 ExitCode RunSdk(Session& session, const Arguments& args) {
-  (void)session;
   ExitCode code = ExitCode::Done;
   const std::string sub = args.Word(1);
   if (sub == "status") {
     if (!CheckUsage(args, 2, 2, {}, code)) return code;
     const SdkSetting setting = ReadSdkSetting();
+    // What is stored is what the user chose; whether programs can connect
+    // is what the running Kestrel's server does.
+    const std::optional<int> listening = setting.enabled ? ListeningPort(session) : std::optional<int>(0);
+    const bool serving = listening && *listening != 0;
     if (args.Json()) {
-      PrintJson({{"enabled", setting.enabled}, {"port", setting.port}, {"save_mode", setting.storedChanges}});
+      nlohmann::json status = {{"enabled", setting.enabled},
+                                {"port", serving ? *listening : setting.port},
+                                {"save_mode", setting.storedChanges}};
+      // Told only where a running Kestrel says what its server does.
+      if (setting.enabled && listening) status["listening"] = serving;
+      PrintJson(status);
+    } else if (!setting.enabled || serving) {
+      SdkSetting shown = setting;
+      if (serving) shown.port = static_cast<std::uint16_t>(*listening);
+      PrintData(Wide("lighting programs: " + Describe(shown)));
+    } else if (listening) {
+      PrintData(Wide("lighting programs: on, but Kestrel does not listen on port " + std::to_string(setting.port) +
+                     " (another program may have taken it; Kestrel's settings page says why)"));
     } else {
+      // No Kestrel on the session bus to ask: the choice stored.
       PrintData(Wide("lighting programs: " + Describe(setting)));
     }
     return ExitCode::Done;
