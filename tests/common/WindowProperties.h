@@ -60,6 +60,27 @@ inline std::vector<std::string> Atoms(unsigned long window, const char* name) {
   return names;
 }
 
+// The numbers a property lists (window 0: the root, for its _NET_WORKAREA);
+// empty when absent.
+inline std::vector<long> Cardinals(unsigned long window, const char* name) {
+  std::vector<long> values;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return values;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window ? window : DefaultRootWindow(d), XInternAtom(d, name, False), 0, 1024, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* numbers = reinterpret_cast<const long*>(data);
+    values.assign(numbers, numbers + count);
+  }
+  if (data) XFree(data);
+  XCloseDisplay(d);
+  return values;
+}
+
 inline bool Has(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }

@@ -7,6 +7,11 @@
 #include "MainWindowFixture.h"
 #include "toolkit/core/PaintManager.h"
 
+// Xlib last: its macros (Status, None, Bool) would clash with names above.
+#include "WindowProperties.h"
+
+namespace wp = window_properties;
+
 TEST_F(MainWindowTest, TheBalloonStandsOnTransparentPixels) {
   KeyboardDlg& dialog = Start();
   const CRect client = dialog.GetClientRect();
@@ -19,6 +24,10 @@ TEST_F(MainWindowTest, TheBalloonStandsOnTransparentPixels) {
   platform::Window* balloon = platform::WindowFromHandle(balloons[0]);
   ASSERT_NE(balloon, nullptr);
   EXPECT_TRUE(balloon->IsLayered()) << "the balloon's window has no alpha channel";
+  // A tip to the desktop, with no name of its own for a window list.
+  EXPECT_TRUE(wp::Has(wp::Atoms(balloons[0], "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_TOOLTIP"));
+  EXPECT_FALSE(wp::Text(balloons[0], "_NET_WM_NAME").has_value());
+  EXPECT_FALSE(wp::Text(balloons[0], "WM_NAME").has_value());
   std::vector<uint32_t> pixels;
   int width = 0, height = 0;
   ASSERT_TRUE(PumpUntil([&] { return balloon->CaptureContents(pixels, width, height) && width > 0; }));

@@ -1,7 +1,7 @@
 // What the desktop reads from the program's windows: the main window names
 // the program and its machine; a message box carries its heading as its
-// name and is a modal dialog of the main window, out of the task bar; a
-// balloon is a tip.  The program's own names for its windows are their
+// name and is a modal dialog of the main window, out of the task bar.  The
+// program's own names for its windows are their
 // roles, never what the desktop shows.
 #include <memory>
 #include <string>
@@ -45,16 +45,4 @@ TEST_F(MainWindowTest, TheDesktopReadsRealNamesAndKindsOfWindows) {
   EXPECT_TRUE(wp::Has(box->type, "_NET_WM_WINDOW_TYPE_DIALOG"));
   EXPECT_TRUE(wp::Has(box->state, "_NET_WM_STATE_MODAL"));
   EXPECT_TRUE(wp::Has(box->state, "_NET_WM_STATE_SKIP_TASKBAR"));
-
-  // The balloon over a control: a tip, with no name of its own to list.
-  const CRect client = dialog.GetClientRect();
-  ASSERT_EQ(dialog.SetAirBladderMsg(L"Too long", dialog.ClientToScreen(CPoint(client.Width() / 2, 200)),
-                                    AIRBLADDER_LEFT),
-            1);
-  PumpUntilIdle();
-  const std::vector<platform::WindowHandle> balloons = platform::FindWindowsByTitle(L"AirBladder Window");
-  ASSERT_EQ(balloons.size(), 1u);
-  EXPECT_TRUE(wp::Has(wp::Atoms(balloons[0], "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_TOOLTIP"));
-  EXPECT_FALSE(wp::Text(balloons[0], "_NET_WM_NAME").has_value());
-  EXPECT_FALSE(wp::Text(balloons[0], "WM_NAME").has_value());
 }

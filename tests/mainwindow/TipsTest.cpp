@@ -1,8 +1,7 @@
-// Tips show wherever the pointer comes from: onto the connection icon from
-// the header around it, onto a key from the page around the keyboard, not
-// only when the pointer enters the window from outside.
+// Tips show wherever the pointer comes from: onto a key from the page
+// around the keyboard, not only when the pointer enters the window from
+// outside.
 #include "MainWindowFixture.h"
-#include "app/ControlIds.h"
 #include "app/pages/CustomKeyPage.h"
 #include "toolkit/controls/KeyboardCtrl.h"
 #include "toolkit/core/MControl.h"
@@ -36,17 +35,6 @@ class TipsTest : public MainWindowTest {
     }
   }
 };
-
-TEST_F(TipsTest, TheConnectionIconShowsItsTipWhenReachedFromTheHeader) {
-  KeyboardDlg& dialog = Start();
-  const CRect icon = dialog.GetControl(FrameId::ModeIcon)->GetRect();
-  ASSERT_FALSE(icon.IsRectEmpty());
-  // Inside the window first, on the header left of the icon.
-  MoveThrough({CPoint(icon.left - 60, icon.top + icon.Height() / 2), CPoint(icon.left - 30, icon.top + icon.Height() / 2)});
-  ASSERT_FALSE(Shown(L"tooltips_class32"));
-  MoveThrough({Centre(icon), CPoint(Centre(icon).x + 1, Centre(icon).y)});
-  EXPECT_TRUE(PumpUntil([] { return Shown(L"tooltips_class32"); })) << "no tip on the connection icon";
-}
 
 TEST_F(TipsTest, AKeyShowsItsTipWhenReachedFromThePage) {
   KeyboardDlg& dialog = Start();

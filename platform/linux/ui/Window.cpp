@@ -980,6 +980,10 @@ int Window::RunModal(int showCommand) {
     system.PopModal(handle);
     if (!ownerAlive()) return;
     --owner->GetState()->modalOwned;
+    // As it always has, the end of a dialog gives the owner its input back
+    // (a write's wait dialog ends as the write does); a dialog still open
+    // over it keeps holding it.
+    owner->Enable(true);
     // The keyboard goes back to the window still waiting for an answer: an
     // outer dialog of the same owner, or the owner itself.
     if (Window* outer = system.InnermostModalOf(owner); outer && outer != this) outer->SetFocus();
