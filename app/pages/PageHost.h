@@ -9,6 +9,7 @@
 
 #include "device/DeviceStatus.h"
 #include "device/DeviceTask.h"
+#include "lighting/SessionLight.h"
 #include "model/Configuration.h"
 #include "model/DeviceInfo.h"
 #include "model/KeyboardLayout.h"
@@ -109,6 +110,10 @@ class PageHost {
   // The light page's likeness of a built-in effect runs on this timer.
   // The lighting programs' server; null before the window is made.
   virtual SdkLight* Sdk() = 0;
+  // The light that follows the session: the choices followed now, and new
+  // ones stored and followed at once (false when the store refused them).
+  virtual SessionLightChoices SessionLight() const = 0;
+  virtual bool StoreSessionLight(const SessionLightChoices& choices) = 0;
   virtual void StartEffectPreviewTimer() = 0;
   virtual void StopEffectPreviewTimer() = 0;
 

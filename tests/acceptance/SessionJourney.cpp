@@ -212,3 +212,51 @@ TEST_F(SessionJourney, IdlenessTurnsTheLightOffAndTheFirstKeyBringsItBack) {
   ASSERT_TRUE(SetChoice("idle", "off"));
   EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
 }
+
+TEST_F(SessionJourney, TheSettingsPageChoosesTheLockLightAndRestoringDefaultsTakesItBack) {
+  using namespace screen_map;
+  const int stored = StartWithStoredLight();
+  Click(kSettingsTab);
+  // The lock screen's box, then the drop-down's second row (Dim).
+  const ClientPoint lockBox{700, 514};
+  const ClientPoint dimRow{700, 578};
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({565, 500, 820, 528}) > 20; }, kWaitMs)) << "no lock box";
+  Click(lockBox);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({565, 565, 820, 592}) > 10; }, kWaitMs)) << "no drop-down";
+  Click(dimRow);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto choices = nlohmann::json::parse(RunCtl({"session", "show", "--json"}), nullptr, false);
+        return choices.is_object() && choices.value("lock", "") == "dim";
+      },
+      kWaitMs));
+  // Followed at once.
+  ASSERT_TRUE(m_buses.SetLockedHint(true));
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 1; })) << State().dump();
+  ASSERT_TRUE(m_buses.SetLockedHint(false));
+  ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+
+  // The window takes no clicks while its worker writes the light back:
+  // like a user, the button is clicked again when no question came.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        Click(kRestoreDefaults);
+        return ClickInWindow("MessageBox", kMessageBoxYes, 1000);
+      },
+      kWaitMs))
+      << "no question before restoring";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto choices = nlohmann::json::parse(RunCtl({"session", "show", "--json"}), nullptr, false);
+        return choices.is_object() && choices.value("lock", "") == "keep";
+      },
+      kWaitMs));
+  // The window follows the defaults: locking keeps the light.
+  const int modeCommands = State().value("light_parameter_commands", 0);
+  ASSERT_TRUE(m_buses.SetLockedHint(true));
+  ASSERT_TRUE(SetChoice("suspend", "dim"));
+  ASSERT_TRUE(m_buses.PrepareForSleep(true));
+  // The sleep's light is the first light written after the lock: the lock wrote none.
+  ASSERT_TRUE(WaitUntil([this] { return m_buses.Count("release", "sleep") == 1; }, kWaitMs));
+  EXPECT_EQ(State().value("light_parameter_commands", 0), modeCommands + 1) << State().dump();
+}
