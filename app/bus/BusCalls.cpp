@@ -259,6 +259,7 @@ PublishedState BusCalls::CurrentState() {
   // The window's mode: the light page names it before it stores it.
   state.lightMode = m_window.GetCurrentLightMode();
   if (state.lightMode == 0) state.lightMode = m_window.Store().DbGetCurrentLightMode(kLightProfile);
+  AddSessionLight(state, m_window.SessionLight());
   return state;
 }
 
@@ -295,6 +296,7 @@ DBusMessage* BusCalls::Run(DBusMessage* call) {
   if (interface == kLighting) return Lighting(call, member);
   if (interface == kMacros) return Macros(call, member);
   if (interface == kKeyboard) return Keyboard(call, member);
+  if (interface == kSession) return Session(call, member);
   return ErrorReply(call, error::kUnknownMethod, "no method " + interface + "." + member);
 }
 

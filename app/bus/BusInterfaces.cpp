@@ -27,6 +27,8 @@ const std::vector<Method>& Methods() {
       {kKeys, "AssignAction", "isss", "profile,key,action,value", "", ""},
       {kKeys, "Disable", "is", "profile,key", "", ""},
       {kKeys, "Restore", "is", "profile,key", "", ""},
+      {kSession, "SetLight", "ss", "event,choice", "", ""},
+      {kSession, "SetIdleMinutes", "i", "minutes", "", ""},
       {kMacros, "List", "", "", "a(is)", "macros"},
       {kMacros, "Get", "i", "macro", "sia(iiis)", "name,play_times,events"},
       {kMacros, "Add", "s", "name", "i", "macro"},
@@ -57,6 +59,10 @@ const std::vector<Property>& Properties() {
       {kProfiles, "Current", "i"},
       {kLighting, "Mode", "i"},
       {kLighting, "DirectClaimed", "b"},
+      {kSession, "SuspendLight", "s"},
+      {kSession, "ShutdownLight", "s"},
+      {kSession, "LockLight", "s"},
+      {kSession, "IdleMinutes", "i"},
   };
   return properties;
 }
