@@ -69,5 +69,6 @@ constexpr IdRange Light{70, 138};
 constexpr IdRange Macro{139, 177};
 constexpr IdRange Settings{178, 189};
 constexpr IdRange SdkSettings{190, 195};
+constexpr IdRange SessionSettings{240, 249};
 
 }  // namespace PageRange

@@ -54,7 +54,7 @@ class MacroPage;
 class Page;
 class SdkLight;
 class SessionLightFollower;
-struct SessionLightChoices;
+class SessionSettingsPage;
 class SdkSettingsPage;
 class SettingsPage;
 class SettingsStore;
@@ -218,8 +218,8 @@ class KeyboardDlg : public MDialog,
   SdkLight* Sdk() override { return m_sdk.get(); }
   // The light that follows the session (KeyboardDlgSession.cpp): the
   // stored choices, and new ones stored and followed at once.  UI thread.
-  SessionLightChoices SessionLight() const;
-  bool StoreSessionLight(const SessionLightChoices& choices);
+  SessionLightChoices SessionLight() const override;
+  bool StoreSessionLight(const SessionLightChoices& choices) override;
   SdkSettingsPage& SdkSettings() { return *m_sdkSettings; }
   // The firmware tool's download, which the worker runs as task 15.
   FirmwareUpdate& FirmwareDownload() override { return *m_firmwareUpdate; }
@@ -295,6 +295,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<LightPage> m_light;
   std::unique_ptr<SettingsPage> m_settings;
   std::unique_ptr<SdkSettingsPage> m_sdkSettings;
+  std::unique_ptr<SessionSettingsPage> m_sessionSettings;
   std::vector<Page*> m_pages;
   std::unique_ptr<SoftwareActions> m_actions;
   std::unique_ptr<StoreNotice> m_storeNotice;

@@ -33,4 +33,6 @@ void KeyboardDlg::RecreateStore(const std::wstring& keyboardName) {
   store.Close();
   store.Delete(UserDataFolder(), keyboardName);
   store.Open(UserDataFolder(), keyboardName);
+  // The new file holds none of the session-light choices: their defaults.
+  ReloadSessionLight();
 }

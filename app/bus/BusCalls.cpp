@@ -217,6 +217,7 @@ PublishedState BusCalls::CurrentState() {
   if (state.lightMode == 0) state.lightMode = m_window.Store().DbGetCurrentLightMode(kLightProfile);
   const SdkLight* sdk = m_window.Sdk();
   state.lightingProgramsPort = sdk && sdk->Serving() ? sdk->Port() : 0;
+  AddSessionLight(state, m_window.SessionLight());
   return state;
 }
 
@@ -272,6 +273,7 @@ DBusMessage* BusCalls::Run(DBusMessage* call) {
   if (interface == kLighting) return Lighting(call, member);
   if (interface == kMacros) return Macros(call, member);
   if (interface == kKeyboard) return Keyboard(call, member);
+  if (interface == kSession) return Session(call, member);
   return ErrorReply(call, error::kUnknownMethod, "no method " + interface + "." + member);
 }
 

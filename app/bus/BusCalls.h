@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/service/ServiceResult.h"
+#include "lighting/SessionLight.h"
 #include "store/RuleResult.h"
 
 class KeyboardDlg;
@@ -28,9 +29,17 @@ struct PublishedState {
   bool directClaimed = false;
   // The port the lighting-program server listens on; 0 while it does not.
   int lightingProgramsPort = 0;
+  // The light that follows the session, as SessionLightWord spells it.
+  std::string suspendLight;
+  std::string shutdownLight;
+  std::string lockLight;
+  int idleMinutes = 0;
 
   bool operator==(const PublishedState&) const = default;
 };
+
+// The session-light choices as the Session1 properties show them.
+void AddSessionLight(PublishedState& state, const SessionLightChoices& choices);
 
 // A reply with the error `name` and the human text `text`.
 DBusMessage* ErrorReply(DBusMessage* call, const char* name, const std::string& text);
@@ -51,6 +60,8 @@ class BusCalls {
   DBusMessage* Keys(DBusMessage* call, const std::string& member);
   DBusMessage* Lighting(DBusMessage* call, const std::string& member);
   DBusMessage* Macros(DBusMessage* call, const std::string& member);
+  // The light while asleep, shut down, locked or idle (BusSessionCalls.cpp).
+  DBusMessage* Session(DBusMessage* call, const std::string& member);
   DBusMessage* KeyColours(DBusMessage* call);
   DBusMessage* Scheme(DBusMessage* call);
   DBusMessage* Keyboard(DBusMessage* call, const std::string& member);

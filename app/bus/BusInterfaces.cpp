@@ -28,6 +28,8 @@ const std::vector<Method>& Methods() {
       {kKeys, "AssignAction", "isss", "profile,key,action,value", "", ""},
       {kKeys, "Disable", "is", "profile,key", "", ""},
       {kKeys, "Restore", "is", "profile,key", "", ""},
+      {kSession, "SetLight", "ss", "event,choice", "", ""},
+      {kSession, "SetIdleMinutes", "i", "minutes", "", ""},
       {kMacros, "List", "", "", "a(is)", "macros"},
       {kMacros, "Get", "i", "macro", "sia(iiis)", "name,play_times,events"},
       {kMacros, "Add", "s", "name", "i", "macro"},
@@ -60,6 +62,10 @@ const std::vector<Property>& Properties() {
       {kLighting, "Mode", "i"},
       {kLighting, "DirectClaimed", "b"},
       {kLighting, "LightingProgramsPort", "i"},
+      {kSession, "SuspendLight", "s"},
+      {kSession, "ShutdownLight", "s"},
+      {kSession, "LockLight", "s"},
+      {kSession, "IdleMinutes", "i"},
   };
   return properties;
 }

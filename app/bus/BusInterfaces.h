@@ -17,6 +17,7 @@ inline constexpr char kProfiles[] = "org.kestrel.Profiles1";
 inline constexpr char kKeys[] = "org.kestrel.Keys1";
 inline constexpr char kLighting[] = "org.kestrel.Lighting1";
 inline constexpr char kMacros[] = "org.kestrel.Macros1";
+inline constexpr char kSession[] = "org.kestrel.Session1";
 inline constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 inline constexpr char kIntrospectable[] = "org.freedesktop.DBus.Introspectable";
 inline constexpr char kPeer[] = "org.freedesktop.DBus.Peer";

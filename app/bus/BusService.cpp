@@ -189,6 +189,13 @@ bool AppendProperty(DBusMessageIter* iter, const Property& property, const Publi
   } else if (name == "LightingProgramsPort") {
     number = state.lightingProgramsPort;
     AppendVariant(iter, "i", &number);
+  } else if (name == "SuspendLight" || name == "ShutdownLight" || name == "LockLight") {
+    text = (name == "SuspendLight" ? state.suspendLight : name == "ShutdownLight" ? state.shutdownLight : state.lockLight)
+               .c_str();
+    AppendVariant(iter, "s", &text);
+  } else if (name == "IdleMinutes") {
+    number = state.idleMinutes;
+    AppendVariant(iter, "i", &number);
   } else {
     return false;
   }
@@ -216,6 +223,10 @@ int AppendProperties(DBusMessageIter* args, const std::string& interface, const 
       if (name == "DirectClaimed") mixed.directClaimed = state.directClaimed;
       if (name == "Mode") mixed.lightMode = state.lightMode;
       if (name == "LightingProgramsPort") mixed.lightingProgramsPort = state.lightingProgramsPort;
+      if (name == "SuspendLight") mixed.suspendLight = state.suspendLight;
+      if (name == "ShutdownLight") mixed.shutdownLight = state.shutdownLight;
+      if (name == "LockLight") mixed.lockLight = state.lockLight;
+      if (name == "IdleMinutes") mixed.idleMinutes = state.idleMinutes;
       if (mixed == *before) continue;
     }
     DBusMessageIter entry;
@@ -231,7 +242,7 @@ int AppendProperties(DBusMessageIter* args, const std::string& interface, const 
 }
 
 bool HasInterface(const std::string& interface) {
-  for (const char* known : {kKeyboard, kProfiles, kKeys, kLighting, kMacros}) {
+  for (const char* known : {kKeyboard, kProfiles, kKeys, kLighting, kMacros, kSession}) {
     if (interface == known) return true;
   }
   return false;
@@ -651,7 +662,7 @@ void BusService::Refresh() {
     m_core->state = now;
   }
   if (now == before) return;
-  for (const char* interface : {bus::kKeyboard, bus::kProfiles, bus::kLighting}) {
+  for (const char* interface : {bus::kKeyboard, bus::kProfiles, bus::kLighting, bus::kSession}) {
     DBusMessage* signal = dbus_message_new_signal(bus::kObjectPath, bus::kProperties, "PropertiesChanged");
     DBusMessageIter args;
     dbus_message_iter_init_append(signal, &args);

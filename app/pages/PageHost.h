@@ -9,6 +9,7 @@
 
 #include "device/DeviceStatus.h"
 #include "device/DeviceTask.h"
+#include "lighting/SessionLight.h"
 #include "model/Configuration.h"
 #include "model/DeviceInfo.h"
 #include "model/KeyboardLayout.h"
@@ -111,6 +112,10 @@ class PageHost {
   // The lighting programs' server, for its settings; null before the
   // window is made.
   virtual SdkLight* Sdk() = 0;
+  // The light that follows the session: the choices followed now, and new
+  // ones stored and followed at once (false when the store refused them).
+  virtual SessionLightChoices SessionLight() const = 0;
+  virtual bool StoreSessionLight(const SessionLightChoices& choices) = 0;
   // The light page's likeness of a built-in effect runs on this timer.
   virtual void StartEffectPreviewTimer() = 0;
   virtual void StopEffectPreviewTimer() = 0;

@@ -5,6 +5,8 @@
 // What is checked is what the keyboard received (the virtual keyboard's
 // decoded state and report log) and what the store holds.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "AcceptanceTest.h"
 #include "SessionBuses.h"
@@ -211,4 +213,116 @@ TEST_F(SessionJourney, IdlenessTurnsTheLightOffAndTheFirstKeyBringsItBack) {
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
   ASSERT_TRUE(SetChoice("idle", "off"));
   EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+}
+
+TEST_F(SessionJourney, TheSettingsPageChoosesTheLockLightAndRestoringDefaultsTakesItBack) {
+  using namespace screen_map;
+  const int stored = StartWithStoredLight();
+  Click(kSettingsTab);
+  // The lock screen's box, then the drop-down's second row (Dim).
+  const ClientPoint lockBox{700, 514};
+  const ClientPoint dimRow{700, 578};
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({565, 500, 820, 528}) > 20; }, kWaitMs)) << "no lock box";
+  Click(lockBox);
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({565, 565, 820, 592}) > 10; }, kWaitMs)) << "no drop-down";
+  Click(dimRow);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto choices = nlohmann::json::parse(RunCtl({"session", "show", "--json"}), nullptr, false);
+        return choices.is_object() && choices.value("lock", "") == "dim";
+      },
+      kWaitMs));
+  // Followed at once.
+  ASSERT_TRUE(m_buses.SetLockedHint(true));
+  EXPECT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 1; })) << State().dump();
+  ASSERT_TRUE(m_buses.SetLockedHint(false));
+  ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+
+  // The window takes no clicks while its worker writes the light back:
+  // like a user, the button is clicked again when no question came.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        Click(kRestoreDefaults);
+        return ClickInWindow("MessageBox", kMessageBoxYes, 1000);
+      },
+      kWaitMs))
+      << "no question before restoring";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto choices = nlohmann::json::parse(RunCtl({"session", "show", "--json"}), nullptr, false);
+        return choices.is_object() && choices.value("lock", "") == "keep";
+      },
+      kWaitMs));
+  // The window follows the defaults: locking keeps the light.
+  const int modeCommands = State().value("light_parameter_commands", 0);
+  ASSERT_TRUE(m_buses.SetLockedHint(true));
+  ASSERT_TRUE(SetChoice("suspend", "dim"));
+  ASSERT_TRUE(m_buses.PrepareForSleep(true));
+  // The sleep's light is the first light written after the lock: the lock wrote none.
+  ASSERT_TRUE(WaitUntil([this] { return m_buses.Count("release", "sleep") == 1; }, kWaitMs));
+  EXPECT_EQ(State().value("light_parameter_commands", 0), modeCommands + 1) << State().dump();
+}
+
+TEST_F(SessionJourney, TheBusSetsTheChoicesAndAnnouncesThem) {
+  StartWithStoredLight();
+  const auto session = m_buses.Environment().at("DBUS_SESSION_BUS_ADDRESS");
+  const std::map<std::string, std::string> environment = {{"DBUS_SESSION_BUS_ADDRESS", session}};
+  KestrelProcess monitor;
+  const std::string monitorLog = Path("logs/monitor.log");
+  // dbus-monitor writes each message out as it comes (gdbus monitor keeps
+  // its output in a buffer when it goes to a file).
+  ASSERT_TRUE(monitor.Start("/usr/bin/dbus-monitor",
+                            {"--address", session,
+                             "type='signal',interface='org.freedesktop.DBus.Properties',path='/org/kestrel/Kestrel'"},
+                            environment, monitorLog));
+  const auto run = [&](const std::vector<std::string>& arguments, std::string* output = nullptr) {
+    KestrelProcess client;
+    const std::string log = Path("logs/client.log");
+    std::filesystem::remove(log);
+    if (!client.Start("/usr/bin/gdbus", arguments, environment, log)) return -1;
+    const int code = client.WaitForExit(kWaitMs).value_or(-1);
+    if (output) {
+      std::ifstream file(log);
+      *output = std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    return code;
+  };
+  const std::vector<std::string> call = {"call", "--session", "--dest", "org.kestrel.Kestrel", "--object-path",
+                                         "/org/kestrel/Kestrel", "--method"};
+  const auto method = [&](const std::string& name, const std::vector<std::string>& arguments, std::string* out) {
+    std::vector<std::string> all = call;
+    all.push_back(name);
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return run(all, out);
+  };
+  // The monitor is listening once it has said so (its NameAcquired).
+  std::string out;
+  ASSERT_TRUE(WaitUntil([&] { return ReadTextFile(monitorLog).value_or("").find("NameAcquired") != std::string::npos; },
+                        kWaitMs));
+  method("org.freedesktop.DBus.Properties.Get", {"org.kestrel.Session1", "LockLight"}, &out);
+  EXPECT_NE(out.find("'keep'"), std::string::npos) << out;
+
+  ASSERT_EQ(method("org.kestrel.Session1.SetLight", {"lock", "dim"}, &out), 0) << out;
+  ASSERT_EQ(method("org.kestrel.Session1.SetIdleMinutes", {"5"}, &out), 0) << out;
+  EXPECT_NE(method("org.kestrel.Session1.SetLight", {"lock", "bright"}, &out), 0);
+  EXPECT_NE(out.find("InvalidArgs"), std::string::npos) << out;
+  EXPECT_NE(method("org.kestrel.Session1.SetLight", {"lock", "mode:99"}, &out), 0);
+  EXPECT_NE(out.find("NoSuchMode"), std::string::npos) << out;
+  method("org.freedesktop.DBus.Properties.GetAll", {"org.kestrel.Session1"}, &out);
+  EXPECT_NE(out.find("'LockLight': <'dim'>"), std::string::npos) << out;
+  EXPECT_NE(out.find("'IdleMinutes': <5>"), std::string::npos) << out;
+  // Stored, as kestrelctl reads it, and announced.
+  const auto stored = nlohmann::json::parse(RunCtl({"session", "show", "--json"}), nullptr, false);
+  EXPECT_EQ(stored.value("lock", ""), "dim") << stored.dump();
+  EXPECT_EQ(stored.value("idle_minutes", -1), 5) << stored.dump();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::string log = ReadTextFile(monitorLog).value_or("");
+        const size_t changed = log.find("member=PropertiesChanged");
+        const size_t name = log.find("\"LockLight\"", changed == std::string::npos ? log.size() : changed);
+        return name != std::string::npos && log.find("\"dim\"", name) != std::string::npos;
+      },
+      kWaitMs))
+      << ReadTextFile(monitorLog).value_or("");
+  monitor.Stop();
 }

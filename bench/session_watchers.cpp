@@ -1,0 +1,126 @@
+// The watchers of the light that follows the session, left alone: logind's
+// (python3-dbusmock on a private system bus, with a session), the screen
+// savers' (a private session bus) and the idle alarm (XSync on Xvfb, one
+// minute).  Figure:
+//   wake-ups per second of the watchers' threads while nothing happens
+//                                                    goal 0
+// A wake-up is a context switch of a thread other than this program's main
+// one (which only sleeps through the measurement), counted by the kernel in
+// /proc/self/task/*/status.  Without $DISPLAY the benchmark starts its own
+// Xvfb; without python3-dbusmock logind's watcher is left out (and said so).
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "PrivateXServer.h"
+#include "platform/IdleWatcher.h"
+#include "platform/SessionWatcher.h"
+
+namespace {
+
+constexpr int kSeconds = 10;
+
+class QuietListener final : public platform::SessionListener, public platform::IdleListener {
+ public:
+  void OnPrepareForSleep(bool) override {}
+  void OnPrepareForShutdown(bool) override {}
+  void OnLockedHint(bool) override {}
+  void OnScreenSaverActive(bool) override {}
+  void OnIdle(bool) override {}
+};
+
+// The context switches of every thread but the main one.
+long long OtherThreadSwitches() {
+  long long total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == std::to_string(getpid())) continue;
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        total += std::atoll(line.substr(line.find(':') + 1).c_str());
+      }
+    }
+  }
+  return total;
+}
+
+// A bus daemon of the benchmark's own; its address, and its process id.
+std::string StartBus(int& pid) {
+  FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+  if (!daemon) return {};
+  char address[512] = {};
+  char pidText[32] = {};
+  const bool read = std::fgets(address, sizeof address, daemon) && std::fgets(pidText, sizeof pidText, daemon);
+  pclose(daemon);
+  if (!read) return {};
+  pid = std::atoi(pidText);
+  std::string text = address;
+  text.erase(text.find_last_not_of("\r\n") + 1);
+  return text;
+}
+
+}  // namespace
+
+int main() {
+  PrivateXServer server;
+  if (!std::getenv("DISPLAY") && !server.Start()) {
+    std::fprintf(stderr, "bench_session_watchers: no X display and Xvfb did not start\n");
+    return 1;
+  }
+  int systemPid = 0;
+  int sessionPid = 0;
+  const std::string system = StartBus(systemPid);
+  const std::string session = StartBus(sessionPid);
+  if (system.empty() || session.empty()) {
+    std::fprintf(stderr, "bench_session_watchers: dbus-daemon did not start\n");
+    return 1;
+  }
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", system.c_str(), 1);
+  setenv("DBUS_SESSION_BUS_ADDRESS", session.c_str(), 1);
+  setenv("XDG_SESSION_ID", "c1", 1);
+  const std::string mock =
+      "/usr/bin/python3 -m dbusmock --system --template logind >/dev/null 2>&1 & echo $!";
+  int mockPid = 0;
+  if (FILE* started = popen(mock.c_str(), "r")) {
+    char text[32] = {};
+    if (std::fgets(text, sizeof text, started)) mockPid = std::atoi(text);
+    pclose(started);
+  }
+  const std::string call = "DBUS_SYSTEM_BUS_ADDRESS='" + system +
+                           "' gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 "
+                           "--method org.freedesktop.DBus.Mock.AddSession \"'c1'\" \"'seat0'\" 'uint32 1000' "
+                           "\"'user'\" true >/dev/null 2>&1";
+  bool logind = false;
+  for (int i = 0; i < 100 && !logind; ++i) {
+    logind = std::system(call.c_str()) == 0;
+    if (!logind) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  QuietListener listener;
+  auto watcher = platform::StartSessionWatcher(listener);
+  auto idle = platform::StartIdleWatcher(listener);
+  idle->SetTimeout(std::chrono::minutes(1));
+  // Their start-up calls settle first.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long long before = OtherThreadSwitches();
+  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+  const long long after = OtherThreadSwitches();
+  std::printf("watchers: logind %s, screen savers on, idle alarm %s\n",
+              watcher->HasSessionManager() ? "on" : "off (no python3-dbusmock)", idle->Available() ? "on" : "off");
+  std::printf("session watchers idle: %.2f wake-ups/s over %d s (goal 0)\n",
+              static_cast<double>(after - before) / kSeconds, kSeconds);
+  watcher.reset();
+  idle.reset();
+  if (mockPid > 0) kill(mockPid, SIGTERM);
+  kill(systemPid, SIGTERM);
+  kill(sessionPid, SIGTERM);
+  return 0;
+}
