@@ -105,7 +105,6 @@ class PageHost {
   virtual LiveColourMailbox* LiveColours() = 0;
   virtual Visualizer* MusicVisualizer() = 0;
   virtual ScreenLight* ScreenColours() = 0;
-  virtual void KeepMusicChoice(unsigned id, int value) = 0;
   // The light page's likeness of a built-in effect runs on this timer.
   // The lighting programs' server; null before the window is made.
   virtual SdkLight* Sdk() = 0;
