@@ -10,7 +10,6 @@
 // screen it posts (PostToUi) and the UI thread runs it, in the order posted.
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,7 +142,6 @@ class KeyboardDlg : public MDialog,
   WaitDlg* CurrentWaitDialog() const { return m_waitDlg; }
   void LoadProfileList() override;
   void ShowAssignments(int profile) override;
-  bool IsBlockedName(const std::wstring& text) const;
   std::wstring MakeUniqueName(const std::wstring& base, const std::vector<std::wstring>& itemTexts) const;
   void OnProfileClicked(int profileId) override;
   void OnProfileRenamed(size_t index, int profileId, const std::wstring& text) override;
@@ -203,14 +201,6 @@ class KeyboardDlg : public MDialog,
   LiveColourMailbox* LiveColours() override { return m_liveColours.get(); }
   Visualizer* MusicVisualizer() override { return m_visualizer.get(); }
   ScreenLight* ScreenColours() override { return m_screenLight.get(); }
-  // The music settings of device types 200-299 (the light page's effect,
-  // sensitivity, smoothing and colour, by control id): kept here only,
-  // nothing reads them further.  -1 for one never chosen.
-  void KeepMusicChoice(unsigned id, int value) override { m_musicChoices[id] = value; }
-  int MusicChoice(unsigned id) const {
-    const auto found = m_musicChoices.find(id);
-    return found == m_musicChoices.end() ? -1 : found->second;
-  }
   // The software action last asked for with message 1092 (0: none yet).
   int GetLastSoftwareAction() const { return m_lastSoftwareAction; }
   SoftwareActions& Actions() { return *m_actions; }
@@ -332,7 +322,6 @@ class KeyboardDlg : public MDialog,
   void ReloadSessionLight();
 
   WaitDlg* m_waitDlg = nullptr;
-  std::map<unsigned, int> m_musicChoices;
   int m_lastSoftwareAction = 0;
   bool m_closing = false;
   int m_exitCode = 1;

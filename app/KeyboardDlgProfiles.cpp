@@ -81,8 +81,6 @@ std::wstring KeyboardDlg::TipDescription(const KeyAssignment& assignment) {
   return AssignmentDescription(Store(), assignment, naming);
 }
 
-bool KeyboardDlg::IsBlockedName(const std::wstring& text) const { return ::IsBlockedName(text, m_blockedWords); }
-
 std::wstring KeyboardDlg::MakeUniqueName(const std::wstring& base, const std::vector<std::wstring>& itemTexts) const {
   return ::MakeUniqueName(base, itemTexts);
 }

@@ -39,11 +39,6 @@ struct DeviceLink::Candidate {
   uint16_t usage = 0;
 };
 
-DeviceLink& DeviceLink::Instance() {
-  static DeviceLink link;
-  return link;
-}
-
 DeviceLink::DeviceLink() {
   // A failed initialisation is not reported: discovery then finds nothing.
   hid_init();

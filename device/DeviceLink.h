@@ -34,11 +34,8 @@ class DeviceLink {
   using Report = std::array<uint8_t, kReportSize>;
   using Payload = std::array<uint8_t, kPayloadSize>;
 
-  // The process-wide object, created on first use.
-  static DeviceLink& Instance();
-
-  // The program uses Instance(); a separate object (tests) starts closed,
-  // with no entries, like the process-wide one.
+  // Starts closed, with no entries; its owner (the worker, a test) adds
+  // the entries of the keyboards it looks for.
   DeviceLink();
   ~DeviceLink();
   DeviceLink(const DeviceLink&) = delete;

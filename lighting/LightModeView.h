@@ -32,7 +32,8 @@ struct LightModeView {
   int checkedPreset = 0;  // 0 multicolour, 1-7 the preset colours, -1 none
   bool perKey = false;    // scheme list, apply button, per-key painting
   bool music = false;     // music settings group
-  // Device types 200-299 have a music settings group of their own.
+  // Device types 201-299 (the feature protocol's family) have a music
+  // settings group of their own.
   bool featureMusic = false;
   bool screen = false;
   LightPictureMode pictureMode = LightPictureMode::Normal;

@@ -63,8 +63,8 @@ class LightPage final : public Page, private LightView {
   static constexpr unsigned kBackgroundStyles = 122;
   static constexpr unsigned kBackgroundBrightnessLabel = 123;
   static constexpr unsigned kBackgroundBrightness = 124;
-  // ...and those of device types 200-299, whose values only the
-  // controller keeps.
+  // ...and those of device types 201-299 (the feature protocol's family),
+  // whose values only the controls keep.
   static constexpr unsigned kMusicEffectLabel = 125;
   static constexpr unsigned kMusicEffect = 126;
   static constexpr unsigned kSensitivityLabel = 127;

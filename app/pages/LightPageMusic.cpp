@@ -164,21 +164,9 @@ bool LightPage::OnMusicMessage(unsigned id, unsigned wParam) {
                     slider->GetProgress());
     return true;
   }
-  if (id == kMusicEffect || id == kSmoothing) {
-    auto* combo = As<MComboBox>(Control(id));
-    const int index = static_cast<int>(wParam);
-    if (combo && index >= 0 && index < combo->GetItemCount()) {
-      m_owner.KeepMusicChoice(id, static_cast<int>(combo->GetItemData(index)));
-    }
-    return true;
-  }
-  if (id == kSensitivity) {
-    if (auto* slider = As<MSlider>(Control(id))) m_owner.KeepMusicChoice(id, slider->GetProgress());
-    return true;
-  }
-  if (id >= kFirstMusicColour && id <= kLastMusicColour) {
-    m_owner.KeepMusicChoice(kFirstMusicColour, static_cast<int>(id - kFirstMusicColour));
-    return true;
-  }
+  // The feature family's own music settings: each control keeps its choice,
+  // which nothing sends or stores.
+  if (id == kMusicEffect || id == kSmoothing || id == kSensitivity) return true;
+  if (id >= kFirstMusicColour && id <= kLastMusicColour) return true;
   return false;
 }

@@ -106,7 +106,6 @@ class PageHost {
   virtual LiveColourMailbox* LiveColours() = 0;
   virtual Visualizer* MusicVisualizer() = 0;
   virtual ScreenLight* ScreenColours() = 0;
-  virtual void KeepMusicChoice(unsigned id, int value) = 0;
   // The light page showed a change of the light: lighting programs see it.
   virtual void LightShown() = 0;
   // The lighting programs' server, for its settings; null before the

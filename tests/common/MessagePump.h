@@ -37,6 +37,14 @@ inline bool PumpUntilIdle() {
   return PumpUntil([] { return !platform::PumpMessages(0) && !platform::RepaintPending(); });
 }
 
+// Pumps until the server has handled every request made so far and the
+// loop has handled and painted what came of them: a window moved, focused,
+// changed or invalidated by the calls before is so, and on the screen.
+inline bool PumpUntilSettled() {
+  platform::SyncWithServer();
+  return PumpUntilIdle();
+}
+
 // Made-up input, each piece pumped until one of the program's windows has
 // read and handled it: the press then comes after the move and the release
 // after the press as separate events, as from a user's hand.  False when

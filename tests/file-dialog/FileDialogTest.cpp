@@ -32,7 +32,7 @@ class FileDialogTest : public DisplayTest {
   }
   void TearDown() override {
     if (dialog) dialog->DestroyWindow();
-    PumpFor(20);
+    EXPECT_TRUE(PumpUntilSettled());
   }
 
   void Open(CFileBrowser::Mode mode, const std::wstring& name = L"", int language = 1033) {
@@ -185,7 +185,7 @@ TEST_F(FileDialogTest, EscapeCancelAndCloseEndWithoutAPath) {
     EXPECT_EQ(dialog->Result(), 2) << way;
     EXPECT_TRUE(dialog->Chosen().empty()) << way;
     dialog->DestroyWindow();
-    PumpFor(20);
+    EXPECT_TRUE(PumpUntilSettled());
   }
 }
 
@@ -243,7 +243,7 @@ TEST_F(FileDialogTest, Screenshots) {
   for (int language : {1033, 1055}) {
     Shoot(language);
     dialog->DestroyWindow();
-    PumpFor(20);
+    EXPECT_TRUE(PumpUntilSettled());
   }
 }
 
@@ -258,7 +258,7 @@ void FileDialogTest::Shoot(int language) {
   EXPECT_TRUE(dialog->GetPaintManager().GetPaintImage().SavePng(out));
   Key(VirtualKey::Return);
   ASSERT_TRUE(browser->IsAsking());
-  PumpFor(60);
+  ASSERT_TRUE(PumpUntilSettled());
   EXPECT_TRUE(dialog->GetPaintManager().GetPaintImage().SavePng(stem + "-replace.png"));
 }
 

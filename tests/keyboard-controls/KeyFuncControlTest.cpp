@@ -132,7 +132,7 @@ TEST_F(KeyFuncControlTest, CheckMarksGoByCodeNeverByLabel) {
 TEST_F(KeyFuncControlTest, CheckedEntryShowsThePressedSlice) {
   const CRect a = list->ItemWindowRect(*list->GetItems()[IndexOf(4)]);
   const CPoint probe(a.left + 3, a.top + 3);  // away from the label
-  PumpFor(60);
+  ASSERT_TRUE(PumpUntilSettled());
   const ARGB normal = dialog.Screen().GetColor(probe.x, probe.y);
   list->SetItemCheckByItemData(4, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return dialog.Screen().GetColor(probe.x, probe.y) != normal; }));
@@ -152,7 +152,7 @@ TEST_F(KeyFuncControlTest, OnlyMediaAndApplicationEntriesShowTooltips) {
     pointer.MoveTo(c);
     PumpUntil([&] { return list->GetHoverIndex() == IndexOf(code); });
     pointer.MoveTo(CPoint(c.x + 1, c.y + 1));
-    PumpFor(80);
+    EXPECT_TRUE(PumpUntilSettled());
     tip = dialog.GetPaintManager().GetToolTipWindow();
   };
   hover(236);
@@ -177,6 +177,7 @@ TEST_F(KeyFuncControlTest, WheelIsConsumedAndADisabledListSwallowsPresses) {
   Pointer pointer(dialog);
   list->SetEnabled(0);
   pointer.Click(EntryCentre(4));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(100);
   EXPECT_TRUE(dialog.notes.empty());
 }

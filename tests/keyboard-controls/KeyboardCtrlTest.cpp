@@ -47,7 +47,7 @@ class KeyboardCtrlTest : public DisplayTest {
   // What the window shows at a client point, once it has been painted anew.
   ARGB ShownAt(CPoint p) {
     PumpUntil([&] { return keyboard->GetUpdate() != 0; });
-    PumpFor(40);
+    EXPECT_TRUE(PumpUntilSettled());
     return dialog.Screen().GetColor(p.x, p.y);
   }
   // A point on the outline's top edge, away from the rounded corners.
@@ -141,10 +141,8 @@ TEST_F(KeyboardCtrlTest, RubberBandChecksTheKeysItCrossesAndANarrowOneClearsThem
   const CPoint start = Centre(a);
   pointer.MoveTo(start);
   pointer.Button(3, true);
-  PumpFor(30);
   // Small moves do not move the band; the band grows in steps above 20 px.
   pointer.MoveTo(CPoint(start.x + 10, start.y + 10));
-  PumpFor(30);
   EXPECT_EQ(keyboard->GetCheckItemCount(), 0);
   const CPoint end(Centre(d).x, start.y + 21);
   pointer.MoveTo(end);
@@ -154,7 +152,7 @@ TEST_F(KeyboardCtrlTest, RubberBandChecksTheKeysItCrossesAndANarrowOneClearsThem
   EXPECT_EQ(Key(0x09)->checked, 0);  // F, right of the band
   EXPECT_EQ(Key(0x14)->checked, 0);  // Q, the row above
   // The band shows while it is dragged: green dots on its top edge.
-  PumpFor(40);
+  ASSERT_TRUE(PumpUntilSettled());
   const Canvas& screen = dialog.Screen();
   bool green = false;
   for (int x = start.x; x < start.x + 8; ++x) green = green || screen.GetColor(x, start.y) == KeyboardCtrl::kBandColour;
@@ -167,7 +165,6 @@ TEST_F(KeyboardCtrlTest, RubberBandChecksTheKeysItCrossesAndANarrowOneClearsThem
   // A band 25 px wide but 5 px tall selects nothing, so it clears the checks.
   pointer.MoveTo(start);
   pointer.Button(3, true);
-  PumpFor(30);
   pointer.MoveTo(CPoint(start.x + 25, start.y + 5));
   ASSERT_TRUE(PumpUntil([&] { return keyboard->GetCheckItemCount() == 0; }));
   pointer.Button(3, false);
@@ -251,6 +248,7 @@ TEST_F(KeyboardCtrlTest, ThePeriodicTimerCyclesTheFramesOnTheUiThread) {
   preview->SetLightModeData(data.data(), static_cast<int>(data.size()));
   preview->SetLightSpeed(0);
   dialog.SetMTimer(10);
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(60);
   EXPECT_TRUE(preview->frames.empty()) << "ticks before the run-timer flag";
   preview->SetRunTimer(1);
@@ -329,6 +327,7 @@ TEST_F(KeyboardCtrlTest, BubbleStandsAboveTheHoveredKeyAndIsNotRedrawnForTheSame
   ASSERT_TRUE(PumpUntil([&] { return tips.GetWindowRect() == CRect(anchor.x - 95, anchor.y - 100, anchor.x + 95, anchor.y); }));
   const int renders = tips.GetRenderCount();
   pointer.MoveTo(CPoint(Centre(r).x - 2, Centre(r).y + 1));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(60);
   EXPECT_EQ(tips.GetRenderCount(), renders);
   // The texts are drawn: the title's grey appears in the bubble's top band.

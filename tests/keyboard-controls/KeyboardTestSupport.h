@@ -67,15 +67,18 @@ inline void FillKeyboard(KeyboardCtrl& keyboard, const KeyboardLayout& layout, C
 
 inline CPoint Centre(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-// Pointer moves and clicks at client points of the dialog, through XTest.
+// Pointer moves and clicks at client points of the dialog, through XTest;
+// each returns once the dialog has taken it.
 class Pointer {
  public:
   explicit Pointer(MDialog& dialog) : m_dialog(dialog) {}
   void MoveTo(CPoint client) {
     const CPoint s = m_dialog.ClientToScreen(client);
-    platform::SynthesizeMouseMove(s.x, s.y);
+    EXPECT_TRUE(MovePointer(s.x, s.y)) << "the dialog never saw the pointer move";
   }
-  void Button(int button, bool down) { platform::SynthesizeButton(button, down); }
+  void Button(int button, bool down) {
+    EXPECT_TRUE(PressButton(button, down)) << "the button never reached the dialog";
+  }
   void Click(CPoint client, int button = 1) {
     MoveTo(client);
     Button(button, true);

@@ -57,7 +57,7 @@ class LivePreviewTest : public DisplayTest {
       if (key->keyCode != code) continue;
       const CRect r = keyboard->KeyWindowRect(*key);
       PumpUntil([&] { return keyboard->GetUpdate() != 0; });
-      PumpFor(40);
+      EXPECT_TRUE(PumpUntilSettled());
       return dialog.Screen().GetColor((r.left + r.right) / 2, r.top);
     }
     return 0;
@@ -111,7 +111,7 @@ TEST_F(LivePreviewTest, PictureShowsEachFramesColours) {
 // server too (they skip the window's repaint).
 TEST_F(LivePreviewTest, OnlyChangedKeysAreDrawnAndTheyReachTheScreen) {
   PumpUntil([&] { return keyboard->GetUpdate() != 0; });
-  PumpFor(40);
+  ASSERT_TRUE(PumpUntilSettled());
   const auto keyRect = [&](DWORD code) {
     for (KEY_INFO* key : keyboard->GetKeyItems()) {
       if (key->keyCode == code) return keyboard->KeyWindowRect(*key);
@@ -170,7 +170,7 @@ TEST_F(LivePreviewTest, OnlyChangedKeysAreDrawnAndTheyReachTheScreen) {
   ASSERT_FALSE(keyByKey.empty());
   keyboard->UpdateControl(1);
   PumpUntil([&] { return keyboard->GetUpdate() != 0; });
-  PumpFor(40);
+  ASSERT_TRUE(PumpUntilSettled());
   const std::vector<uint32_t> repainted = keyboardPixels();
   ASSERT_EQ(keyByKey.size(), repainted.size());
   std::size_t differing = 0;
@@ -259,7 +259,7 @@ TEST_F(LivePreviewTest, KeysPutStraightOnTheScreenStayInTheNextRepaint) {
 // are painted with it, not copied over it.
 TEST_F(LivePreviewTest, ChangedKeyUnderAnotherControlIsRepaintedWithIt) {
   PumpUntil([&] { return keyboard->GetUpdate() != 0; });
-  PumpFor(40);
+  ASSERT_TRUE(PumpUntilSettled());
   KEY_INFO* esc = nullptr;
   for (KEY_INFO* key : keyboard->GetKeyItems()) {
     if (key->keyCode == 0x29) esc = key;
@@ -272,11 +272,11 @@ TEST_F(LivePreviewTest, ChangedKeyUnderAnotherControlIsRepaintedWithIt) {
   ASSERT_NE(cover, nullptr);
   static_cast<CArea*>(cover)->SetTransparent(0, 0, RGB(255, 0, 255));
   cover->UpdateControl(1);
-  PumpFor(60);
+  ASSERT_TRUE(PumpUntilSettled());
   keyboard->SetKeyColor(0x29, 0x00FF00);
   keyboard->ShowChangedKeys();
   EXPECT_EQ(ShownOnOutline(0x29), ArgbFromColorRef(0x00FF00));
-  PumpFor(60);
+  ASSERT_TRUE(PumpUntilSettled());
   EXPECT_EQ(dialog.Screen().GetColor(r.left + 2, (r.top + r.bottom) / 2), ArgbFromColorRef(RGB(255, 0, 255)));
 }
 

@@ -32,7 +32,7 @@ TEST_F(PageFitTest, PictureStandsClearOfBothListsOnTheWindow) {
   FillKeyboard(*keyboard, layout, place);
   keyboard->SetKeyboardCtrlMode(kKeyboardModeAssign);
   dialog.InvalidateRect(nullptr, 0);
-  PumpFor(200);
+  ASSERT_TRUE(PumpUntilSettled());
   const Canvas& screen = dialog.Screen();
 
   // The lists keep their colour everywhere: the picture covers none of it.

@@ -114,7 +114,7 @@ class RecordingOnDisplay : public ::testing::Test {
     m_recording.reset();
     if (m_window) m_window->Destroy();
     m_window.reset();
-    PumpFor(20);
+    EXPECT_TRUE(PumpUntilSettled());
     if (m_other) XCloseDisplay(m_other);
   }
 

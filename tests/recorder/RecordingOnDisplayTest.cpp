@@ -21,10 +21,13 @@ TEST_F(RecordingOnDisplay, HeldKeyGivesOnePressAndOneRelease) {
   ASSERT_TRUE(m_recording->IsExclusive());
   const unsigned a = Position('A');
   Key(a, true);
-  PumpFor(700);  // past the server's auto-repeat delay
+  // The press has reached the recorder: the next press of the held key is
+  // one the server reports as a repeat.
+  ASSERT_TRUE(PumpUntil([&] { return m_handler.keyMessages >= 1; }));
   Key(a, true);  // the server reports it as one more repeat
   Key(a, false);
   ASSERT_TRUE(WaitForEvents(2));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(100);
   EXPECT_EQ(m_handler.list.Values(), (std::vector<int>{'A', -'A'}));
   EXPECT_GT(m_handler.keyMessages, 2) << "the hold should have delivered repeated presses";
@@ -113,6 +116,7 @@ TEST_F(RecordingOnDisplay, KeysOfAnEndedRecordingStayOutOfTheNextOne) {
   ASSERT_TRUE(m_recording->Start(0, kMaxMacroEvents, kNoDelays, 10).Ok());
   Tap(Position('P'));
   ASSERT_TRUE(WaitForEvents(2));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(100);
   EXPECT_EQ(m_handler.list.Values(), (std::vector<int>{'P', -'P'}));
   EXPECT_GE(m_handler.keyMessages, 4) << "the first recording's keys should have been delivered late";
@@ -167,6 +171,7 @@ TEST_F(RecordingOnDisplay, TheLastEventThatFitsEndsTheRecording) {
   Tap(Position('M'));
   Tap(Position('N'));
   ASSERT_TRUE(PumpUntil([&] { return !m_recording->IsRecording(); }));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(100);
   EXPECT_EQ(m_handler.list.Values(), (std::vector<int>{'M'}));
   ASSERT_FALSE(m_handler.outcomes.empty());

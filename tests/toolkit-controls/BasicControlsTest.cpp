@@ -27,12 +27,10 @@ TEST_F(BasicControls, ButtonPressInsideReleaseOutsideSendsOnlyThePress) {
   button->SetImage(L"btn_apply.png", 4);
   PointAt(dialog, CPoint(60, 40));
   EXPECT_EQ(button->GetState(), 1);
-  platform::SynthesizeButton(1, true);
-  PumpFor(40);
+  Button(true);
   EXPECT_EQ(button->GetState(), 2);
   PointAt(dialog, CPoint(300, 200));
-  platform::SynthesizeButton(1, false);
-  PumpFor(40);
+  Button(false);
   EXPECT_EQ(CodeList({CN_PRESS}), Codes(7));
   EXPECT_EQ(button->GetState(), 0);
   Click(dialog, CPoint(60, 40));

@@ -27,12 +27,10 @@ TEST_F(ChoiceControls, CheckBoxFlipsOnClickAndSpaceAndNotWhenDisabled) {
   EXPECT_EQ(CodeList({CN_CLICK}), Codes(3));
   // Press inside, release outside: nothing flips, nothing is sent.
   PointAt(dialog, CPoint(30, 30));
-  platform::SynthesizeButton(1, true);
-  PumpFor(30);
+  Button(true);
   EXPECT_EQ(box->GetState(), 6);
   PointAt(dialog, CPoint(300, 300));
-  platform::SynthesizeButton(1, false);
-  PumpFor(30);
+  Button(false);
   EXPECT_EQ(box->GetCheck(), 1);
   EXPECT_EQ(box->GetState(), 4);
   EXPECT_EQ(CodeList({CN_CLICK}), Codes(3));
@@ -182,13 +180,11 @@ TEST_F(ChoiceControls, SliderValueArithmeticAndNotifications) {
   ASSERT_NE(slider, nullptr);
   slider->SetImage(L"img_slider_back.png", 1);
   PointAt(dialog, CPoint(20 + 100, 118));
-  platform::SynthesizeButton(1, true);
-  PumpFor(40);
+  Button(true);
   EXPECT_EQ(slider->GetProgress(), 5);  // 100 * 11 / 200
   ASSERT_FALSE(dialog.notifications.empty());
   EXPECT_EQ(Codes(40), CodeList({CN_POSITION}));
-  platform::SynthesizeButton(1, false);
-  PumpFor(40);
+  Button(false);
   EXPECT_EQ(Codes(40), CodeList({CN_POSITION, CN_CLICK}));
   // The thumb sits at 200 * 5 / 10.
   EXPECT_EQ(slider->GetThumbRect().left, 20 + 100);
@@ -202,12 +198,10 @@ TEST_F(ChoiceControls, SliderValueArithmeticAndNotifications) {
   // A drag to past the right end gives the maximum, once.
   dialog.notifications.clear();
   PointAt(dialog, CPoint(20 + 145, 118));
-  platform::SynthesizeButton(1, true);
-  PumpFor(30);
+  Button(true);
   PointAt(dialog, CPoint(400, 118));
   PointAt(dialog, CPoint(420, 118));
-  platform::SynthesizeButton(1, false);
-  PumpFor(30);
+  Button(false);
   EXPECT_EQ(slider->GetProgress(), 10);
   EXPECT_EQ(Codes(40), CodeList({CN_POSITION, CN_CLICK}));
 }

@@ -7,32 +7,35 @@
 #include <string>
 
 #include "CoreTestSupport.h"
+#include "platform/LoopProgress.h"
 #include "platform/VirtualKeys.h"
 #include "platform/SyntheticInput.h"
+#include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/core/Manager.h"
 
-// Moves the pointer to a client point of the dialog and lets the dialog see it.
+// Moves the pointer to a client point of the dialog and waits until the
+// dialog has taken the move.
 inline void PointAt(TestDialog& dialog, CPoint client) {
   const CPoint screen = dialog.ClientToScreen(client);
-  platform::SynthesizeMouseMove(screen.x, screen.y);
-  PumpFor(40);
+  EXPECT_TRUE(MovePointer(screen.x, screen.y)) << "the dialog never saw the pointer move";
 }
+
+// A press or release of the left button where the pointer is, handled.
+inline void Button(bool down) { EXPECT_TRUE(PressButton(1, down)) << "the button never reached the dialog"; }
 
 inline void Click(TestDialog& dialog, CPoint client) {
   PointAt(dialog, client);
-  platform::SynthesizeButton(1, true);
-  PumpFor(30);
-  platform::SynthesizeButton(1, false);
-  PumpFor(40);
+  Button(true);
+  Button(false);
 }
 
-// One key press and release, with the given modifiers held around it.
+// One key press and release, with the given modifiers held around it; each
+// stroke is handled before the next.
 inline void Press(int vk, std::initializer_list<int> held = {}) {
-  for (int k : held) platform::SynthesizeKey(k, true);
-  platform::SynthesizeKey(vk, true);
-  platform::SynthesizeKey(vk, false);
-  for (int k : held) platform::SynthesizeKey(k, false);
-  PumpFor(30);
+  for (int k : held) EXPECT_TRUE(PressKey(k, true));
+  EXPECT_TRUE(PressKey(vk, true)) << "key " << vk << " never reached the program";
+  EXPECT_TRUE(PressKey(vk, false));
+  for (int k : held) EXPECT_TRUE(PressKey(k, false));
 }
 
 // Types ASCII letters, digits and spaces as a user does (Shift for capitals).
@@ -43,6 +46,15 @@ inline void Type(const std::string& text) {
     else if (c >= '0' && c <= '9') Press(c);
     else if (c == ' ') Press(VirtualKey::Space);
   }
+}
+
+// Pumps until an in-place editor is on the screen, the server gives it the
+// keyboard and the editor has read that it has it (its input method then
+// composes dead keys): keys typed from then on go into it.
+inline bool EditorTakesKeys(InPlaceEdit& editor) {
+  return PumpUntil([&] {
+    return editor.GetWindow().IsVisible() && platform::HasKeyboardFocus(editor.GetWindow().GetHandle());
+  }) && PumpUntilSettled();
 }
 
 // A keyboard layout for the shared X server; the fixture puts "us" back.
@@ -62,7 +74,7 @@ class ControlsTest : public DisplayTest {
     if (IsSkipped()) return;
     ASSERT_TRUE(dialog.Open(CRect(200, 150, 760, 550)));
     dialog.SetFocus();
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntilSettled());
   }
   PaintManager& Manager() { return dialog.GetPaintManager(); }
   // A control by class name through the dialog's factory.

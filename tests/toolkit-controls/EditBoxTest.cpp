@@ -28,8 +28,7 @@ TEST_F(EditBox, ClickOpensTypingChangesAClickElsewhereCloses) {
   Click(dialog, CPoint(100, 36));
   EXPECT_EQ(Codes(50), CodeList({CN_EDITSHOW, CN_PRESS, CN_CLICK}));
   ASSERT_NE(edit->GetEditor(), nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return edit->GetEditor()->GetWindow().IsVisible(); }));
-  PumpFor(80);
+  ASSERT_TRUE(EditorTakesKeys(*edit->GetEditor()));
   EXPECT_TRUE(edit->IsEditFocused());
   Press(VirtualKey::End);
   Type("0");
@@ -51,16 +50,15 @@ TEST_F(EditBox, TabOpensEnterClosesEscapeRestores) {
   PointAt(dialog, CPoint(400, 300));
   Press(VirtualKey::Tab);  // the button
   Press(VirtualKey::Tab);  // the edit box
-  ASSERT_TRUE(PumpUntil([&] { return edit->GetEditor() && edit->GetEditor()->GetWindow().IsVisible(); }));
-  PumpFor(80);
+  ASSERT_TRUE(PumpUntil([&] { return edit->GetEditor() != nullptr; }));
+  ASSERT_TRUE(EditorTakesKeys(*edit->GetEditor()));
   EXPECT_EQ(Codes(50), CodeList({CN_EDITSHOW}));
   Type("d");
   Press(VirtualKey::Return);
   EXPECT_EQ(Codes(50), CodeList({CN_EDITSHOW, CN_EDITCHANGE, CN_EDITEND}));
   EXPECT_EQ(edit->GetTitle(), L"abcd");
   Click(dialog, CPoint(100, 36));
-  ASSERT_TRUE(PumpUntil([&] { return edit->GetEditor()->GetWindow().IsVisible(); }));
-  PumpFor(80);
+  ASSERT_TRUE(EditorTakesKeys(*edit->GetEditor()));
   Type("xyz");
   Press(VirtualKey::Escape);
   EXPECT_EQ(edit->GetTitle(), L"abcd");
@@ -110,8 +108,8 @@ TEST_F(EditBox, TipPasswordAndLimitReachTheEditorAndTheScreen) {
   edit->EnablePassWord(1);
   edit->SetLimitText(4);
   Click(dialog, CPoint(100, 36));
-  ASSERT_TRUE(PumpUntil([&] { return edit->GetEditor() && edit->GetEditor()->GetWindow().IsVisible(); }));
-  PumpFor(80);
+  ASSERT_TRUE(PumpUntil([&] { return edit->GetEditor() != nullptr; }));
+  ASSERT_TRUE(EditorTakesKeys(*edit->GetEditor()));
   Type("secret");
   EXPECT_EQ(edit->GetEditText(), L"secr");
   Press(VirtualKey::Return);

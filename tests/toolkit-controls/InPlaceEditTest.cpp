@@ -7,6 +7,7 @@
 
 #include "ControlsTestSupport.h"
 #include "platform/Clipboard.h"
+#include "platform/TextConvert.h"
 #include "toolkit/controls/InPlaceEdit.h"
 
 namespace {
@@ -30,8 +31,7 @@ class InPlaceEditTest : public ControlsTest {
   void Open(const std::wstring& text) {
     ASSERT_TRUE(editor->Open(kBox, text));
     PointAt(dialog, CPoint(kBox.left + 20, kBox.top + 10));
-    ASSERT_TRUE(PumpUntil([&] { return editor->GetWindow().IsVisible(); }));
-    PumpFor(80);
+    ASSERT_TRUE(EditorTakesKeys(*editor));
   }
   // Runs a shell command while the loop keeps serving the clipboard.
   std::string RunPumping(const std::string& command) {
@@ -108,28 +108,27 @@ TEST_F(InPlaceEditTest, MouseDragAndDoubleClickSelect) {
     platform::SynthesizeButton(1, true);
     platform::SynthesizeButton(1, false);
   }
-  PumpFor(80);
-  EXPECT_EQ(editor->GetEditText().GetSelectedText(), L"second");
-  // A drag from the left edge to the middle selects from the start.
-  PumpFor(static_cast<int>(platform::kDoubleClickTimeMs) + 50);
+  const CPoint pressedAt = dialog.ClientToScreen(onSecond);
+  EXPECT_TRUE(PumpUntil([&] { return editor->GetEditText().GetSelectedText() == L"second"; }))
+      << "selected: " << platform::ToUtf8(editor->GetEditText().GetSelectedText());
+  // A drag from the left edge to the middle selects from the start; its
+  // press comes no sooner than a user's would after the double click.
+  PressSpacing::Get().Pressed(1, pressedAt.x, pressedAt.y);
   PointAt(dialog, CPoint(kBox.left + 1, y));
-  platform::SynthesizeButton(1, true);
-  PumpFor(30);
+  Button(true);
   PointAt(dialog, onSecond);
-  platform::SynthesizeButton(1, false);
-  PumpFor(50);
+  Button(false);
   EXPECT_EQ(editor->GetEditText().GetSelectedText(), L"first sec");
 }
 
 TEST_F(InPlaceEditTest, TurkishLayoutTypesGBreve) {
   ASSERT_TRUE(SetLayout("tr"));
   layoutChanged = true;
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntilSettled());  // the program has read the new key map
   Open(L"De");
   // The key right of P is "ğ" on the Turkish Q layout.
-  platform::SynthesizeKeycode(34, true);
-  platform::SynthesizeKeycode(34, false);
-  PumpFor(60);
+  ASSERT_TRUE(SendAndWait([] { return platform::SynthesizeKeycode(34, true); }));
+  ASSERT_TRUE(SendAndWait([] { return platform::SynthesizeKeycode(34, false); }));
   Type("er");
   EXPECT_EQ(editor->GetText(), L"De\u011Fer");
 }
@@ -137,12 +136,13 @@ TEST_F(InPlaceEditTest, TurkishLayoutTypesGBreve) {
 TEST_F(InPlaceEditTest, DeadKeyComposesAnAccent) {
   ASSERT_TRUE(SetLayout("us", "intl"));
   layoutChanged = true;
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntilSettled());  // the program has read the new key map
   Open(L"caf");
   // On the international layout the apostrophe key is a dead acute.
+  // Pressed and released as one stroke, then handled.
   platform::SynthesizeKeycode(48, true);
   platform::SynthesizeKeycode(48, false);
-  PumpFor(40);
+  ASSERT_TRUE(PumpUntilSettled());
   Type("e");
   EXPECT_EQ(editor->GetText(), L"caf\u00E9");
 }
@@ -177,7 +177,7 @@ TEST_F(InPlaceEditTest, LimitDigitsAndPasswordRules) {
   editor->SetLimitText(0);
   editor->SetPassword(true, L'*');
   platform::SetClipboardText(L"before");
-  PumpFor(30);
+  ASSERT_TRUE(PumpUntilSettled());
   Open(L"secret");
   Press(VirtualKey::LetterA, {VirtualKey::Control});
   Press('C', {VirtualKey::Control});
@@ -228,10 +228,10 @@ TEST_F(InPlaceEditTest, CaretAndTextArePainted) {
     for (uint32_t p : pixels) light += ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0;
     return light;
   };
-  PumpFor(60);
+  ASSERT_TRUE(PumpUntilSettled());
   const int empty = lightPixels();
   Type("WWW");
-  PumpFor(60);
+  ASSERT_TRUE(PumpUntilSettled());
   EXPECT_GT(lightPixels(), empty + 20);
   EXPECT_GT(editor->GetCaretX(), 20);
 }

@@ -163,12 +163,10 @@ TEST_F(StatusControls, WheelGivesTheHueOfTheAngleClicked) {
   // Dragging the thumb out past the rim leaves it at its last place inside.
   const CPoint start(thumb.left + 5, thumb.top + 5);
   PointAt(dialog, start);
-  platform::SynthesizeButton(1, true);
-  PumpFor(30);
+  Button(true);
   PointAt(dialog, CPoint(170 + 20, 170 - 20));
   PointAt(dialog, CPoint(170 + 69, 170 - 10));
-  platform::SynthesizeButton(1, false);
-  PumpFor(30);
+  Button(false);
   EXPECT_EQ(wheel->GetThumbRect(), CRect(165 + 20, 165 - 20, 175 + 20, 175 - 20));
   EXPECT_EQ(wheel->GetDistanse(CPoint(170 + 30, 170 + 40)), 50);
 }

@@ -53,7 +53,7 @@ TEST_F(Dialog, LaterControlsOverTheChangedOneAreRedrawnToo) {
   TestControl* above = dialog.Add(2, CRect(40, 40, 90, 90));
   TestControl* apart = dialog.Add(3, CRect(150, 10, 190, 50));
   ASSERT_TRUE(PumpUntil([&] { return above->draws > 0; }));
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntilSettled());
   above->SetUpdate(1, 0);
   apart->SetUpdate(1, 0);
   below->UpdateControl(1);
@@ -69,20 +69,21 @@ TEST_F(Dialog, BackgroundPressDragsTheWindowButNotOverAResponsiveControl) {
   // The window's place is known only once the server has answered; the
   // press must not be aimed before that.
   ASSERT_TRUE(PumpUntil([&] { return control->draws > 0 && dialog.GetWindowRect().left == 200; }));
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntilSettled());
+  // Each piece of the drag is handled before the next: the server has taken
+  // it and the loop has read what came of it, whoever the pointer is
+  // grabbed for meanwhile.
   auto dragFrom = [&](CPoint client) {
     const CRect before = dialog.GetWindowRect();
     const CPoint screen = dialog.ClientToScreen(client);
-    SynthesizeMouseMove(screen.x, screen.y);
-    PumpFor(50);
-    SynthesizeButton(1, true);
-    PumpFor(50);
+    EXPECT_TRUE(MovePointer(screen.x, screen.y));
+    EXPECT_TRUE(PressButton(1, true));
     for (int i = 1; i <= 5; ++i) {
       SynthesizeMouseMove(screen.x + 8 * i, screen.y + 6 * i);
-      PumpFor(20);
+      EXPECT_TRUE(PumpUntilSettled());
     }
     SynthesizeButton(1, false);
-    PumpFor(100);
+    EXPECT_TRUE(PumpUntilSettled());
     const CRect after = dialog.GetWindowRect();
     return CPoint(after.left - before.left, after.top - before.top);
   };
@@ -144,8 +145,8 @@ TEST_F(Dialog, ModifierCodesOfRealKeys) {
   TestControl* control = dialog.Add(5, CRect(0, 0, 100, 100));
   dialog.SetFocus();
   const CPoint screen = dialog.ClientToScreen(CPoint(50, 50));
-  SynthesizeMouseMove(screen.x, screen.y);
-  PumpFor(100);
+  ASSERT_TRUE(MovePointer(screen.x, screen.y));
+  ASSERT_TRUE(PumpUntilSettled());  // the focus, too
   constexpr int kShift = 0x10, kControl = 0x11, kAlt = 0x12, kKeyA = 'A';
   struct Case {
     std::vector<int> held;
@@ -215,7 +216,7 @@ TEST_F(Dialog, LayeredPaintMakesUnalphaedPixelsOpaqueAndLeavesClearedOnesTranspa
   };
   const Canvas& image = dialog.GetPaintManager().GetPaintImage();
   ASSERT_TRUE(PumpUntil([&] { return control->draws > 0 && image.IsValid(); }));
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntilSettled());
   EXPECT_EQ(image.GetPixel(10, 10), 0xFF00FF00u);
   EXPECT_EQ(image.GetPixel(20, 20), 0u);
   EXPECT_EQ(image.GetPixel(100, 100) >> 24, 254u);  // the background colours

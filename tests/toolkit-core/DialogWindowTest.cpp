@@ -78,7 +78,8 @@ TEST_F(DialogWindow, ARemovedControlLeavesNoHoverFocusOrTimerBehind) {
   EXPECT_EQ(pm.RemoveControl(control), 1);
   EXPECT_EQ(pm.GetHoverControl(), nullptr);
   EXPECT_EQ(pm.GetFocusControl(), nullptr);
-  // Its timer is gone with it: the loop runs on without touching it.
+  // Its timer is gone with it: the loop runs on without touching it (a
+  // fixed pause, since only time can show that nothing comes).
   PumpFor(50);
   SendMessage(dialog.GetSafeHwnd(), WM_LBUTTONUP, 0, MakeLParam(30, 30));
   SendMessage(dialog.GetSafeHwnd(), WM_MOUSEMOVE, 0, MakeLParam(31, 31));
@@ -92,7 +93,7 @@ TEST_F(DialogWindow, BackgroundImageAtItsSizeOrStretchedAsAFrame) {
   EXPECT_EQ(dialog.LoadBKImage(L"no_such_background.png"), 0);
   const Canvas& image = pm.GetPaintImage();
   ASSERT_TRUE(PumpUntil([&] { return image.IsValid(); }));
-  PumpFor(30);
+  ASSERT_TRUE(PumpUntilSettled());
   EXPECT_EQ(image.GetColor(150, 100), ArgbFromColorRef(0x130D09, 254));  // the colours instead
   EXPECT_EQ(image.GetColor(0, 0), ArgbFromColorRef(0xFDA810, 254));
 

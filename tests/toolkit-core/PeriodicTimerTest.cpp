@@ -96,6 +96,7 @@ TEST_F(PeriodicTimer, TicksRunOnTheUiThreadAtTheAskedRate) {
   for (int window = 0; window < 3 && (rate < 80.0 || rate > 120.0); ++window) {
     const int before = ticker->ticks;
     const auto start = std::chrono::steady_clock::now();
+    // A fixed window: the rate is ticks per time.
     PumpFor(1000);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rate = (ticker->ticks - before) / seconds;
@@ -106,8 +107,9 @@ TEST_F(PeriodicTimer, TicksRunOnTheUiThreadAtTheAskedRate) {
 
   // Not ticked while its run flag is off.
   ticker->SetRunTimer(0);
-  PumpFor(30);
+  ASSERT_TRUE(PumpUntilSettled());
   const int stopped = ticker->ticks;
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(60);
   EXPECT_EQ(ticker->ticks, stopped);
   dialog.KillMTimer(0);
@@ -134,6 +136,7 @@ TEST_F(PeriodicTimer, TheClockSleepsWhileNothingAnimatesAndWakesForAnAnimation) 
   ASSERT_NE(dialog.SetMTimer(10), 0u);
   ASSERT_TRUE(PumpUntil([&] { return !manager.IsMTimerTicking(); })) << "an idle window keeps its clock running";
   const int idle = animation->ticks;
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(60);
   EXPECT_EQ(animation->ticks, idle);
 
@@ -168,6 +171,7 @@ TEST_F(PeriodicTimer, TheClockSleepsWhileNothingAnimatesAndWakesForAnAnimation) 
   animation->running = true;
   animation->SetRunTimer(1);
   animation->UpdateControl(1);
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(60);
   EXPECT_FALSE(manager.IsMTimerTicking());
 }
@@ -243,8 +247,9 @@ TEST_F(PeriodicTimer, ANestedTickerRemovedByASiblingsTickIsNotTicked) {
 
   // A hidden parent stops its children's ticks.
   panel->SetVisible(0);
-  PumpFor(30);
+  ASSERT_TRUE(PumpUntilSettled());
   const int hidden = tickers[3]->ticks;
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(60);
   EXPECT_EQ(tickers[3]->ticks, hidden);
   dialog.DestroyWindow();
@@ -257,16 +262,16 @@ TEST_F(PeriodicTimer, AControlRemovedByTheHandlerOfItsClickIsNotCalledAgain) {
   Ticker* ticker = AddTicker(dialog, 5, CRect(20, 20, 120, 120), log);
   ASSERT_NE(dialog.SetMTimer(5), 0u);
   ASSERT_TRUE(PumpUntil([&] { return ticker->draws > 0 && dialog.GetWindowRect().left == 200; }));
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntilSettled());
   dialog.removeOnNotify = true;
   const CPoint screen = dialog.ClientToScreen(CPoint(60, 60));
-  SynthesizeMouseMove(screen.x, screen.y);
-  PumpFor(50);
+  ASSERT_TRUE(MovePointer(screen.x, screen.y));
   EXPECT_EQ(dialog.GetPaintManager().GetHoverControl(), ticker);
   SynthesizeButton(1, true);
   ASSERT_TRUE(PumpUntil([&] { return log.deleted.count(5) == 1; }));
   SynthesizeButton(1, false);
   SynthesizeMouseMove(screen.x + 5, screen.y + 5);
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(80);
   EXPECT_EQ(log.callsAfterDelete, 0);
   ASSERT_EQ(dialog.notifications.size(), 1u);
@@ -289,6 +294,7 @@ TEST_F(PeriodicTimer, TickingControlsGoWithTheirDialog) {
     static_cast<Ticker*>(dialog.GetControl(5))->onTick = [&dialog](Ticker&) { dialog.DestroyWindow(); };
     ASSERT_TRUE(PumpUntil([&] { return log.deleted.size() == 3; }));
   }
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(30);
   EXPECT_EQ(log.callsAfterDelete, 0);
   EXPECT_EQ(log.deleted.size(), 3u);
@@ -303,6 +309,7 @@ TEST_F(PeriodicTimer, TickingControlsGoWithTheirDialog) {
     ASSERT_TRUE(PumpUntil([&] { return ticker->ticks >= 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a tick waits in the queue
   }
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(30);
   EXPECT_EQ(second.callsAfterDelete, 0);
   EXPECT_EQ(second.deleted.size(), 1u);

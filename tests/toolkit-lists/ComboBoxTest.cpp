@@ -82,6 +82,7 @@ TEST_F(ComboBoxTest, AClickOutsideOrEscapeClosesWithoutAChange) {
   OpenByClick();
   PressKey(kVkEscape);
   ASSERT_TRUE(PumpUntil([&] { return PopupGone() && !combo->IsOpen(); }));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(50);
   EXPECT_TRUE(dialog.From(kComboId).empty());
   EXPECT_EQ(combo->GetCurSel(), 2);
@@ -154,7 +155,8 @@ TEST_F(ComboBoxTest, AnEmptyComboOpensAnEmptyDropDown) {
 TEST_F(ComboBoxTest, NearTheBottomOfTheWorkAreaItOpensAbove) {
   const platform::Rect work = platform::GetWorkArea();
   dialog.MoveWindow(CRect(100, work.bottom - 120, 700, work.bottom - 20));
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntilSettled());
+  ASSERT_EQ(dialog.GetWindowRect().top, work.bottom - 120);
   AddEntries(4);
   OpenByClick();
   const CPoint top = Screen(kComboRect.TopLeft());

@@ -33,7 +33,7 @@ class InPlaceEditingTest : public DisplayTest {
     list->EnableShowEdit(1);
     EXPECT_EQ(list->SetEditImage(L"img_edit.png", 4), 1);
     for (const wchar_t* name : {L"Profile 1", L"Profile 2", L"Profile 3"}) list->AddString(name, 0);
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntilSettled());
   }
   CPoint Screen(CPoint client) const { return dialog.ClientToScreen(client); }
   // Opens the delay editor of a row by a click on its delay column.
@@ -47,8 +47,11 @@ class InPlaceEditingTest : public DisplayTest {
   // server has shown it (the keyboard focus follows the mapping).
   void OpenRename() {
     list->ShowEdit();
-    ASSERT_TRUE(PumpUntil([&] { return list->GetEditor() && list->GetEditor()->GetWindow().IsVisible(); }));
-    PumpFor(200);
+    ASSERT_TRUE(PumpUntil([&] {
+      return list->GetEditor() && list->GetEditor()->GetWindow().IsVisible() &&
+             platform::HasKeyboardFocus(list->GetEditor()->GetWindow().GetHandle());
+    }));
+    ASSERT_TRUE(PumpUntilSettled());
   }
   void Type(std::initializer_list<int> keys) {
     for (int vk : keys) PressKey(vk);
@@ -85,6 +88,7 @@ TEST_F(InPlaceEditingTest, AnUnchangedDelayReportsNothing) {
   ClickDelay(2);
   Type({kVkBack, '7', kVkEscape});
   ASSERT_TRUE(PumpUntil([&] { return !record->GetEditor()->IsOpen(); }));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(50);
   EXPECT_EQ(record->GetRecordItems()[0]->delay, 10);
   EXPECT_EQ(record->GetRecordItems()[2]->delay, 30);
@@ -116,6 +120,7 @@ TEST_F(InPlaceEditingTest, RenameWithEnterCommitsAndEscapeKeeps) {
   OpenRename();
   Type({kVkEnd, kVkBack, kVkBack, kVkBack, kVkEscape});
   ASSERT_TRUE(PumpUntil([&] { return !list->GetEditor()->IsOpen(); }));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(50);
   EXPECT_EQ(list->GetItemText(1), L"Profile z");
   EXPECT_EQ(EditEnds(kListId).size(), 1u);

@@ -43,7 +43,7 @@ class ListBoxTest : public DisplayTest {
 
 TEST_F(ListBoxTest, PressAndReleaseOnARowSelectItAndReport) {
   AddRows(4);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntilSettled());
   ClickAt(Screen(Centre(list->GetRowRect(2))));
   ASSERT_TRUE(PumpUntil([&] { return dialog.From(kListId).size() >= 2; }));
   EXPECT_EQ(dialog.From(kListId), (std::vector<Notification>{{kListId, CN_PRESS, 2, 0}, {kListId, CN_CLICK, 2, 0}}));
@@ -174,7 +174,7 @@ TEST_F(ListBoxTest, IndexRulesAndSearches) {
 // the old one.
 TEST_F(ListBoxTest, AChangedRowTextIsWhatThePaintShows) {
   AddRows(3);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntilSettled());
   const Canvas& image = dialog.GetPaintManager().GetPaintImage();
   auto rowPixels = [&](int index) {
     const CRect r = list->GetRowRect(index);
@@ -187,11 +187,11 @@ TEST_F(ListBoxTest, AChangedRowTextIsWhatThePaintShows) {
   const auto before = rowPixels(1);
   ASSERT_EQ(list->ModifyItemString(1, L"Renamed row"), 1);
   list->UpdateControl(1);
-  PumpFor(80);
+  ASSERT_TRUE(PumpUntilSettled());
   EXPECT_NE(rowPixels(1), before);
   ASSERT_EQ(list->ModifyItemString(1, L"Profile 1"), 1);
   list->UpdateControl(1);
-  PumpFor(80);
+  ASSERT_TRUE(PumpUntilSettled());
   EXPECT_EQ(rowPixels(1), before);
 }
 
@@ -200,7 +200,7 @@ TEST_F(ListBoxTest, APlainListReportsADoubleClickWithTheRow) {
       dialog.CreateControl(L"MListBox", 52, CRect(400, 20, 580, 200), L"", 1, 1));
   ASSERT_NE(plain, nullptr);
   for (const wchar_t* t : {L"English", L"Türkçe", L"Deutsch"}) plain->AddString(t, 0);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntilSettled());
   const CPoint row1 = Screen(Centre(plain->GetRowRect(1)));
   ClickAt(row1);
   ClickAt(row1);

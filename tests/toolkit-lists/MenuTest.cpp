@@ -45,7 +45,7 @@ class MenuTest : public DisplayTest {
     menu->ShowModal(1);  // the menu is gone once this returns
     dialog.KillTimer(ListsDialog::kScriptTimer);
     dialog.onTimer = nullptr;
-    PumpFor(50);
+    EXPECT_TRUE(PumpUntilSettled());
   }
 
   ListsDialog dialog;

@@ -31,7 +31,7 @@ class RecordListTest : public DisplayTest {
   CPoint Screen(CPoint client) const { return dialog.ClientToScreen(client); }
   const Canvas& Image() { return dialog.GetPaintManager().GetPaintImage(); }
   // Pumps until the window has painted what the list now holds.
-  void Settle() { PumpFor(80); }
+  void Settle() { EXPECT_TRUE(PumpUntilSettled()); }
   // True when some pixel of the rectangle differs from the dialog's back colour.
   bool HasInk(CRect r) {
     const ARGB back = Image().GetColor(kListRect.left + 2, kListRect.bottom + 20);

@@ -79,6 +79,7 @@ TEST_F(TabCtrlTest, AClickSwitchesPagesAndNotifies) {
   EXPECT_TRUE(pages[2]->IsVisible());
   // A click on the selected tab changes nothing and sends nothing.
   ClickAt(Screen(Centre(item2)));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(100);
   EXPECT_EQ(dialog.From(kTabId).size(), 1u);
 }

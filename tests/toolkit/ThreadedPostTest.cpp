@@ -87,6 +87,7 @@ TEST_F(ThreadedPostTest, PostingToAWindowThatIsGoneIsDropped) {
   poster.join();
   window.reset();
   handler.messages.clear();
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(30);
   EXPECT_EQ(handler.Count(kAppMessageFirst), 0u);
 }

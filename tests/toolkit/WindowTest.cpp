@@ -75,7 +75,7 @@ TEST_F(WindowTest, ClickAndKeyArriveWithCoordinatesAndModifiers) {
   TestWindow t;
   ASSERT_TRUE(t.Open({200, 150, 400, 300}));
   t.window.SetFocus();
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntilSettled());
   t.handler.messages.clear();
   bool shiftHeldAtA = false;
   t.handler.onMessage = [&](Window&, const Message& m, intptr_t&) {
@@ -166,6 +166,7 @@ TEST_F(WindowTest, DisabledWindowIgnoresInput) {
   t.window.Enable(false);
   t.handler.messages.clear();
   Click(550, 150);
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(100);
   EXPECT_EQ(t.handler.Count(WM_LBUTTONDOWN), 0u);
   EXPECT_EQ(t.handler.Count(WM_MOUSEMOVE), 0u);
@@ -189,6 +190,7 @@ TEST_F(WindowTest, WindowTimersFireUntilKilled) {
   EXPECT_TRUE(t.window.KillTimer(9));
   EXPECT_FALSE(t.window.KillTimer(9));
   const size_t fired = t.handler.Count(WM_TIMER);
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(100);
   EXPECT_EQ(t.handler.Count(WM_TIMER), fired);
 }
@@ -347,7 +349,7 @@ TEST_F(WindowTest, DragByTheBackgroundMovesTheWindow) {
   ASSERT_TRUE(PumpUntil([&] { return t.handler.Count(WM_LBUTTONDOWN) == 1; }));
   SynthesizeMouseMove(440, 430);
   SynthesizeMouseMove(460, 445);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return t.window.GetWindowRect().left == 440; })) << "the window did not follow the pointer";
   SynthesizeButton(1, false);
   ASSERT_TRUE(PumpUntil([&] { return t.window.GetWindowRect().left == 440; }));
   EXPECT_EQ(t.window.GetWindowRect().top, 425);
@@ -388,6 +390,7 @@ TEST_F(WindowTest, HoverAfterRestingAndLeaveOnExit) {
   EXPECT_EQ(LowWord(t.handler.Last(WM_MOUSEHOVER)->lParam), 30);
   SynthesizeMouseMove(900, 300);
   ASSERT_TRUE(PumpUntil([&] { return t.handler.Count(WM_MOUSELEAVE) == 1; }));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(450);
   EXPECT_EQ(t.handler.Count(WM_MOUSEHOVER), 1u);  // once per TrackMouse
 }

@@ -42,11 +42,22 @@ class OwnDisplay : public ::testing::Environment {
 };
 const auto* const g_display = ::testing::AddGlobalTestEnvironment(new OwnDisplay);
 
+// A click the server has taken piece by piece, each handled by the program
+// before the next (the tray's icon window reads presses but no moves, so
+// the wait is for the server and the loop, not for an event).
 void Click(int x, int y, int button = 1) {
   platform::SynthesizeMouseMove(x, y);
-  PumpFor(30);
+  EXPECT_TRUE(PumpUntilSettled());
   platform::SynthesizeButton(button, true);
-  PumpFor(30);
+  EXPECT_TRUE(PumpUntilSettled());
+  platform::SynthesizeButton(button, false);
+}
+
+// A click given by a step that runs inside a modal loop (a menu, a
+// question): that loop reads it, so the step only sends it and returns.
+void ClickFromStep(int x, int y, int button = 1) {
+  platform::SynthesizeMouseMove(x, y);
+  platform::SynthesizeButton(button, true);
   platform::SynthesizeButton(button, false);
 }
 
@@ -154,7 +165,7 @@ class TrayTest : public MainWindowTest {
     options.startHidden = startHidden;
     m_dialog = std::make_unique<KeyboardDlg>(options);
     EXPECT_TRUE(m_dialog->CreateMainWindow());
-    PumpFor(100);
+    EXPECT_TRUE(PumpUntilSettled());
     return *m_dialog;
   }
 
@@ -162,7 +173,7 @@ class TrayTest : public MainWindowTest {
     StopPollers();
     if (!m_dialog) return;
     m_dialog->CloseAndDestroy();
-    PumpFor(20);
+    EXPECT_TRUE(PumpUntilSettled());
     m_dialog.reset();
   }
 
@@ -210,7 +221,9 @@ class TrayTest : public MainWindowTest {
       if (poller->thread.joinable()) poller->thread.join();
     }
     // Work they posted may still wait in the queue.
-    if (m_dialog) PumpFor(20);
+    if (m_dialog) {
+      EXPECT_TRUE(PumpUntilSettled());
+    }
     m_pollers.clear();
   }
 
@@ -286,8 +299,7 @@ TEST_F(TrayTest, StatusNotifierItemShowsTheIconAndAnswersThePanel) {
 
   // Activate brings a hidden window back.
   m_dialog->ShowWindow(platform::SW_HIDE);
-  PumpFor(50);
-  ASSERT_FALSE(Visible());
+  ASSERT_TRUE(PumpUntil([&] { return !Visible(); }));
   EXPECT_TRUE(watcher.CallItem(service, "Activate", 10, 10));
   EXPECT_TRUE(PumpUntil([&] { return Visible(); }));
 
@@ -313,12 +325,12 @@ TEST_F(TrayTest, XEmbedTrayDocksTheIconAndTakesClicks) {
   ASSERT_NE(m_dialog->Tray(), nullptr);
   EXPECT_EQ(m_dialog->Tray()->Host(), platform::TrayHost::XEmbed);
   ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }));
-  PumpFor(300);
+  // The tray has put the icon in place: the program reads where.
+  ASSERT_TRUE(PumpUntilSettled());
 
   // A left click brings a hidden window back.
   m_dialog->ShowWindow(platform::SW_HIDE);
-  PumpFor(50);
-  ASSERT_FALSE(Visible());
+  ASSERT_TRUE(PumpUntil([&] { return !Visible(); }));
   Click(TinyXEmbedTray::IconCentreX(), TinyXEmbedTray::IconCentreY());
   EXPECT_TRUE(PumpUntil([&] { return Visible(); }));
 
@@ -389,7 +401,7 @@ TEST_F(TrayTest, FirstCloseAsksStoresHideAndLaterClosesHideAtOnce) {
 
   // The hide choice is the one checked: confirming stores "1".
   bool asked = false;
-  AnswerQuestion([](platform::Rect r) { Click((r.left + r.right) / 2, r.bottom - 35); }, &asked);
+  AnswerQuestion([](platform::Rect r) { ClickFromStep((r.left + r.right) / 2, r.bottom - 35); }, &asked);
   Click(CloseButton().x, CloseButton().y);
   ASSERT_TRUE(PumpUntil([&] { return asked && platform::FindWindowsByTitle(CloseWindowTipDlg::kWindowTitle).empty(); },
                         6000));
@@ -406,6 +418,7 @@ TEST_F(TrayTest, FirstCloseAsksStoresHideAndLaterClosesHideAtOnce) {
   AnswerQuestion([](platform::Rect) { Press(VirtualKey::Escape); }, &askedAgain);
   Click(CloseButton().x, CloseButton().y);
   EXPECT_TRUE(PumpUntil([&] { return !Visible(); }));
+  // A fixed pause: it shows that nothing more comes, and only time can show an absence.
   PumpFor(300);
   EXPECT_FALSE(askedAgain);
 }
@@ -446,7 +459,15 @@ TEST_F(TrayTest, CloseButtonOutcomesWithoutATray) {
     Click(CloseButton().x, CloseButton().y);
     PumpUntil([&] { return c.answerKey == 0 || (asked && platform::FindWindowsByTitle(
                                                              CloseWindowTipDlg::kWindowTitle).empty()); });
-    PumpFor(200);
+    // A wait for what the close does; where it must change nothing, a fixed
+    // pause, since only time can show an absence.
+    if (c.outcome == Outcome::Exits) {
+      PumpUntil([&] { return Gone(window); });
+    } else if (c.outcome == Outcome::Minimised) {
+      PumpUntil([&] { return Iconic(); });
+    } else {
+      PumpFor(200);
+    }
     EXPECT_EQ(asked, c.answerKey != 0);
     EXPECT_EQ(ReadRegistryInt(L"exit_mode"), c.storedAfter);
     switch (c.outcome) {
@@ -485,12 +506,12 @@ TEST_F(TrayTest, TrayMenuChangesTheCloseBehaviourToExit) {
   bool asked = false;
   ChooseFromMenu([](platform::Rect menu) {
     const platform::Point first = MenuItem(menu, 0);
-    Click(first.x, first.y);
+    ClickFromStep(first.x, first.y);
   });
   AnswerQuestion(
       [this](platform::Rect r) {
-        Click(r.left + 53, r.top + 109);
-        Later(150, [r] { Click((r.left + r.right) / 2, r.bottom - 35); });
+        ClickFromStep(r.left + 53, r.top + 109);
+        Later(150, [r] { ClickFromStep((r.left + r.right) / 2, r.bottom - 35); });
       },
       &asked);
   ASSERT_TRUE(watcher.CallItem(service, "ContextMenu", 0, 0));
@@ -542,7 +563,12 @@ TEST_F(TrayTest, ShutdownRequestEndsTheProgramOnlyWith610) {
     request.message = OutsideMessage::ShutdownRequest;
     request.wParam = c.value;
     m_handOver.Deliver(request);
-    PumpFor(200);
+    if (c.ends) {
+      PumpUntil([&] { return Gone(window); });
+    } else {
+      // A fixed pause: it shows that nothing more comes, and only time can show an absence.
+      PumpFor(200);
+    }
     EXPECT_EQ(Gone(window), c.ends);
     EXPECT_EQ(m_dialog->GetExitCode(), c.ends ? 0 : 1);
     Stop();
@@ -578,6 +604,7 @@ TEST_F(TrayTest, StartHiddenStaysInTheTrayOrStartsMinimised) {
     TinyXEmbedTray tray;
     StartWith(true);
     ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }));
+    // A fixed pause: it shows that nothing more comes, and only time can show an absence.
     PumpFor(200);
     EXPECT_FALSE(Visible());
     EXPECT_FALSE(Iconic());
