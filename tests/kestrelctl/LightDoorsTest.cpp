@@ -24,6 +24,7 @@
 #include "app/service/LightRules.h"
 #include "model/Configuration.h"
 #include "model/DeviceDescription.h"
+#include "model/LightRows.h"
 #include "platform/TextConvert.h"
 #include "sdk/SdkProtocol.h"
 #include "store/SettingsStore.h"
@@ -35,7 +36,6 @@ using json = nlohmann::json;
 
 constexpr int kBreathing = 2;  // brightness, speed, colour, multicolour, presets
 constexpr int kMusic = 15;
-constexpr int kLightProfile = 1;
 
 // The keyboard's writer as the core sees it, connected by cable.
 class CableWriter final : public DeviceQueue {
