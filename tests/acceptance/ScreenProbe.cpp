@@ -45,9 +45,13 @@ void CollectShown(Display* d, ::Window parent, const std::regex& pattern, std::v
     const ::Window w = children[i];
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable) continue;
-    const std::string name = TextProperty(d, w, "_NET_WM_NAME");
-    const bool matches = std::regex_match(name.empty() ? TextProperty(d, w, "WM_NAME") : name, pattern) ||
-                         std::regex_match(TextProperty(d, w, "WM_WINDOW_ROLE"), pattern);
+    // The program's windows are known by their role (a message box and the
+    // file question before it may show the same heading); other windows,
+    // such as the tray icon, by their name.
+    std::string name = TextProperty(d, w, "WM_WINDOW_ROLE");
+    if (name.empty()) name = TextProperty(d, w, "_NET_WM_NAME");
+    if (name.empty()) name = TextProperty(d, w, "WM_NAME");
+    const bool matches = std::regex_match(name, pattern);
     if (matches && attributes.width > 0 && attributes.height > 0) {
       ShownWindow window;
       window.id = w;
@@ -72,9 +76,8 @@ std::vector<ShownWindow> ShownWindows(const std::string& title) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return windows;
   const auto previous = XSetErrorHandler(IgnoreError);
-  // The program's dialogs show their heading and keep their own name as
-  // their role; the main window shows its name.  Matched as xdotool's
-  // search matches names: the whole of it, in any case.
+  // Matched as xdotool's search matches names: the whole of it, in any
+  // case.
   CollectShown(d, DefaultRootWindow(d), std::regex(title, std::regex::icase), windows);
   XSync(d, False);
   XSetErrorHandler(previous);

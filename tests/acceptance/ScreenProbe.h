@@ -17,8 +17,8 @@ struct ShownWindow {
   int x = 0, y = 0, width = 0, height = 0;  // screen coordinates
 };
 
-// The viewable windows whose name or role (WM_WINDOW_ROLE) is `title`, a
-// regular expression matched whole, in any case.
+// The viewable windows whose role (WM_WINDOW_ROLE), or name where they have
+// no role, is `title`: a regular expression matched whole, in any case.
 std::vector<ShownWindow> ShownWindows(const std::string& title);
 // The window that has the keyboard focus, or 0.
 unsigned long FocusedWindow();

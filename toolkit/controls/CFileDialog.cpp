@@ -11,6 +11,8 @@ bool CFileDialog::Open(MWindow* owner) {
   const WindowHandle parent = owner ? owner->GetSafeHwnd() : 0;
   const std::wstring title = m_request.texts.title.empty() ? L"File" : m_request.texts.title;
   if (!Create(parent, title.c_str(), WS_POPUP, 0, CRect(0, 0, kWidth, kHeight))) return false;
+  // The desktop names the dialog by its question, as the user reads it.
+  SetCaption(title);
   CenterWindow(owner);
   return true;
 }
