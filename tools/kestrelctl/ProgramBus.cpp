@@ -54,7 +54,7 @@ ProgramBus::Answer ProgramBus::Send(DBusMessage* call, int timeoutMs) {
   return answer;
 }
 
-bool ProgramBus::ReadBool(const char* interface, const char* property, bool& value) {
+bool ProgramBus::ReadProperty(const char* interface, const char* property, int type, void* value) {
   Answer answer = Call("org.freedesktop.DBus.Properties", "Get", [&](DBusMessage* call) {
     dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
   });
@@ -64,10 +64,8 @@ bool ProgramBus::ReadBool(const char* interface, const char* property, bool& val
   bool read = false;
   if (dbus_message_iter_init(answer.reply, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_VARIANT) {
     dbus_message_iter_recurse(&args, &variant);
-    if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN) {
-      dbus_bool_t flag = FALSE;
-      dbus_message_iter_get_basic(&variant, &flag);
-      value = flag != FALSE;
+    if (dbus_message_iter_get_arg_type(&variant) == type) {
+      dbus_message_iter_get_basic(&variant, value);
       read = true;
     }
   }
@@ -75,25 +73,18 @@ bool ProgramBus::ReadBool(const char* interface, const char* property, bool& val
   return read;
 }
 
+bool ProgramBus::ReadBool(const char* interface, const char* property, bool& value) {
+  dbus_bool_t flag = FALSE;
+  if (!ReadProperty(interface, property, DBUS_TYPE_BOOLEAN, &flag)) return false;
+  value = flag != FALSE;
+  return true;
+}
+
 bool ProgramBus::ReadInt(const char* interface, const char* property, int& value) {
-  Answer answer = Call("org.freedesktop.DBus.Properties", "Get", [&](DBusMessage* call) {
-    dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
-  });
-  if (!answer.reply) return false;
-  DBusMessageIter args;
-  DBusMessageIter variant;
-  bool read = false;
-  if (dbus_message_iter_init(answer.reply, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_VARIANT) {
-    dbus_message_iter_recurse(&args, &variant);
-    if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_INT32) {
-      dbus_int32_t number = 0;
-      dbus_message_iter_get_basic(&variant, &number);
-      value = number;
-      read = true;
-    }
-  }
-  dbus_message_unref(answer.reply);
-  return read;
+  dbus_int32_t number = 0;
+  if (!ReadProperty(interface, property, DBUS_TYPE_INT32, &number)) return false;
+  value = number;
+  return true;
 }
 
 namespace {

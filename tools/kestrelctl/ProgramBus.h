@@ -98,6 +98,8 @@ class ProgramBus {
   // program's to send.
   static constexpr int kDeliveryTimeoutMs = 15000;
   Answer Send(DBusMessage* call, int timeoutMs);
+  // A property of D-Bus type `type` into `value` (of that type's C type).
+  bool ReadProperty(const char* interface, const char* property, int type, void* value);
   // Whether the program still owns its name on the bus.
   bool StillRuns();
   // What to say of a call the bus answered in the program's place:
