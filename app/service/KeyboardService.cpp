@@ -79,7 +79,12 @@ bool KeyboardService::IsLightWriteWaiting() const {
 }
 
 void KeyboardService::ShowWaitDialog() {
-  if (m_view && m_door == Door::Window) m_view->ShowWaitDialog();
+  if (!m_view || m_door != Door::Window) return;
+  if (m_inTransaction) {
+    m_waitWanted = true;
+    return;
+  }
+  m_view->ShowWaitDialog();
 }
 
 void KeyboardService::Tell(const LightChange& change) {
@@ -106,14 +111,17 @@ ServiceResult KeyboardService::SetLight(const LightRequest& request, Door door) 
   const int before = lighting.CurrentMode();
   if (m_writer) m_writer->NameLightMode(checked.mode->mode);
   bool stored = true;
+  m_waitWanted = false;
   {
     SQLiteAutoTransaction transaction(&m_store);
+    m_inTransaction = true;
     stored = !transaction.Failed() && lighting.SelectLightMode(checked.mode->mode);
     for (const auto& [field, value] : checked.changes) {
       if (stored) stored = lighting.UpdateLightParameter(field, value, true, false);
     }
     if (!stored) transaction.Fail();
     stored = transaction.End() && stored;
+    m_inTransaction = false;
   }
   if (!stored) {
     if (m_writer) m_writer->NameLightMode(before);
@@ -123,6 +131,10 @@ ServiceResult KeyboardService::SetLight(const LightRequest& request, Door door) 
   // The mode's write selects it; its settings go in a write of their own
   // after it, as when they are changed on the page.
   if (!checked.changes.empty() && !(caps & LightCapability::HostDriven)) QueueTask(DeviceTask::WriteLighting);
+  if (m_waitWanted) {
+    m_waitWanted = false;
+    ShowWaitDialog();
+  }
   Tell(LightChange{door, checked.mode->mode, caps});
   return result;
 }

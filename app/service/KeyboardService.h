@@ -92,6 +92,11 @@ class KeyboardService final : private LightingHost {
   // the door is the window between commands).
   class DoorScope;
   Door m_door = Door::Window;
+  // The wait dialog runs its own message loop until the worker is done,
+  // and the worker needs the store: asked for inside a transaction, it is
+  // shown once the transaction has ended.
+  bool m_inTransaction = false;
+  bool m_waitWanted = false;
 
   SettingsStore& m_store;
   const DeviceFeatures& m_features;
