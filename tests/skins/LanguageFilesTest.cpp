@@ -112,7 +112,9 @@ TEST(LanguageFiles, EveryTextKeepsTheEnglishPlaceholders) {
   const auto english = Entries(kEnglish);
   for (int language : kShippedLanguages) {
     for (const auto& [id, text] : Entries(language)) {
-      if (english.count(id)) EXPECT_EQ(placeholders(text), placeholders(english.at(id))) << id << " in " << language;
+      if (english.count(id)) {
+        EXPECT_EQ(placeholders(text), placeholders(english.at(id))) << id << " in " << language;
+      }
     }
   }
 }

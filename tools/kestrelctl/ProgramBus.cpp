@@ -204,6 +204,8 @@ std::string ProgramBus::UnansweredText() {
   // way the change may have been made: the store says.
   if (!StillRuns()) return "Kestrel ended before it answered; the settings it holds now tell whether the change was made";
   return "Kestrel did not answer in time; it may still make the change";
+}
+
 ExitCode ProgramBus::CoreRefusal(const Answer& answer) {
   const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
   if (kind.rfind("NoSuch", 0) == 0) {
@@ -223,7 +225,7 @@ ExitCode ProgramBus::CoreRefusal(const Answer& answer) {
     PrintMessage(answer.errorText);
     return ExitCode::NoKeyboard;
   }
-  PrintMessage("the running Kestrel did not take the change: " + answer.errorText);
+  PrintMessage(answer.unanswered ? answer.errorText : "the running Kestrel did not take the change: " + answer.errorText);
   return ExitCode::BadUsage;
 }
 
