@@ -170,8 +170,8 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
 
  private:
   void RunTask(DeviceTask task);
-  // Worker thread, after each light write: while the away light shows, the
-  // store notes the light as owed, so a crash leaves the next start to
+  // Worker thread, before each light write: while the away light shows,
+  // the store notes the light as owed, so a crash leaves the next start to
   // send the stored light.
   void KeepAwayLightOwed();
 
