@@ -229,6 +229,8 @@ void DeviceWorker::RunTask(DeviceTask task) {
 void DeviceWorker::RunWriteTask(DeviceTask task) {
   ProtocolInputs inputs = Inputs();
   const PendingWrites::Attempt attempt = m_pending.Begin(task);
+  // After the mark, so that this write's end does not clear the note.
+  if (task == DeviceTask::WriteLighting) KeepAwayLightOwed();
   WriteResult result;
   switch (task) {
     case DeviceTask::WriteKeyAssignments:
@@ -265,7 +267,6 @@ void DeviceWorker::RunWriteTask(DeviceTask task) {
   }
   m_frontOutcome.result += result;
   if (IsHeldKind(task)) EndWrite(attempt, result.failed == 0);
-  if (task == DeviceTask::WriteLighting) KeepAwayLightOwed();
 }
 
 void DeviceWorker::ResendHeldChanges() {

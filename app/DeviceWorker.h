@@ -177,8 +177,8 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   // The front task was carried by write `carrier`, which has ended: it
   // ends with that write's outcome.
   void FinishCarried(std::uint64_t carrier);
-  // Worker thread, after each light write: while the away light shows, the
-  // store notes the light as owed, so a crash leaves the next start to
+  // Worker thread, before each light write: while the away light shows,
+  // the store notes the light as owed, so a crash leaves the next start to
   // send the stored light.
   void KeepAwayLightOwed();
 

@@ -117,16 +117,16 @@ void SessionSettingsPage::FillChoices() {
   }
   if (auto* box = As<MComboBox>(m_boxes[kIdleRow])) {
     box->DelAllItems();
-    for (int minutes : kIdleMinutes) {
-      std::wstring text = Page::Text(SessionText::Never);
-      if (minutes > 0) {
-        text = Page::Text(SessionText::AfterMinutes);
-        const size_t at = text.find(L"%d");
-        if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(minutes));
-      }
-      box->AddItem(text, minutes);
-    }
+    for (int minutes : kIdleMinutes) box->AddItem(MinutesText(minutes), minutes);
   }
+}
+
+std::wstring SessionSettingsPage::MinutesText(int minutes) const {
+  if (minutes <= 0) return Page::Text(SessionText::Never);
+  std::wstring text = Page::Text(SessionText::AfterMinutes);
+  const size_t at = text.find(L"%d");
+  if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(minutes));
+  return text;
 }
 
 void SessionSettingsPage::LoadFromStore() {
@@ -140,12 +140,7 @@ void SessionSettingsPage::LoadFromStore() {
   }
   if (auto* box = As<MComboBox>(m_boxes[kIdleRow])) {
     // Minutes the list does not offer (set with kestrelctl) are added.
-    if (box->FindData(choices.idleMinutes) < 0) {
-      std::wstring text = Page::Text(SessionText::AfterMinutes);
-      const size_t at = text.find(L"%d");
-      if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(choices.idleMinutes));
-      box->AddItem(text, choices.idleMinutes);
-    }
+    if (box->FindData(choices.idleMinutes) < 0) box->AddItem(MinutesText(choices.idleMinutes), choices.idleMinutes);
     box->SetCurSel(box->FindData(choices.idleMinutes));
   }
 }

@@ -5,6 +5,8 @@
 // without input it goes off.  It shares the settings page's container and
 // has an id range of its own; the choices are stored and followed at once
 // through the page host.  UI thread.
+#include <string>
+
 #include "app/pages/Page.h"
 
 class SessionSettingsPage final : public Page {
@@ -31,6 +33,8 @@ class SessionSettingsPage final : public Page {
 
  private:
   void FillChoices();
+  // "Off after 5 min", or "Never" for 0.
+  std::wstring MinutesText(int minutes) const;
   void OnChosen();
 
   MControl* m_box = nullptr;  // holds every control below
