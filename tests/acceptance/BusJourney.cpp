@@ -1188,6 +1188,8 @@ TEST_F(BusJourney, AFunctionGivenInTurkishIsListedInTheLanguageInForce) {
       {"call", "org.kestrel.Kestrel", "/org/kestrel/Kestrel", "org.kestrel.Keys1", "List", "i", "0"});
   EXPECT_NE(listed.find("\"A\" \"function\" \"Mute\""), std::string::npos) << listed;
   EXPECT_EQ(listed.find("Sessiz"), std::string::npos) << listed;
+}
+
 // kestrelctl's word on the lighting-program server is what the running
 // window's server does: a port another program holds is said as such, not
 // as "on".
