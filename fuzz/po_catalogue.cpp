@@ -13,7 +13,8 @@
 namespace {
 
 bool SameEntry(const lanpo::PoEntry& a, const lanpo::PoEntry& b) {
-  return a.context == b.context && a.id == b.id && a.idPlural == b.idPlural && a.translations == b.translations;
+  return a.context == b.context && a.id == b.id && a.plural == b.plural && a.idPlural == b.idPlural &&
+         a.translations == b.translations;
 }
 
 }  // namespace

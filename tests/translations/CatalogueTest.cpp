@@ -146,6 +146,8 @@ TEST(Catalogues, TheReaderTakesWhatGettextWritesAndRefusesTheRest) {
       {"# c\n\"Zu\"\n", nullptr},
       {"msgctxt \"1\"\nmsgid \"Close\"\nmsgstr \"Zu\"\n#, fuzzy\n\"more\"\n", nullptr},
       {"msgid \"a\"\nmsgid_plural \"b\"\nmsgstr[1] \"Zu\"\n", nullptr},
+      {"msgid \"a\"\nmsgstr \"Zu\"\nmsgstr[1] \"Zu\"\n", nullptr},
+      {"msgid \"a\"\nmsgid_plural \"b\"\nmsgstr \"Zu\"\n", nullptr},
   };
   // A catalogue msginit made from the template names no section: its texts
   // go to the program's one section.

@@ -134,7 +134,7 @@ std::string WritePoCatalogue(const PoCatalogue& catalogue) {
     }
     if (!entry.context.empty()) WriteString(out, "msgctxt", entry.context);
     WriteString(out, "msgid", entry.id);
-    if (!entry.idPlural.empty()) {
+    if (entry.plural) {
       WriteString(out, "msgid_plural", entry.idPlural);
       for (std::size_t i = 0; i < entry.translations.size(); ++i) {
         WriteString(out, "msgstr[" + std::to_string(i) + "]", entry.translations[i]);
@@ -231,9 +231,11 @@ class PoReader {
       } else if (keyword == "msgid_plural") {
         if (last != Last::Id) return FailOpt("msgid_plural without msgid");
         target = &entry.idPlural;
+        entry.plural = true;
         last = Last::IdPlural;
       } else if (keyword == "msgstr") {
         if (last != Last::Id) return FailOpt("msgstr without msgid");
+        if (entry.plural) return FailOpt("msgstr where msgid_plural wants msgstr[0]");
         entry.translations.emplace_back();
         target = &entry.translations.back();
         last = Last::Str;
@@ -241,7 +243,7 @@ class PoReader {
         if (keyword.back() != ']') return FailOpt("a bad msgstr index");
         const std::string_view number = keyword.substr(7, keyword.size() - 8);
         if (number != std::to_string(entry.translations.size())) return FailOpt("msgstr indices out of order");
-        if (entry.translations.empty() ? last != Last::IdPlural : last != Last::Str) {
+        if (!entry.plural || (entry.translations.empty() ? last != Last::IdPlural : last != Last::Str)) {
           return FailOpt("msgstr[n] without msgid_plural");
         }
         entry.translations.emplace_back();

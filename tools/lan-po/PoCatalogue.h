@@ -25,7 +25,8 @@ struct PoEntry {
   std::vector<std::string> flags;               // from "#," lines
   std::string context;                          // msgctxt
   std::string id;                               // msgid
-  std::string idPlural;                         // msgid_plural, if any
+  bool plural = false;                          // has msgid_plural and msgstr[n]
+  std::string idPlural;                         // msgid_plural
   std::vector<std::string> translations;        // msgstr, or msgstr[0..n]
 };
 
