@@ -16,6 +16,9 @@ constexpr std::string_view kSectionField = "X-Kestrel-Section";
 // placeholders with the translation's, only when every '%' in it starts a
 // placeholder the program fills with printf; "{0}%" or "%1" are not.
 bool IsCFormat(std::string_view text) {
+  // A text with plural forms ('|') holds a placeholder per form, and a
+  // language may have fewer forms than English.
+  if (text.find('|') != std::string_view::npos) return false;
   bool any = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') continue;
