@@ -64,6 +64,20 @@ std::wstring FormatCount(int languageId, long long count) {
   return negative ? L"-" + out : out;
 }
 
+std::wstring FormatPercent(int languageId, long long percent) {
+  const std::wstring number = FormatCount(languageId, percent);
+  switch (PrimaryOf(languageId)) {
+    case kTurkish:
+      return L"%" + number;
+    case kGerman:
+    case kFrench:
+    case kSpanish:
+      return number + L"\u00A0%";
+    default:
+      return number + L"%";
+  }
+}
+
 std::wstring CountText(std::wstring_view text, int languageId, long long count) {
   std::wstring out(PluralFormOf(text, languageId, count));
   const std::size_t mark = out.find(L"%s");

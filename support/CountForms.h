@@ -24,6 +24,11 @@ std::wstring_view PluralFormOf(std::wstring_view text, int languageId, long long
 // in French, "1234" but "12.345" in Spanish.
 std::wstring FormatCount(int languageId, long long count);
 
+// `percent` as a percentage the way `languageId` writes it: "100%" in
+// English and Chinese, "100 %" (no-break space) in German, French and
+// Spanish, "%100" in Turkish.
+std::wstring FormatPercent(int languageId, long long percent);
+
 // The form of `text` that goes with `count`, its "%s" replaced by the count
 // written as the language writes it.
 std::wstring CountText(std::wstring_view text, int languageId, long long count);

@@ -12,6 +12,7 @@
 #include "device/DeviceTask.h"
 #include "platform/Autostart.h"
 #include "platform/TextConvert.h"
+#include "support/CountForms.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MText.h"
@@ -219,7 +220,7 @@ void SettingsPage::FillScales() {
   if (!box) return;
   box->DelAllItems();
   box->AddItem(Page::Text(SettingsText::ScaleAutomatic), 0);
-  for (int percent : {100, 125, 150, 200}) box->AddItem(std::to_wstring(percent) + L" %", percent);
+  for (int percent : {100, 125, 150, 200}) box->AddItem(FormatPercent(LanguageId, percent), percent);
   // A stored value the list does not offer (written by hand) shows as
   // automatic, which is what an unusable value means.
   const int index = box->FindData(ReadStoredScale());

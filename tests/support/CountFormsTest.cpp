@@ -41,4 +41,17 @@ TEST(CountForms, EachLanguageTakesItsPluralFormAndWritesItsDigits) {
   }
 }
 
+TEST(CountForms, EachLanguageWritesAPercentageItsWay) {
+  const struct {
+    int language;
+    long long percent;
+    const wchar_t* shown;
+  } cases[] = {
+      {kEnglish, 100, L"100%"}, {kChinese, 125, L"125%"},      {kGerman, 150, L"150\u00A0%"},
+      {kFrench, 200, L"200\u00A0%"}, {kSpanish, 100, L"100\u00A0%"}, {kTurkish, 100, L"%100"},
+      {kBritish, 5, L"5%"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatPercent(c.language, c.percent), c.shown) << c.language;
+}
+
 }  // namespace
