@@ -22,6 +22,11 @@ int UserDefaultUILanguage();
 // with a file for the language but not for the territory uses this one.
 int MainLcidFromLocale(std::string_view locale);
 
+// The locale name ("de_DE", "zh_CN") of an LCID, the first the table lists
+// for it; "" for an LCID it does not know.  Catalogues for translators
+// name their language with it.
+std::string_view LocaleFromLcid(int lcid);
+
 // The main LCID of the current locale's language.
 int UserDefaultUIMainLanguage();
 

@@ -29,7 +29,7 @@ run=(
   libwayland-dev libwayland-bin
 )
 test=(
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev gettext
   xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick openbox trayer
   pulseaudio sqlite3 locales python3 python3-dbus python3-dbusmock openssl zip unzip dbus systemd libglib2.0-bin
   lintian desktop-file-utils appstream dpkg-dev fakeroot file

@@ -1,6 +1,7 @@
 #include "store/ImportReport.h"
 
 #include "model/NameRules.h"
+#include "support/CountForms.h"
 
 namespace {
 
@@ -66,7 +67,12 @@ std::wstring ImportFailureReason(const ImportRefusal& refusal, bool profileFile,
   return FillPlaceholders(text(kBrokenRuleText), {item, rule});
 }
 
-std::wstring ProfileImportMessage(const std::wstring& path, const ProfileImport& result, const ImportTextLookup& text) {
+std::wstring LeftOutMessage(int leftOut, int languageId, const ImportTextLookup& text) {
+  return CountText(text(kActionsLeftOutText), languageId, leftOut);
+}
+
+std::wstring ProfileImportMessage(const std::wstring& path, const ProfileImport& result, const ImportTextLookup& text,
+                                  int languageId) {
   if (!result.imported) {
     return FillPlaceholders(text(kImportFailedText), {FileName(path)}) + L"\n" +
            ImportFailureReason(result.refusal, true, text);
@@ -77,7 +83,7 @@ std::wstring ProfileImportMessage(const std::wstring& path, const ProfileImport&
     for (const ImportedMacro& macro : result.macros) names += (names.empty() ? L"" : L", ") + macro.name;
     message += L"\n" + FillPlaceholders(text(kMacrosAddedText), {names});
   }
-  if (result.leftOut > 0) message += L"\n" + FillPlaceholders(text(kActionsLeftOutText), {std::to_wstring(result.leftOut)});
+  if (result.leftOut > 0) message += L"\n" + LeftOutMessage(result.leftOut, languageId, text);
   return message;
 }
 

@@ -23,8 +23,14 @@ inline constexpr int kActionsLeftOutText = 1223;  // "%s ..." (how many keys)
 std::wstring ImportFailureReason(const ImportRefusal& refusal, bool profileFile, const ImportTextLookup& text);
 
 // The whole message for `path`: the failure with the file's name, or what
-// was added.
-std::wstring ProfileImportMessage(const std::wstring& path, const ProfileImport& result, const ImportTextLookup& text);
+// was added.  `languageId` is the language `text` speaks, for the plural
+// form of a count.
+std::wstring ProfileImportMessage(const std::wstring& path, const ProfileImport& result, const ImportTextLookup& text,
+                                  int languageId);
+
+// How many keys an import left without their action, in the plural form
+// of `languageId`.
+std::wstring LeftOutMessage(int leftOut, int languageId, const ImportTextLookup& text);
 std::wstring MacroImportMessage(const std::wstring& path, const MacroImport& result, const ImportTextLookup& text);
 
 // `pattern` with each "%s" replaced by the next of `values` in turn.

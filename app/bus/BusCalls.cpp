@@ -314,7 +314,7 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
     const ProfileImport imported = rules.Import(platform::FromUtf8(path),
                                                 [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); });
     if (!imported.imported) {
-      const std::wstring text = ProfileImportMessage(platform::FromUtf8(path), imported, [this](int id) { return Text(id); });
+      const std::wstring text = ProfileImportMessage(platform::FromUtf8(path), imported, [this](int id) { return Text(id); }, LanguageId);
       return ErrorReply(call, ImportErrorName(imported.refusal.failure, imported.limit), platform::ToUtf8(text));
     }
     // The new profile is the current one: it is shown and sent.

@@ -2,6 +2,7 @@
 // and export buttons.  The rules (at most 200 profiles, unique generated
 // names, never deleting the last one) are ProfileRules'; the files are
 // store/ProfileFile's.  UI thread.
+#include "app/AppContext.h"
 #include "app/CUIMessageBox.h"
 #include "app/FileChooser.h"
 #include "app/pages/BackgroundImport.h"
@@ -115,7 +116,7 @@ bool CustomKeyPage::ImportProfileFrom(const std::wstring& path) {
     WriteKeys();
   }
   // Every import ends with a word: what was added, or why nothing was.
-  ShowMessageBox(&m_owner.Window(), ProfileImportMessage(path, imported, [this](int id) { return Text(id); }),
+  ShowMessageBox(&m_owner.Window(), ProfileImportMessage(path, imported, [this](int id) { return Text(id); }, LanguageId),
                  Text(kImportTitle), CUIMessageBox::kStyleOk);
   return imported.imported;
 }

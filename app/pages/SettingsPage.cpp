@@ -14,6 +14,7 @@
 #include "platform/Autostart.h"
 #include "platform/TextConvert.h"
 #include "platform/UiScale.h"
+#include "support/CountForms.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MComboBox.h"
 #include "toolkit/controls/MText.h"
@@ -53,8 +54,6 @@ constexpr int Scale = 195;
 constexpr int ScaleAutomatic = 196;
 constexpr int ScaleAtNextStart = 197;
 constexpr int ScaleTooLarge = 198;
-// A percentage as the language writes it: "150 %", "%150".
-constexpr int Percent = 199;
 constexpr int ToolStarting = 187;
 constexpr int NotGenuine = 920;
 constexpr int NotConfirmed = 921;
@@ -227,15 +226,8 @@ void SettingsPage::FillScales() {
   // A scale at which the window would not fit the screen stays on offer
   // (the screen may change), marked so that nobody chooses it unwarned.
   const CRect window = m_owner.Window().GetClientRect();
-  const std::wstring pattern = Page::Text(SettingsText::Percent);
   for (int percent : {100, 125, 150, 200}) {
-    std::wstring name = pattern;
-    const size_t at = name.find(L"%s");
-    if (at == std::wstring::npos) {
-      name = std::to_wstring(percent) + L" %";
-    } else {
-      name.replace(at, 2, std::to_wstring(percent));
-    }
+    std::wstring name = FormatPercent(LanguageId, percent);
     if (!platform::FitsWorkArea(percent / 100.0, window.Width(), window.Height())) {
       name += L" " + Page::Text(SettingsText::ScaleTooLarge);
     }

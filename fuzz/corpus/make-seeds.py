@@ -67,6 +67,21 @@ for _name, _keys, _info in [
 folder("language_file")
 copy("language_file", "data/language/1033.lan", "data/language/1055.lan")
 
+folder("po_catalogue")
+po_header = ('# Kestrel: Türkçe metinler.\nmsgid ""\nmsgstr ""\n"Project-Id-Version: Kestrel\\n"\n'
+             '"Language: tr\\n"\n"Content-Type: text/plain; charset=UTF-8\\n"\n'
+             '"X-Kestrel-Language-Id: 1055\\n"\n"X-Kestrel-Section: KB.DIALOG\\n"\n\n')
+write("po_catalogue", "texts.po", po_header +
+      '#. Where: the tabs of the main window; about 11 characters.\nmsgctxt "50"\nmsgid "Home"\n'
+      'msgstr "Ana sayfa"\n\n#, c-format\nmsgctxt "1208"\nmsgid "Key %s"\nmsgstr "%s tuşu"\n\n'
+      '# own comment\nmsgctxt "1209"\nmsgid "Macro \\"%s\\""\nmsgstr "\\"%s\\" makrosu"\n')
+write("po_catalogue", "plural-fuzzy-obsolete.po", po_header +
+      '#, fuzzy\nmsgctxt "1"\nmsgid "Close"\nmsgstr "Kapat"\n\n'
+      'msgctxt "2"\nmsgid "%d macro"\nmsgid_plural "%d macros"\nmsgstr[0] "%d makro"\nmsgstr[1] "%d makro"\n\n'
+      '#~ msgctxt "3"\n#~ msgid "Old"\n#~ msgstr "Eski"\n')
+write("po_catalogue", "continued-and-escapes.po", po_header +
+      'msgctxt "64"\nmsgid ""\n"Connect the keyboard "\n"with its cable.\\t\\\\"\nmsgstr ""\n"Klavyeyi "\n"bağlayın.\\n"\n')
+
 folder("settings_file")
 write("settings_file", "settings.conf", "LCID=1033\nexit_mode=1\n")
 

@@ -74,6 +74,13 @@ int MainLcidFromLocale(std::string_view locale) {
   return kEnglishUnitedStates;
 }
 
+std::string_view LocaleFromLcid(int lcid) {
+  for (const LocaleId& entry : kLocales) {
+    if (entry.lcid == lcid) return entry.name;
+  }
+  return {};
+}
+
 int UserDefaultUILanguage() { return LcidFromLocale(CurrentLocale()); }
 
 int UserDefaultUIMainLanguage() { return MainLcidFromLocale(CurrentLocale()); }

@@ -12,7 +12,9 @@ namespace {
 constexpr ClientPoint kSettingsTabWithoutKeyboard = kLightTab;
 // The settings page's language box, and its second row (Türkçe).
 constexpr ClientPoint kLanguageBox{200, 169};
-constexpr ClientPoint kSecondLanguage{200, 233};
+// Türkçe, the fifth row of the drop-down (English, Deutsch, Español,
+// Français, Türkçe, 简体中文), 30 pixels a row under the box.
+constexpr ClientPoint kTurkishRow{200, 323};
 // The home page's advice under the device indicator.
 constexpr ClientBox kAdvice{330, 450, 990, 510};
 
@@ -38,7 +40,7 @@ TEST_F(OfflineJourney, ChangesMadeBeforeTheKeyboardIsPluggedInReachItWhenItArriv
   Click(kLanguageBox);
   // The list is painted before it is mapped: once shown it takes the click.
   ASSERT_TRUE(WaitUntil([] { return !ShownWindows("ComboWnd").empty(); }, kWaitMs));
-  Click(kSecondLanguage);
+  Click(kTurkishRow);
   ASSERT_TRUE(WaitUntil(
       [&] {
         return ReadTextFile(Path("home/.config/Kestrel/settings.conf")).value_or("").find("LCID=1055") !=

@@ -81,8 +81,10 @@ TEST_F(LanguageLocales, FirstAndSecondRunByLocale) {
   const Case cases[] = {
       {"en_US.UTF-8", false, 1033, L"Profile", L"Import"},
       {"en_GB.UTF-8", false, 1033, L"Profile", L"Import"},
-      {"de_DE.UTF-8", false, 1033, L"Profile", L"Import"},
-      {"fr_FR.UTF-8", false, 1033, L"Profile", L"Import"},
+      {"de_DE.UTF-8", false, 1031, L"Profil", L"Importieren"},
+      {"fr_FR.UTF-8", false, 1036, L"Profil", L"Importer"},
+      {"es_ES.UTF-8", false, 3082, L"Perfil", L"Importar"},
+      {"zh_CN.UTF-8", false, 2052, L"\u914d\u7f6e\u6587\u4ef6", L"\u5bfc\u5165"},
       {"tr_TR.UTF-8", false, 1055, L"Profil", L"\u0130\u00e7e aktar"},
       {"C", false, 1033, L"Profile", L"Import"},
       {"tr_TR.ISO-8859-9", true, 1055, L"Profil", L"\u0130\u00e7e aktar"},

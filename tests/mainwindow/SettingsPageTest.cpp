@@ -215,10 +215,10 @@ TEST_F(SettingsPageTest, ChoosingALanguageRetextsTheWindowAndStoresIt) {
   OpenSettingsTab();
   auto* box = dynamic_cast<MComboBox*>(dialog.GetControl(SettingsPage::kLanguage));
   ASSERT_NE(box, nullptr);
-  // Both languages with files, each named in itself.
-  ASSERT_EQ(box->GetItemCount(), 2);
-  EXPECT_EQ(box->GetItemText(0), L"English");
-  EXPECT_EQ(box->GetItemText(1), L"Türkçe");
+  // Every language with a file, each named in itself.
+  const wchar_t* const names[] = {L"English", L"Deutsch", L"Español", L"Français", L"Türkçe", L"简体中文"};
+  ASSERT_EQ(box->GetItemCount(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(box->GetItemText(i), names[i]) << i;
   EXPECT_EQ(box->GetCurSel(), 0);
 
   auto* strip = dynamic_cast<MTabCtrl*>(dialog.GetControl(FrameId::TabStrip));
@@ -229,8 +229,9 @@ TEST_F(SettingsPageTest, ChoosingALanguageRetextsTheWindowAndStoresIt) {
     const wchar_t* restoreButton;
     const wchar_t* scale150;  // a percentage as the language writes it
   };
-  for (const Case& c : {Case{1, 1055, L"Ayarlar", L"Varsayılanlara dön", L"%150"},
-                        Case{0, 1033, L"Settings", L"Restore defaults", L"150 %"}}) {
+  for (const Case& c : {Case{4, 1055, L"Ayarlar", L"Varsayılanlara dön", L"%150"},
+                        Case{1, 1031, L"Optionen", L"Standard wiederherstellen", L"150\u00a0%"},
+                        Case{0, 1033, L"Settings", L"Restore defaults", L"150%"}}) {
     Click(CentreOf(SettingsPage::kLanguage));
     ASSERT_TRUE(PumpUntil([&] { return box->IsOpen() != 0; })) << c.language;
     // The drop-down's rows lie under the box, 30 pixels each.

@@ -38,6 +38,19 @@ TEST(UiLanguage, TheMainIdOfALocaleIsItsLanguagesWhateverTheTerritory) {
   }
 }
 
+TEST(UiLanguage, AnIdNamesTheFirstLocaleTheTableGivesIt) {
+  const std::pair<int, const char*> cases[] = {
+      {1031, "de_DE"}, {1036, "fr_FR"}, {3082, "es_ES"}, {2052, "zh_CN"},
+      {1055, "tr_TR"}, {1033, "en_US"}, {4100, "zh_SG"}, {0, ""},
+  };
+  for (const auto& [lcid, locale] : cases) {
+    EXPECT_EQ(platform::LocaleFromLcid(lcid), locale) << lcid;
+    if (lcid != 0) {
+      EXPECT_EQ(platform::LcidFromLocale(locale), lcid) << locale;
+    }
+  }
+}
+
 TEST(UiLanguage, FirstSetLocaleVariableDecides) {
   struct Case {
     std::optional<std::string> all, messages, lang;

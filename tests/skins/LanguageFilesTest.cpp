@@ -109,11 +109,23 @@ TEST(LanguageFiles, EveryTextKeepsTheEnglishPlaceholders) {
     for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it) found.insert(it->str());
     return found;
   };
+  // A text that counts holds its plural forms separated by '|', as many as
+  // its language has: each form keeps the placeholders of English's first.
+  const auto forms = [](const std::string& text) {
+    std::vector<std::string> found;
+    std::size_t pos = 0;
+    for (std::size_t bar; (bar = text.find('|', pos)) != std::string::npos; pos = bar + 1) {
+      found.push_back(text.substr(pos, bar - pos));
+    }
+    found.push_back(text.substr(pos));
+    return found;
+  };
   const auto english = Entries(kEnglish);
   for (int language : kShippedLanguages) {
     for (const auto& [id, text] : Entries(language)) {
-      if (english.count(id)) {
-        EXPECT_EQ(placeholders(text), placeholders(english.at(id))) << id << " in " << language;
+      if (!english.count(id)) continue;
+      for (const std::string& form : forms(text)) {
+        EXPECT_EQ(placeholders(form), placeholders(forms(english.at(id)).front())) << id << " in " << language;
       }
     }
   }

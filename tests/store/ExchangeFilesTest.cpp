@@ -560,6 +560,32 @@ TEST_F(ExchangeFiles, FilesThatCannotBeReadAreRefusedWithTheirReason) {
 }
 
 // The message names the file, the item and the rule, in the language's words.
+// The keys an import left without their action are counted in the plural
+// form of the language the texts speak.
+TEST(ImportReport, TheKeysLeftOutAreCountedInTheLanguagesPluralForm) {
+  const struct {
+    int language;
+    int leftOut;
+    const wchar_t* text;
+    const wchar_t* shown;
+  } cases[] = {
+      {1033, 1, L"%s key was left.|%s keys were left.", L"\nOne.\n1 key was left."},
+      {1033, 3, L"%s key was left.|%s keys were left.", L"\nOne.\n3 keys were left."},
+      {1036, 1, L"%s touche restée.|%s touches restées.", L"\nOne.\n1 touche restée."},
+      {1055, 3, L"%s tuş kaldı.", L"\nOne.\n3 tuş kaldı."},
+  };
+  for (const auto& c : cases) {
+    const auto text = [&c](int id) {
+      return id == kActionsLeftOutText ? std::wstring(c.text) : id == kProfileAddedText ? L"" : L"One.";
+    };
+    ProfileImport added;
+    added.imported = true;
+    added.macros = {{4, L"Fire"}};
+    added.leftOut = c.leftOut;
+    EXPECT_EQ(ProfileImportMessage(L"Shared.xml", added, text, c.language), c.shown) << c.language;
+  }
+}
+
 TEST(ImportReport, FailuresNameTheFileTheItemAndTheRule) {
   const auto text = [](int id) {
     switch (id) {
@@ -574,13 +600,13 @@ TEST(ImportReport, FailuresNameTheFileTheItemAndTheRule) {
   };
   ProfileImport refused;
   refused.refusal = {ImportFailure::BrokenRule, kFnKeyText, kKeyItemText, L"FN"};
-  EXPECT_EQ(ProfileImportMessage(L"/home/u/Shared.v2.xml", refused, text),
+  EXPECT_EQ(ProfileImportMessage(L"/home/u/Shared.v2.xml", refused, text, 1033),
             L"Shared.v2.xml was not imported.\nKey FN: The Fn key cannot be reassigned.");
   ProfileImport added;
   added.imported = true;
   added.name = L"Shared";
   added.macros = {{4, L"Fire"}, {5, L"Ice %s"}};
-  EXPECT_EQ(ProfileImportMessage(L"Shared.xml", added, text), L"Profile \"Shared\" was added.\nMacros: Fire, Ice %s.");
+  EXPECT_EQ(ProfileImportMessage(L"Shared.xml", added, text, 1033), L"Profile \"Shared\" was added.\nMacros: Fire, Ice %s.");
   MacroImport pipe;
   pipe.refusal.failure = ImportFailure::NotRegularFile;
   EXPECT_EQ(MacroImportMessage(L"/tmp/p\x1B\u202E.xml", pipe, text), L"p\uFFFD\uFFFD.xml was not imported.\n[1202]");

@@ -10,6 +10,7 @@
 #include "ProgramBus.h"
 #include "Session.h"
 #include "StreamFile.h"
+#include "app/AppContext.h"
 #include "device/DeviceTask.h"
 #include "macros/MacroRules.h"
 #include "store/ImportReport.h"
@@ -61,7 +62,7 @@ ExitCode ImportThroughProgram(Session& session, ProgramBus& program, const Argum
     PrintMessage(L"added macro " + std::to_wstring(macro.macro_id) + L" " + name);
     macros.push_back({{"id", macro.macro_id}, {"name", Utf8(name)}});
   }
-  if (leftOut > 0) PrintMessage(FillPlaceholders(session.Text(kActionsLeftOutText), {std::to_wstring(leftOut)}));
+  if (leftOut > 0) PrintMessage(LeftOutMessage(leftOut, LanguageId, [&session](int id) { return session.Text(id); }));
   std::wstring name;
   session.Store().DbGetProfileName(id, name);
   session.Details() = {{"id", id}, {"name", Utf8(name)}, {"macros", macros}};
@@ -221,7 +222,8 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
         rules.Import(Wide(path), [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); });
     const auto text = [&session](int id) { return session.Text(id); };
     if (!result.imported) {
-      PrintMessageLines(ProfileImportMessage(fromStdin ? std::wstring(L"standard input") : Wide(path), result, text));
+      PrintMessageLines(
+          ProfileImportMessage(fromStdin ? std::wstring(L"standard input") : Wide(path), result, text, LanguageId));
       return ImportExitCode(result.refusal.failure);
     }
     nlohmann::json macros = nlohmann::json::array();
@@ -230,7 +232,7 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
       macros.push_back({{"id", macro.macro_id}, {"name", Utf8(macro.name)}});
     }
     if (result.leftOut > 0) {
-      PrintMessage(FillPlaceholders(session.Text(kActionsLeftOutText), {std::to_wstring(result.leftOut)}));
+      PrintMessage(LeftOutMessage(result.leftOut, LanguageId, text));
     }
     session.Details() = {{"id", result.profile}, {"name", Utf8(result.name)}, {"macros", macros}};
     if (!args.Json()) PrintData(std::to_wstring(result.profile) + L"\t" + result.name);
