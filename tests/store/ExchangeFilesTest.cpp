@@ -660,7 +660,7 @@ TEST(ExchangeText, ARefusalSaysOnceThatTheFileWasNotImported) {
         if (profileFile) {
           ProfileImport refused;
           refused.refusal.failure = failure;
-          message = ProfileImportMessage(L"/home/u/big.xml", refused, text);
+          message = ProfileImportMessage(L"/home/u/big.xml", refused, text, std::atoi(language));
         } else {
           MacroImport refused;
           refused.refusal.failure = failure;
