@@ -78,7 +78,13 @@ class BusJourney : public AcceptanceTest {
     std::filesystem::remove(log);
     KestrelProcess client;
     const std::vector<std::string> arguments(command.begin() + 1, command.end());
-    if (!client.Start(command.front(), arguments, ProgramEnvironment(), log)) return {};
+    // A client prints what it is told in its locale's character set: the
+    // program's (tr_TR, which may not be installed here) would fall back to
+    // ASCII and print the Turkish letters as '?'.
+    std::map<std::string, std::string> environment = ProgramEnvironment();
+    environment["LANG"] = "C.UTF-8";
+    environment.erase("LC_ALL");
+    if (!client.Start(command.front(), arguments, environment, log)) return {};
     const auto code = client.WaitForExit(kWaitMs);
     if (exitCode) *exitCode = code.value_or(-1);
     std::ifstream file(log);

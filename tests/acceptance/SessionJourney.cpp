@@ -224,7 +224,9 @@ TEST_F(SessionJourney, TheSettingsPageChoosesTheLockLightAndRestoringDefaultsTak
   const ClientPoint dimRow{700, 578};
   ASSERT_TRUE(WaitUntil([&] { return CountBright({565, 500, 820, 528}) > 20; }, kWaitMs)) << "no lock box";
   Click(lockBox);
-  ASSERT_TRUE(WaitUntil([&] { return CountBright({565, 565, 820, 592}) > 10; }, kWaitMs)) << "no drop-down";
+  // The drop-down's last row (Off) lies below the page's boxes, where
+  // nothing bright shows while it is closed.
+  ASSERT_TRUE(WaitUntil([&] { return CountBright({565, 605, 820, 630}) > 10; }, kWaitMs)) << "no drop-down";
   Click(dimRow);
   ASSERT_TRUE(WaitUntil(
       [&] {

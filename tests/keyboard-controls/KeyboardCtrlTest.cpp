@@ -79,9 +79,10 @@ TEST_F(KeyboardCtrlTest, AClickAtTheCentreOfEachKeySelectsThatKey) {
     EXPECT_EQ(keyboard->GetCurrentKeyValue(), key->keyCode);
     EXPECT_EQ(keyboard->GetSelectItem(), key->index);
   }
-  // The last selected key carries the orange outline.
+  // The last selected key carries the selection's outline, not the orange
+  // one of a key with an assignment.
   const KEY_INFO& last = *keyboard->GetKeyItems().back();
-  EXPECT_EQ(ShownAt(OutlinePoint(last)), KeyboardCtrl::kAssignOutline);
+  EXPECT_EQ(ShownAt(OutlinePoint(last)), KeyboardCtrl::kSelectedOutline);
 }
 
 TEST_F(KeyboardCtrlTest, PressOffEveryKeyReleasedInsideGivesMinusOne) {
