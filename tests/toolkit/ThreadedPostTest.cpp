@@ -213,6 +213,8 @@ TEST_F(ThreadedPostTest, WorkQueuedBehindTheWindowsEndNeverRuns) {
   PostToUi(other.GetHandle(), [&] { markerRan = true; });
   ASSERT_TRUE(PumpUntil([&] { return markerRan && !window->Exists(); }));
   PostToUi(handle, [&] { behindRan = true; });
+  // A fixed pause: work for a window that is gone must never run, and only
+  // time can show an absence.
   PumpFor(30);
   EXPECT_FALSE(behindRan);
   EXPECT_FALSE(ranDuringDestroy);
