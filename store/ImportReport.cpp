@@ -28,7 +28,7 @@ std::wstring FileName(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring FillPlaceholders(std::wstring pattern, std::initializer_list<std::wstring> values) {
+std::wstring FillPlaceholders(std::wstring pattern, const std::vector<std::wstring>& values) {
   std::size_t from = 0;
   for (const std::wstring& value : values) {
     const std::size_t at = pattern.find(L"%s", from);

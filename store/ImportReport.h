@@ -5,6 +5,7 @@
 // it.  Pure functions; any thread.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "store/MacroFile.h"
 #include "store/ProfileFile.h"
@@ -34,4 +35,4 @@ std::wstring LeftOutMessage(int leftOut, int languageId, const ImportTextLookup&
 std::wstring MacroImportMessage(const std::wstring& path, const MacroImport& result, const ImportTextLookup& text);
 
 // `pattern` with each "%s" replaced by the next of `values` in turn.
-std::wstring FillPlaceholders(std::wstring pattern, std::initializer_list<std::wstring> values);
+std::wstring FillPlaceholders(std::wstring pattern, const std::vector<std::wstring>& values);
