@@ -65,7 +65,7 @@ release_root() {
   for pid in /proc/[0-9]*; do
     if [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ]; then kill -9 "${pid#/proc/}" 2>/dev/null || true; fi
   done
-  mounts=$(awk -v r="$root/" 'index($5, r) == 1 { print $5 }' /proc/self/mountinfo | sort -r)
+  mounts=$(awk -v r="$root/" -v t="$root" '$5 == t || index($5, r) == 1 { print $5 }' /proc/self/mountinfo | sort -r)
   for target in $mounts; do
     umount "$target" 2>/dev/null || umount -l "$target" 2>/dev/null || true
   done
@@ -148,6 +148,9 @@ make_root() {
   install -d -m 0700 "$root/run/user/0"
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 0755 "$root/usr/sbin/policy-rc.d"
+  # On a machine / is a mount point; a bare folder is not, and a program
+  # that makes a mount namespace private (unshare -m) needs one.
+  mount --bind "$root" "$root"
   mount -t proc proc "$root/proc"
   mount --bind /sys "$root/sys"
   mount --bind /dev "$root/dev"

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "AcceptanceTest.h"
@@ -94,6 +95,9 @@ TEST_F(UnusableStoreJourney, QuitEndsTheWindowCleanlyWhateverTheStore) {
 
   // On a disk mounted read-only, and on a full one.
   if (getuid() != 0 || !fs::exists(kUnshare)) GTEST_SKIP() << "making a disk read-only or full needs root";
+  if (std::system((std::string(kUnshare) + " -m --propagation private true 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "this machine cannot make a private mount namespace (a chroot whose / is no mount point?)";
+  }
   ASSERT_TRUE(StartInMountNamespace("mount --bind \"$D\" \"$D\" && mount -o remount,bind,ro \"$D\" && exec \"$K\""));
   ExpectQuitEndsItCleanly("a read-only disk");
   ASSERT_TRUE(StartInMountNamespace("cp \"$D\"/*.db /tmp/kestrel-full-$$.db && mount -t tmpfs -o size=1m tmpfs \"$D\" && "
