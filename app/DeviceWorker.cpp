@@ -254,6 +254,7 @@ void DeviceWorker::RunWriteTask(DeviceTask task) {
         m_protocol.State().LightModeSent = false;
       }
       result = m_protocol.WriteLighting(inputs, m_layout);
+      result += DarkenStreamedFrame(inputs);
       break;
     }
     case DeviceTask::WriteKeyLights:

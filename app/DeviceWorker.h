@@ -181,6 +181,10 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   // the store notes the light as owed, so a crash leaves the next start to
   // send the stored light.
   void KeepAwayLightOwed();
+  // Worker thread, after a light write: while an Off or Dim light is laid
+  // over a stream (music, screen colours, a program's colours), the last
+  // streamed frame goes once more, darkened, since the keys keep it.
+  WriteResult DarkenStreamedFrame(const ProtocolInputs& inputs);
 
   void RunWriteTask(DeviceTask task);
   // The front task is done: off the queue, and its outcome told to those
@@ -269,6 +273,7 @@ class DeviceWorker : public CThreadBasic, public TaskSink {
   // Worker thread: the live colours being made; its storage goes round
   // through the mailbox, so a frame costs no allocation.
   std::vector<KeyColour> m_liveFrame;
+  std::vector<KeyColour> m_awayFrame;
   // The capabilities of the mode the worker runs live (0: none) and
   // whether its frames go to the light page's picture.
   std::atomic<int> m_liveCapabilities{0};

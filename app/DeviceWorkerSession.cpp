@@ -38,3 +38,15 @@ void DeviceWorker::ResendStoredState(const std::optional<AwayLight>& light) {
 void DeviceWorker::KeepAwayLightOwed() {
   if (m_awaySource.Current()) PendingWriteRecord::Note(m_store, TaskCode(DeviceTask::WriteLighting));
 }
+
+WriteResult DeviceWorker::DarkenStreamedFrame(const ProtocolInputs& inputs) {
+  const std::optional<AwayLight> away = m_awaySource.Current();
+  if (!away || away->choice == SessionLightChoice::Mode) return {};
+  // Only a stream the keyboard still shows: another mode ended it.
+  bool streamed = LiveLightRunning() && CurrentLightIsLive(inputs.lightMode);
+  for (const DirectLight* light : m_directLights) streamed = streamed || light->Active();
+  if (!streamed || inputs.connectionMode != 0 || m_protocol.LastStreamedFrame().empty()) return {};
+  m_awayFrame = m_protocol.LastStreamedFrame();
+  AwayLightSource::DarkenFrame(*away, m_awayFrame);
+  return m_protocol.StreamFrame(inputs, m_layout, m_awayFrame);
+}

@@ -20,6 +20,7 @@ void ReportProtocol::CheckConnection() {
   if (m_state.WrittenElsewhere.exchange(false) || m_state.held.connection != connection) {
     m_state.held.Forget();
     m_state.held.connection = connection;
+    m_lastFrame.clear();
   }
 }
 
@@ -159,6 +160,8 @@ WriteResult ReportProtocol::StreamFrame(const ProtocolInputs& inputs, const Keyb
   CountingTransport counted(m_transport, m_lastTransfer);
   if (TraitsOfDeviceType(inputs.deviceType).streamsLiveColours) {
     CommandProtocol(Context(layout, counted)).StreamFrame(inputs, colours);
+    // The storage is reused: a frame costs no allocation.
+    m_lastFrame.assign(colours.begin(), colours.end());
   }
   return Finish(counted);
 }

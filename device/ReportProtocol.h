@@ -63,6 +63,10 @@ class ReportProtocol {
   // `colours` are the keyboard picture's current colours.
   WriteResult StreamFrame(const ProtocolInputs& inputs, const KeyboardLayout& layout,
                           const std::vector<KeyColour>& colours);
+  // The colours of the last frame streamed on this connection, whoever
+  // painted them; empty when none was.  A streamed frame stays on the keys
+  // until another comes, so a light that must go dark sends a dark one.
+  const std::vector<KeyColour>& LastStreamedFrame() const { return m_lastFrame; }
 
  private:
   ProtocolContext Context(const KeyboardLayout& layout, ReportTransport& transport);
@@ -78,5 +82,6 @@ class ReportProtocol {
   ReportTransport& m_transport;
   ProtocolPacer& m_pacer;
   ProtocolState m_state;
+  std::vector<KeyColour> m_lastFrame;
   LastTransferTime m_lastTransfer;
 };

@@ -21,6 +21,18 @@ LightSetting AwayLightSource::Apply(const AwayLight& away, const LightSetting& l
   return shown;
 }
 
+void AwayLightSource::DarkenFrame(const AwayLight& away, std::vector<KeyColour>& frame) {
+  for (KeyColour& key : frame) {
+    if (away.choice == SessionLightChoice::Off) {
+      key.rgb = 0;
+    } else if (away.choice == SessionLightChoice::Dim) {
+      // Each 8-bit channel a quarter: shifting the whole word right by two
+      // and masking off what slid in from the next channel up.
+      key.rgb = (key.rgb >> 2) & 0x3F3F3Fu;
+    }
+  }
+}
+
 ProtocolSnapshot AwayLightSource::Read(const ProtocolInputs& inputs, int parts, int scheme) {
   const std::optional<AwayLight> away = Current();
   ProtocolSnapshot snapshot = m_stored.Read(inputs, parts, scheme);

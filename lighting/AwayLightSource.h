@@ -9,7 +9,9 @@
 // from any thread.
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include "model/KeyColour.h"
 #include "model/ProtocolSource.h"
 #include "lighting/SessionLight.h"
 
@@ -31,6 +33,12 @@ class AwayLightSource final : public ProtocolSource {
   // The stored row `light` as the away light shows it (Dim and Off); the
   // light of another mode is read from the store instead.
   static LightSetting Apply(const AwayLight& away, const LightSetting& light);
+  // A streamed frame (music, screen colours, a program's colours) as the
+  // away light shows it: dark for Off, a quarter of each channel for Dim
+  // (brightness 1 of the usual 4).  The keyboard keeps the last frame it
+  // was sent whatever its brightness setting says, so a paused stream
+  // needs this one frame to go dark.
+  static void DarkenFrame(const AwayLight& away, std::vector<KeyColour>& frame);
 
  private:
   ProtocolSource& m_stored;

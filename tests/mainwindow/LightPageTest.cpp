@@ -21,6 +21,7 @@
 #include "tests/common/PipeWireTestSource.h"
 #include "tests/common/WaylandDesktop.h"
 #include "app/AppMessages.h"
+#include "app/DeviceWorker.h"
 #include "app/ControlAccess.h"
 #include "app/pages/LightPage.h"
 #include "platform/SyntheticInput.h"
@@ -32,6 +33,7 @@
 #include "toolkit/controls/MSlider.h"
 #include "store/SettingsStore.h"
 #include "lighting/ScreenLight.h"
+#include "lighting/SessionLight.h"
 #include "lighting/Visualizer.h"
 #include "toolkit/controls/CComboBoxList.h"
 #include "toolkit/controls/CComboBoxWnd.h"
@@ -333,6 +335,44 @@ TEST_F(LightPageTest, LiveModesStreamWhileShownAndStopAfterwards) {
   // Nothing is to come now: a short look shows that nothing does.
   PumpFor(300);
   EXPECT_EQ(State().value("frames_streamed", 0), streamed);
+}
+
+// The brightest channel of any key in the keyboard's last streamed frame.
+int BrightestStreamedChannel(const json& state) {
+  int brightest = 0;
+  const json frame = state.value("last_frame", json::object());
+  for (const auto& [slot, colour] : frame.items()) {
+    for (int channel = 0; channel < 3; ++channel) brightest = std::max(brightest, colour[channel].get<int>());
+  }
+  return brightest;
+}
+
+TEST_F(LightPageTest, AnAwayLightDarkensAStreamedModeAndTheStreamComesBack) {
+  KeyboardDlg& dialog = Start();
+  LightPage& page = OpenPage(dialog);
+  ClickMode(dialog, page, kScreenMode);
+  ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == kScreenMode; }));
+  // The window itself is on the screen the light reads: some key is lit.
+  ASSERT_TRUE(PumpUntil([&] { return BrightestStreamedChannel(State()) > 64; }, 10000)) << State()["last_frame"].dump();
+
+  struct Case {
+    SessionLightChoice choice;
+    int brightest;  // no channel of the keys above this while away
+  };
+  for (const Case& c : {Case{SessionLightChoice::Dim, 255 / 4}, Case{SessionLightChoice::Off, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.choice));
+    // The keys keep the last frame they were sent, whatever the brightness
+    // setting says: the paused stream must leave a dark one behind.
+    dialog.Worker().ShowSessionLight(AwayLight{c.choice, 0});
+    EXPECT_TRUE(PumpUntil([&] { return BrightestStreamedChannel(State()) <= c.brightest; }, 10000))
+        << State()["last_frame"].dump();
+    const int streamed = State().value("frames_streamed", 0);
+    dialog.Worker().ShowSessionLight(std::nullopt);
+    EXPECT_TRUE(PumpUntil([&] { return State().value("frames_streamed", 0) >= streamed + 5; }, 10000))
+        << "the stream did not come back";
+    EXPECT_TRUE(PumpUntil([&] { return BrightestStreamedChannel(State()) > 64; }, 10000))
+        << State()["last_frame"].dump();
+  }
 }
 
 TEST_F(LightPageTest, BrightnessAndLeftRightModeShowsOnlyThoseAndRightStoresOne) {
