@@ -538,8 +538,8 @@ void KeyboardDlg::AddDeviceEntry(int vid, int pid, const std::wstring& productNa
   m_worker->AddDeviceEntry(DeviceEntry{v, p, productName, deviceType, mode, interfacePattern});
 }
 
-void KeyboardDlg::SetVersionText(const std::wstring& text) { m_home->SetVersionText(text); }
-void KeyboardDlg::SetCopyrightText(const std::wstring& text) { m_home->SetNoticeText(text); }
+void KeyboardDlg::SetVersion(const std::wstring& version) { m_home->SetVersion(version); }
+void KeyboardDlg::SetCopyright(const std::wstring& info) { m_home->SetCopyright(info); }
 
 void KeyboardDlg::DescribeDeviceType(int deviceType) {
   const DescriptionLoad load =

@@ -233,8 +233,8 @@ class KeyboardDlg : public MDialog,
   void AddDevice(const std::wstring& name, int deviceType) override;
   void AddDeviceEntry(int vid, int pid, const std::wstring& productName, int deviceType, int mode,
                       const std::wstring& interfacePattern) override;
-  void SetVersionText(const std::wstring& text) override;
-  void SetCopyrightText(const std::wstring& text) override;
+  void SetVersion(const std::wstring& version) override;
+  void SetCopyright(const std::wstring& info) override;
   void DescribeDeviceType(int deviceType) override;
   void RegisterDeviceNotifications() override;
   void OpenSettingsStore(const std::wstring& keyboardName) override;

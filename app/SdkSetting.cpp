@@ -4,7 +4,7 @@
 
 #include "app/Registry.h"
 
-bool IsUsableSdkPort(int port) { return port >= 1024 && port <= 65535; }
+bool IsUsableSdkPort(int port) { return port >= kLeastSdkPort && port <= kLargestSdkPort; }
 
 SdkSetting ReadSdkSetting() {
   SdkSetting setting;

@@ -21,5 +21,7 @@ struct SdkSetting {
 // above 65535 are not kept.
 SdkSetting ReadSdkSetting();
 void WriteSdkSetting(const SdkSetting& setting);
-// A port a user may choose: 1024-65535 (the lower ones need root).
+// The ports a user may choose: the lower ones need root.
+inline constexpr int kLeastSdkPort = 1024;
+inline constexpr int kLargestSdkPort = 65535;
 bool IsUsableSdkPort(int port);

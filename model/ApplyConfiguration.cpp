@@ -19,8 +19,8 @@ void ApplyConfiguration(const Configuration& configuration, ConfigurationSink& s
     }
   }
   if (configuration.software_found) {
-    sink.SetVersionText(L"Ver: " + configuration.software.version);
-    if (configuration.copyright_found) sink.SetCopyrightText(configuration.copyright);
+    sink.SetVersion(configuration.software.version);
+    if (configuration.copyright_found) sink.SetCopyright(configuration.copyright);
   }
   sink.DescribeDeviceType(kInitialDeviceType);
   sink.RegisterDeviceNotifications();

@@ -18,8 +18,10 @@ class ConfigurationSink {
   virtual void AddDevice(const std::wstring& name, int deviceType) = 0;
   virtual void AddDeviceEntry(int vid, int pid, const std::wstring& productName, int deviceType, int mode,
                               const std::wstring& interfacePattern) = 0;
-  virtual void SetVersionText(const std::wstring& text) = 0;
-  virtual void SetCopyrightText(const std::wstring& text) = 0;
+  // The program's version number and copyright line as config.xml gives
+  // them; the window words them in the language in force.
+  virtual void SetVersion(const std::wstring& version) = 0;
+  virtual void SetCopyright(const std::wstring& info) = 0;
   virtual void DescribeDeviceType(int deviceType) = 0;
   virtual void RegisterDeviceNotifications() = 0;
 

@@ -30,12 +30,12 @@ struct RuleResult {
   static RuleResult Failed() { return {RuleOutcome::Failed, 0, 0, 0}; }
 };
 
-// A refusal in the words the window's message box shows, "title: text"
-// (the text alone when there is no title), with `text` looking the ids up
-// in the language; empty when the rule gave no text.  The bus's errors and
-// kestrelctl say the same.
+// A refusal in the words the window's message box shows in its body, with
+// `text` looking the ids up in the language; empty when the rule gave no
+// text.  The bus's errors and kestrelctl say the same.  The title is the
+// box's caption and stays there: the body is a whole sentence already, and
+// a title in front would say it twice ("Select a key: Select a key on the
+// keyboard first.").
 inline std::wstring RefusalText(const RuleResult& result, const std::function<std::wstring(int)>& text) {
-  const std::wstring message = result.textId != 0 ? text(result.textId) : std::wstring();
-  const std::wstring title = result.titleId != 0 ? text(result.titleId) : std::wstring();
-  return message.empty() || title.empty() ? message : title + L": " + message;
+  return result.textId != 0 ? text(result.textId) : std::wstring();
 }

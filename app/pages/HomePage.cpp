@@ -1,6 +1,8 @@
 #include "app/pages/HomePage.h"
 
 #include "app/ControlAccess.h"
+#include "app/Language.h"
+#include "app/pages/FooterLines.h"
 #include "app/TextIds.h"
 #include "toolkit/controls/CDeviceCtrl.h"
 #include "toolkit/controls/MText.h"
@@ -12,6 +14,9 @@ namespace {
 
 constexpr ARGB kHintColour = 0xFFE0B050;
 constexpr ARGB kDimColour = 0xFFADADAD;
+// The footer's words: "%s" is the version number, then the years.
+constexpr int kVersionText = 1601;
+constexpr int kCopyrightText = 1602;
 
 }  // namespace
 
@@ -26,6 +31,12 @@ void HomePage::Build(MControl* container) {
   m_version = m_window.CreateControl(L"MText", HomeId::Version, CRect(), L"", 1, 0);
   ui::SetTextColour(m_version, kDimColour);
   ui::SetAlign(m_version, 0, 4);
+  // The tab column is narrow: a language's longer word for the version
+  // ("Sürüm", "Versión") puts the number on a second line.
+  if (auto* version = dynamic_cast<MText*>(m_version)) {
+    version->EnableMultiLine(1);
+    version->EnableVCenter(1);
+  }
   m_notice = m_window.CreateControl(L"MText", HomeId::Notice, CRect(), L"", 1, 0);
   ui::SetTextColour(m_notice, kDimColour);
   ui::SetAlign(m_notice, 1, 4);
@@ -56,7 +67,7 @@ void HomePage::Layout(CRect client) {
   ui::Place(m_indicator, CRect(x, 318, x + 372, 580));
   // Within the tab strip's column: the pages' lists reach the window's
   // bottom beside it, and a label over their rows would hide them.
-  ui::Place(m_version, CRect(10, client.bottom - 40, 78, client.bottom - 5));
+  ui::Place(m_version, CRect(10, client.bottom - 50, 78, client.bottom - 5));
   ui::Place(m_notice, CRect(middle - 350, client.bottom - 40, middle + 350, client.bottom - 5));
   // Over the indicator's lower part, which shows no entry in state 1 while
   // no keyboard can be used.
@@ -109,10 +120,27 @@ void HomePage::ApplyLanguage() {
   ui::SetText(m_pendingLine, Text(TextId::ChangesPending));
   const int advice = AdviceTextId();
   ui::SetText(m_advice, advice != 0 ? Text(advice) : std::wstring());
+  ShowFooter();
 }
 
-void HomePage::SetVersionText(const std::wstring& text) { ui::SetText(m_version, text); }
-void HomePage::SetNoticeText(const std::wstring& text) { ui::SetText(m_notice, text); }
+void HomePage::SetVersion(const std::wstring& version) {
+  m_versionNumber = version;
+  ShowFooter();
+}
+
+void HomePage::SetCopyright(const std::wstring& info) {
+  m_copyrightInfo = info;
+  ShowFooter();
+}
+
+void HomePage::ShowFooter() {
+  ui::SetText(m_version, m_versionNumber.empty() ? std::wstring() : VersionLine(Text(kVersionText), m_versionNumber));
+  const std::wstring english = ReadLanguageString(LanguageFolder(), kFallbackLanguage, kLanguageSection, kCopyrightText);
+  ui::SetText(m_notice, CopyrightLine(m_copyrightInfo, english, Text(kCopyrightText)));
+}
+
+std::wstring HomePage::VersionText() const { return ui::GetText(m_version); }
+std::wstring HomePage::CopyrightText() const { return ui::GetText(m_notice); }
 
 CDeviceCtrl* HomePage::Indicator() const { return dynamic_cast<CDeviceCtrl*>(m_indicator); }
 

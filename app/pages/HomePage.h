@@ -22,8 +22,12 @@ class HomePage final : public Page {
   bool AcceptsCode(unsigned id, unsigned code) const override;
   void ApplyLanguage() override;
 
-  void SetVersionText(const std::wstring& text);
-  void SetNoticeText(const std::wstring& text);
+  // config.xml's version number and copyright line, shown in the words of
+  // the language in force (FooterLines).
+  void SetVersion(const std::wstring& version);
+  void SetCopyright(const std::wstring& info);
+  std::wstring VersionText() const;
+  std::wstring CopyrightText() const;
   // The status after a detection: text 60 or 61, and what to do while no
   // keyboard can be used (the access problem with its fix while a keyboard
   // is present but not accessible).
@@ -57,6 +61,7 @@ class HomePage final : public Page {
   // Shows the problem line and the advice as the status and `shown` ask.
   void ShowAdvice(bool shown);
   int AdviceTextId() const;
+  void ShowFooter();
 
   MDialog& m_window;
   DeviceStatus m_status = DeviceStatus::Present;
@@ -68,6 +73,8 @@ class HomePage final : public Page {
   MControl* m_advice = nullptr;
   MControl* m_pendingLine = nullptr;
   bool m_pending = false;
+  std::wstring m_versionNumber;
+  std::wstring m_copyrightInfo;
   std::map<int, int> m_deviceStates;
   std::map<int, std::wstring> m_deviceNames;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 
 #include "app/AppContext.h"
 #include "app/AppMessages.h"
@@ -13,6 +14,7 @@
 #include "toolkit/core/MDialog.h"
 #include "app/MacroRecording.h"
 #include "app/pages/BackgroundImport.h"
+#include "app/pages/NumberRange.h"
 #include "app/TextIds.h"
 #include "device/DeviceTask.h"
 #include "model/MacroDelays.h"
@@ -148,7 +150,8 @@ class RecordListSink : public RecordedEventSink {
 }  // namespace
 
 MacroPage::MacroPage(PageHost& owner)
-    : Page(owner, PageRange::Macro), m_sink(std::make_unique<RecordListSink>(*this)) {}
+    : Page(owner, PageRange::Macro), m_fieldTip(owner, kDelayTipOwner),
+      m_sink(std::make_unique<RecordListSink>(*this)) {}
 
 MacroPage::~MacroPage() = default;
 
@@ -191,13 +194,17 @@ void MacroPage::Build(MControl* container) {
   for (unsigned id : {MacroId::DelayRecorded, MacroId::DelayNone, MacroId::DelayFixed}) {
     if (auto* radio = dynamic_cast<CRadioButton*>(Control(id))) radio->SetGroupName(L"DELAY_TIME");
   }
+  // Both boxes report each change, so that a number past the range is
+  // kept in it while the user types.
   if (auto* edit = dynamic_cast<MEdit*>(Control(MacroId::PlayTimes))) {
     edit->SetNumberOnly(1);
     edit->SetLimitText(3);
+    edit->EnableCharMessage(1);
   }
   if (auto* edit = dynamic_cast<MEdit*>(Control(MacroId::FixedDelay))) {
     edit->SetNumberOnly(1);
     edit->SetLimitText(5);
+    edit->EnableCharMessage(1);
   }
   ApplyLanguage();
   ShowMacro(0);
@@ -276,7 +283,7 @@ void MacroPage::Layout(CRect client) {
 
 long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   // A tip about a typed delay stays until the user goes on.
-  if (code == CN_CLICK || code == CN_PRESS) HideDelayTip();
+  if (code == CN_CLICK || code == CN_PRESS) m_fieldTip.Hide();
   switch (id) {
     case MacroId::List:
       if (code == CN_PRESS) {
@@ -307,10 +314,13 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
       if (code == CN_EDITEND && m_recording) m_recording->EndKeyCapture();
       return 0;
     case MacroId::PlayTimes:
-      if (code == CN_EDITEND) SavePlayTimes();
-      return 0;
     case MacroId::FixedDelay:
-      if (code == CN_EDITEND) SaveDelayChoice();
+      if (code == CN_EDITCHANGE) KeepInRange(id, false);
+      if (code == CN_EDITEND) {
+        KeepInRange(id, true);
+        if (id == MacroId::PlayTimes) SavePlayTimes();
+        if (id == MacroId::FixedDelay) SaveDelayChoice();
+      }
       return 0;
     case MacroId::Events:
       if (code == CN_EDITEND) {
@@ -324,8 +334,13 @@ long MacroPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lPar
           RecordItem& item = *items[static_cast<std::size_t>(row)];
           const int typed = std::clamp(item.delay, 0, kMaxRecordedDelay);
           const int carried = CarriedDelay(item.type, typed);
+          const bool outOfRange = typed != item.delay;
           item.delay = carried;
-          if (carried != typed) ShowDelayTip(events->GetDelayEditRect(row), typed, carried);
+          if (carried != typed) {
+            ShowDelayTip(events->GetDelayEditRect(row), typed, carried);
+          } else if (outOfRange) {
+            m_fieldTip.Show(events->GetDelayEditRect(row), Text(kDelayText));
+          }
         }
         SaveEvents();
       }
@@ -428,22 +443,25 @@ void MacroPage::ShowPlayedDelays() {
 }
 
 void MacroPage::ShowDelayTip(CRect where, int typed, int carried) {
-  const std::wstring tip =
-      FillPlaceholders(Text(kCarriedDelayText), {std::to_wstring(typed), std::to_wstring(carried)});
-  m_delayTip = tip;
-  PaintManager& manager = m_owner.Window().GetPaintManager();
-  if (!manager.GetPaintWnd()) return;
-  // Under the left end of the delay, where the eye is after typing it.
-  const platform::Point at = manager.GetPaintWnd()->ClientToScreen({where.left + 12, where.bottom + 2});
-  if (manager.SetAirBladderMsg(tip.c_str(), CPoint(at.x, at.y), AIRBLADDER_LEFT, AIRBLADDER_MODE_DEFAULT)) {
-    manager.ShowAirBladder(1, kDelayTipOwner);
-  }
+  m_fieldTip.Show(where, FillPlaceholders(Text(kCarriedDelayText), {std::to_wstring(typed), std::to_wstring(carried)}));
 }
 
-void MacroPage::HideDelayTip() {
-  if (m_delayTip.empty()) return;
-  m_delayTip.clear();
-  m_owner.Window().GetPaintManager().ShowAirBladder(0, kDelayTipOwner);
+void MacroPage::KeepInRange(unsigned id, bool ended) {
+  auto* edit = dynamic_cast<MEdit*>(Control(id));
+  if (!edit) return;
+  const bool times = id == MacroId::PlayTimes;
+  const NumberRange range = times ? NumberRange{kMinPlayTimes, kMaxPlayTimes} : NumberRange{0, kMaxRecordedDelay};
+  const std::wstring typed = edit->GetEditText();
+  const std::optional<std::wstring> kept = ended ? ClampAtEnd(typed, range) : ClampWhileTyping(typed, range);
+  if (!kept) {
+    // A number in range ends what an earlier tip said.
+    if (ended) m_fieldTip.Hide();
+    return;
+  }
+  edit->SetEditText(kept->c_str());
+  // A box left empty takes the least without a word: nothing was typed
+  // that needs one.
+  if (!typed.empty()) m_fieldTip.ShowUnder(edit, Text(times ? kPlayTimesText : kDelayText));
 }
 
 int MacroPage::CheckedDelayType() const {
@@ -495,7 +513,7 @@ void MacroPage::ShowMacro(int macroId) {
   if (auto* combo = dynamic_cast<MComboBox*>(Control(MacroId::EventKind))) combo->SetCurSel(0);
   if (auto* radio = dynamic_cast<CRadioButton*>(Control(MacroId::KindKey))) radio->SetCheck(1);
   ShowKindControls(MacroId::KindKey);
-  HideDelayTip();
+  m_fieldTip.Hide();
   ui::SetText(Control(MacroId::PlayTimes), L"1");
   ShowDelayChoice(DelayType::Recorded);
   ui::SetText(Control(MacroId::FixedDelay), std::to_wstring(kDefaultFixedDelay));
@@ -911,7 +929,9 @@ bool MacroPage::AcceptsCode(unsigned id, unsigned code) const {
   switch (id) {
     case MacroId::List: case MacroId::KeyField:
       return true;
-    case MacroId::PlayTimes: case MacroId::FixedDelay: case MacroId::Events:
+    case MacroId::PlayTimes: case MacroId::FixedDelay:
+      return code == CN_EDITEND || code == CN_EDITCHANGE;
+    case MacroId::Events:
       return code == CN_EDITEND;
     default:
       return code == CN_CLICK;

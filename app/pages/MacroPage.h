@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pages/FieldTip.h"
 #include "app/pages/Page.h"
 #include "app/pages/PageHost.h"
 #include "store/RuleResult.h"
@@ -131,9 +132,9 @@ class MacroPage final : public Page, public PageHost::MacroList {
   int CopySource() const { return m_copySource; }
   DListBox* MacroList() const;
   CRecordList* EventList() const;
-  // The tip shown last to say why a typed delay became another; empty
-  // while none shows.
-  const std::wstring& DelayTip() const { return m_delayTip; }
+  // The tip shown last to say why a typed number or delay became another;
+  // empty while none shows.
+  const std::wstring& DelayTip() const { return m_fieldTip.Text(); }
   // The macro rules in the current language (the profile import names the
   // macros it adds with them).
   MacroRules Rules() const override;
@@ -153,7 +154,9 @@ class MacroPage final : public Page, public PageHost::MacroList {
   // A typed delay the keyboard cannot carry became `carried`: a tip under
   // `where` (client coordinates) says so until the next press.
   void ShowDelayTip(CRect where, int typed, int carried);
-  void HideDelayTip();
+  // The play count and the fixed delay keep to their ranges as they are
+  // typed; a number changed for it is said in a tip with the range.
+  void KeepInRange(unsigned id, bool ended);
   int NumberIn(unsigned id, int fallback) const;
   MControl* Control(unsigned id) const;
   void OnListRightRelease();
@@ -174,7 +177,7 @@ class MacroPage final : public Page, public PageHost::MacroList {
   MControl* m_keyLabel = nullptr;     // beside the key field
   int m_copySource = 0;
   int m_shownMacroId = 0;  // the macro whose play options the fields show
-  std::wstring m_delayTip;
+  FieldTip m_fieldTip;
   std::unique_ptr<platform::KeyNameSource> m_names;
   std::unique_ptr<MacroRecording> m_recording;
   std::unique_ptr<RecordedEventSink> m_sink;

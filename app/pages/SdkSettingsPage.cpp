@@ -1,15 +1,18 @@
 #include "app/pages/SdkSettingsPage.h"
 
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "app/ControlAccess.h"
 #include "app/SdkLight.h"
 #include "app/SdkSetting.h"
+#include "app/pages/NumberRange.h"
 #include "app/pages/PageHost.h"
 #include "model/SdkPort.h"
 #include "platform/TextConvert.h"
+#include "store/ImportReport.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MText.h"
@@ -28,6 +31,7 @@ constexpr int Serving = 863;
 constexpr int NotListening = 864;
 constexpr int Off = 865;
 constexpr int SaveMode = 866;
+constexpr int PortRange = 1600;
 }  // namespace SdkText
 
 template <typename T>
@@ -45,11 +49,11 @@ std::wstring Fill(std::wstring text, const std::wstring& first, const std::wstri
 
 }  // namespace
 
-SdkSettingsPage::SdkSettingsPage(PageHost& owner) : Page(owner, PageRange::SdkSettings) {}
+SdkSettingsPage::SdkSettingsPage(PageHost& owner) : Page(owner, PageRange::SdkSettings), m_portTip(owner, kPort) {}
 
 bool SdkSettingsPage::AcceptsCode(unsigned id, unsigned code) const {
   if (id == kAllow || id == kSaveMode) return code == CN_CLICK || code == CN_TOGGLE;
-  if (id == kPort) return code == CN_EDITEND;
+  if (id == kPort) return code == CN_EDITEND || code == CN_EDITCHANGE;
   return code == CN_CLICK;
 }
 
@@ -71,6 +75,7 @@ void SdkSettingsPage::Build(MControl* container) {
   if (auto* edit = As<MEdit>(m_port)) {
     edit->SetNumberOnly(1);
     edit->SetLimitText(5);
+    edit->EnableCharMessage(1);
   }
   m_status = ui::CreateIn(m_box, L"MText", kStatus, CRect(), nullptr, 1, 0);
   ui::SetTextColour(m_status, kStatusColour);
@@ -112,6 +117,9 @@ void SdkSettingsPage::LoadFromStore() {
 long SdkSettingsPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) {
   (void)wParam;
   (void)lParam;
+  // A tip about the port stays until the user goes on.
+  if (code == CN_CLICK || code == CN_PRESS) m_portTip.Hide();
+  if (id == kPort && code == CN_EDITCHANGE) KeepPortInRange(false);
   // A click, or Space on the focused box.
   if (id == kAllow && (code == CN_CLICK || code == CN_TOGGLE)) OnAllowToggled();
   if (id == kSaveMode && (code == CN_CLICK || code == CN_TOGGLE)) OnSaveModeToggled();
@@ -137,9 +145,31 @@ void SdkSettingsPage::OnSaveModeToggled() {
   LoadFromStore();
 }
 
+void SdkSettingsPage::KeepPortInRange(bool ended) {
+  auto* edit = As<MEdit>(m_port);
+  if (!edit) return;
+  const NumberRange range{kLeastSdkPort, kLargestSdkPort};
+  const std::wstring typed = edit->GetEditText();
+  const std::optional<std::wstring> kept = ended ? ClampAtEnd(typed, range) : ClampWhileTyping(typed, range);
+  if (!kept) {
+    // A port in range ends what an earlier tip said.
+    if (ended) m_portTip.Hide();
+    return;
+  }
+  // A box left empty keeps the stored port without a word.
+  if (typed.empty()) {
+    edit->SetEditText(std::to_wstring(ReadSdkSetting().port).c_str());
+    return;
+  }
+  edit->SetEditText(kept->c_str());
+  m_portTip.ShowUnder(edit, FillPlaceholders(Page::Text(SdkText::PortRange),
+                                             {std::to_wstring(range.least), std::to_wstring(range.largest)}));
+}
+
 void SdkSettingsPage::OnPortEntered() {
   auto* edit = As<MEdit>(m_port);
   if (!edit) return;
+  KeepPortInRange(true);
   Apply(ReadSdkSetting().enabled, static_cast<int>(std::wcstol(edit->GetEditText().c_str(), nullptr, 10)));
 }
 

@@ -4,6 +4,7 @@
 // light (a second one), the loopback port they connect to, and a line that
 // says whether Kestrel serves them now.  It shares the
 // settings page's container and has an id range of its own.  UI thread.
+#include "app/pages/FieldTip.h"
 #include "app/pages/Page.h"
 
 class SdkSettingsPage final : public Page {
@@ -26,11 +27,16 @@ class SdkSettingsPage final : public Page {
   // The stored setting may have changed from outside (kestrelctl).
   void LoadFromStore() override;
   std::wstring StatusText() const;
+  // The tip shown last under the port box; empty while none shows.
+  const std::wstring& PortTip() const { return m_portTip.Text(); }
 
  private:
   void OnAllowToggled();
   void OnSaveModeToggled();
   void OnPortEntered();
+  // The port box keeps to the usable ports as the user types; a number
+  // changed for it is said in a tip with the range.
+  void KeepPortInRange(bool ended);
   // Stores `enabled` and the port, the server follows, the page shows it.
   void Apply(bool enabled, int port);
   void ShowState();
@@ -42,4 +48,5 @@ class SdkSettingsPage final : public Page {
   MControl* m_portLabel = nullptr;
   MControl* m_port = nullptr;
   MControl* m_status = nullptr;
+  FieldTip m_portTip;
 };

@@ -7,6 +7,8 @@ set(KESTREL_SKIN_DIR ${KESTREL_RUNTIME_DIR}/skins/theme1)
 set(KESTREL_GENERATED_RESOURCES ${CMAKE_BINARY_DIR}/generated/toolkit-resources)
 set(KESTREL_GENERATED_APP_ICON ${CMAKE_BINARY_DIR}/generated/kestrel-256.png)
 file(GLOB KESTREL_LAYOUT_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/layouts/*.xml)
+# The key caps' words come from the language files.
+file(GLOB KESTREL_SKIN_LANGUAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/language/*.lan)
 
 set(layout_args)
 foreach(layout IN LISTS KESTREL_LAYOUT_FILES)
@@ -19,11 +21,11 @@ add_custom_command(OUTPUT ${skins_stamp} ${KESTREL_SKIN_DIR}/main_bkg.png
   # A fresh folder each time, so a picture dropped from the catalogue does
   # not linger beside the program.
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${KESTREL_SKIN_DIR}
-  COMMAND kestrel-skin-builder --skin ${KESTREL_SKIN_DIR} ${layout_args}
+  COMMAND kestrel-skin-builder --skin ${KESTREL_SKIN_DIR} ${layout_args} --languages ${CMAKE_SOURCE_DIR}/data/language
           --resources ${KESTREL_GENERATED_RESOURCES} --app-icon ${KESTREL_GENERATED_APP_ICON}
           --preview ${CMAKE_BINARY_DIR}/generated/skin-preview.png
   COMMAND ${CMAKE_COMMAND} -E touch ${skins_stamp}
-  DEPENDS kestrel-skin-builder ${KESTREL_LAYOUT_FILES}
+  DEPENDS kestrel-skin-builder ${KESTREL_LAYOUT_FILES} ${KESTREL_SKIN_LANGUAGE_FILES}
   COMMENT "Drawing the skin pictures"
   VERBATIM)
 add_custom_target(kestrel-skins ALL DEPENDS ${skins_stamp})

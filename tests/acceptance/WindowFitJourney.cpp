@@ -37,6 +37,50 @@ TEST_F(WindowFitJourney, TheWindowManagerOffersNoResizeOrMaximise) {
   EXPECT_TRUE(wp::Text(window, "WM_CLIENT_MACHINE").has_value());
 }
 
+// Openbox grants full screen to any normal window whatever its size hints
+// say; a pager asks for it as wmctrl does.  The window gives the state back
+// and keeps its size.
+TEST_F(WindowFitJourney, FullScreenAskedForByAPagerIsGivenBack) {
+  desktop::Openbox openbox;
+  ASSERT_TRUE(openbox.Running()) << "openbox did not take the screen";
+  ASSERT_TRUE(StartProgram(false));
+  const unsigned long window = m_window.id;
+  ASSERT_TRUE(WaitUntil([&] { return !wp::Atoms(window, "_NET_WM_ALLOWED_ACTIONS").empty(); }, kWaitMs));
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  XSelectInput(d, window, PropertyChangeMask);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = state;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // add
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+  e.xclient.data.l[3] = 2;  // a pager
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+  // The window manager sets the state, the window has it taken back: two
+  // changes of the property at least, and full screen no longer in it.
+  int changes = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    while (XPending(d) > 0) {
+      XEvent event;
+      XNextEvent(d, &event);
+      if (event.type == PropertyNotify && event.xproperty.atom == state) ++changes;
+    }
+    return changes >= 2 && !wp::Has(wp::Atoms(window, "_NET_WM_STATE"), "_NET_WM_STATE_FULLSCREEN");
+  }, kWaitMs)) << changes << " changes of the window's state";
+  ::Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    XGetGeometry(d, window, &root, &x, &y, &width, &height, &border, &depth);
+    return static_cast<int>(width) == m_window.width && static_cast<int>(height) == m_window.height;
+  }, kWaitMs)) << width << " x " << height;
+  XCloseDisplay(d);
+}
+
 // GDK_SCALE=2 asks for 2560 x 1440 on a 1920 x 1080 screen: the window
 // takes 150 % (1920 x 1080), the largest quarter step that fits, with its
 // close and minimise buttons on the screen.

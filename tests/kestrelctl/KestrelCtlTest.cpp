@@ -291,7 +291,8 @@ TEST_F(KestrelCtlTest, LimitsAndBlockedNamesAreRefusedWithTheLanguagesMessage) {
 
   refused = m_runner.Run({"--lang", "1055", "keys", "set", "Fn", "A"});
   EXPECT_EQ(refused.code, 4);
-  EXPECT_NE(refused.err.find(Text(1055, 365)), std::string::npos) << refused.err;
+  // The sentence alone: the message box's title in front would say it twice.
+  EXPECT_NE(refused.err.find("kestrelctl: " + Text(1055, 365)), std::string::npos) << refused.err;
 
   const std::string blocked = platform::ToUtf8(DefaultBlockedWords().front());
   refused = m_runner.Run({"profiles", "add", "My " + blocked + " keys"});
@@ -487,7 +488,10 @@ TEST_F(KestrelCtlTest, ImportsOverALimitAreRefusedInTheLanguage) {
       {{"profile", "import", write("Big.xml", profileHead, 2, profileTail, 4 * 1024 * 1024 + 1)}, 545},
       {{"profile", "import", write("Long.xml", profileHead, 81, profileTail, 0)}, 544},
   };
-  for (const int language : {1033, 1055}) {
+  // The word of "was not imported" in each language: the refusal says it
+  // once, not again in the reason.
+  const std::pair<int, std::string> languages[] = {{1033, "imported"}, {1055, "aktar\u0131lmad\u0131"}};
+  for (const auto& [language, notImported] : languages) {
     for (const Case& c : cases) {
       std::vector<std::string> args = c.command;
       args.insert(args.end(), {"--lang", std::to_string(language)});
@@ -496,6 +500,12 @@ TEST_F(KestrelCtlTest, ImportsOverALimitAreRefusedInTheLanguage) {
       EXPECT_EQ(result.code, 4) << result.err;
       ASSERT_FALSE(Text(language, c.text).empty());
       EXPECT_NE(result.err.find(Text(language, c.text)), std::string::npos) << result.err;
+      std::size_t said = 0;
+      for (std::size_t at = result.err.find(notImported); at != std::string::npos;
+           at = result.err.find(notImported, at + 1)) {
+        ++said;
+      }
+      EXPECT_EQ(said, 1u) << result.err;
     }
   }
   EXPECT_TRUE(Json({"macros", "list"}).empty());
@@ -885,6 +895,29 @@ TEST_F(KestrelCtlTest, ScriptsWorkInEveryLanguageAndRefusalsSpeakTheLanguageInFo
   const CtlResult level = m_runner.Run({"--lang", "1055", "light", "set", "Breathing", "--brightness", "9"});
   EXPECT_EQ(level.code, 1);
   EXPECT_NE(level.err.find("0 ile 4 arasında"), std::string::npos) << level.err;
+}
+
+// What reached the keyboard is said in the language in force too, the
+// sentence the language file gives.
+TEST_F(KestrelCtlTest, WhatReachedTheKeyboardIsSaidInTheLanguageInForce) {
+  const struct {
+    bool connected;
+    std::vector<int> said;
+  } cases[] = {
+      {true, {1653}},         // stored and sent to the keyboard
+      {false, {1646, 1651}},  // stored, not sent: not connected; apply sends it later
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.connected ? "connected" : "not connected");
+    Connect(c.connected);
+    const CtlResult set = m_runner.Run({"--lang", "1055", "keys", "set", "A", "F5"});
+    EXPECT_EQ(set.code, 0) << set.err;
+    for (const int text : c.said) {
+      ASSERT_FALSE(Text(1055, text).empty());
+      EXPECT_NE(set.err.find("kestrelctl: " + Text(1055, text) + "\n"), std::string::npos) << set.err;
+    }
+    EXPECT_EQ(set.err.find("keyboard"), std::string::npos) << "English left in: " << set.err;
+  }
 }
 
 TEST_F(KestrelCtlTest, ConnectionWordsAreTheBussWords) {

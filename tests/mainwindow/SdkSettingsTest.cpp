@@ -15,16 +15,19 @@
 #include "app/SdkSetting.h"
 #include "app/pages/SdkSettingsPage.h"
 #include "platform/SyntheticInput.h"
+#include "store/ImportReport.h"
 #include "platform/VirtualKeys.h"
 #include "toolkit/controls/CCheckButton.h"
 #include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/controls/MEdit.h"
 #include "toolkit/controls/MTabCtrl.h"
+#include "toolkit/core/MAirBladder.h"
 #include "toolkit/core/MControl.h"
 
 namespace {
 
 constexpr int kSettingsTab = 4;
+constexpr int kPortRangeText = 1600;
 
 }  // namespace
 
@@ -42,8 +45,9 @@ class SdkSettingsTest : public MainWindowTest {
     // The check box's box sits at its left end.
     ClickAt(CPoint(r.left + 12, (r.top + r.bottom) / 2));
   }
-  // Replaces the port box's text by typing, then presses Enter.
-  void TypePort(const std::string& digits) {
+  // Replaces the port box's text by typing, then presses Enter unless told
+  // not to.
+  void TypePort(const std::string& digits, bool enter = true) {
     auto* edit = dynamic_cast<MEdit*>(m_dialog->GetControl(SdkSettingsPage::kPort));
     ASSERT_NE(edit, nullptr);
     const CRect r = edit->GetRect();
@@ -55,9 +59,12 @@ class SdkSettingsTest : public MainWindowTest {
     EXPECT_TRUE(TypeKey(VirtualKey::End));
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(TypeKey(VirtualKey::Back));
     for (char c : digits) EXPECT_TRUE(TypeKey(c));
-    EXPECT_TRUE(TypeKey(VirtualKey::Return));
+    if (enter) {
+      EXPECT_TRUE(TypeKey(VirtualKey::Return));
+    }
   }
   std::wstring Status() { return m_dialog->SdkSettings().StatusText(); }
+  static std::wstring RangeTip() { return FillPlaceholders(Text(kPortRangeText), {L"1024", L"65535"}); }
 };
 
 TEST_F(SdkSettingsTest, TheCheckBoxAndThePortStartAndStopTheLoopbackServer) {
@@ -84,13 +91,15 @@ TEST_F(SdkSettingsTest, TheCheckBoxAndThePortStartAndStopTheLoopbackServer) {
   ASSERT_TRUE(PumpUntil([&] { return ReadSdkSetting().port == other; })) << "the port was not stored";
   EXPECT_TRUE(PumpUntil([&] { return ListeningOnLoopback(other) && !ListeningOnLoopback(port); }));
 
-  // A port below 1024 is not kept: the box shows the stored one again.
+  // A port below 1024 becomes 1024 when the edit ends, and a tip names the
+  // usable ports.
   TypePort("80");
   EXPECT_TRUE(PumpUntil([&] {
     auto* edit = dynamic_cast<MEdit*>(dialog.GetControl(SdkSettingsPage::kPort));
-    return edit && !edit->IsEditFocused() && edit->GetEditText() == CString(std::to_wstring(other).c_str());
+    return edit && !edit->IsEditFocused() && edit->GetEditText() == L"1024";
   }));
-  EXPECT_EQ(ReadSdkSetting().port, other);
+  EXPECT_TRUE(PumpUntil([&] { return ReadSdkSetting().port == 1024; }));
+  EXPECT_EQ(dialog.SdkSettings().PortTip(), RangeTip());
 
   ClickControl(SdkSettingsPage::kAllow);
   ASSERT_TRUE(PumpUntil([&] { return !ReadSdkSetting().enabled; }));
@@ -142,4 +151,24 @@ TEST_F(SdkSettingsTest, TheSaveModeBoxIsStoredAndTheServerFollowsIt) {
   ClickControl(SdkSettingsPage::kSaveMode);
   ASSERT_TRUE(PumpUntil([&] { return !ReadSdkSetting().storedChanges; }));
   EXPECT_FALSE(dialog.Sdk()->SaveModeAllowed());
+}
+
+// A port past 65535 becomes 65535 at the digit that passed it, before the
+// edit ends, with the tip that names the usable ports.
+TEST_F(SdkSettingsTest, APortPastTheRangeBecomesItsEndAsItIsTyped) {
+  const int port = FreeLoopbackPort();
+  ASSERT_NE(port, 0);
+  WriteSdkSetting({false, static_cast<std::uint16_t>(port)});
+  KeyboardDlg& dialog = Start();
+  OpenSettingsTab();
+  TypePort("99999", false);
+  auto* edit = dynamic_cast<MEdit*>(dialog.GetControl(SdkSettingsPage::kPort));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return edit->GetEditText() == L"65535"; })) << platform::ToUtf8(edit->GetEditText());
+  EXPECT_TRUE(edit->IsEditFocused()) << "the edit goes on";
+  EXPECT_EQ(dialog.SdkSettings().PortTip(), RangeTip());
+  auto* balloon = dialog.GetPaintManager().GetAirBladder();
+  EXPECT_TRUE(PumpUntil([&] { return balloon && balloon->IsShown(); }));
+  EXPECT_TRUE(TypeKey(VirtualKey::Return));
+  EXPECT_TRUE(PumpUntil([&] { return ReadSdkSetting().port == 65535; }));
 }

@@ -228,10 +228,16 @@ TEST_F(SettingsPageTest, ChoosingALanguageRetextsTheWindowAndStoresIt) {
     const wchar_t* settingsTab;
     const wchar_t* restoreButton;
     const wchar_t* scale150;  // a percentage as the language writes it
+    // The home page's foot: the version line and the copyright line.
+    const wchar_t* versionWords;
+    const wchar_t* copyright;
   };
-  for (const Case& c : {Case{4, 1055, L"Ayarlar", L"Varsayılanlara dön", L"%150"},
-                        Case{1, 1031, L"Optionen", L"Standard wiederherstellen", L"150\u00a0%"},
-                        Case{0, 1033, L"Settings", L"Restore defaults", L"150%"}}) {
+  for (const Case& c : {Case{4, 1055, L"Ayarlar", L"Varsayılanlara dön", L"%150", L"Sürüm ",
+                             L"Telif hakkı © 2026 Kestrel geliştiricileri"},
+                        Case{1, 1031, L"Optionen", L"Standard wiederherstellen", L"150\u00a0%", L"Version ",
+                             L"Copyright © 2026 die Kestrel-Entwickler"},
+                        Case{0, 1033, L"Settings", L"Restore defaults", L"150%", L"Ver: ",
+                             L"Copyright © 2026 the Kestrel developers"}}) {
     Click(CentreOf(SettingsPage::kLanguage));
     ASSERT_TRUE(PumpUntil([&] { return box->IsOpen() != 0; })) << c.language;
     // The drop-down's rows lie under the box, 30 pixels each.
@@ -252,6 +258,8 @@ TEST_F(SettingsPageTest, ChoosingALanguageRetextsTheWindowAndStoresIt) {
     const int row = scales->FindData(150);
     ASSERT_GE(row, 0);
     EXPECT_EQ(scales->GetItemText(row), c.scale150) << c.language;
+    EXPECT_EQ(ui::GetText(dialog.GetControl(HomeId::Version)), c.versionWords + dialog.Config().software.version);
+    EXPECT_EQ(ui::GetText(dialog.GetControl(HomeId::Notice)), c.copyright);
   }
 }
 

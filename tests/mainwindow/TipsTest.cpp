@@ -2,9 +2,12 @@
 // around the keyboard, not only when the pointer enters the window from
 // outside.
 #include "MainWindowFixture.h"
+#include "app/ControlIds.h"
 #include "app/pages/CustomKeyPage.h"
 #include "toolkit/controls/KeyboardCtrl.h"
 #include "toolkit/core/MControl.h"
+#include "toolkit/core/PaintManager.h"
+#include "toolkit/core/ToolTipWindow.h"
 
 namespace {
 
@@ -53,4 +56,24 @@ TEST_F(TipsTest, AKeyShowsItsTipWhenReachedFromThePage) {
   ASSERT_FALSE(Shown(L"KeyboardTip Window"));
   MoveThrough({Centre(key), CPoint(Centre(key).x + 1, Centre(key).y), CPoint(Centre(key).x + 2, Centre(key).y)});
   EXPECT_TRUE(PumpUntil([] { return Shown(L"KeyboardTip Window"); })) << "no tip on the key";
+}
+
+// The connection icon lies on the header: the pointer that comes onto it
+// along the header, never leaving the window, brings its tip.
+TEST_F(TipsTest, TheConnectionIconShowsItsTipWhenReachedFromTheHeader) {
+  KeyboardDlg& dialog = Start();
+  MControl* icon = dialog.GetControl(FrameId::ModeIcon);
+  ASSERT_NE(icon, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return icon->IsVisible() && !icon->GetTooltip().empty(); })) << "no connection icon";
+  const CRect r = icon->GetRect();
+  const int y = Centre(r).y;
+  // From the header left of the icon, onto it.
+  MoveThrough({CPoint(r.left - 40, y), CPoint(r.left - 20, y), CPoint(r.left - 5, y)});
+  const ToolTipWindow* tip = dialog.GetPaintManager().GetToolTipWindow();
+  ASSERT_FALSE(tip && tip->IsShown() && tip->GetText() == icon->GetTooltip()) << "a tip before the icon was reached";
+  MoveThrough({Centre(r), CPoint(Centre(r).x + 1, y), CPoint(Centre(r).x + 2, y)});
+  EXPECT_TRUE(PumpUntil([&] {
+    const ToolTipWindow* shown = dialog.GetPaintManager().GetToolTipWindow();
+    return shown && shown->IsShown() && shown->GetText() == icon->GetTooltip();
+  })) << "no tip on the connection icon";
 }

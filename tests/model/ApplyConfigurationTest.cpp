@@ -26,8 +26,8 @@ class RecordingSink : public ConfigurationSink {
     Record("AddDeviceEntry " + std::to_string(vid) + " " + std::to_string(pid) + " '" + Text(productName) + "' " +
            std::to_string(deviceType) + " " + std::to_string(mode) + " " + Text(interfacePattern));
   }
-  void SetVersionText(const std::wstring& text) override { Record("Version " + Text(text)); }
-  void SetCopyrightText(const std::wstring& text) override { Record("Copyright " + Text(text)); }
+  void SetVersion(const std::wstring& version) override { Record("Version " + Text(version)); }
+  void SetCopyright(const std::wstring& info) override { Record("Copyright " + Text(info)); }
   void DescribeDeviceType(int deviceType) override { Record("Describe " + std::to_string(deviceType)); }
   void RegisterDeviceNotifications() override { Record("RegisterNotifications"); }
   void OpenSettingsStore(const std::wstring& keyboardName) override { Record("OpenStore " + Text(keyboardName)); }
@@ -85,7 +85,7 @@ TEST(ApplyConfiguration, RegistersEachKeyboardsConnectionsAfterIt) {
                             "AddDevice Empty 150",
                             "AddDevice S 301",
                             "AddDeviceEntry 1 2 'P' 301 1 X",
-                            "Version Ver: 1.2",
+                            "Version 1.2",
                             "Copyright (c)",
                             "Describe 101",
                             "RegisterNotifications",

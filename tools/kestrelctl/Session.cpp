@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Arguments.h"
+#include "DeliveryTexts.h"
 #include "Output.h"
 #include "ProgramBus.h"
 #include "app/AppContext.h"
@@ -16,6 +17,7 @@
 #include "model/NameRules.h"
 #include "platform/TextConvert.h"
 #include "platform/UiLanguage.h"
+#include "store/ImportReport.h"
 
 namespace {
 
@@ -271,78 +273,74 @@ ExitCode Session::ReportDelivery() {
     if (said.outcome == "none") {
       // The change had nothing for the keyboard (a name, a macro not on a
       // key): nothing was sent, and the result says so, as without a window.
-      PrintMessage(m_sendOnly ? "the running Kestrel had nothing to send to the keyboard"
-                              : "stored by the running Kestrel");
+      Say(m_sendOnly ? DeliveryText::NothingToSend : DeliveryText::StoredByProgram);
     } else if (said.outcome == "not-taken") {
-      PrintMessage(std::string(m_sendOnly ? "not sent" : "stored, not sent") + ": the keyboard did not take " +
-                   std::to_string(said.failed) + " of " + std::to_string(said.transfers) + " reports");
-      PrintMessage("the running Kestrel tries again; 'kestrelctl apply' sends the settings again");
+      Say(m_sendOnly ? DeliveryText::NotTakenSendOnly : DeliveryText::NotTaken,
+          {std::to_wstring(said.failed), std::to_wstring(said.transfers)});
+      Say(DeliveryText::ProgramTriesAgain);
       code = ExitCode::NoKeyboard;
       m_delivery = Delivery::NotTaken;
     } else if (said.outcome == "macros-too-long") {
-      PrintMessage(std::string("not sent: ") + std::to_string(said.failed) +
-                   " macro(s) of the profile hold more events than the keyboard takes; their keys get no macro");
+      Say(DeliveryText::MacrosTooLong, {std::to_wstring(said.failed)});
       code = ExitCode::NoKeyboard;
       m_delivery = Delivery::NotTaken;
     } else if (said.programEnded) {
-      PrintMessage(std::string(m_sendOnly ? "not sent" : "stored, not sent") +
-                   ": Kestrel ended before it said whether the keyboard took it");
-      PrintMessage("'kestrelctl apply' sends the settings again");
+      Say(m_sendOnly ? DeliveryText::ProgramEndedSendOnly : DeliveryText::ProgramEnded);
+      Say(DeliveryText::ApplySendsAgain);
       code = ExitCode::NoKeyboard;
       m_delivery = Delivery::NotTaken;
     } else if (said.outcome == "unfinished" || said.outcome.empty()) {
       // The window's worker did not get through the writes in time (a
       // keyboard that stopped answering holds it), or the window did not
       // answer at all: nothing says the keyboard has the change.
-      const std::string notSent = m_sendOnly ? "not sent" : "stored, not sent";
-      PrintMessage(said.outcome.empty() ? notSent + ": the running Kestrel did not say whether the keyboard took it"
-                                        : notSent + ": the keyboard did not answer the running Kestrel in time");
-      PrintMessage("the running Kestrel goes on sending it; 'kestrelctl apply' sends the settings again");
+      if (said.outcome.empty()) {
+        Say(m_sendOnly ? DeliveryText::ProgramSilentSendOnly : DeliveryText::ProgramSilent);
+      } else {
+        Say(m_sendOnly ? DeliveryText::NoAnswerInTimeSendOnly : DeliveryText::NoAnswerInTime);
+      }
+      Say(DeliveryText::ProgramGoesOn);
       code = ExitCode::NoKeyboard;
       m_delivery = Delivery::NotTaken;
     } else if (!said.accessible && said.outcome != "sent") {
-      PrintMessage("stored, not sent: the keyboard is present but not accessible");
+      Say(DeliveryText::StoredNotAccessible);
       SayHowToFixAccess();
-      PrintMessage("the running Kestrel sends it once it can open the keyboard");
+      Say(DeliveryText::ProgramSendsOnceOpen);
       m_delivery = Delivery::NotAccessible;
     } else if (said.outcome == "not-connected" || (said.outcome != "sent" && !said.connected)) {
-      PrintMessage("stored, not sent: the keyboard is not connected");
-      PrintMessage("the running Kestrel sends it once the keyboard is connected");
+      Say(DeliveryText::StoredNotConnected);
+      Say(DeliveryText::ProgramSendsOnceConnected);
       m_delivery = Delivery::NotConnected;
     } else if (m_sendOnly) {
-      PrintMessage(said.outcome == "sent" ? "sent to the keyboard by the running Kestrel"
-                                          : "the running Kestrel sends it to the keyboard");
+      Say(said.outcome == "sent" ? DeliveryText::SentByProgram : DeliveryText::ProgramSends);
       m_delivery = Delivery::Sent;
     } else {
-      PrintMessage("stored; the running Kestrel sends it to the keyboard");
+      Say(DeliveryText::StoredProgramSends);
       m_delivery = Delivery::Sent;
     }
   } else if (m_failedTasks > 0 && m_delivered.failed == 0) {
     // Only macros the keyboard cannot take were left out; sending again
     // would not help.
-    PrintMessage(std::string("not sent: ") + std::to_string(m_delivered.refused) +
-                 " macro(s) of the profile hold more events than the keyboard takes; their keys get no macro");
+    Say(DeliveryText::MacrosTooLong, {std::to_wstring(m_delivered.refused)});
     code = ExitCode::NoKeyboard;
     m_delivery = Delivery::NotTaken;
   } else if (m_failedTasks > 0) {
-    const std::string count = std::to_string(m_delivered.failed) + " of " + std::to_string(m_delivered.transfers);
-    PrintMessage(std::string(m_sendOnly ? "not sent" : "stored, not sent") + ": the keyboard did not take " +
-                 count + " reports");
-    PrintMessage("'kestrelctl apply' sends the settings again");
+    Say(m_sendOnly ? DeliveryText::NotTakenSendOnly : DeliveryText::NotTaken,
+        {std::to_wstring(m_delivered.failed), std::to_wstring(m_delivered.transfers)});
+    Say(DeliveryText::ApplySendsAgain);
     code = ExitCode::NoKeyboard;
     m_delivery = Delivery::NotTaken;
   } else if (m_heldTasks > 0) {
     if (m_state.status == DeviceStatus::PresentNotAccessible) {
-      PrintMessage("stored, not sent: the keyboard is present but not accessible");
+      Say(DeliveryText::StoredNotAccessible);
       SayHowToFixAccess();
       m_delivery = Delivery::NotAccessible;
     } else {
-      PrintMessage("stored, not sent: the keyboard is not connected");
+      Say(DeliveryText::StoredNotConnected);
       m_delivery = Delivery::NotConnected;
     }
-    PrintMessage("'kestrelctl apply' sends the settings once the keyboard is connected");
+    Say(DeliveryText::ApplySendsOnceConnected);
   } else if (m_sentTasks > 0) {
-    PrintMessage(m_sendOnly ? "sent to the keyboard" : "stored and sent to the keyboard");
+    Say(m_sendOnly ? DeliveryText::Sent : DeliveryText::StoredAndSent);
     m_delivery = Delivery::Sent;
   }
   m_heldTasks = 0;
@@ -357,12 +355,17 @@ bool Session::RequireKeyboard() {
   if (state.status == DeviceStatus::Present) return true;
   m_delivery = state.status == DeviceStatus::PresentNotAccessible ? Delivery::NotAccessible : Delivery::NotConnected;
   if (state.status == DeviceStatus::PresentNotAccessible) {
-    PrintMessage("the keyboard is present but not accessible");
+    Say(DeliveryText::NotAccessible);
     SayHowToFixAccess();
   } else {
-    PrintMessage("the keyboard is not connected");
+    Say(DeliveryText::NotConnected);
   }
   return false;
+}
+
+// One line about the delivery, in the language in force.
+void Session::Say(int textId, const std::vector<std::wstring>& values) const {
+  PrintMessage(FillPlaceholders(Text(textId), values));
 }
 
 void Session::SayHowToFixAccess() {

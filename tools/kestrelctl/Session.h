@@ -158,6 +158,8 @@ class Session final : public DeviceQueue, private TaskSink, private DeviceIndica
   void SetDeviceState(int, int) override {}
   WriteResult RunTask(const DeviceRequest& request);
   void SayHowToFixAccess();
+  // Prints the language's text `textId` with its "%s" filled by `values`.
+  void Say(int textId, const std::vector<std::wstring>& values = {}) const;
 
   Configuration m_configuration;
   DeviceFeatures m_features;

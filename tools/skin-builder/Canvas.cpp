@@ -101,6 +101,17 @@ void DrawText(cairo_t* cr, const std::string& text, const char* font, double pix
   cairo_restore(cr);
 }
 
+int TextWidth(cairo_t* cr, const std::string& text, const char* font, double pixelSize) {
+  std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_cairo_create_layout(cr));
+  std::unique_ptr<PangoFontDescription, FontDescDeleter> desc(pango_font_description_from_string(font));
+  pango_font_description_set_absolute_size(desc.get(), pixelSize * PANGO_SCALE);
+  pango_layout_set_font_description(layout.get(), desc.get());
+  pango_layout_set_text(layout.get(), text.c_str(), -1);
+  int tw = 0, th = 0;
+  pango_layout_get_pixel_size(layout.get(), &tw, &th);
+  return tw;
+}
+
 std::string DoubleSizeName(std::string_view name) {
   const size_t dot = name.rfind('.');
   const size_t slash = name.find_last_of("/\\");

@@ -45,6 +45,8 @@ enum class TextAlign { Left, Center, Right };
 void DrawText(cairo_t* cr, const std::string& text, const char* font, double pixelSize,
               double x, double y, double w, double h, Rgb colour, double alpha = 1.0,
               TextAlign align = TextAlign::Center);
+// The width in pixels `text` takes in `font` at `pixelSize`.
+int TextWidth(cairo_t* cr, const std::string& text, const char* font, double pixelSize);
 
 // The name of a picture's double-size copy: "@2x" before the extension,
 // which the program takes on a screen scaled above 1.

@@ -18,9 +18,11 @@ bool WriteAppIcon(const std::string& path, int size);
 bool WriteScrollBarImages(const std::string& folder);
 
 // keyboard/<image> of the layout file `layoutPath` into `skinFolder`; the
-// picture name comes back in `pictureName`.
+// picture name comes back in `pictureName`.  With a `languageFolder`, also
+// keyboard/<image stem>.<language>.png for each language file there whose
+// key caps read otherwise than the layout's labels (KeyCapLabels.h).
 bool WriteKeyboardPicture(const std::string& skinFolder, const std::string& layoutPath,
-                          std::string& pictureName);
+                          const std::string& languageFolder, std::string& pictureName);
 
 // A contact sheet of every picture of `skinFolder` (and of `extraPictures`,
 // names relative to it), for looking the skin over; not shipped.

@@ -1,10 +1,11 @@
 // kestrel-skin-builder: draws the skin folder skins/theme1/ (every picture
 // of SkinCatalog.h, the wait animation, the window icon and the keyboard
-// pictures of the given layouts), the toolkit's scroll-bar pictures and the
+// pictures of the given layouts, in each language whose caps read
+// otherwise), the toolkit's scroll-bar pictures and the
 // desktop icon.  Run by the build; the same inputs give the same bytes.
 //
-//   kestrel-skin-builder --skin DIR [--layout FILE]... [--resources DIR] [--app-icon FILE]
-//                        [--preview FILE]
+//   kestrel-skin-builder --skin DIR [--layout FILE]... [--languages DIR] [--resources DIR]
+//                        [--app-icon FILE] [--preview FILE]
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,7 +49,7 @@ bool Report(bool ok, const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string skinFolder, resourceFolder, appIcon, preview;
+  std::string skinFolder, resourceFolder, appIcon, preview, languageFolder;
   std::vector<std::string> layouts;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--skin") == 0) skinFolder = argv[i + 1];
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--resources") == 0) resourceFolder = argv[i + 1];
     else if (std::strcmp(argv[i], "--app-icon") == 0) appIcon = argv[i + 1];
     else if (std::strcmp(argv[i], "--preview") == 0) preview = argv[i + 1];
+    else if (std::strcmp(argv[i], "--languages") == 0) languageFolder = argv[i + 1];
     else {
       std::fprintf(stderr, "skin-builder: unknown option %s\n", argv[i]);
       return 2;
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
   }
   if (skinFolder.empty()) {
     std::fprintf(stderr,
-                 "usage: kestrel-skin-builder --skin DIR [--layout FILE]... [--resources DIR] "
+                 "usage: kestrel-skin-builder --skin DIR [--layout FILE]... [--languages DIR] [--resources DIR] "
                  "[--app-icon FILE] [--preview FILE]\n");
     return 2;
   }
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> keyboardPictures;
   for (const std::string& layout : layouts) {
     std::string name;
-    ok = Report(WriteKeyboardPicture(skinFolder, layout, name), "the keyboard picture of " + layout) && ok;
+    ok = Report(WriteKeyboardPicture(skinFolder, layout, languageFolder, name), "the keyboard picture of " + layout) &&
+         ok;
     if (!name.empty()) keyboardPictures.push_back(name);
   }
   if (!resourceFolder.empty()) {

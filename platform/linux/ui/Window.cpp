@@ -22,7 +22,7 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask |
                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                            LeaveWindowMask;
+                            LeaveWindowMask | PropertyChangeMask;
 
 // The window manager's client-message to add or remove a state.
 void SendNetWmState(Display* d, ::Window xid, bool add, Atom state) {

@@ -22,6 +22,7 @@
 #include "platform/TextConvert.h"
 #include "platform/UiScale.h"
 #include "platform/XKeyTable.h"
+#include "platform/linux/ui/FixedSizeStates.h"
 
 namespace platform {
 
@@ -496,6 +497,13 @@ void WindowSystem::Translate(XEvent& event) {
       break;
   }
   switch (event.type) {
+    case PropertyNotify:
+      // A window without a frame to drag keeps its one size.
+      if (event.xproperty.atom == GetAtom("_NET_WM_STATE") && !s->popUp && !s->child &&
+          (s->style & WS_THICKFRAME) == 0) {
+        RefuseSizeStates(m_display, s->xid);
+      }
+      break;
     case ButtonPress: {
       const XButtonEvent& b = event.xbutton;
       m_readModifiers = ModifiersFromState(b.state);
