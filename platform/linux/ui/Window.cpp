@@ -400,6 +400,7 @@ void Window::PresentAsBackground(const uint8_t* pixels, int stride, int width, i
 
 bool Window::IsVisible() const { return Exists() && (m_state->style & WS_VISIBLE) && !m_state->iconic; }
 bool Window::IsIconic() const { return Exists() && m_state->iconic; }
+bool Window::IsOnScreen() const { return IsVisible() && m_state->mapped; }
 
 void Window::Enable(bool enable) {
   if (!Exists() || m_state->enabled == enable) return;
