@@ -4,7 +4,8 @@
 // user's session.  Sway refuses to run as root (it wants to drop the
 // privileges it cannot get back), so under root it runs as the user
 // "nobody" and the folder is given to that user.  Also the test windows
-// (kestrel-wayland-test-window) on that sway, and its command socket.
+// (kestrel-wayland-test-window) and other clients on that sway, and its
+// command socket.
 // Thread-safety: an object belongs to the thread that made it.
 #include <fcntl.h>
 #include <signal.h>
@@ -210,6 +211,17 @@ class HeadlessSway {
     m_windows.push_back(std::move(window));
     return m_windows.size() - 1;
   }
+  // Runs a Wayland client program (wtype, say) against this sway and
+  // waits for it; true when it succeeded.
+  bool RunClient(const std::vector<std::string>& command) {
+    Child client;
+    const std::vector<std::string> environment = EnvironmentWith(
+        {"WAYLAND_DISPLAY=" + m_waylandSocket, "XDG_RUNTIME_DIR=" + m_folder.Path()}, {"WAYLAND_SOCKET", "DISPLAY"});
+    if (!client.Spawn(command, environment, LogPath())) return false;
+    const int status = client.Wait();
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
   // Ends a test window's process, which closes its window.
   void CloseWindow(size_t number) { m_windows.at(number).Stop(SIGTERM); }
 
