@@ -16,9 +16,7 @@
 #include "SessionBuses.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
-#ifdef KESTREL_WAYLAND_TEST_WINDOW
 #include "HeadlessSway.h"
-#endif
 
 namespace {
 
@@ -222,7 +220,6 @@ TEST_F(SessionJourney, IdlenessTurnsTheLightOffAndTheFirstKeyBringsItBack) {
   EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
 }
 
-#ifdef KESTREL_WAYLAND_TEST_WINDOW
 // A sway session: the input goes to the compositor, which the X server's
 // idle counter never hears of, so only the compositor's own idle
 // notifications can tell.  sway 1.7 offers KDE's idle protocol, newer ones
@@ -255,7 +252,6 @@ TEST_F(SessionJourney, OnSwayIdlenessTurnsTheLightOffAndTheFirstKeyBringsItBack)
   ASSERT_TRUE(SetChoice("idle", "off"));
   EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
 }
-#endif
 
 TEST_F(SessionJourney, TheSettingsPageChoosesTheLockLightAndRestoringDefaultsTakesItBack) {
   using namespace screen_map;

@@ -201,23 +201,22 @@ class HeadlessSway {
            reply.find("\"success\":true") != std::string::npos;
   }
 
+#ifdef KESTREL_WAYLAND_TEST_WINDOW
   // Opens a test window with this application id; it is given the focus,
   // as sway gives new windows.  The window's number names it for Close.
   std::optional<size_t> OpenWindow(const std::string& appId) {
     Child window;
-    const std::vector<std::string> environment = EnvironmentWith(
-        {"WAYLAND_DISPLAY=" + m_waylandSocket, "XDG_RUNTIME_DIR=" + m_folder.Path()}, {"WAYLAND_SOCKET", "DISPLAY"});
-    if (!window.Spawn({KESTREL_WAYLAND_TEST_WINDOW, appId}, environment, LogPath())) return std::nullopt;
+    if (!window.Spawn({KESTREL_WAYLAND_TEST_WINDOW, appId}, ClientEnvironment(), LogPath())) return std::nullopt;
     m_windows.push_back(std::move(window));
     return m_windows.size() - 1;
   }
+#endif
+
   // Runs a Wayland client program (wtype, say) against this sway and
   // waits for it; true when it succeeded.
   bool RunClient(const std::vector<std::string>& command) {
     Child client;
-    const std::vector<std::string> environment = EnvironmentWith(
-        {"WAYLAND_DISPLAY=" + m_waylandSocket, "XDG_RUNTIME_DIR=" + m_folder.Path()}, {"WAYLAND_SOCKET", "DISPLAY"});
-    if (!client.Spawn(command, environment, LogPath())) return false;
+    if (!client.Spawn(command, ClientEnvironment(), LogPath())) return false;
     const int status = client.Wait();
     return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
@@ -230,6 +229,12 @@ class HeadlessSway {
 
  private:
   std::string LogPath() const { return m_folder.Path("output.log"); }
+
+  // A client of this sway's: its Wayland display and no other.
+  std::vector<std::string> ClientEnvironment() const {
+    return EnvironmentWith({"WAYLAND_DISPLAY=" + m_waylandSocket, "XDG_RUNTIME_DIR=" + m_folder.Path()},
+                           {"WAYLAND_SOCKET", "DISPLAY"});
+  }
 
   bool Fail(const std::string& why) {
     m_error = why + "\n" + Log();
