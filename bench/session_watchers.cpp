@@ -1,9 +1,11 @@
 // The watchers of the light that follows the session, left alone: logind's
 // (python3-dbusmock on a private system bus, with a session), the screen
-// savers' (a private session bus) and the idle alarm (XSync on Xvfb, one
-// minute).  Figure:
-//   wake-ups per second of the watchers' threads while nothing happens
-//                                                    goal 0
+// savers' (a private session bus) and the idle alarm, one minute: first
+// XSync's on Xvfb, then a Wayland compositor's idle notification (a
+// private headless sway; left out, and said so, where it cannot start).
+// Figures:
+//   wake-ups per second of the watchers' threads while nothing happens,
+//   with the X11 idle alarm and with the Wayland one    goal 0
 // A wake-up is a context switch of a thread other than this program's main
 // one (which only sleeps through the measurement), counted by the kernel in
 // /proc/self/task/*/status.  Without $DISPLAY the benchmark starts its own
@@ -19,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "HeadlessSway.h"
 #include "PrivateXServer.h"
 #include "platform/IdleWatcher.h"
 #include "platform/SessionWatcher.h"
@@ -67,6 +70,30 @@ std::string StartBus(int& pid) {
   return text;
 }
 
+// The other threads' wake-ups per second over the measurement, once the
+// watchers' start-up calls have settled.
+double WakeUpsPerSecond() {
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long long before = OtherThreadSwitches();
+  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+  const long long after = OtherThreadSwitches();
+  return static_cast<double>(after - before) / kSeconds;
+}
+
+const char* SourceName(platform::IdleSource source) {
+  switch (source) {
+    case platform::IdleSource::WaylandExtIdleNotify:
+      return "ext_idle_notifier_v1";
+    case platform::IdleSource::WaylandKdeIdle:
+      return "org_kde_kwin_idle";
+    case platform::IdleSource::XSyncIdleTime:
+      return "XSync IDLETIME";
+    case platform::IdleSource::Unavailable:
+      break;
+  }
+  return "off";
+}
+
 }  // namespace
 
 int main() {
@@ -106,17 +133,34 @@ int main() {
 
   QuietListener listener;
   auto watcher = platform::StartSessionWatcher(listener);
+  // The X session first: no Wayland display, so the X server's alarm.
+  unsetenv("WAYLAND_DISPLAY");
   auto idle = platform::StartIdleWatcher(listener);
   idle->SetTimeout(std::chrono::minutes(1));
-  // Their start-up calls settle first.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const long long before = OtherThreadSwitches();
-  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-  const long long after = OtherThreadSwitches();
+  const double onX11 = WakeUpsPerSecond();
   std::printf("watchers: logind %s, screen savers on, idle alarm %s\n",
-              watcher->HasSessionManager() ? "on" : "off (no python3-dbusmock)", idle->Available() ? "on" : "off");
-  std::printf("session watchers idle: %.2f wake-ups/s over %d s (goal 0)\n",
-              static_cast<double>(after - before) / kSeconds, kSeconds);
+              watcher->HasSessionManager() ? "on" : "off (no python3-dbusmock)", SourceName(idle->Source()));
+  // The figure comes last before its goal, where the benchmark summary
+  // reads it.
+  std::printf("session watchers idle with the X11 idle alarm, over %d s: %.2f wakeups/s (goal 0 wakeups/s)\n",
+              kSeconds, onX11);
+  idle.reset();
+
+  // Then a Wayland session, whose compositor's alarm is chosen over X's.
+  wayland_test::HeadlessSway sway;
+  if (sway.Start()) {
+    setenv("WAYLAND_DISPLAY", sway.WaylandSocket().c_str(), 1);
+    idle = platform::StartIdleWatcher(listener);
+    idle->SetTimeout(std::chrono::minutes(1));
+    const double onWayland = WakeUpsPerSecond();
+    std::printf("watchers on sway: logind %s, screen savers on, idle alarm %s\n",
+                watcher->HasSessionManager() ? "on" : "off (no python3-dbusmock)", SourceName(idle->Source()));
+    std::printf("session watchers idle with the Wayland idle alarm, over %d s: %.2f wakeups/s (goal 0 wakeups/s)\n",
+                kSeconds, onWayland);
+  } else {
+    std::printf("session watchers idle with the Wayland idle alarm: not measured (headless sway cannot start: %s)\n",
+                sway.Error().c_str());
+  }
   watcher.reset();
   idle.reset();
   if (mockPid > 0) kill(mockPid, SIGTERM);

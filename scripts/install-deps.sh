@@ -8,7 +8,8 @@
 #          python3-dbusmock standing in for logind on a private system bus, and
 #          node and npm for the lighting-program journey's npm client, and
 #          a headless Wayland desktop for the screen light's screen cast:
-#          sway, PipeWire, WirePlumber and the wlroots desktop portal)
+#          sway, PipeWire, WirePlumber and the wlroots desktop portal, and
+#          wtype, a virtual keyboard that types into it)
 #   bench  the benchmark library and the peer it is compared against
 #   fuzz   clang with libFuzzer
 # Several groups may be named.  Idempotent: when every package is present it
@@ -26,7 +27,7 @@ run=(
   nlohmann-json3-dev xdg-utils libdbus-1-dev
   libpipewire-0.3-dev
   python3
-  libwayland-dev libwayland-bin
+  libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
 )
 test=(
   libgtest-dev libgmock-dev gettext
@@ -37,6 +38,7 @@ test=(
   wayland-protocols
   sway
   swaybg
+  wtype
   pipewire
   pipewire-bin
   wireplumber

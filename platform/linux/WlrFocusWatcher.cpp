@@ -3,8 +3,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -17,6 +15,7 @@
 #include <optional>
 
 #include "platform/TextConvert.h"
+#include "platform/linux/WaylandSocket.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 namespace platform {
@@ -52,30 +51,6 @@ struct HandleDestroyer {
 };
 
 std::string ErrnoText(int error) { return std::strerror(error); }
-
-// A connected socket to the compositor at `path`, or -1 with errno set.
-// libwayland's own wl_display_connect would take $WAYLAND_SOCKET first, a
-// descriptor handed to this process for a connection of its own, and unset
-// the variable from our thread while others may read the environment.
-int ConnectTo(const std::string& path) {
-  sockaddr_un address{};
-  if (path.size() >= sizeof address.sun_path) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    if (errno == EINTR) continue;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
 
 // Everything that lives on the watcher thread: the connection, its objects
 // and the window list as the compositor last described it.  Members are
@@ -217,20 +192,15 @@ std::unique_ptr<WlrFocusWatcher> WlrFocusWatcher::Start(Callback callback, const
     const char* fromEnvironment = std::getenv("WAYLAND_DISPLAY");
     if (fromEnvironment) displayName = fromEnvironment;
   }
-  // A name without a folder lies in the runtime folder, as for every
-  // Wayland client; the environment is read here, on the caller's thread.
-  std::string socketPath = displayName;
-  const char* runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
-  if (!displayName.empty() && displayName.front() != '/' && runtimeFolder && *runtimeFolder) {
-    socketPath = std::string(runtimeFolder) + "/" + displayName;
-  }
+  // The environment is read here, on the caller's thread.
+  std::string socketPath = WaylandSocketPath(displayName);
   std::unique_ptr<WlrFocusWatcher> watcher(
-      new WlrFocusWatcher(std::move(callback), options, std::move(socketPath), std::move(onEnded)));
+      new WlrFocusWatcher(std::move(callback), options, socketPath, std::move(onEnded)));
   if (displayName.empty()) {
     watcher->SetEnded(WlrFocusEnd::NoDisplay, "no Wayland display ($WAYLAND_DISPLAY is not set)");
     return watcher;
   }
-  if (watcher->m_displayName.front() != '/') {
+  if (socketPath.empty()) {
     watcher->SetEnded(WlrFocusEnd::NoConnection, "no runtime folder ($XDG_RUNTIME_DIR is not set) for Wayland display '" +
                                                      displayName + "'");
     return watcher;
@@ -336,7 +306,7 @@ void WlrFocusWatcher::Publish(const std::optional<std::string>& active, std::vec
 void WlrFocusWatcher::Run() {
   pthread_setname_np(pthread_self(), "wlr-focus");
   Connection connection;
-  const int socket = ConnectTo(m_displayName);
+  const int socket = ConnectWaylandSocket(m_displayName);
   if (socket < 0) {
     SetEnded(WlrFocusEnd::NoConnection,
              "cannot connect to Wayland display '" + m_displayName + "': " + ErrnoText(errno));

@@ -3,6 +3,8 @@
 // it falls back below it (the first input).  The watcher's own display
 // connection is read on its own thread, which sleeps in poll between
 // alarms.
+#include "platform/linux/XIdleWatcher.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/sync.h>
 #include <poll.h>
@@ -14,8 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
-
-#include "platform/IdleWatcher.h"
 
 namespace platform {
 namespace {
@@ -55,6 +55,7 @@ class XIdleWatcher final : public IdleWatcher {
   }
 
   bool Available() const override { return m_thread.joinable(); }
+  IdleSource Source() const override { return Available() ? IdleSource::XSyncIdleTime : IdleSource::Unavailable; }
 
  private:
   bool FindIdleCounter() {
@@ -158,7 +159,7 @@ class XIdleWatcher final : public IdleWatcher {
 
 }  // namespace
 
-std::unique_ptr<IdleWatcher> StartIdleWatcher(IdleListener& listener) {
+std::unique_ptr<IdleWatcher> StartXIdleWatcher(IdleListener& listener) {
   return std::make_unique<XIdleWatcher>(listener);
 }
 

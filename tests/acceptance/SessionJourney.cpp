@@ -1,9 +1,13 @@
 // The keyboard's light follows the desktop session: logind (python3-dbusmock
 // on a private system bus) says the computer sleeps, wakes and locks, a
 // stand-in screen saver on a private session bus says it is active, and
-// the user leaves the computer alone and comes back with a key press.
-// What is checked is what the keyboard received (the virtual keyboard's
-// decoded state and report log) and what the store holds.
+// the user leaves the computer alone and comes back with a key press, on
+// X11 and on a Wayland compositor (a private headless sway, typed into by
+// wtype's virtual keyboard).  What is checked is what the keyboard received
+// (the virtual keyboard's decoded state and report log) and what the store
+// holds.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,7 @@
 #include "SessionBuses.h"
 #include "platform/SyntheticInput.h"
 #include "platform/VirtualKeys.h"
+#include "HeadlessSway.h"
 
 namespace {
 
@@ -209,6 +214,39 @@ TEST_F(SessionJourney, IdlenessTurnsTheLightOffAndTheFirstKeyBringsItBack) {
   });
   ASSERT_NE(back, trace.end());
   std::printf("idle light back %.1f ms after the key press\n", (back->nanoseconds - pressed) / 1e6);
+  // Idle again after another quiet while, then off for good.
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
+  ASSERT_TRUE(SetChoice("idle", "off"));
+  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+}
+
+// A sway session: the input goes to the compositor, which the X server's
+// idle counter never hears of, so only the compositor's own idle
+// notifications can tell.  sway 1.7 offers KDE's idle protocol, newer ones
+// ext-idle-notify too.
+TEST_F(SessionJourney, OnSwayIdlenessTurnsTheLightOffAndTheFirstKeyBringsItBack) {
+  if (::access("/usr/bin/wtype", X_OK) != 0) GTEST_SKIP() << "wtype is not installed (scripts/install-deps.sh test)";
+  wayland_test::HeadlessSway sway;
+  if (!sway.Start()) GTEST_SKIP() << "headless sway cannot start here: " << sway.Error();
+  // As a sway session sets them: the socket's bare name, found in the
+  // runtime folder.
+  m_extraEnvironment["WAYLAND_DISPLAY"] = std::filesystem::path(sway.WaylandSocket()).filename().string();
+  m_extraEnvironment["XDG_RUNTIME_DIR"] = sway.RuntimeFolder();
+  // A minute of idleness lasts 300 ms here.
+  m_extraEnvironment["KESTREL_IDLE_MINUTE_MS"] = "300";
+  const int stored = StartWithStoredLight();
+  ASSERT_TRUE(SetChoice("idle", "1"));
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
+  m_keyboard.ClearTrace();
+  const int64_t pressed = MonotonicNanoseconds();
+  ASSERT_TRUE(sway.RunClient({"wtype", "-k", "Shift_L"})) << sway.Log();
+  ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+  const auto trace = m_keyboard.Trace("output");
+  const auto back = std::find_if(trace.begin(), trace.end(), [&](const TraceLine& l) {
+    return IsCommand(l, kLightParameterCommand) && l.bytes[7] == stored;
+  });
+  ASSERT_NE(back, trace.end());
+  std::printf("on sway the idle light is back %.1f ms after wtype started\n", (back->nanoseconds - pressed) / 1e6);
   // Idle again after another quiet while, then off for good.
   ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
   ASSERT_TRUE(SetChoice("idle", "off"));

@@ -4,7 +4,8 @@
 // user's session.  Sway refuses to run as root (it wants to drop the
 // privileges it cannot get back), so under root it runs as the user
 // "nobody" and the folder is given to that user.  Also the test windows
-// (kestrel-wayland-test-window) on that sway, and its command socket.
+// (kestrel-wayland-test-window) and other clients on that sway, and its
+// command socket.
 // Thread-safety: an object belongs to the thread that made it.
 #include <fcntl.h>
 #include <signal.h>
@@ -200,16 +201,26 @@ class HeadlessSway {
            reply.find("\"success\":true") != std::string::npos;
   }
 
+#ifdef KESTREL_WAYLAND_TEST_WINDOW
   // Opens a test window with this application id; it is given the focus,
   // as sway gives new windows.  The window's number names it for Close.
   std::optional<size_t> OpenWindow(const std::string& appId) {
     Child window;
-    const std::vector<std::string> environment = EnvironmentWith(
-        {"WAYLAND_DISPLAY=" + m_waylandSocket, "XDG_RUNTIME_DIR=" + m_folder.Path()}, {"WAYLAND_SOCKET", "DISPLAY"});
-    if (!window.Spawn({KESTREL_WAYLAND_TEST_WINDOW, appId}, environment, LogPath())) return std::nullopt;
+    if (!window.Spawn({KESTREL_WAYLAND_TEST_WINDOW, appId}, ClientEnvironment(), LogPath())) return std::nullopt;
     m_windows.push_back(std::move(window));
     return m_windows.size() - 1;
   }
+#endif
+
+  // Runs a Wayland client program (wtype, say) against this sway and
+  // waits for it; true when it succeeded.
+  bool RunClient(const std::vector<std::string>& command) {
+    Child client;
+    if (!client.Spawn(command, ClientEnvironment(), LogPath())) return false;
+    const int status = client.Wait();
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
   // Ends a test window's process, which closes its window.
   void CloseWindow(size_t number) { m_windows.at(number).Stop(SIGTERM); }
 
@@ -218,6 +229,12 @@ class HeadlessSway {
 
  private:
   std::string LogPath() const { return m_folder.Path("output.log"); }
+
+  // A client of this sway's: its Wayland display and no other.
+  std::vector<std::string> ClientEnvironment() const {
+    return EnvironmentWith({"WAYLAND_DISPLAY=" + m_waylandSocket, "XDG_RUNTIME_DIR=" + m_folder.Path()},
+                           {"WAYLAND_SOCKET", "DISPLAY"});
+  }
 
   bool Fail(const std::string& why) {
     m_error = why + "\n" + Log();

@@ -1,5 +1,5 @@
 #pragma once
-// Wayland sockets that are not a compositor the focus watcher can use: a
+// Wayland sockets that are not a compositor the Wayland watchers can use: a
 // real Wayland server that offers no window list (as GNOME's does not), and
 // a plain socket that answers with fixed bytes (nothing at all, or bytes no
 // compositor would send), each on a thread of its own until the object goes.
