@@ -10,6 +10,7 @@
 #include "app/Language.h"
 #include "app/Registry.h"
 #include "app/StartupChoices.h"
+#include "app/service/StoreRefusal.h"
 #include "device/DeviceTask.h"
 #include "model/DeviceDescription.h"
 #include "model/LightRows.h"
@@ -74,8 +75,18 @@ bool Session::Open(int language, bool withStore) {
     return false;
   }
 
-  if (!PrepareDatabaseFolder(DatabaseFolder()) || !m_store.Open(UserDataFolder(), m_keyboardName)) {
-    PrintMessage("the settings database in " + Utf8(DatabaseFolder()) + " cannot be opened");
+  // A folder that cannot be written still lets the stored settings be
+  // read: the store opens the file read-only then, and a change is refused
+  // with that reason.
+  PrepareDatabaseFolder(DatabaseFolder());
+  if (!m_store.Open(UserDataFolder(), m_keyboardName)) {
+    if (StoreDiskFull(m_store)) {
+      PrintMessage(Text(ServiceText::DiskFull));
+      return false;
+    }
+    const std::string reason = m_store.Condition().reason;
+    PrintMessage("the settings database in " + Utf8(DatabaseFolder()) + " cannot be opened" +
+                 (reason.empty() ? std::string() : ": " + reason));
     return false;
   }
   m_profiles = std::make_unique<ProfileRules>(
@@ -178,6 +189,7 @@ ExitCode Session::Report(const ServiceResult& result) {
     case ServiceOutcome::NotFound:
       return ExitCode::NotFound;
     case ServiceOutcome::Refused:
+    case ServiceOutcome::LimitReached:
       return ExitCode::Refused;
     case ServiceOutcome::NotConnected:
       return ExitCode::NoKeyboard;
