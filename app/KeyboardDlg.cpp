@@ -183,6 +183,7 @@ KeyboardDlg::KeyboardDlg(Options options)
   m_service = std::make_unique<KeyboardService>(SettingsStore::Instance(), m_features, m_layout, std::move(texts));
   m_service->AttachWriter(m_writerQueue.get());
   m_service->SetLightListener([this](const LightChange& change) { OnServiceLightChange(change); });
+  m_service->SetSettingsListener([this](const SettingsChange& change) { OnServiceSettingsChange(change); });
 }
 
 KeyboardDlg::~KeyboardDlg() {

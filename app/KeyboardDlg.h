@@ -302,6 +302,8 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<KeyboardService> m_service;
   // What a change the core made means for the window.
   void OnServiceLightChange(const LightChange& change);
+  // A profile or key change the core made (KeyboardDlgProfiles.cpp).
+  void OnServiceSettingsChange(const SettingsChange& change);
 
   // The window's handle from OnInitDialog on, for PostToUi from any thread.
   std::atomic<platform::WindowHandle> m_uiHandle{0};

@@ -11,6 +11,7 @@
 #include "app/Language.h"
 #include "app/TextIds.h"
 #include "app/pages/CustomKeyPage.h"
+#include "app/pages/MacroPage.h"
 #include "device/DeviceTask.h"
 #include "model/NameRules.h"
 #include "store/AssignmentDescription.h"
@@ -99,6 +100,20 @@ void KeyboardDlg::OnProfileClicked(int profileId) {
   UpdateTrayTip();
   QueueTask(DeviceTask::WriteKeyAssignments);
   ShowWaitDialog();
+}
+
+void KeyboardDlg::OnServiceSettingsChange(const SettingsChange& change) {
+  if (change.what == SettingsChange::What::Keys) {
+    // The key picture shows the current profile's keys.
+    if (change.profile == Store().DbGetCurrentProfile()) ShowAssignments(change.profile);
+    return;
+  }
+  // An import brings macros too; the lists show what is stored.
+  if (change.door != Door::Window) m_macro->LoadFromStore();
+  LoadProfileList();
+  // A profile another door chose is the user's choice as much as a click
+  // on the list: it holds until the focus moves to another program.
+  if (m_focusProfiles) m_focusProfiles->OnManualChoice(change.profile);
 }
 
 void KeyboardDlg::OnProfileRenamed(size_t index, int profileId, const std::wstring& text) {

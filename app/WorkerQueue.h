@@ -13,6 +13,8 @@ class WorkerQueue final : public DeviceQueue {
   PresenceState Presence() override { return m_worker.GetPresence(); }
   int DeviceType() const override { return m_worker.DeviceType(); }
   void NameLightMode(int mode) override { m_worker.SetCurrentLightMode(mode); }
+  void NameProfile(int profile) override { m_worker.SetCurrentProfile(profile); }
+  void MarkKeyChanged(int keyCode) override { m_worker.MarkKeyChanged(keyCode); }
 
  private:
   DeviceWorker& m_worker;

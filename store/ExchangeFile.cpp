@@ -112,6 +112,8 @@ int ImportLimitText(ImportLimit limit, bool profileFile) {
       return 544;
     case ImportLimit::TooManyProfiles:
       return 295;
+    case ImportLimit::TooManyMacros:
+      return 1529;
   }
   return 0;
 }

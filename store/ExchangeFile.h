@@ -51,6 +51,7 @@ enum class ImportLimit {
   FileTooLarge,     // refused before it was read
   TooManyEvents,    // a macro of the file holds more than kMaxImportedMacroEvents
   TooManyProfiles,  // the store already holds the most profiles it may
+  TooManyMacros,    // a profile file brings more macros than its keys play
 };
 
 // Why an import stored nothing, in the words the user is told (see
@@ -64,6 +65,7 @@ enum class ImportFailure {
   NotExchangeFile,  // not well-formed XML, or another root element
   BrokenRule,       // an item breaks a rule of the window; `ruleText` says which
   TooManyProfiles,  // the store already holds the most profiles it may
+  TooManyMacros,    // more macros than the file's keys play; `brought`, `played`
   StoreFailed,      // the store could not take it; nothing changed
 };
 
@@ -73,6 +75,9 @@ struct ImportRefusal {
   int ruleText = 0;   // the rule's message (language text id)
   int itemText = 0;   // kKeyItemText or kMacroItemText, 0 for none
   std::wstring item;  // the key's label or the macro's name
+  // TooManyMacros: the macros the file brings, and the most its keys play.
+  int brought = 0;
+  int played = 0;
 };
 
 // The language texts an import's messages are made of.

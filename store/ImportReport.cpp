@@ -56,6 +56,9 @@ std::wstring ImportFailureReason(const ImportRefusal& refusal, bool profileFile,
       return text(profileFile ? kNotProfileFileText : kNotMacroFileText);
     case ImportFailure::TooManyProfiles:
       return text(ImportLimitText(ImportLimit::TooManyProfiles, true));
+    case ImportFailure::TooManyMacros:
+      return FillPlaceholders(text(ImportLimitText(ImportLimit::TooManyMacros, true)),
+                              {std::to_wstring(refusal.brought), std::to_wstring(refusal.played)});
     case ImportFailure::StoreFailed:
       return text(kStoreFailedText);
     case ImportFailure::BrokenRule:

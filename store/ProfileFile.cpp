@@ -1,6 +1,8 @@
 #include "store/ProfileFile.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "model/AssignmentType.h"
 #include "model/MacroDelays.h"
@@ -146,9 +148,12 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
   std::vector<ActivationRule> programs;
   {
     // One snapshot: the worker cannot change the profile between the reads.
-    SQLiteAutoTransaction transaction(&store);
-    if (transaction.Failed()) {
-      return ExportResult::ReadFailed;
+    // A store that may only be read takes no write transaction, and none
+    // of its own writes can come between the reads.
+    std::optional<SQLiteAutoTransaction> transaction;
+    if (store.IsWritable()) {
+      transaction.emplace(&store);
+      if (transaction->Failed()) return ExportResult::ReadFailed;
     }
     store.DbListKeyAssignments(profileId, 0, assignments);
     for (const KeyAssignment& a : assignments) {
@@ -166,7 +171,7 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
     // The programs that activate the profile travel with it, so that a
     // shared game profile still comes up with its game.
     for (const ActivationRule& rule : ActivationRules(store).ListOf(profileId)) programs.push_back(rule);
-    if (!transaction.End()) {
+    if (transaction && !transaction->End()) {
       return ExportResult::ReadFailed;
     }
   }
@@ -232,13 +237,32 @@ int KeysLeftOutOnImport(const std::wstring& path) {
   return count;
 }
 
-ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {
+namespace {
+
+// Everything a profile file brings, read and checked before the store is
+// touched.
+struct FileProfile {
+  std::vector<KeyAssignment> keys;
+  std::vector<FileMacro> macros;
+  std::vector<ActivationRule> programs;
+};
+
+ProfileImport Refused(ImportFailure failure, ImportLimit limit = ImportLimit::None) {
+  ProfileImport result;
+  result.limit = limit;
+  result.refusal.failure = failure;
+  return result;
+}
+
+// Reads and checks the file at `path` into `read`; the refusal when it
+// cannot be imported (its `refusal.failure` None when it can).
+ProfileImport ReadProfileFile(const std::wstring& path, FileProfile& read) {
   const auto refused = [](ImportFailure failure, ImportLimit limit = ImportLimit::None) {
-    ProfileImport result;
-    result.limit = limit;
-    result.refusal.failure = failure;
-    return result;
+    return Refused(failure, limit);
   };
+  std::vector<KeyAssignment>& keys = read.keys;
+  std::vector<FileMacro>& macros = read.macros;
+  std::vector<ActivationRule>& programs = read.programs;
   // Looked at before reading, so that neither a pipe nor a huge file is read.
   const ImportFailure file = CheckImportFile(path, kMaxProfileFileBytes);
   if (file == ImportFailure::FileTooLarge) return refused(file, ImportLimit::FileTooLarge);
@@ -247,27 +271,42 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, cons
   if (!document.LoadFile(path) || !document.FindElement(L"profile")) {
     return refused(ImportFailure::NotExchangeFile);
   }
-  // Everything is read and the macros checked before the store is touched.
+  // Everything is read and checked before the store is touched.  The keys
+  // first: a file brings no more macros than they play (one for each key
+  // that plays one, as an export writes them, and no more than a profile
+  // may hold), which is counted before any macro is read, so that a file
+  // stuffed with macros is turned away at once.
   ProfileImport result;
-  std::vector<FileMacro> macros;
-  document.EnterElement();
-  if (!ReadMacros(document, macros, result)) return result;
-
-  // The second pass reads the assignments from the start of the root again,
-  // so macros may stand before or after `keyitems`.
-  document.ResetPos();
-  document.FindElement(L"profile");
   document.EnterElement();
   document.FindElement(L"profileinfo");
-  std::vector<KeyAssignment> keys;
   if (document.FindElement(L"keyitems")) {
     document.EnterElement();
     while (document.FindElement(L"item")) keys.push_back(ReadKeyItem(document, 0));
   }
+  int played = 0;
+  for (const KeyAssignment& key : keys) played += key.macro_type == AssignmentType::Macro ? 1 : 0;
+  played = std::min(played, kMaxMacroAssignments);
+  document.ResetPos();
+  document.FindElement(L"profile");
+  document.EnterElement();
+  int brought = 0;
+  while (document.FindElement(L"macroinfo")) ++brought;
+  if (brought > played) {
+    ProfileImport refusal = refused(ImportFailure::TooManyMacros, ImportLimit::TooManyMacros);
+    refusal.refusal.brought = brought;
+    refusal.refusal.played = played;
+    return refusal;
+  }
+
+  // Macros may stand before or after `keyitems`: they are read from the
+  // start of the root again.
+  document.ResetPos();
+  document.FindElement(L"profile");
+  document.EnterElement();
+  if (!ReadMacros(document, macros, result)) return result;
 
   // The programs that activate the profile: kept only when their names
   // pass the rules' check; one another profile holds already stays with it.
-  std::vector<ActivationRule> programs;
   document.ResetPos();
   document.FindElement(L"profile");
   document.EnterElement();
@@ -280,6 +319,26 @@ ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, cons
       if (ActivationRules::Check(rule.application) == ApplicationProblem::None) programs.push_back(rule);
     }
   }
+  return result;
+}
+
+}  // namespace
+
+ProfileImport CheckProfileFile(const std::wstring& path) {
+  FileProfile read;
+  return ReadProfileFile(path, read);
+}
+
+ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming) {
+  const auto refused = [](ImportFailure failure, ImportLimit limit = ImportLimit::None) {
+    return Refused(failure, limit);
+  };
+  FileProfile read;
+  ProfileImport result = ReadProfileFile(path, read);
+  if (result.refusal.failure != ImportFailure::None) return result;
+  std::vector<KeyAssignment>& keys = read.keys;
+  std::vector<FileMacro>& macros = read.macros;
+  const std::vector<ActivationRule>& programs = read.programs;
 
   // Everything the import stores goes in one transaction: a file that
   // breaks a rule or fails half-way leaves the store as it was.

@@ -57,6 +57,13 @@ ExportResult ExportProfile(SettingsStore& store, const std::wstring& path, int p
 // added; a macro's key tips carry the name it was given.
 ProfileImport ImportProfile(SettingsStore& store, const std::wstring& path, const ImportNaming& naming = {});
 
+// Reads and checks the file at `path` as ImportProfile does, storing
+// nothing and touching no store: the refusal ImportProfile would give
+// for the file itself (`refusal.failure` None when it would go on to the
+// store).  For a caller that reads a file off the thread that owns the
+// store.
+ProfileImport CheckProfileFile(const std::wstring& path);
+
 // How many keys of the file an import leaves out (ProfileImport::leftOut),
 // read from the file alone: for a caller whose import another program made.
 // 0 for a file that cannot be read.

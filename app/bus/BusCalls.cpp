@@ -46,13 +46,6 @@ namespace bus {
 
 namespace {
 
-// The text of a disabled key's tip, as the custom key page stores it, and
-// the word of a shortcut's.
-constexpr int kDisabledText = 202;
-constexpr int kShortcutText = 209;
-// The lighting rows are kept under the first profile whatever profile is
-// current (as the lighting model keeps them).
-
 DBusMessage* EmptyReply(DBusMessage* call) { return dbus_message_new_method_return(call); }
 
 DBusMessage* NumberReply(DBusMessage* call, int number) {
@@ -60,42 +53,6 @@ DBusMessage* NumberReply(DBusMessage* call, int number) {
   const dbus_int32_t value = number;
   dbus_message_append_args(reply, DBUS_TYPE_INT32, &value, DBUS_TYPE_INVALID);
   return reply;
-}
-
-// A software action as a key stores it: `word` run, url, type or profile
-// with its value (a program, an address, text, a profile's id).
-struct SoftwareAction {
-  int type = 0;
-  std::wstring desc;
-  std::wstring param;
-  std::wstring value;
-};
-std::optional<SoftwareAction> ReadSoftwareAction(const std::string& word, const std::string& text,
-                                                 SettingsStore& store) {
-  SoftwareAction action;
-  action.value = platform::FromUtf8(text);
-  if (action.value.empty()) return std::nullopt;
-  action.desc = action.value;
-  if (word == "run") {
-    action.type = AssignmentType::StartProgram;
-    action.desc.clear();
-    action.param = action.value;
-  } else if (word == "url") {
-    action.type = AssignmentType::OpenAddress;
-  } else if (word == "type") {
-    action.type = AssignmentType::TypeText;
-  } else if (word == "profile") {
-    action.type = AssignmentType::SwitchProfile;
-    std::wstring name;
-    const bool number = text.find_first_not_of("0123456789") == std::string::npos && text.size() < 9;
-    const int target = number ? std::stoi(text) : 0;
-    if (target <= 0 || !store.DbGetProfileName(target, name)) return std::nullopt;
-    action.desc.clear();
-    action.param = std::to_wstring(target);
-  } else {
-    return std::nullopt;
-  }
-  return action;
 }
 
 // The a(is) of the lists: profiles, light modes, macros.
@@ -139,6 +96,7 @@ const char* ImportErrorName(ImportFailure failure, ImportLimit limit) {
       return error::kRefused;
     case ImportFailure::FileTooLarge:
     case ImportFailure::TooManyProfiles:
+    case ImportFailure::TooManyMacros:
       return error::kLimitReached;
     case ImportFailure::StoreFailed:
       return error::kStoreRefused;
@@ -221,6 +179,17 @@ PublishedState BusCalls::CurrentState() {
   return state;
 }
 
+DBusMessage* BusCalls::ImportRefused(DBusMessage* call, const ProfileImport& checked) {
+  const char* path = nullptr;
+  if (!ReadArgs(call, DBUS_TYPE_STRING, &path)) return nullptr;
+  if (const std::string refusal = FileRefusal(path, true, kMaxProfileFileBytes); !refusal.empty()) {
+    return ErrorReply(call, error::kInvalidArgs, refusal);
+  }
+  const std::wstring text =
+      ProfileImportMessage(platform::FromUtf8(path), checked, [this](int id) { return Text(id); }, LanguageId);
+  return ErrorReply(call, ImportErrorName(checked.refusal.failure, checked.limit), platform::ToUtf8(text));
+}
+
 std::wstring BusCalls::Text(int id) const { return GetLanguageString(kLanguageSection, id); }
 
 int BusCalls::ProfileOrCurrent(int profile) {
@@ -235,7 +204,23 @@ DBusMessage* BusCalls::ServiceReply(DBusMessage* call, const ServiceResult& resu
     case ServiceOutcome::Done:
       return EmptyReply(call);
     case ServiceOutcome::NotFound:
+      switch (result.missing) {
+        case ServiceMissing::Profile:
+          return ErrorReply(call, error::kNoSuchProfile, text);
+        case ServiceMissing::Key:
+          return ErrorReply(call, error::kNoSuchKey, text);
+        case ServiceMissing::Function:
+          return ErrorReply(call, error::kNoSuchFunction, text);
+        case ServiceMissing::Macro:
+          return ErrorReply(call, error::kNoSuchMacro, text);
+        case ServiceMissing::Mode:
+          return ErrorReply(call, error::kNoSuchMode, text);
+        case ServiceMissing::None:
+          break;
+      }
       return ErrorReply(call, InterfaceOf(call) == kMacros ? error::kNoSuchMacro : error::kNoSuchMode, text);
+    case ServiceOutcome::LimitReached:
+      return ErrorReply(call, error::kLimitReached, text);
     case ServiceOutcome::InvalidArgument:
       return ErrorReply(call, error::kInvalidArgs, text);
     case ServiceOutcome::Refused:
@@ -309,57 +294,48 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
     if (const std::string refusal = FileRefusal(path, true, kMaxProfileFileBytes); !refusal.empty()) {
       return ErrorReply(call, error::kInvalidArgs, refusal);
     }
-    // Named as the custom key page names an imported profile and its macros.
-    MacroRules macros(m_window.Store(), MacroNaming{LanguageId.load(), Text(TextId::MacroWord)}, DefaultBlockedWords());
-    const ProfileImport imported = rules.Import(platform::FromUtf8(path),
-                                                [&macros](const std::wstring& wanted) { return macros.ImportedName(wanted); });
-    if (!imported.imported) {
-      const std::wstring text = ProfileImportMessage(platform::FromUtf8(path), imported, [this](int id) { return Text(id); }, LanguageId);
-      return ErrorReply(call, ImportErrorName(imported.refusal.failure, imported.limit), platform::ToUtf8(text));
+    const ProfileImportAnswer answer = m_window.Service().ImportProfile(platform::FromUtf8(path), Door::Bus);
+    if (!answer.result.Ok()) {
+      const ImportRefusal& refusal = answer.imported.refusal;
+      // A store that took nothing says its own reason under its own name.
+      if (answer.result.outcome == ServiceOutcome::StoreFailed) return ServiceReply(call, answer.result);
+      return ErrorReply(call, ImportErrorName(refusal.failure, answer.imported.limit),
+                        platform::ToUtf8(answer.result.text));
     }
-    // The new profile is the current one: it is shown and sent.
-    m_window.Macros().LoadFromStore();
-    m_window.LoadProfileList();
-    m_window.QueueTask(DeviceTask::WriteKeyAssignments);
-    DBusMessage* reply = dbus_message_new_method_return(call);
-    const dbus_int32_t id = imported.profile;
-    dbus_message_append_args(reply, DBUS_TYPE_INT32, &id, DBUS_TYPE_INVALID);
-    return reply;
+    return NumberReply(call, answer.imported.profile);
   }
   dbus_int32_t profile = 0;
   const char* name = nullptr;
   std::optional<XmlDocument::Existing> existing;
   const bool exporting = member == "Export" || member == "ExportFile";
+  std::wstring stored;
   if (exporting) existing = ReadExportArgs(call, member, profile, name);
   const bool read = exporting             ? existing.has_value()
                     : member == "Rename" ? ReadArgs(call, DBUS_TYPE_INT32, &profile, DBUS_TYPE_STRING, &name)
                                          : ReadArgs(call, DBUS_TYPE_INT32, &profile);
   if (!read) return nullptr;
   if (exporting) {
-    std::wstring stored;
-    if (profile <= 0 || !m_window.Store().DbGetProfileName(profile, stored)) {
-      return ErrorReply(call, error::kNoSuchProfile, "profile " + std::to_string(profile) + " does not exist");
+    // The store's trouble or a missing profile first, then the path.
+    if (!m_window.Service().StoreReadable().Ok() || profile <= 0 ||
+        !m_window.Store().DbGetProfileName(profile, stored)) {
+      return ServiceReply(call, m_window.Service().ExportProfile(profile, {}, *existing));
     }
     if (const std::string refusal = FileRefusal(name, false); !refusal.empty()) {
       return ErrorReply(call, error::kInvalidArgs, refusal);
     }
-    Profile shown;
-    shown.profile = profile;
-    shown.name = stored;
     int saveError = 0;
-    const ExportResult result = ExportProfile(m_window.Store(), platform::FromUtf8(name), profile,
-                                              rules.DisplayName(shown), &saveError, *existing);
-    if (result != ExportResult::Saved) {
-      return ExportFailure(call, name, result, saveError, "the profile's settings cannot be read");
+    const ServiceResult result =
+        m_window.Service().ExportProfile(profile, platform::FromUtf8(name), *existing, &saveError);
+    if (result.outcome == ServiceOutcome::StoreFailed && saveError != 0) {
+      return ExportFailure(call, name, ExportResult::SaveFailed, saveError, "");
     }
-    return EmptyReply(call);
+    return ServiceReply(call, result);
   }
+  if (member == "Select") return ServiceReply(call, m_window.Service().SelectProfile(profile, Door::Bus));
   const std::string what = "profile " + std::to_string(profile);
   const int before = m_window.Store().DbGetCurrentProfile();
   RuleResult result;
-  if (member == "Select") {
-    result = rules.SelectProfile(profile);
-  } else if (member == "Rename") {
+  if (member == "Rename") {
     result = rules.RenameProfile(profile, platform::FromUtf8(name));
   } else if (member == "Delete") {
     result = rules.DeleteProfile(profile);
@@ -371,9 +347,8 @@ DBusMessage* BusCalls::Profiles(DBusMessage* call, const std::string& member) {
   }
   if (!result.Ok()) return RuleError(call, result, what);
   m_window.LoadProfileList();
-  // Choosing the shown profile again sends it again, as a click on it does;
-  // a deletion sends the keys as kestrelctl does without a window.
-  if (member == "Select" || member == "Delete" || m_window.Store().DbGetCurrentProfile() != before) {
+  // A deletion sends the keys as kestrelctl does without a window.
+  if (member == "Delete" || m_window.Store().DbGetCurrentProfile() != before) {
     m_window.QueueTask(DeviceTask::WriteKeyAssignments);
   }
   return EmptyReply(call);
@@ -448,81 +423,57 @@ DBusMessage* BusCalls::Keys(DBusMessage* call, const std::string& member) {
     read = ReadArgs(call, DBUS_TYPE_INT32, &asked, DBUS_TYPE_STRING, &keyWord);
   }
   if (!read) return nullptr;
+  if (member != "List") {
+    KeyRequest request;
+    request.profile = asked;
+    request.key = keyWord;
+    if (member == "Assign") {
+      request.change = KeyChange::Function;
+      request.function = functionWord;
+    } else if (member == "AssignMacro" || member == "AssignShortcut") {
+      request.change = member == "AssignMacro" ? KeyChange::Macro : KeyChange::Shortcut;
+      request.number = macroId;
+    } else if (member == "AssignAction") {
+      request.change = KeyChange::Action;
+      request.function = functionWord;
+      request.value = actionValue;
+    } else if (member == "Disable") {
+      request.change = KeyChange::Disable;
+    } else if (member == "Restore") {
+      request.change = KeyChange::Restore;
+    } else {
+      return ErrorReply(call, error::kUnknownMethod, "no method " + member);
+    }
+    return ServiceReply(call, m_window.Service().AssignKey(request, Door::Bus));
+  }
   const int profile = ProfileOrCurrent(asked);
-  if (profile == 0) return ErrorReply(call, error::kNoSuchProfile, "profile " + std::to_string(asked) + " does not exist");
+  if (profile == 0) {
+    if (const ServiceResult closed = m_window.Service().StoreReadable(); !closed.Ok()) return ServiceReply(call, closed);
+    return ErrorReply(call, error::kNoSuchProfile, "profile " + std::to_string(asked) + " does not exist");
+  }
   SettingsStore& store = m_window.Store();
   const KeyboardLayout& layout = m_window.Layout();
 
-  if (member == "List") {
-    std::vector<KeyAssignment> assignments;
-    store.DbListKeyAssignments(profile, 0, assignments);
-    // Named in the language in force, whatever it was when assigned.
-    const AssignmentNaming naming{[this](int id) { return Text(id); }, LanguageId.load(), Text(TextId::MacroWord)};
-    DBusMessage* reply = dbus_message_new_method_return(call);
-    DBusMessageIter args;
-    DBusMessageIter list;
-    dbus_message_iter_init_append(reply, &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(sss)", &list);
-    for (const KeyAssignment& assignment : assignments) {
-      const std::string key = platform::ToUtf8(KeyName(layout, assignment.key_code));
-      const std::string description = platform::ToUtf8(AssignmentDescription(store, assignment, naming));
-      const char* texts[] = {key.c_str(), KeyAssignmentRules::TypeWord(assignment.macro_type), description.c_str()};
-      DBusMessageIter entry;
-      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &entry);
-      for (const char*& text : texts) dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &text);
-      dbus_message_iter_close_container(&list, &entry);
-    }
-    dbus_message_iter_close_container(&args, &list);
-    return reply;
+  std::vector<KeyAssignment> assignments;
+  store.DbListKeyAssignments(profile, 0, assignments);
+  // Named in the language in force, whatever it was when assigned.
+  const AssignmentNaming naming{[this](int id) { return Text(id); }, LanguageId.load(), Text(TextId::MacroWord)};
+  DBusMessage* reply = dbus_message_new_method_return(call);
+  DBusMessageIter args;
+  DBusMessageIter list;
+  dbus_message_iter_init_append(reply, &args);
+  dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(sss)", &list);
+  for (const KeyAssignment& assignment : assignments) {
+    const std::string key = platform::ToUtf8(KeyName(layout, assignment.key_code));
+    const std::string description = platform::ToUtf8(AssignmentDescription(store, assignment, naming));
+    const char* texts[] = {key.c_str(), KeyAssignmentRules::TypeWord(assignment.macro_type), description.c_str()};
+    DBusMessageIter entry;
+    dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &entry);
+    for (const char*& text : texts) dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &text);
+    dbus_message_iter_close_container(&list, &entry);
   }
-
-  const auto key = ResolveKey(layout, keyWord);
-  if (!key) return ErrorReply(call, error::kNoSuchKey, std::string("the keyboard has no key named ") + keyWord);
-  const TextLookup text = [this](int id) { return Text(id); };
-  KeyAssignmentRules rules(store);
-  RuleResult result;
-  if (member == "Assign") {
-    const KeyFunctionEntry* function = ResolveFunction(functionWord, text);
-    if (function == nullptr) {
-      return ErrorReply(call, error::kNoSuchFunction, std::string("there is no function named ") + functionWord);
-    }
-    result = rules.AssignFunction(profile, *key, function->code, 0, 0, FunctionDescription(*function, text));
-  } else if (member == "AssignMacro") {
-    Macro macro;
-    if (macroId <= 0 || !store.DbGetMacro(macroId, macro)) {
-      return ErrorReply(call, error::kNoSuchMacro, "macro " + std::to_string(macroId) + " does not exist");
-    }
-    result = rules.AssignMacro(profile, *key, macroId,
-                               MacroDisplayName(macro.name, LanguageId.load(), Text(TextId::MacroWord)));
-  } else if (member == "AssignShortcut") {
-    // The shortcut's number, as the custom key page's list numbers them.
-    if (macroId < 1 || macroId > kShortcutCount) {
-      return ErrorReply(call, error::kInvalidArgs, "the shortcut number is 1 to " + std::to_string(kShortcutCount));
-    }
-    result = rules.AssignShortcut(profile, *key, macroId, Text(kShortcutText) + L" " + std::to_wstring(macroId));
-  } else if (member == "AssignAction") {
-    const std::optional<SoftwareAction> action = ReadSoftwareAction(functionWord, actionValue, store);
-    if (!action) {
-      return ErrorReply(call, error::kInvalidArgs,
-                        std::string("the action is run, url, type or profile with a value (a profile that exists)"));
-    }
-    result = rules.AssignSoftwareAction(profile, *key, action->type, action->desc, action->param, action->value);
-  } else if (member == "Disable") {
-    result = rules.DisableKey(profile, *key, Text(kDisabledText));
-  } else if (member == "Restore") {
-    result = rules.RestoreKey(profile, *key);
-  } else {
-    return ErrorReply(call, error::kUnknownMethod, "no method " + member);
-  }
-  if (!result.Ok()) return RuleError(call, result, std::string("key ") + keyWord);
-  m_window.ShowAssignments(m_window.GetCurrentProfile());
-  // Only the profile the keyboard holds is written, and only the key that
-  // changed where the keyboard takes one key at a time.
-  if (profile == store.DbGetCurrentProfile()) {
-    m_window.MarkKeyChanged(*key);
-    m_window.QueueTask(DeviceTask::WriteKeyAssignments);
-  }
-  return EmptyReply(call);
+  dbus_message_iter_close_container(&args, &list);
+  return reply;
 }
 
 DBusMessage* BusCalls::Lighting(DBusMessage* call, const std::string& member) {

@@ -1,8 +1,11 @@
 #pragma once
-// The bus methods' work, on the UI thread: each call goes through the
-// rules the window uses (ProfileRules, KeyAssignmentRules), is stored, is
-// shown in the window at once and is queued to the worker exactly as a
-// change made in the window (a key change marks only that key as changed).
+// The bus methods' work, on the UI thread: a light change, a profile
+// choice, a key assignment and a profile's import or export go to the
+// keyboard core (KeyboardService), which checks, stores and queues them as
+// for every other door; the other methods go through the rules the window
+// uses (ProfileRules, MacroRules).  Each change is shown in the window at
+// once and queued to the worker exactly as a change made in the window (a
+// key change marks only that key as changed).
 // Nothing a method refuses is stored in part: the rules run each change
 // in one transaction.
 #include <dbus/dbus.h>
@@ -11,6 +14,7 @@
 
 #include "app/service/ServiceResult.h"
 #include "lighting/SessionLight.h"
+#include "store/ProfileFile.h"
 #include "store/RuleResult.h"
 
 class KeyboardDlg;
@@ -52,6 +56,9 @@ class BusCalls {
   // method return or an error.  UI thread.
   DBusMessage* Run(DBusMessage* call);
   PublishedState CurrentState();
+  // The reply to a Profiles1.Import whose file `checked` (read off the UI
+  // thread with CheckProfileFile) refused, as Run would give it.
+  DBusMessage* ImportRefused(DBusMessage* call, const ProfileImport& checked);
 
  private:
   DBusMessage* Profiles(DBusMessage* call, const std::string& member);

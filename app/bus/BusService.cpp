@@ -3,11 +3,14 @@
 #include <dbus/dbus.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,6 +25,7 @@
 #include "platform/SessionBus.h"
 #include "platform/TextConvert.h"
 #include "platform/linux/ui/DBusWait.h"
+#include "store/ProfileFile.h"
 
 namespace bus {
 
@@ -75,6 +79,34 @@ struct Core {
   std::vector<PendingDelivery> deliveries;
   std::thread deliveryTimer;
   bool stopping = false;
+  // Threads that read a file a call names (a profile import) before the UI
+  // thread takes the call; joined before the connection closes.
+  struct Reader {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex readersLock;
+  std::vector<Reader> readers;
+
+  // Bus thread: runs `work` on a reader thread of its own; those that
+  // ended are joined first, so that a stream of calls leaves none behind.
+  void StartReader(std::function<void()> work) {
+    std::scoped_lock lock(readersLock);
+    for (auto reader = readers.begin(); reader != readers.end();) {
+      if (reader->done->load()) {
+        reader->thread.join();
+        reader = readers.erase(reader);
+      } else {
+        ++reader;
+      }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    readers.push_back({std::thread([work = std::move(work), done] {
+                         work();
+                         done->store(true);
+                       }),
+                       done});
+  }
 
   // Any thread: answers `call` unless the other side has; false then.
   bool AnswerDelivery(DBusMessage* call, const char* outcome, int failed, int transfers) {
@@ -130,6 +162,10 @@ struct Core {
     }
     deliveryWake.notify_all();
     if (deliveryTimer.joinable()) deliveryTimer.join();
+    {
+      std::scoped_lock lock(readersLock);
+      for (Reader& reader : readers) reader.thread.join();
+    }
     // The callers still waiting hear it from the bus when the connection
     // closes below.
     for (const PendingDelivery& pending : deliveries) dbus_message_unref(pending.call);
@@ -609,28 +645,54 @@ bool BusService::Start() {
   core->refresh = [this] { Refresh(); };
   // The window ends this service before its worker goes.
   core->wakeWorker = [window] { window->WakeWorker(); };
-  core->toUi = [weak, window](DBusMessage* call) {
-    window->PostToUi([weak, window, call] {
-      if (auto alive = weak.lock()) {
-        const std::string interface = bus::InterfaceOf(call);
-        if (interface == bus::kKeyboard && std::string(dbus_message_get_member(call)) == "Delivery") {
-          bus::AwaitDelivery(call, alive, *window);
-          dbus_message_unref(call);
-          return;
-        }
-        const bool lighting = interface == bus::kLighting;
-        const std::uint64_t before = window->Worker().QueuedCount();
-        DBusMessage* reply = lighting ? bus::LightingCall(call, *alive, *window) : bus::BusCalls(*window).Run(call);
-        const char* sender = dbus_message_get_sender(call);
-        bus::NoteQueued(*alive, sender ? sender : "", before, window->Worker().QueuedCount());
-        // The worker streams the frames of a direct mode claimed now.
-        if (lighting) window->WakeWorker();
-        if (!reply) reply = bus::ErrorReply(call, bus::error::kInvalidArgs, "the arguments cannot be read");
-        alive->Send(reply);
-        alive->refresh();
+  // UI thread: runs `call` (its reference is dropped here) and answers it.
+  // `checked` is set for a profile import whose file was read already.
+  auto runOnUi = [weak, window](DBusMessage* call, const std::optional<ProfileImport>& checked) {
+    if (auto alive = weak.lock()) {
+      const std::string interface = bus::InterfaceOf(call);
+      if (interface == bus::kKeyboard && std::string(dbus_message_get_member(call)) == "Delivery") {
+        bus::AwaitDelivery(call, alive, *window);
+        dbus_message_unref(call);
+        return;
       }
-      dbus_message_unref(call);
-    });
+      const bool lighting = interface == bus::kLighting;
+      const std::uint64_t before = window->Worker().QueuedCount();
+      DBusMessage* reply = nullptr;
+      if (checked && checked->refusal.failure != ImportFailure::None) {
+        reply = bus::BusCalls(*window).ImportRefused(call, *checked);
+      } else {
+        reply = lighting ? bus::LightingCall(call, *alive, *window) : bus::BusCalls(*window).Run(call);
+      }
+      const char* sender = dbus_message_get_sender(call);
+      bus::NoteQueued(*alive, sender ? sender : "", before, window->Worker().QueuedCount());
+      // The worker streams the frames of a direct mode claimed now.
+      if (lighting) window->WakeWorker();
+      if (!reply) reply = bus::ErrorReply(call, bus::error::kInvalidArgs, "the arguments cannot be read");
+      alive->Send(reply);
+      alive->refresh();
+    }
+    dbus_message_unref(call);
+  };
+  core->toUi = [weak, window, runOnUi](DBusMessage* call) {
+    const char* member = dbus_message_get_member(call);
+    if (bus::InterfaceOf(call) == bus::kProfiles && member && std::string(member) == "Import") {
+      // A profile file is read and checked on a thread of its own, so that
+      // the bus answers other calls meanwhile; only a file that passed
+      // reaches the store, on the UI thread.
+      if (auto alive = weak.lock()) {
+        alive->StartReader([window, runOnUi, call] {
+          const char* path = nullptr;
+          std::optional<ProfileImport> checked;
+          if (dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &path, DBUS_TYPE_INVALID) && path &&
+              path[0] == '/') {
+            checked = CheckProfileFile(platform::FromUtf8(path));
+          }
+          window->PostToUi([runOnUi, call, checked] { runOnUi(call, checked); });
+        });
+        return;
+      }
+    }
+    window->PostToUi([runOnUi, call] { runOnUi(call, std::nullopt); });
   };
   DBusObjectPathVTable object{};
   object.message_function = &bus::OnObjectMessage;

@@ -21,6 +21,12 @@ class DeviceQueue {
   // The mode whose stored row the writer's light writes send; named before
   // the write is queued, since the writer may take it at once.
   virtual void NameLightMode(int mode) = 0;
+  // The profile the keyboard is to hold from now on; named before its
+  // keys' write is queued.
+  virtual void NameProfile(int /*profile*/) {}
+  // One key of the current profile changed: keyboards that take one key at
+  // a time get only this one with the next key write.
+  virtual void MarkKeyChanged(int /*keyCode*/) {}
 };
 
 // What the window shows of the light while it shows it: the keyboard

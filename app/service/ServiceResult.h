@@ -11,19 +11,35 @@ enum class ServiceOutcome {
   Refused,          // valid, but not now (no per-key colours in this mode)
   NotConnected,     // needs the keyboard, or its cable
   StoreFailed,      // the settings database did not take the change
+  LimitReached,     // valid, but a count limit is reached (profiles, keys)
 };
+
+// What a NotFound answer found missing, for the doors that name it (a bus
+// error of its own for each).
+enum class ServiceMissing { None, Mode, Macro, Profile, Key, Function };
 
 struct ServiceResult {
   ServiceOutcome outcome = ServiceOutcome::Done;
   std::wstring text;
   // What the command dealt with: the light mode chosen, the macro changed.
   int id = 0;
+  ServiceMissing missing = ServiceMissing::None;
 
   bool Ok() const { return outcome == ServiceOutcome::Done; }
   static ServiceResult Fail(ServiceOutcome outcome, std::wstring text) {
     ServiceResult result;
     result.outcome = outcome;
     result.text = std::move(text);
+    return result;
+  }
+  static ServiceResult Missing(ServiceMissing missing, std::wstring text) {
+    ServiceResult result = Fail(ServiceOutcome::NotFound, std::move(text));
+    result.missing = missing;
+    return result;
+  }
+  static ServiceResult Done(int id) {
+    ServiceResult result;
+    result.id = id;
     return result;
   }
 };

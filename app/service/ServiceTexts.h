@@ -35,4 +35,13 @@ constexpr int NoSuchMacro = 1510;       // Macro %s does not exist.
 constexpr int DelayTypes = 1511;        // The delay type is 1 (as recorded), 2 (none) or 3 (fixed).
 constexpr int NoDirectLight = 1512;     // This keyboard cannot show colours streamed from the computer.
 constexpr int Or = 1513;                // %s or %s
+constexpr int NoSuchProfile = 1520;      // Profile %s does not exist.
+constexpr int NoSuchKey = 1521;          // The keyboard has no key named %s.
+constexpr int NoSuchFunction = 1522;     // There is no function named %s.
+constexpr int ActionWords = 1523;        // The action is run, url, type or profile ...
+constexpr int ShortcutNumbers = 1524;    // The shortcut number is 1 to %s.
+constexpr int StoreUnusable = 1525;      // The settings file cannot be used (%s) ...
+constexpr int StoreReadOnly = 1526;      // The settings file can only be read ...
+constexpr int DiskFull = 1527;           // The disk that holds the settings is full ...
+constexpr int OnlyProfile = 1528;        // The only profile cannot be deleted.
 }  // namespace ServiceText

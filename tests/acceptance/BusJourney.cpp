@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dbus/dbus.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -1235,4 +1238,165 @@ TEST_F(BusJourney, KestrelctlSaysTheLightingProgramServerDoesNotListenWhenItsPor
       kWaitMs))
       << status << Client({"/usr/bin/busctl", "--user", "get-property", "org.kestrel.Kestrel", "/org/kestrel/Kestrel",
                            "org.kestrel.Lighting1", "LightingProgramsPort"});
+}
+
+// The same key changes, profile choices and exports through every door: a
+// bus client and kestrelctl while the window runs, and kestrelctl alone
+// once it has ended.  Each door must take or refuse each request alike and
+// leave the same rows (and the same file behind a link).
+TEST_F(BusJourney, KeysProfilesAndExportsGoTheSameWayThroughEveryDoor) {
+  ASSERT_TRUE(StartOnBus());
+  const std::string precious = Path("home/exports/precious.txt");
+  const std::string link = Path("home/exports/link.xml");
+  std::filesystem::create_directories(Path("home/exports"));
+  ASSERT_TRUE(WriteTextFile(precious, "precious"));
+  ASSERT_EQ(::symlink(precious.c_str(), link.c_str()), 0);
+  struct Request {
+    const char* what;
+    std::string method;
+    std::vector<std::string> bus;
+    std::vector<std::string> ctl;
+  };
+  const std::vector<Request> requests = {
+      {"a key's function", "org.kestrel.Keys1.Assign", {"0", "'B'", "'F7'"}, {"keys", "set", "B", "F7"}},
+      {"a profile action by a hexadecimal number", "org.kestrel.Keys1.AssignAction",
+       {"0", "'C'", "'profile'", "'0x2'"}, {"keys", "action", "C", "profile", "0x2"}},
+      {"a profile action by its number", "org.kestrel.Keys1.AssignAction", {"0", "'D'", "'profile'", "'2'"},
+       {"keys", "action", "D", "profile", "2"}},
+      {"a key that is not there", "org.kestrel.Keys1.Disable", {"0", "'Nothing'"}, {"keys", "disable", "Nothing"}},
+      {"a profile's choice", "org.kestrel.Profiles1.Select", {"2"}, {"profiles", "select", "2"}},
+      {"a missing profile's choice", "org.kestrel.Profiles1.Select", {"9"}, {"profiles", "select", "9"}},
+      {"an export onto a link", "org.kestrel.Profiles1.ExportFile", {"1", "'" + link + "'", "true"},
+       {"profile", "export", "1", link}},
+  };
+  // What the store holds after a request: the current profile, the first
+  // profile's keys, and the file behind the link.
+  const auto stored = [&] {
+    std::string rows = "current " + std::to_string(StoredCurrentProfile());
+    const auto keys = nlohmann::json::parse(RunCtl({"keys", "show", "1", "--json"}), nullptr, false);
+    if (keys.is_object() && keys.contains("keys")) {
+      for (const auto& key : keys["keys"]) {
+        rows += "; " + key.value("key", std::string()) + " " + key.value("type", std::string()) + " " +
+                key.value("description", std::string());
+      }
+    }
+    return rows + "; link to " + ReadTextFile(precious).value_or("?");
+  };
+  // The first profile current again, then its keys as they were.
+  const auto reset = [&] {
+    RunCtl({"profiles", "select", "1"});
+    for (const char* key : {"B", "C", "D"}) RunCtl({"keys", "restore", key});
+  };
+  struct Seen {
+    bool taken = false;
+    int code = -1;  // kestrelctl's exit code
+    std::string rows;
+  };
+  const auto run = [&](const std::string& door) {
+    std::vector<Seen> seen;
+    for (const Request& request : requests) {
+      Seen one;
+      if (door == "bus") {
+        Gdbus(request.method, request.bus, &one.code);
+        one.taken = one.code == 0;
+        one.code = -1;
+      } else {
+        RunCtl(request.ctl, &one.code);
+        one.taken = one.code == 0;
+      }
+      one.rows = stored();
+      seen.push_back(one);
+    }
+    reset();
+    return seen;
+  };
+  const std::vector<Seen> bus = run("bus");
+  const std::vector<Seen> withWindow = run("kestrelctl");
+  int code = -1;
+  RunCtl({"quit"}, &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_TRUE(m_program.WaitForExit(kWaitMs).has_value());
+  const std::vector<Seen> alone = run("kestrelctl");
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    SCOPED_TRACE(requests[i].what);
+    EXPECT_EQ(withWindow[i].taken, bus[i].taken) << withWindow[i].rows;
+    EXPECT_EQ(alone[i].taken, bus[i].taken) << alone[i].rows;
+    EXPECT_EQ(alone[i].code, withWindow[i].code);
+    EXPECT_EQ(withWindow[i].rows, bus[i].rows);
+    EXPECT_EQ(alone[i].rows, bus[i].rows);
+  }
+  // What the table stands on: a hexadecimal profile number names none, a
+  // profile by its number does, and no door writes through the link.
+  EXPECT_FALSE(bus[1].taken);
+  EXPECT_TRUE(bus[2].taken);
+  EXPECT_TRUE(bus[4].taken);
+  EXPECT_FALSE(bus[6].taken);
+  EXPECT_EQ(ReadTextFile(precious).value_or(""), "precious");
+}
+
+// A profile file stuffed with 10,000 macros is refused with its count
+// before anything is stored, and while the window reads it the bus goes on
+// answering: a Profiles1.List sent right after the import is answered
+// within 0.2 s (its deadline).  Both times are printed.
+TEST_F(BusJourney, AFileStuffedWithMacrosIsRefusedWhileTheBusGoesOnAnswering) {
+  ASSERT_TRUE(StartOnBus());
+  const std::string file = Path("home/exports/stuffed.xml");
+  std::filesystem::create_directories(Path("home/exports"));
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"s\"/>\r\n<keyitems>\r\n"
+           "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"3\" macro_value=\"1\"/>\r\n</keyitems>\r\n";
+    for (int macro = 1; macro <= 10000; ++macro) {
+      out << "<macroinfo name=\"m" << macro << "\" macro_id=\"" << macro
+          << "\" times=\"1\" type=\"1\" delaytime=\"0\">\r\n<macroitems>\r\n"
+             "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n"
+             "<item desc=\"A\" type=\"3\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems>\r\n</macroinfo>\r\n";
+    }
+    out << "</profile>\r\n";
+  }
+  const nlohmann::json before = StoredProfiles();
+  DBusError error;
+  dbus_error_init(&error);
+  DBusConnection* connection = dbus_connection_open_private(m_busAddress.c_str(), &error);
+  ASSERT_NE(connection, nullptr) << (error.message ? error.message : "");
+  ASSERT_TRUE(dbus_bus_register(connection, &error));
+  const auto call = [](const char* interface, const char* member) {
+    return dbus_message_new_method_call("org.kestrel.Kestrel", "/org/kestrel/Kestrel", interface, member);
+  };
+  DBusMessage* import = call("org.kestrel.Profiles1", "Import");
+  const char* path = file.c_str();
+  dbus_message_append_args(import, DBUS_TYPE_STRING, &path, DBUS_TYPE_INVALID);
+  DBusPendingCall* pending = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(dbus_connection_send_with_reply(connection, import, &pending, 60000));
+  dbus_message_unref(import);
+  dbus_connection_flush(connection);
+  DBusMessage* list = call("org.kestrel.Profiles1", "List");
+  const auto asked = std::chrono::steady_clock::now();
+  DBusMessage* listed = dbus_connection_send_with_reply_and_block(connection, list, 200, &error);
+  const auto listMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+  dbus_message_unref(list);
+  EXPECT_NE(listed, nullptr) << "Profiles1.List was not answered within 0.2 s: "
+                             << (error.message ? error.message : "");
+  if (listed) dbus_message_unref(listed);
+  dbus_error_free(&error);
+  dbus_pending_call_block(pending);
+  DBusMessage* answer = dbus_pending_call_steal_reply(pending);
+  const auto importMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  dbus_pending_call_unref(pending);
+  ASSERT_NE(answer, nullptr);
+  std::printf("[ figure ] Profiles1.List answered in %.1f ms while a 10,000-macro import was read; the import was "
+              "answered in %.1f ms\n",
+              listMs, importMs);
+  EXPECT_EQ(dbus_message_get_type(answer), DBUS_MESSAGE_TYPE_ERROR);
+  EXPECT_STREQ(dbus_message_get_error_name(answer), "org.kestrel.Kestrel.Error.LimitReached");
+  const char* text = "";
+  dbus_message_get_args(answer, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+  EXPECT_NE(std::string(text).find("10000"), std::string::npos) << text;
+  dbus_message_unref(answer);
+  dbus_connection_close(connection);
+  dbus_connection_unref(connection);
+  // Nothing of the file was stored.
+  EXPECT_EQ(StoredProfiles(), before);
+  EXPECT_EQ(RunCtl({"macros", "list"}), "");
 }

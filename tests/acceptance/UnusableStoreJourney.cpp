@@ -44,6 +44,23 @@ class UnusableStoreJourney : public AcceptanceTest {
     return WaitUntil([this] { return FindWindow(); }, kWaitMs);
   }
 
+  // Runs kestrelctl with `arguments` after `shell` made its mounts in a
+  // mount namespace of its own ($D the store's folder); what it printed.
+  std::string CtlInMountNamespace(const std::string& shell, const std::vector<std::string>& arguments, int& exitCode) {
+    std::string command = "PATH=/usr/sbin:/usr/bin:/sbin:/bin; D=\"" + Folder() + "\"; " + shell + " && exec \"" +
+                          KESTRELCTL + "\"";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    const std::string log = Path("logs/kestrelctl.out");
+    fs::remove(log);
+    KestrelProcess ctl;
+    exitCode = -1;
+    if (!ctl.Start(kUnshare, {"-m", "--propagation", "private", "/bin/sh", "-c", command}, ProgramEnvironment(), log)) {
+      return {};
+    }
+    exitCode = ctl.WaitForExit(kWaitMs).value_or(-1);
+    return ReadTextFile(log).value_or("");
+  }
+
   void ExpectQuitEndsItCleanly(const std::string& store) {
     int exitCode = -1;
     RunCtl({"quit"}, &exitCode);
@@ -104,4 +121,39 @@ TEST_F(UnusableStoreJourney, QuitEndsTheWindowCleanlyWhateverTheStore) {
                                     "mv /tmp/kestrel-full-$$.db \"$D/Kestrel K87_data_v1.db\" && "
                                     "{ dd if=/dev/zero of=\"$D/fill\" bs=4k 2>/dev/null; exec \"$K\"; }"));
   ExpectQuitEndsItCleanly("a full disk");
+}
+
+// kestrelctl on a read-only disk still lists what is stored (reading needs
+// no write), and a change the store cannot take says why: the file may
+// only be read, or the disk is full and wants some room.
+TEST_F(UnusableStoreJourney, KestrelctlReadsAReadOnlyStoreAndSaysWhyNoChangeIsStored) {
+  MakeStore();
+  if (getuid() != 0 || !fs::exists(kUnshare)) GTEST_SKIP() << "making a disk read-only or full needs root";
+  if (std::system((std::string(kUnshare) + " -m --propagation private true 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "this machine cannot make a private mount namespace (a chroot whose / is no mount point?)";
+  }
+  const std::string readOnly = "mount --bind \"$D\" \"$D\" && mount -o remount,bind,ro \"$D\"";
+  const std::string full = "cp \"$D\"/*.db /tmp/kestrel-full-$$.db && mount -t tmpfs -o size=1m tmpfs \"$D\" && "
+                           "mv /tmp/kestrel-full-$$.db \"$D/Kestrel K87_data_v1.db\" && "
+                           "{ dd if=/dev/zero of=\"$D/fill\" bs=4k 2>/dev/null; true; }";
+  int code = -1;
+  const std::string listed = CtlInMountNamespace(readOnly, {"profiles", "list"}, code);
+  EXPECT_EQ(code, 0) << listed;
+  EXPECT_NE(listed.find("Profile 3"), std::string::npos) << listed;
+  struct Case {
+    const char* disk;
+    const std::string& mounts;
+    const char* reason;
+  };
+  const Case cases[] = {{"read-only", readOnly, "can only be read"}, {"full", full, "is full"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disk);
+    for (const std::vector<std::string>& change : std::vector<std::vector<std::string>>{
+             {"keys", "set", "A", "F7"}, {"profiles", "select", "2"}}) {
+      const std::string said = CtlInMountNamespace(c.mounts, change, code);
+      EXPECT_NE(code, 0) << said;
+      EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+      EXPECT_EQ(said.find("does not exist"), std::string::npos) << said;
+    }
+  }
 }

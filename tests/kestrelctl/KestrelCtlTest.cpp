@@ -476,7 +476,8 @@ TEST_F(KestrelCtlTest, ImportsOverALimitAreRefusedInTheLanguage) {
   const std::string macroHead = "<macro><macroinfo name=\"m\" times=\"1\"/><macroitems>\r\n";
   const std::string macroTail = "</macroitems></macro>\r\n";
   const std::string profileHead =
-      "<profile><profileinfo name=\"p\"/><keyitems/><macroinfo name=\"m\" macro_id=\"7\"><macroitems>\r\n";
+      "<profile><profileinfo name=\"p\"/><keyitems><item fn_layer=\"0\" key_code=\"4\" macro_type=\"3\" "
+      "macro_value=\"7\"/></keyitems><macroinfo name=\"m\" macro_id=\"7\"><macroitems>\r\n";
   const std::string profileTail = "</macroitems></macroinfo></profile>\r\n";
   struct Case {
     std::vector<std::string> command;
@@ -551,7 +552,7 @@ TEST_F(KestrelCtlTest, AProfileFileThatBreaksARuleIsRefusedSayingWhy) {
     int rule;
   };
   const Case cases[] = {
-      {file("Fn.xml", key(0xAF, 2, 4), "1"), "Key FN", 1215},
+      {file("Fn.xml", key(0xAF, 2, 4) + key(0x3A, 3, 7), "1"), "Key FN", 1215},
       {file("Thirteen.xml", thirteen, "1"), "Key M", 363},
       {file("Thousand.xml", key(0x3A, 3, 7), "1000"), "Macro \"Fire\"", 1213},
       {file("Missing.xml", key(0x3A, 3, 8), "1"), "Key F1", 1211},

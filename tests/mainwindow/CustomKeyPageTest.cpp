@@ -425,7 +425,8 @@ TEST_F(CustomKeyPageTest, AProfileFileOverALimitIsRefusedWithAMessage) {
   const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile><profileinfo name=\"p\"/>";
   const std::pair<const char*, std::string> files[] = {
       {"Large.xml", head + "<keyitems/></profile>\r\n" + std::string(kMaxProfileFileBytes, ' ')},
-      {"Long.xml", head + "<macroinfo name=\"m\" macro_id=\"1\"><macroitems>\r\n" + items +
+      {"Long.xml", head + "<keyitems><item fn_layer=\"0\" key_code=\"4\" macro_type=\"3\" macro_value=\"1\"/>"
+                          "</keyitems><macroinfo name=\"m\" macro_id=\"1\"><macroitems>\r\n" + items +
                        "</macroitems></macroinfo></profile>\r\n"},
   };
   const TempFolder temp("kestrel-import-limits");

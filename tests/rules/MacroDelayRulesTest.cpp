@@ -92,7 +92,8 @@ TEST_F(MacroDelayRulesTest, ImportedDelaysAreStoredAsTheKeyboardCarriesThem) {
   EXPECT_EQ(Stored(macro.macro_id).delay_time, 127);
 
   const std::wstring profilePath = WriteFile(
-      "profile.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><profile><profileinfo name=\"P\"/><keyitems/>"
+      "profile.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><profile><profileinfo name=\"P\"/><keyitems>"
+                     "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"3\" macro_value=\"5\"/></keyitems>"
                      "<macroinfo name=\"y\" macro_id=\"5\" times=\"1\" type=\"3\" delaytime=\"200\">" + items +
                          "</macroinfo></profile>");
   const ProfileImport profile = ImportProfile(m_store, profilePath, ImportNaming{});

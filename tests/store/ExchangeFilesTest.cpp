@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "StoreTestSupport.h"
+#include "app/Language.h"
 #include "model/AssignmentType.h"
 #include "platform/TextConvert.h"
 #include "macros/MacroRules.h"
@@ -378,6 +379,59 @@ TEST_F(ExchangeFiles, ImportsOverALimitAreRefusedAndStoreNothing) {
   EXPECT_NE(ImportLimitText(ImportLimit::FileTooLarge, true), ImportLimitText(ImportLimit::FileTooLarge, false));
 }
 
+// A profile file with `keys` keys that play macros 1.. `keys` and
+// `macros` macros of one event each.
+std::string ProfileWithMacros(int keys, int macros) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile>\r\n<profileinfo name=\"p\"/>\r\n<keyitems>\r\n";
+  for (int key = 0; key < keys; ++key) {
+    text += "<item fn_layer=\"0\" key_code=\"" + std::to_string(4 + key) + "\" macro_type=\"3\" macro_value=\"" +
+            std::to_string(1 + key) + "\"/>\r\n";
+  }
+  text += "</keyitems>\r\n";
+  for (int macro = 0; macro < macros; ++macro) {
+    text += "<macroinfo name=\"m" + std::to_string(macro) + "\" macro_id=\"" + std::to_string(1 + macro) +
+            "\" times=\"1\" type=\"1\" delaytime=\"0\">\r\n<macroitems>\r\n"
+            "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"10\"/>\r\n</macroitems>\r\n</macroinfo>\r\n";
+  }
+  return text + "</profile>\r\n";
+}
+
+// A file brings the macros its keys play, one for each such key as an
+// export writes them and never more than a profile may play: one with
+// more is refused before anything is stored, and says how many of each.
+TEST_F(ExchangeFiles, AProfileFileBringsNoMoreMacrosThanItsKeysPlay) {
+  const struct {
+    int keys;
+    int macros;
+    bool imported;
+    int played;  // what the refusal says the keys play
+  } cases[] = {
+      {1, 1, true, 1},      {2, 2, true, 2},        {1, 2, false, 1},     {0, 1, false, 0},
+      {12, 12, true, 12},   {13, 13, false, 12},    {1, 10000, false, 1},
+  };
+  const auto english = [](int id) {
+    return ReadLanguageString(platform::FromUtf8(KESTREL_RUNTIME_DIR "/language/"), 1033, kLanguageSection, id);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keys) + " keys, " + std::to_string(c.macros) + " macros");
+    const std::string before = Counts();
+    const std::wstring path = Given("Macros.xml", ProfileWithMacros(c.keys, c.macros));
+    const ProfileImport result = ImportProfile(m_store, path);
+    EXPECT_EQ(result.imported, c.imported);
+    if (c.imported) {
+      EXPECT_EQ(result.macros.size(), static_cast<std::size_t>(c.macros));
+      continue;
+    }
+    EXPECT_EQ(result.limit, ImportLimit::TooManyMacros);
+    EXPECT_EQ(result.refusal.brought, c.macros);
+    EXPECT_EQ(result.refusal.played, c.played);
+    EXPECT_EQ(Counts(), before);
+    const std::string message = platform::ToUtf8(ProfileImportMessage(path, result, english, 1033));
+    EXPECT_NE(message.find("brings " + std::to_string(c.macros) + " macros"), std::string::npos) << message;
+    EXPECT_NE(message.find("at most " + std::to_string(c.played)), std::string::npos) << message;
+  }
+}
+
 TEST_F(ExchangeFiles, AProfileImportBeyondTwoHundredProfilesIsRefused) {
   const std::wstring path = Given("Full.xml", ProfileFileText(2));
   for (int i = 0; i < 199; ++i) ASSERT_GT(m_store.DbAddProfile({0, L"P" + std::to_wstring(i), L"", 0, 0}), 0);
@@ -432,8 +486,9 @@ TEST_F(ExchangeFiles, AProfileFileThatBreaksARuleIsRefusedWhole) {
        macro(7, "times=\"1000\" type=\"1\" delaytime=\"0\"", strokes), kPlayTimesText, kMacroItemText, L"Fire"},
       {"play count 0", key(0x3A, AssignmentType::Macro, 7), macro(7, "times=\"0\"", strokes), kPlayTimesText,
        kMacroItemText, L"Fire"},
-      {"unknown delay type", "", macro(7, "times=\"1\" type=\"9\"", strokes), kDelayText, kMacroItemText, L"Fire"},
-      {"event delay of 40 s", "",
+      {"unknown delay type", key(0x3A, AssignmentType::Macro, 7), macro(7, "times=\"1\" type=\"9\"", strokes),
+       kDelayText, kMacroItemText, L"Fire"},
+      {"event delay of 40 s", key(0x3A, AssignmentType::Macro, 7),
        macro(7, "times=\"1\"", "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"40000\"/>"), kDelayText,
        kMacroItemText, L"Fire"},
       {"macro without key events", key(0x3A, AssignmentType::Macro, 7),

@@ -34,6 +34,7 @@ ExitCode ImportExitCode(ImportFailure failure) {
     case ImportFailure::BrokenRule:
     case ImportFailure::FileTooLarge:
     case ImportFailure::TooManyProfiles:
+    case ImportFailure::TooManyMacros:
       return ExitCode::Refused;
     case ImportFailure::Missing:
       return ExitCode::NotFound;

@@ -118,41 +118,6 @@ ExitCode Names(Session& session, const Arguments& args) {
   return ExitCode::Done;
 }
 
-// The action words of `keys action` and their assignment types.
-int ActionType(const std::string& word) {
-  if (word == "run") return AssignmentType::StartProgram;
-  if (word == "url") return AssignmentType::OpenAddress;
-  if (word == "type") return AssignmentType::TypeText;
-  if (word == "profile") return AssignmentType::SwitchProfile;
-  return 0;
-}
-
-// keys action KEY run|url|type|profile VALUE: the row first, then the key.
-ExitCode Action(Session& session, const Arguments& args, int profile, int key) {
-  const int type = ActionType(args.Word(3));
-  if (type == 0) return UsageError("the action is run, url, type or profile", "keys action");
-  const std::wstring value = Wide(args.Word(4));
-  if (value.empty()) return UsageError("the action needs a value", "keys action");
-  std::wstring desc = value;
-  std::wstring param;
-  if (type == AssignmentType::StartProgram) {
-    desc.clear();
-    param = value;
-  } else if (type == AssignmentType::SwitchProfile) {
-    const int target = session.ProfileOf(args.Word(4));
-    if (target == 0) return NotFound("profile " + args.Word(4));
-    desc.clear();
-    param = std::to_wstring(target);
-  }
-  const RuleResult result = session.Keys().AssignSoftwareAction(profile, key, type, desc, param, value);
-  if (result.Ok()) {
-    session.NoteSingleKeyEdit(key);
-    session.QueueTask(DeviceTask::WriteKeyAssignments);
-    if (!args.Json()) PrintData(L"action " + std::to_wstring(result.id));
-  }
-  return session.Report(result, "key " + args.Word(2));
-}
-
 // keys set, disable, restore, macro, shortcut and action through the running program: the
 // same rules and texts, the program's store and its worker.
 ExitCode ThroughProgram(Session& session, ProgramBus& program, const std::string& sub, const Arguments& args) {
@@ -194,10 +159,18 @@ ExitCode ThroughProgram(Session& session, ProgramBus& program, const std::string
     }
     return code;
   }
+  // The program's core said no, in the words the tool says it without a
+  // window, with the exit code of its kind.
   const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
-  if (kind == "NoSuchFunction") return NotFound("function " + value);
-  if (kind == "NoSuchMacro") return NotFound("macro " + value);
-  if (kind == "NoSuchProfile") return NotFound("the current profile");
+  if (kind == "NoSuchFunction" || kind == "NoSuchMacro" || kind == "NoSuchProfile" || kind == "NoSuchKey") {
+    PrintMessage(answer.errorText);
+    return ExitCode::NotFound;
+  }
+  if (kind == "InvalidArgs") {
+    PrintMessage(answer.errorText);
+    MarkUsageError();
+    return ExitCode::BadUsage;
+  }
   return ProgramBus::Refusal(answer, "key " + keyWord);
 }
 
@@ -230,71 +203,38 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
     return UsageError(sub.empty() ? "keys needs a subcommand" : "unknown subcommand 'keys " + sub + "'" + DidYouMean("keys", sub), "keys");
   }
   if (!CheckUsage(args, count->second, count->second, {}, code)) return code;
+  const TextLookup text = [&session](int id) { return session.Text(id); };
   const int profile = session.ProfileOf("");
   const auto key = ResolveKey(session.Layout(), args.Word(2));
-  if (!key) return NotFound("key " + args.Word(2));
-  const TextLookup text = [&session](int id) { return session.Text(id); };
-  KeyAssignmentRules& rules = session.Keys();
-  RuleResult result;
-  std::string what = "key " + args.Word(2);
-  session.Details() = {{"profile", profile}, {"key", Utf8(KeyName(session.Layout(), *key))}, {"key_code", *key}};
-  if (ProgramBus* program = session.Program()) {
-    // The tool's own checks of the words first, so that the exit codes
-    // stay those of the direct way.
-    if (sub == "action") {
-      if (ActionType(args.Word(3)) == 0) return UsageError("the action is run, url, type or profile", "keys action");
-      if (args.Word(4).empty()) return UsageError("the action needs a value", "keys action");
-      if (args.Word(3) == "profile" && session.ProfileOf(args.Word(4)) == 0) return NotFound("profile " + args.Word(4));
-    }
-    if (sub == "shortcut") {
-      const auto number = ParseNumber(args.Word(3));
-      if (!number || *number < 1 || *number > kShortcutCount) {
-        return UsageError("the shortcut number is 1 to " + std::to_string(kShortcutCount), "keys shortcut");
-      }
-      session.Details()["shortcut"] = *number;
-    }
-    // The result object names what the key gets, as the direct way does;
-    // the window checks the names again.
-    if (sub == "set") {
-      if (const KeyFunctionEntry* function = ResolveFunction(args.Word(3), text)) {
-        session.Details()["function_code"] = function->code;
-      }
-    }
-    if (sub == "macro") {
-      const auto id = ParseNumber(args.Word(3));
-      Macro macro;
-      if (id && session.Store().DbGetMacro(*id, macro)) session.Details()["macro"] = *id;
-    }
-    return ThroughProgram(session, *program, sub, args);
-  }
-  if (sub == "action") return Action(session, args, profile, *key);
+  if (key) session.Details() = {{"profile", profile}, {"key", Utf8(KeyName(session.Layout(), *key))}, {"key_code", *key}};
+  // What the result object names of what the key gets, as the core reads it.
   if (sub == "set") {
-    const KeyFunctionEntry* function = ResolveFunction(args.Word(3), text);
-    if (function == nullptr) return NotFound("function " + args.Word(3));
-    session.Details()["function_code"] = function->code;
-    result = rules.AssignFunction(profile, *key, function->code, 0, 0, FunctionDescription(*function, text));
-  } else if (sub == "disable") {
-    result = rules.DisableKey(profile, *key, session.Text(202));
-  } else if (sub == "macro") {
-    const auto id = ParseNumber(args.Word(3));
-    Macro macro;
-    if (!id || !session.Store().DbGetMacro(*id, macro)) return NotFound("macro " + args.Word(3));
-    session.Details()["macro"] = *id;
-    result = rules.AssignMacro(profile, *key, *id, session.Macros().DisplayName(macro));
-  } else if (sub == "shortcut") {
-    const auto number = ParseNumber(args.Word(3));
-    if (!number || *number < 1 || *number > kShortcutCount) {
-      return UsageError("the shortcut number is 1 to " + std::to_string(kShortcutCount), "keys shortcut");
+    if (const KeyFunctionEntry* function = ResolveFunction(args.Word(3), text)) {
+      session.Details()["function_code"] = function->code;
     }
-    session.Details()["shortcut"] = *number;
-    result = rules.AssignShortcut(profile, *key, *number, session.Text(209) + L" " + std::to_wstring(*number));
-  } else {
-    result = rules.RestoreKey(profile, *key);
   }
-  if (result.Ok()) {
-    // Keyboards that take one key at a time get only this one.
-    session.NoteSingleKeyEdit(*key);
-    session.QueueTask(DeviceTask::WriteKeyAssignments);
+  if (sub == "macro" || sub == "shortcut") {
+    if (const auto number = ParseNumber(args.Word(3))) session.Details()[sub] = *number;
   }
-  return session.Report(result, what);
+  if (ProgramBus* program = session.Program()) return ThroughProgram(session, *program, sub, args);
+
+  static const std::map<std::string, KeyChange> changes = {
+      {"set", KeyChange::Function}, {"disable", KeyChange::Disable},   {"restore", KeyChange::Restore},
+      {"macro", KeyChange::Macro},  {"shortcut", KeyChange::Shortcut}, {"action", KeyChange::Action}};
+  KeyRequest request;
+  request.change = changes.at(sub);
+  request.key = args.Word(2);
+  if (sub == "set" || sub == "action") request.function = args.Word(3);
+  if (sub == "macro" || sub == "shortcut") {
+    const auto number = ParseNumber(args.Word(3));
+    if (!number) {
+      return sub == "macro" ? NotFound("macro " + args.Word(3))
+                            : UsageError("the shortcut number is 1 to " + std::to_string(kShortcutCount), "keys shortcut");
+    }
+    request.number = *number;
+  }
+  if (sub == "action") request.value = args.Word(4);
+  const ServiceResult result = session.Service().AssignKey(request, Door::CommandLine);
+  if (result.Ok() && sub == "action" && !args.Json()) PrintData(L"action " + std::to_wstring(result.id));
+  return Session::Report(result);
 }

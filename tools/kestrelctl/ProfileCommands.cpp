@@ -152,9 +152,7 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
       ProgramBus::Answer answer = program->CallWith(kProfilesInterface, "Select", id);
       return answer.reply ? program->Took(session, answer) : ProgramBus::Refusal(answer, ProfileWord(args.Word(2)));
     }
-    const RuleResult result = rules.SelectProfile(id);
-    if (result.Ok()) QueueKeyWrite(session);
-    return session.Report(result, ProfileWord(args.Word(2)));
+    return Session::Report(session.Service().SelectProfile(id, Door::CommandLine));
   }
   return UsageError(sub.empty() ? "profiles needs a subcommand" : "unknown subcommand 'profiles " + sub + "'" + DidYouMean("profiles", sub),
                     "profiles");
@@ -171,11 +169,6 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     if ((code = CheckNameCharacters(args.Word(3))) != ExitCode::Done) return code;
     const int id = session.ProfileOf(args.Word(2));
     if (id == 0) return NotFound(ProfileWord(args.Word(2)));
-    std::wstring stored;
-    session.Store().DbGetProfileName(id, stored);
-    Profile profile;
-    profile.profile = id;
-    profile.name = stored;
     const bool toStdout = StreamFile::IsStream(args.Word(3));
     const StreamFile stream("profile.xml");
     const std::string target = toStdout ? stream.Path() : args.Word(3);
@@ -187,14 +180,23 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
       if (answer.reply) dbus_message_unref(answer.reply);
       if (answer.reply && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
       PrintMessage(answer.reply ? "cannot write " + args.Word(3) : answer.errorText);
-      return ExitCode::BadUsage;
+      // A link at the path is refused alike with or without the window.
+      const bool refused = !answer.reply && answer.errorName.size() >= 7 &&
+                           answer.errorName.compare(answer.errorName.size() - 7, 7, "Refused") == 0;
+      return refused ? ExitCode::Refused : ExitCode::BadUsage;
     }
+    // Replaced as the running program replaces it, never through a link.
     int error = 0;
-    const ExportResult result =
-        ExportProfile(session.Store(), Wide(target), id, rules.DisplayName(profile), &error);
-    if (result == ExportResult::Saved && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
-    PrintMessage(result == ExportResult::SaveFailed ? "cannot write " + args.Word(3) + ": " + SaveErrorWords(error)
-                                                    : "the profile's settings cannot be read");
+    const ServiceResult result =
+        session.Service().ExportProfile(id, Wide(target), XmlDocument::Existing::Replace, &error);
+    if (result.Ok() && (!toStdout || stream.CopyToStdout())) return ExitCode::Done;
+    if (error == ELOOP) {
+      PrintMessage(args.Word(3) + " is a symbolic link, which an export never follows");
+      return ExitCode::Refused;
+    }
+    PrintMessage(result.Ok() ? "cannot write " + args.Word(3)
+                 : error != 0 ? "cannot write " + args.Word(3) + ": " + SaveErrorWords(error)
+                              : Utf8(result.text));
     return ExitCode::BadUsage;
   }
   if (sub == "import") {
@@ -218,13 +220,17 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
     if (ProgramBus* program = session.Program()) return ImportThroughProgram(session, *program, args, path);
     // Named as the profile list names an imported profile and its macros.
-    const ProfileImport result =
-        rules.Import(Wide(path), [&session](const std::wstring& wanted) { return session.Macros().ImportedName(wanted); });
+    const ProfileImportAnswer answer = session.Service().ImportProfile(Wide(path), Door::CommandLine);
+    const ProfileImport& result = answer.imported;
     const auto text = [&session](int id) { return session.Text(id); };
-    if (!result.imported) {
-      PrintMessageLines(
-          ProfileImportMessage(fromStdin ? std::wstring(L"standard input") : Wide(path), result, text, LanguageId));
-      return ImportExitCode(result.refusal.failure);
+    if (!answer.result.Ok()) {
+      if (answer.result.outcome == ServiceOutcome::StoreFailed || !fromStdin) {
+        PrintMessageLines(answer.result.text);
+      } else {
+        PrintMessageLines(ProfileImportMessage(L"standard input", result, text, LanguageId));
+      }
+      return answer.result.outcome == ServiceOutcome::StoreFailed ? ExitCode::BadUsage
+                                                                   : ImportExitCode(result.refusal.failure);
     }
     nlohmann::json macros = nlohmann::json::array();
     for (const auto& macro : result.macros) {
@@ -236,7 +242,6 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     }
     session.Details() = {{"id", result.profile}, {"name", Utf8(result.name)}, {"macros", macros}};
     if (!args.Json()) PrintData(std::to_wstring(result.profile) + L"\t" + result.name);
-    QueueKeyWrite(session);
     return ExitCode::Done;
   }
   return UsageError(sub.empty() ? "profile needs export or import" : "unknown subcommand 'profile " + sub + "'" + DidYouMean("profile", sub),

@@ -11,6 +11,7 @@
 #include "app/Language.h"
 #include "app/Registry.h"
 #include "app/StartupChoices.h"
+#include "app/service/StoreRefusal.h"
 #include "device/DeviceTask.h"
 #include "model/DeviceDescription.h"
 #include "model/LightRows.h"
@@ -76,8 +77,18 @@ bool Session::Open(int language, bool withStore) {
     return false;
   }
 
-  if (!PrepareDatabaseFolder(DatabaseFolder()) || !m_store.Open(UserDataFolder(), m_keyboardName)) {
-    PrintMessage("the settings database in " + Utf8(DatabaseFolder()) + " cannot be opened");
+  // A folder that cannot be written still lets the stored settings be
+  // read: the store opens the file read-only then, and a change is refused
+  // with that reason.
+  PrepareDatabaseFolder(DatabaseFolder());
+  if (!m_store.Open(UserDataFolder(), m_keyboardName)) {
+    if (StoreDiskFull(m_store)) {
+      PrintMessage(Text(ServiceText::DiskFull));
+      return false;
+    }
+    const std::string reason = m_store.Condition().reason;
+    PrintMessage("the settings database in " + Utf8(DatabaseFolder()) + " cannot be opened" +
+                 (reason.empty() ? std::string() : ": " + reason));
     return false;
   }
   m_profiles = std::make_unique<ProfileRules>(
@@ -180,6 +191,7 @@ ExitCode Session::Report(const ServiceResult& result) {
     case ServiceOutcome::NotFound:
       return ExitCode::NotFound;
     case ServiceOutcome::Refused:
+    case ServiceOutcome::LimitReached:
       return ExitCode::Refused;
     case ServiceOutcome::NotConnected:
       return ExitCode::NoKeyboard;

@@ -149,6 +149,7 @@ class Session final : public DeviceQueue, private TaskSink, private DeviceIndica
   int DeviceType() const override { return m_deviceType; }
   // The tool's writes read the current mode from the store.
   void NameLightMode(int) override {}
+  void MarkKeyChanged(int keyCode) override { NoteSingleKeyEdit(keyCode); }
   std::vector<KeyColour> PictureColours() const { return m_service->PictureColours(); }
   void SetPictureColours(const std::vector<KeyColour>& colours) { m_service->SetPictureColours(colours); }
 

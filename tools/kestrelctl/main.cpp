@@ -11,6 +11,7 @@
 #include "Output.h"
 #include "ResultObject.h"
 #include "Session.h"
+#include "app/service/StoreRefusal.h"
 
 namespace {
 
@@ -73,9 +74,14 @@ int Main(int argc, char** argv) {
   // not changed: a change is refused with the reason rather than lost.
   if (withStore && !readOnly.count(group) && !listing && !session.Store().IsWritable()) {
     const StoreCondition condition = session.Store().Condition();
-    std::string why = condition.reason.empty() ? "" : " (" + condition.reason + ")";
-    if (condition.trouble == StoreTrouble::InUse) why += "; another program holds it: try again once it has let go";
-    PrintMessage("could not store: the settings database " + session.Store().Path() + " cannot be changed now" + why);
+    if (condition.trouble == StoreTrouble::InUse) {
+      std::string why = condition.reason.empty() ? "" : " (" + condition.reason + ")";
+      why += "; another program holds it: try again once it has let go";
+      PrintMessage("could not store: the settings database " + session.Store().Path() + " cannot be changed now" + why);
+    } else {
+      // In the core's words, as the running window says it.
+      PrintMessage("could not store: " + Utf8(StoreWritable(session.Store(), session.Service().Texts()).text));
+    }
     if (resultObject) PrintJson(ResultObject(command, ExitCode::BadUsage, nullptr));
     return ToInt(ExitCode::BadUsage);
   }
