@@ -94,6 +94,8 @@ class DListBox : public EditableRowList {
 
  protected:
   int RowCount() const override { return GetItemCount(); }
+  std::wstring GetRowAccessibleName(int row) const override { return GetItemText(row); }
+  bool IsRowAccessibleEnabled(int row) const override { return !IsItemDisabled(row); }
   void PaintRows(Canvas& picture, const RowScroll& s, int width) override;
   void ShowLimitHint(bool show);
 

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AccessibleTree.h"
 #include "toolkit/core/Canvas.h"
 #include "toolkit/core/ControlList.h"
 #include "toolkit/core/MObject.h"
@@ -212,6 +213,27 @@ class MControl : public MObject {
 
   const Canvas* GetDropBitmap() { return GetControlDropBitmap(); }
 
+  // What assistive technology (a screen reader) reads and does here.  Each
+  // control fills in its role, name, states and value; the default is a
+  // group named by its tip.  Names are in the language the window shows.
+  virtual void DescribeAccessible(platform::AccessibleDescription& out) const;
+  // Parts of the control that are not controls of their own (list rows,
+  // tabs, the keys of a picture), by index.
+  virtual int GetAccessibleItemCount() const { return 0; }
+  virtual void DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const;
+  // Where a part lies, in window client coordinates.
+  virtual CRect GetAccessibleItemRect(int index) const;
+  // Does what the user's click does: action `action` of part `item`, or of
+  // the control itself when `item` is -1.  True when something was done.
+  virtual bool DoAccessibleAction(int item, int action);
+  virtual bool SetAccessibleValue(double value);
+  virtual bool SetAccessibleText(const std::wstring& text);
+  // The number the control is known by to assistive technology; never
+  // given to another control.
+  uint64_t GetAccessibleSerial() const { return m_accessibleSerial; }
+  // The states every control shares (enabled, shown, focus).
+  uint32_t CommonAccessibleStates() const;
+
  protected:
   // Whether a child that gets this control's ticks wants them.
   bool ChildrenWantTicks() const;
@@ -244,4 +266,5 @@ class MControl : public MObject {
   std::unique_ptr<Canvas> m_animationCache;
   CString m_tooltip;
   std::wstring m_cursor;
+  uint64_t m_accessibleSerial = 0;
 };
