@@ -1,5 +1,6 @@
 #include "app/LayoutPicture.h"
 
+#include "app/KeySpeech.h"
 #include "app/Language.h"
 #include "model/KeyDescription.h"
 #include "model/KeyboardLayout.h"
@@ -15,6 +16,7 @@ std::wstring Describe(const KeyItem& key) {
 
 void ShowLayout(KeyboardCtrl& keyboard, const KeyboardLayout& layout) {
   keyboard.ClearItem();
+  keyboard.SetKeySpeech(SpeakKey);
   keyboard.SetKeyboardImage(L"keyboard\\" + layout.Image());
   keyboard.SetWidthAndHeight(layout.Width(), layout.Height());
   for (const KeyItem& key : layout.Keys()) {

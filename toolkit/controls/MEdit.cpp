@@ -310,8 +310,8 @@ void MEdit::DescribeAccessible(platform::AccessibleDescription& out) const {
   if (editing) out.states |= platform::accessible_state::kFocused;
 }
 
-bool MEdit::SetAccessibleText(const std::wstring& text) {
-  if (m_readOnly || !m_enabled) return false;
+bool MEdit::SetAccessibleText(int item, const std::wstring& text) {
+  if (item >= 0 || m_readOnly || !m_enabled) return false;
   std::wstring value = text.substr(0, m_limit > 0 ? static_cast<size_t>(m_limit) : text.size());
   if (m_numberOnly && value.find_first_not_of(L"0123456789") != std::wstring::npos) return false;
   if (m_editor && m_editor->IsOpen()) {

@@ -32,7 +32,7 @@ class MEdit : public MControlFont {
   int SetControlFocus(int focus) override;
   void DescribeAccessible(platform::AccessibleDescription& out) const override;
   // Takes the text as if typed and ended with Enter.
-  bool SetAccessibleText(const std::wstring& text) override;
+  bool SetAccessibleText(int item, const std::wstring& text) override;
 
   // The editor's text while editing, else the stored text.
   CString GetEditText() const;

@@ -91,6 +91,7 @@ class MTabCtrl : public MControlFont {
   void DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const override;
   CRect GetAccessibleItemRect(int index) const override;
   bool DoAccessibleAction(int item, int action) override;
+  int GetAccessibleFocusItem() const override { return m_selected; }
   int OnCheckMouseResponse(unsigned flags, CPoint point) override;
   int OnControlMouseMove(unsigned flags, CPoint point) override;
   int OnControlLButtonDown(unsigned flags, CPoint point) override;

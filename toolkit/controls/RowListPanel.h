@@ -45,6 +45,7 @@ class RowListPanel : public MPanel {
   void DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const override;
   CRect GetAccessibleItemRect(int index) const override;
   bool DoAccessibleAction(int item, int action) override;
+  int GetAccessibleFocusItem() const override { return m_curSel; }
 
  protected:
   // What a click on `row` tells the parent; CN_PRESS and CN_CLICK here.

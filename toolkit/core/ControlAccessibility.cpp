@@ -42,6 +42,10 @@ MControl* FindIn(const ControlList& list, uint64_t serial) {
   return nullptr;
 }
 
+bool HasFocus(const PaintManager* manager, const MControl* control) {
+  return manager->GetFocusControl() == control;
+}
+
 bool WindowShown(const PaintManager* manager) {
   const platform::Window* window = manager->GetPaintWnd();
   return window && window->Exists() && window->IsVisible();
@@ -109,11 +113,9 @@ AccessibleId ControlAccessibility::NodeOf(const PaintManager* manager) {
 
 void ControlAccessibility::FocusChanged(const MControl* control) {
   if (!control || !Listening()) return;
-  const int stops = control->GetFocusStopCount();
-  // A control of several stops whose parts are nodes (the keys of a
-  // picture) has the focus on the part.
-  const bool onPart = stops > 1 && control->GetAccessibleItemCount() == stops;
-  Instance().m_bridge->FocusChanged(onPart ? NodeOf(control, control->GetFocusStop()) : NodeOf(control));
+  // A control whose parts are nodes (rows, keys) has the focus on the part.
+  const int item = control->GetAccessibleFocusItem();
+  Instance().m_bridge->FocusChanged(item >= 0 ? NodeOf(control, item) : NodeOf(control));
 }
 
 void ControlAccessibility::NameChanged(const MControl* control) {
@@ -125,7 +127,11 @@ void ControlAccessibility::ValueChanged(const MControl* control) {
 }
 
 void ControlAccessibility::SelectionChanged(const MControl* control) {
-  if (control && Listening()) Instance().m_bridge->SelectionChanged(NodeOf(control));
+  if (!control || !Listening()) return;
+  Instance().m_bridge->SelectionChanged(NodeOf(control));
+  // The keyboard moved to another part of the focused control.
+  const PaintManager* manager = control->GetManager();
+  if (manager && HasFocus(manager, control)) FocusChanged(control);
 }
 
 void ControlAccessibility::ChildrenChanged(const MControl* control) {
@@ -202,14 +208,17 @@ bool ControlAccessibility::Describe(AccessibleId node, AccessibleDescription& ou
   }
   if (found.item >= 0) {
     found.control->DescribeAccessibleItem(found.item, out);
-    // A focused part: the control's focus is on this stop.
-    if (found.control->IsFocused() && found.control->GetFocusStop() == found.item &&
-        found.control->GetFocusStopCount() == found.control->GetAccessibleItemCount()) {
-      out.states |= state::kFocused;
+    out.states &= ~state::kFocused;
+    if (found.control->GetAccessibleFocusItem() == found.item) {
+      out.states |= state::kFocusable;
+      if (HasFocus(found.manager, found.control)) out.states |= state::kFocused;
     }
     return true;
   }
   found.control->DescribeAccessible(out);
+  if (!found.control->GetAccessibleName().empty()) out.name = found.control->GetAccessibleName();
+  // The focus is on the part, not on the control around it.
+  if (found.control->GetAccessibleFocusItem() >= 0) out.states &= ~state::kFocused;
   return true;
 }
 
@@ -266,35 +275,47 @@ bool ControlAccessibility::GrabFocus(AccessibleId node) {
   return true;
 }
 
-bool ControlAccessibility::DoAction(AccessibleId node, int action) {
+bool ControlAccessibility::Later(AccessibleId node, bool onItem, const std::function<void(MControl&, int item)>& work) {
   Found found;
-  if (!Find(node, found) || !found.control || !found.control->IsEnabled()) return false;
-  return found.control->DoAccessibleAction(found.item, action);
+  if (!Find(node, found) || !found.control || !found.control->IsEnabled() || (!onItem && found.item >= 0)) {
+    return false;
+  }
+  // What a click starts may open a dialog with a loop of its own; the
+  // client has its answer before that, as a user's click is never kept
+  // waiting.  The node is looked up again then: it may have gone.
+  platform::PostToUi(m_postWindow, [this, node, work] {
+    Found again;
+    if (Find(node, again) && again.control) work(*again.control, again.item);
+  });
+  return true;
+}
+
+bool ControlAccessibility::DoAction(AccessibleId node, int action) {
+  return Later(node, true, [action](MControl& control, int item) { control.DoAccessibleAction(item, action); });
 }
 
 bool ControlAccessibility::SetValue(AccessibleId node, double value) {
-  Found found;
-  if (!Find(node, found) || !found.control || found.item >= 0 || !found.control->IsEnabled()) return false;
-  return found.control->SetAccessibleValue(value);
+  return Later(node, false, [value](MControl& control, int) { control.SetAccessibleValue(value); });
 }
 
 bool ControlAccessibility::SetText(AccessibleId node, const std::wstring& text) {
-  Found found;
-  if (!Find(node, found) || !found.control || found.item >= 0 || !found.control->IsEnabled()) return false;
-  return found.control->SetAccessibleText(text);
+  return Later(node, true, [text](MControl& control, int item) { control.SetAccessibleText(item, text); });
 }
 
 bool ControlAccessibility::SelectChild(AccessibleId node, int index) {
   Found found;
-  if (!Find(node, found) || !found.control || found.item >= 0 || !found.control->IsEnabled()) return false;
+  if (!Find(node, found) || !found.control || found.item >= 0) return false;
   if (index < 0 || index >= found.control->GetAccessibleItemCount()) return false;
   // Choosing a part is what clicking it does.
-  return found.control->DoAccessibleAction(index, 0);
+  return Later(node, false, [index](MControl& control, int) { control.DoAccessibleAction(index, 0); });
 }
 
 AccessibleId ControlAccessibility::Focused() {
   for (PaintManager* manager : m_windows) {
-    if (MControl* focus = manager->GetFocusControl()) return NodeOf(focus);
+    if (MControl* focus = manager->GetFocusControl()) {
+      const int item = focus->GetAccessibleFocusItem();
+      return item >= 0 ? NodeOf(focus, item) : NodeOf(focus);
+    }
   }
   return kAccessibleApplication;
 }

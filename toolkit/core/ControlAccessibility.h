@@ -10,6 +10,7 @@
 // accessibility bus; otherwise every hook returns at once.
 //
 // Thread-safety: UI thread only (the bridge asks through the window's queue).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ class ControlAccessibility final : public platform::AccessibleTree {
   };
   bool Find(platform::AccessibleId node, Found& out) const;
   static bool Listening();
+  // Checks that the node can be worked now and runs `work` on its control
+  // after the client has had its answer; false when it cannot.
+  bool Later(platform::AccessibleId node, bool onItem, const std::function<void(MControl&, int item)>& work);
   void FlushChildren();
 
   std::vector<PaintManager*> m_windows;

@@ -227,7 +227,16 @@ class MControl : public MObject {
   // the control itself when `item` is -1.  True when something was done.
   virtual bool DoAccessibleAction(int item, int action);
   virtual bool SetAccessibleValue(double value);
-  virtual bool SetAccessibleText(const std::wstring& text);
+  // `item` -1 is the control's own text, else the text of a part (a row
+  // being renamed).
+  virtual bool SetAccessibleText(int item, const std::wstring& text);
+  // The part that has the keyboard while the control has it (the selected
+  // row, the key the arrows reached); -1 for none.
+  virtual int GetAccessibleFocusItem() const { return -1; }
+  // A name for a control that shows none of its own (a slider beside its
+  // label, a picture button); it wins over what the control says.
+  void SetAccessibleName(const std::wstring& name) { m_accessibleName = name; }
+  const std::wstring& GetAccessibleName() const { return m_accessibleName; }
   // The number the control is known by to assistive technology; never
   // given to another control.
   uint64_t GetAccessibleSerial() const { return m_accessibleSerial; }
@@ -267,4 +276,5 @@ class MControl : public MObject {
   CString m_tooltip;
   std::wstring m_cursor;
   uint64_t m_accessibleSerial = 0;
+  std::wstring m_accessibleName;
 };

@@ -42,7 +42,8 @@ bool MControl::SetAccessibleValue(double value) {
   return false;
 }
 
-bool MControl::SetAccessibleText(const std::wstring& text) {
+bool MControl::SetAccessibleText(int item, const std::wstring& text) {
+  (void)item;
   (void)text;
   return false;
 }

@@ -702,6 +702,18 @@ void AppendAtSpiReference(DBusMessageIter* iter, const AtSpiContext& context, Ac
 
 DBusMessage* AnswerAtSpiCall(DBusMessage* call, AccessibleTree& tree, AtSpiContext& context) {
   if (dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL) return nullptr;
+  const char* path = dbus_message_get_path(call);
+  if (path && std::strcmp(path, "/org/a11y/atspi/cache") == 0 &&
+      dbus_message_is_method_call(call, "org.a11y.atspi.Cache", "GetItems")) {
+    // Nothing is made ahead, so nothing is cached: clients ask node by node.
+    DBusMessage* reply = dbus_message_new_method_return(call);
+    DBusMessageIter args;
+    DBusMessageIter list;
+    dbus_message_iter_init_append(reply, &args);
+    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)", &list);
+    dbus_message_iter_close_container(&args, &list);
+    return reply;
+  }
   Node node;
   if (!AtSpiNode(dbus_message_get_path(call), node.id)) return Gone(call);
   node.isApplication = node.id == kAccessibleApplication;

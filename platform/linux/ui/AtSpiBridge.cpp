@@ -346,11 +346,8 @@ class AtSpiBridge final : public AccessibilityBridge {
     if (!m_bus) return;
     DBusConnection* bus = m_bus->raw;
     static const DBusObjectPathVTable table = {&ForgetPathOwner, &OnObjectCall, nullptr, nullptr, nullptr, nullptr};
-    // The prefix without its last slash, so that the root and every node
-    // below it reach the same handler.
-    std::string prefix = kAtSpiPathPrefix;
-    prefix.pop_back();
-    dbus_connection_register_fallback(bus, prefix.c_str(), &table, new std::weak_ptr<Shared>(m_shared));
+    // The root, every node below it and the cache reach the same handler.
+    dbus_connection_register_fallback(bus, "/org/a11y/atspi", &table, new std::weak_ptr<Shared>(m_shared));
     {
       std::scoped_lock hold(m_shared->lock);
       m_shared->bus = bus;

@@ -90,7 +90,7 @@ def main(argv):
         node = find(app, "table cell", arguments[0])
         if node is None:
             return 1
-        print(node.description)
+        print(node.name, "|", node.description)
         return 0
     if command == "listen":
         return listen(app, float(arguments[0]), arguments[1:])
