@@ -4,6 +4,7 @@
 // reaches the keyboard and the store.
 #include "AcceptanceTest.h"
 #include "AccessibilityDesktop.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 constexpr char kProgram[] = "Kestrel";
@@ -83,3 +84,95 @@ TEST_F(AccessibilityJourney, AScreenReaderUserSetsUpTheKeyboard) {
     return s.contains("light") && s["light"]["mode"] == 2 && s["light"]["brightness"] == 2;
   })) << State().dump();
 }
+
+namespace {
+// One language at one desktop scale.
+struct SpokenDesktop {
+  const char* name;
+  const char* locale;
+  const char* gdkScale;
+  // The scale the window takes: 2 does not fit the test screen, so the
+  // largest quarter step that does (WindowFitJourney).
+  double scale;
+  const char* homeTab;
+  const char* lightTab;
+  const char* connected;
+  const char* notConnected;
+};
+const SpokenDesktop kSpokenDesktops[] = {
+    {"EnglishScale1", "en_US.UTF-8", "1", 1.0, "Home", "Lighting", "Keyboard connected", "No keyboard connected"},
+    {"TurkishScale1", "tr_TR.UTF-8", "1", 1.0, "Ana Sayfa", "Işıklar", "Klavye bağlı", "Bağlı klavye yok"},
+    {"EnglishScale2", "en_US.UTF-8", "2", 1.5, "Home", "Lighting", "Keyboard connected", "No keyboard connected"},
+    {"TurkishScale2", "tr_TR.UTF-8", "2", 1.5, "Ana Sayfa", "Işıklar", "Klavye bağlı", "Bağlı klavye yok"},
+};
+
+int CountLines(const std::string& text, const std::string& start) {
+  int count = 0;
+  for (size_t at = 0; (at = text.find(start, at)) != std::string::npos; at += start.size()) {
+    if (at == 0 || text[at - 1] == '\n') ++count;
+  }
+  return count;
+}
+}  // namespace
+
+class AccessibilityEvents : public AccessibilityJourney, public ::testing::WithParamInterface<SpokenDesktop> {};
+
+// A screen reader hears the focus move with Tab, a page switch as one
+// change of the window's children, and the keyboard going and coming as
+// announcements, in the language the window shows; the window's extents
+// are where the window is on the screen at the desktop's scale.
+TEST_P(AccessibilityEvents, AScreenReaderHearsWhatHappens) {
+  const SpokenDesktop& desktop = GetParam();
+  m_extraEnvironment["LANG"] = desktop.locale;
+  m_extraEnvironment["GDK_SCALE"] = desktop.gdkScale;
+  m_scale = desktop.scale;
+  ASSERT_TRUE(m_desktop.SetEnabled(true));
+  ASSERT_TRUE(StartProgram());
+
+  const std::string extents = Ask({"extents", "frame", "Kestrel"});
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(extents.c_str(), "%d %d %d %d", &x, &y, &width, &height), 4) << extents;
+  EXPECT_EQ(x, m_window.x);
+  EXPECT_EQ(y, m_window.y);
+  EXPECT_EQ(width, m_window.width);
+  EXPECT_EQ(height, m_window.height);
+  // A tab lies inside the window, as large as the scale makes it.
+  const std::string tab = Ask({"extents", "page tab", desktop.homeTab});
+  int tabX = 0, tabY = 0, tabWidth = 0, tabHeight = 0;
+  ASSERT_EQ(std::sscanf(tab.c_str(), "%d %d %d %d", &tabX, &tabY, &tabWidth, &tabHeight), 4) << tab;
+  EXPECT_GE(tabX, x);
+  EXPECT_GE(tabY, y);
+  EXPECT_LE(tabX + tabWidth, x + width);
+  EXPECT_LE(tabY + tabHeight, y + height);
+
+  ASSERT_TRUE(m_desktop.StartListening(kProgram,
+                                       {"focus:", "object:children-changed", "object:announcement",
+                                        "object:selection-changed"},
+                                       30));
+  // Tab moves the keyboard focus: the reader hears where it went.
+  Type(VirtualKey::Tab);
+  EXPECT_TRUE(WaitUntil([&] { return CountLines(m_desktop.Heard(), "focus:") >= 1; }, kWaitMs)) << m_desktop.Heard();
+
+  // A page switch: the tab strip's choice and one change of the window's children.
+  const int changesBefore = CountLines(m_desktop.Heard(), "object:children-changed");
+  Ask({"select", "page tab list", "", desktop.lightTab});
+  EXPECT_TRUE(WaitUntil([&] { return CountLines(m_desktop.Heard(), "object:selection-changed") >= 1; }, kWaitMs))
+      << m_desktop.Heard();
+  EXPECT_TRUE(WaitUntil([&] { return CountLines(m_desktop.Heard(), "object:children-changed") > changesBefore; },
+                        kWaitMs))
+      << m_desktop.Heard();
+
+  // The keyboard goes and comes back: each is announced in the window's language.
+  Plug(false);
+  EXPECT_TRUE(WaitUntil([&] { return m_desktop.Heard().find(desktop.notConnected) != std::string::npos; },
+                        kDetectionMs + kWaitMs))
+      << m_desktop.Heard();
+  Plug(true);
+  EXPECT_TRUE(WaitUntil([&] { return m_desktop.Heard().find(std::string("|") + desktop.connected) != std::string::npos; },
+                        kDetectionMs + kWaitMs))
+      << m_desktop.Heard();
+  std::printf("heard:\n%s\n", m_desktop.Heard().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AccessibilityEvents, ::testing::ValuesIn(kSpokenDesktops),
+                         [](const ::testing::TestParamInfo<SpokenDesktop>& info) { return std::string(info.param.name); });

@@ -201,7 +201,7 @@ bool ControlAccessibility::Describe(AccessibleId node, AccessibleDescription& ou
     const MWindow* dialog = found.manager->GetMDialog();
     out.role = dialog ? dialog->GetAccessibleRole() : platform::AccessibleRole::Window;
     const platform::Window* window = found.manager->GetPaintWnd();
-    out.name = window ? window->GetTitle() : std::wstring();
+    out.name = window ? window->GetShownName() : std::wstring();
     out.states = state::kEnabled | state::kShowing | state::kVisible;
     if (window && window->IsEnabled()) out.states |= state::kActive;
     return true;
