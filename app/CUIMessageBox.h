@@ -11,6 +11,8 @@
 
 class CUIMessageBox : public MDialog {
  public:
+  // A screen reader reads a message box as an alert, its text at once.
+  platform::AccessibleRole GetAccessibleRole() const override { return platform::AccessibleRole::Alert; }
   static constexpr int kStyleOk = 0;
   static constexpr int kStyleYesNo = 4;
   // The window title every message box carries; the controller closes

@@ -22,6 +22,7 @@
 #include "app/StoreNotice.h"
 #include "app/TextIds.h"
 #include "app/bus/BusService.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "app/WaitDlg.h"
 #include "app/pages/CustomKeyPage.h"
 #include "app/pages/HomePage.h"
@@ -269,6 +270,8 @@ int KeyboardDlg::OnInitDialog() {
   StartSessionLight();
   m_requests->Start();
   StartFocusProfiles();
+  // Screen readers hear the window once the desktop turns accessibility on.
+  ControlAccessibility::Instance().Start(GetSafeHwnd(), Manager::GetDeviceName());
   return 1;
 }
 
@@ -473,6 +476,7 @@ void KeyboardDlg::CloseAndDestroy() {
   StopSessionLight();
   m_worker->Stop();
   m_bus.reset();
+  ControlAccessibility::Instance().Stop();
   m_requests->Stop();
   // No notification may arrive for a window that is going.
   m_worker->StopNotifications();

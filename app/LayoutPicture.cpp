@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/AppContext.h"
+#include "app/KeySpeech.h"
 #include "app/Language.h"
 #include "model/KeyCapLabels.h"
 #include "model/KeyDescription.h"
@@ -32,6 +33,7 @@ std::wstring PictureFile(const KeyboardLayout& layout) {
 
 void ShowLayout(KeyboardCtrl& keyboard, const KeyboardLayout& layout) {
   keyboard.ClearItem();
+  keyboard.SetKeySpeech(SpeakKey);
   keyboard.SetKeyboardImage(PictureFile(layout));
   keyboard.SetWidthAndHeight(layout.Width(), layout.Height());
   for (const KeyItem& key : layout.Keys()) {

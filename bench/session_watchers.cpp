@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "HeadlessSway.h"
+#include "IdleThreads.h"
 #include "PrivateXServer.h"
 #include "platform/IdleWatcher.h"
 #include "platform/SessionWatcher.h"
@@ -39,44 +40,13 @@ class QuietListener final : public platform::SessionListener, public platform::I
   void OnIdle(bool) override {}
 };
 
-// The context switches of every thread but the main one.
-long long OtherThreadSwitches() {
-  long long total = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    if (task.path().filename() == std::to_string(getpid())) continue;
-    std::ifstream status(task.path() / "status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-        total += std::atoll(line.substr(line.find(':') + 1).c_str());
-      }
-    }
-  }
-  return total;
-}
-
-// A bus daemon of the benchmark's own; its address, and its process id.
-std::string StartBus(int& pid) {
-  FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-  if (!daemon) return {};
-  char address[512] = {};
-  char pidText[32] = {};
-  const bool read = std::fgets(address, sizeof address, daemon) && std::fgets(pidText, sizeof pidText, daemon);
-  pclose(daemon);
-  if (!read) return {};
-  pid = std::atoi(pidText);
-  std::string text = address;
-  text.erase(text.find_last_not_of("\r\n") + 1);
-  return text;
-}
-
 // The other threads' wake-ups per second over the measurement, once the
 // watchers' start-up calls have settled.
 double WakeUpsPerSecond() {
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const long long before = OtherThreadSwitches();
+  const long long before = bench::OtherThreadSwitches();
   std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-  const long long after = OtherThreadSwitches();
+  const long long after = bench::OtherThreadSwitches();
   return static_cast<double>(after - before) / kSeconds;
 }
 
@@ -104,8 +74,8 @@ int main() {
   }
   int systemPid = 0;
   int sessionPid = 0;
-  const std::string system = StartBus(systemPid);
-  const std::string session = StartBus(sessionPid);
+  const std::string system = bench::StartBus(systemPid);
+  const std::string session = bench::StartBus(sessionPid);
   if (system.empty() || session.empty()) {
     std::fprintf(stderr, "bench_session_watchers: dbus-daemon did not start\n");
     return 1;

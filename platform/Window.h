@@ -153,6 +153,9 @@ class Window : public MessageTarget {
   std::wstring GetTitle() const;
   // The name the desktop shows for a dialog.
   void SetCaption(const std::wstring& caption);
+  // The name the desktop shows for the window (its title, a dialog's
+  // caption); empty for a pop-up.
+  std::wstring GetShownName() const;
   // The window's icon from premultiplied ARGB pixels (top-down rows).
   void SetIcon(const uint32_t* pixels, int width, int height);
 

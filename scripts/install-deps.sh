@@ -5,7 +5,9 @@
 #          window manager and a tray for the desktop journeys, and the
 #          package checkers: lintian, desktop-file-utils, appstream, the
 #          session bus clients busctl, gdbus and dbus-python that call the program,
-#          python3-dbusmock standing in for logind on a private system bus, and
+#          python3-dbusmock standing in for logind on a private system bus,
+#          the accessibility bus (at-spi2-core) and a screen-reader client
+#          (python3-pyatspi) for the accessibility journey, and
 #          node and npm for the lighting-program journey's npm client, and
 #          a headless Wayland desktop for the screen light's screen cast:
 #          sway, PipeWire, WirePlumber and the wlroots desktop portal, and
@@ -32,7 +34,7 @@ run=(
 test=(
   libgtest-dev libgmock-dev gettext
   xvfb xcompmgr xdotool xclip x11-utils x11-xkb-utils imagemagick openbox trayer
-  pulseaudio sqlite3 locales python3 python3-dbus python3-dbusmock openssl zip unzip dbus systemd libglib2.0-bin
+  pulseaudio sqlite3 locales python3 python3-dbus python3-dbusmock at-spi2-core python3-pyatspi openssl zip unzip dbus systemd libglib2.0-bin
   lintian desktop-file-utils appstream dpkg-dev fakeroot file
   nodejs npm
   wayland-protocols

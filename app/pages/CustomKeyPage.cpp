@@ -147,6 +147,12 @@ long CustomKeyPage::OnMessage(unsigned id, unsigned code, unsigned wParam, long 
       if (code == CN_RCLICK) OnKeyContextMenu(static_cast<int>(lParam));
       return 0;
     case CustomKeyId::FunctionList: {
+      // A screen reader's choice is released with its press: nothing
+      // is held down, so it is handled now.
+      if (code == CN_CLICK) {
+        RunPendingChoice();
+        return 0;
+      }
       // The list reports the press; what follows may open a message box or
       // the wait dialog, which must not run before the button is up (the
       // release would go to them and the window would keep the pointer).

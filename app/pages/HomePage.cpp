@@ -4,6 +4,7 @@
 #include "app/Language.h"
 #include "app/pages/FooterLines.h"
 #include "app/TextIds.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/controls/CDeviceCtrl.h"
 #include "toolkit/controls/MText.h"
 #include "toolkit/core/ControlNotify.h"
@@ -82,9 +83,12 @@ int HomePage::StatusTextId() const {
 }
 
 void HomePage::ShowStatus(DeviceStatus status) {
+  const bool changed = status != m_status;
   m_status = status;
   ApplyLanguage();
   ShowAdvice(ui::IsShown(m_statusText));
+  // A sighted user sees the line change on any page; a screen reader says it.
+  if (changed) ControlAccessibility::Announce(Text(StatusTextId()));
 }
 
 int HomePage::AdviceTextId() const {
@@ -104,6 +108,7 @@ void HomePage::ShowAdvice(bool shown) {
 }
 
 void HomePage::ShowPending(bool pending) {
+  if (pending && !m_pending) ControlAccessibility::Announce(Text(TextId::ChangesPending));
   m_pending = pending;
   ui::Show(m_pendingLine, pending && ui::IsShown(m_statusText));
 }

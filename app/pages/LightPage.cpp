@@ -245,6 +245,13 @@ void LightPage::ApplyLanguage() {
   ui::SetText(Control(kMulticolour), Text(90));
   ui::SetText(Control(kEditorLabel), Text(91));
   ui::SetText(Control(kApply), Text(87));
+  // The sliders and the direction pictures show no words of their own: a
+  // screen reader names them by their labels and directions.
+  const std::pair<unsigned, int> spoken[] = {{kBrightness, 82}, {kSpeed, 83}, {kLeft, 1700},
+                                             {kRight, 1701}, {kUp, 1702},      {kDown, 1703}};
+  for (const auto& [id, text] : spoken) {
+    if (MControl* control = Control(id)) control->SetAccessibleName(Text(text));
+  }
   MusicControlTexts();
   ui::SetText(m_screenNotice, Text(122));
   if (KeyboardCtrl* keyboard = Keyboard(); keyboard && m_keyboardFilled) {

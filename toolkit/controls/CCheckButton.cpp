@@ -1,6 +1,7 @@
 #include "toolkit/controls/CCheckButton.h"
 
 #include "platform/VirtualKeys.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/PaintManager.h"
@@ -127,3 +128,17 @@ const ControlFactory::Registration kRegistration({.name = L"CCheckButton",
                                                 .takesEnabled = true,
                                                 .make = ControlFactory::MakeTitled<CCheckButton>});
 }  // namespace
+
+void CCheckButton::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  out.role = platform::AccessibleRole::CheckBox;
+  out.name = m_title.empty() ? m_tooltip : m_title;
+  out.states |= platform::accessible_state::kCheckable;
+  if (m_check) out.states |= platform::accessible_state::kChecked;
+  out.actions = {"click"};
+}
+
+bool CCheckButton::DoAccessibleAction(int item, int action) {
+  if (item >= 0 || action != 0) return false;
+  return OnFocusKey(static_cast<unsigned>(VirtualKey::Return), 0) != 0;
+}

@@ -20,6 +20,8 @@ class CCheckButton : public MControlFont {
   int OnFocusKey(unsigned vk, unsigned modifiers) override;
   int SetControlFocus(int focus) override;
   void SetControlEnabled(int enabled) override;
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
+  bool DoAccessibleAction(int item, int action) override;
   // Stores the picture without a redraw.
   int SetImage(const wchar_t* file, int states) override;
   using MControlFont::SetImage;

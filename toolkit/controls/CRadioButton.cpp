@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/VirtualKeys.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/controls/ControlGroup.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/FocusChain.h"
@@ -116,3 +117,8 @@ const ControlFactory::Registration kRegistration({.name = L"CRadioButton",
                                                 .takesEnabled = true,
                                                 .make = ControlFactory::MakeTitled<CRadioButton>});
 }  // namespace
+
+void CRadioButton::DescribeAccessible(platform::AccessibleDescription& out) const {
+  CCheckButton::DescribeAccessible(out);
+  out.role = platform::AccessibleRole::RadioButton;
+}

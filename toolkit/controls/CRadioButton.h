@@ -17,6 +17,7 @@ class CRadioButton : public CCheckButton {
   // next button of the group (in reading order) and take the focus there.
   int OnFocusKey(unsigned vk, unsigned modifiers) override;
   int SetCheck(int check) override;
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
   // Sets check and state and redraws, without the group and even when
   // disabled.
   void SetControlCheck(int check);

@@ -261,3 +261,14 @@ const ControlFactory::Registration kRegistration({.name = L"CRecordList",
                                                 .takesEnabled = false,
                                                 .make = ControlFactory::MakeVisibleOnly<CRecordList>});
 }  // namespace
+
+std::wstring CRecordList::GetRowAccessibleName(int row) const {
+  if (row < 0 || row >= GetItemCount()) return {};
+  // The three columns as a sighted user reads them.
+  const RecordItem& item = *m_rows[static_cast<size_t>(row)].item;
+  std::wstring name = item.text;
+  const CString& kind = KindText(item.type);
+  if (!kind.empty()) name += L", " + kind;
+  name += L", " + std::to_wstring(item.shownDelay >= 0 ? item.shownDelay : item.delay);
+  return name;
+}

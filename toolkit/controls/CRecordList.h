@@ -94,6 +94,7 @@ class CRecordList : public EditableRowList {
   // state changed since it was last drawn.
   const Canvas& RowImage(Row& row, int index);
   int RowCount() const override { return GetItemCount(); }
+  std::wstring GetRowAccessibleName(int row) const override;
   // Each row keeps its own picture (Row, below); this marks them all stale.
   void InvalidateRows() override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/core/CScrollVertical.h"
 #include "toolkit/core/ControlFactory.h"
@@ -339,3 +340,20 @@ const ControlFactory::Registration kRegistration({.name = L"DListBox",
                                                 .takesEnabled = false,
                                                 .make = ControlFactory::MakeVisibleOnly<DListBox>});
 }  // namespace
+
+void DListBox::DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const {
+  EditableRowList::DescribeAccessibleItem(index, out);
+  if (index != m_editRow || !m_editor || !m_editor->IsOpen()) return;
+  out.role = platform::AccessibleRole::Entry;
+  out.hasText = true;
+  out.text = m_editor->GetText();
+  out.states |= platform::accessible_state::kEditable;
+}
+
+bool DListBox::SetAccessibleText(int item, const std::wstring& text) {
+  if (item < 0 || item != m_editRow || !m_editor || !m_editor->IsOpen()) return false;
+  m_editor->SetText(text.substr(0, static_cast<size_t>(std::max(m_renameLimit, 0))));
+  // Enter ends the rename and keeps the text.
+  HideEdit(1);
+  return true;
+}

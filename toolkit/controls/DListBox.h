@@ -91,9 +91,15 @@ class DListBox : public EditableRowList {
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlLButtonDblClk(unsigned flags, CPoint point) override;
   int OnControlRButtonUp(unsigned flags, CPoint point) override;
+  // While a row is renamed it reads as a text field with the editor's
+  // text, which a screen reader writes as if typed and ended with Enter.
+  void DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const override;
+  bool SetAccessibleText(int item, const std::wstring& text) override;
 
  protected:
   int RowCount() const override { return GetItemCount(); }
+  std::wstring GetRowAccessibleName(int row) const override { return GetItemText(row); }
+  bool IsRowAccessibleEnabled(int row) const override { return !IsItemDisabled(row); }
   void PaintRows(Canvas& picture, const RowScroll& s, int width) override;
   void ShowLimitHint(bool show);
 

@@ -1,6 +1,7 @@
 #include "toolkit/controls/KeyFuncControl.h"
 
 #include "platform/VirtualKeys.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/controls/DirectionalMove.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
@@ -290,3 +291,34 @@ const ControlFactory::Registration kRegistration({.name = L"KeyFuncControl",
                                                 .takesEnabled = false,
                                                 .make = ControlFactory::MakeVisibleOnly<KeyFuncControl>});
 }  // namespace
+
+void KeyFuncControl::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  out.role = platform::AccessibleRole::List;
+  out.choosesChildren = true;
+}
+
+void KeyFuncControl::DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const {
+  namespace state = platform::accessible_state;
+  out.role = platform::AccessibleRole::ListItem;
+  out.name = m_items[static_cast<size_t>(index)]->text;
+  out.states = state::kSelectable | state::kVisible;
+  if (m_enabled) out.states |= state::kEnabled;
+  if (m_visible && IsParentVisible()) out.states |= state::kShowing;
+  if (index == m_checkedIndex) out.states |= state::kSelected;
+  out.actions = {"click"};
+}
+
+CRect KeyFuncControl::GetAccessibleItemRect(int index) const { return ItemWindowRect(*m_items[static_cast<size_t>(index)]); }
+
+bool KeyFuncControl::DoAccessibleAction(int item, int action) {
+  if (item < 0 || item >= static_cast<int>(m_items.size()) || action != 0 || !m_enabled) return false;
+  // What pressing the entry with Enter does, and the release at once:
+  // nothing is held down that the parent would wait for.
+  m_keyboardIndex = item;
+  m_pressedIndex = item;
+  SendMessageW(CN_PRESS, static_cast<unsigned>(item), 0);
+  if (m_visible) UpdateControl(1);
+  SendMessageW(CN_CLICK, static_cast<unsigned>(item), 0);
+  return true;
+}

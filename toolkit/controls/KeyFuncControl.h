@@ -4,7 +4,9 @@
 // chooses what a key should do.  Pressing an entry tells the parent
 // CN_PRESS (1) with wParam = the entry's index (0xFFFFFFFF when the press
 // hit no entry) and lParam 0; the parent then reads the entry with
-// GetCurItemData.  Entries are looked up by code, never by label (labels
+// GetCurItemData.  An entry chosen by assistive technology is pressed and
+// released at once: CN_PRESS, then CN_CLICK (2) with the same index.
+// Entries are looked up by code, never by label (labels
 // repeat: "Shift" is 225 and 229).
 //
 // The entries are data the application gives (InitItemInfo): the toolkit
@@ -75,6 +77,13 @@ class KeyFuncControl : public MPanel {
   // Enter or Space press that entry, as a click does.  The mark sits on it.
   int OnFocusKey(unsigned vk, unsigned modifiers) override;
   CRect GetFocusMarkRect() const override;
+  // A screen reader reads the entries as a list and presses one as a click does.
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
+  int GetAccessibleItemCount() const override { return static_cast<int>(m_items.size()); }
+  void DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const override;
+  CRect GetAccessibleItemRect(int index) const override;
+  bool DoAccessibleAction(int item, int action) override;
+  int GetAccessibleFocusItem() const override { return m_keyboardIndex; }
   int GetKeyboardIndex() const { return m_keyboardIndex; }
 
   // Replaces the entries by these, in this order (icons loaded from the

@@ -8,6 +8,7 @@
 
 #include "platform/Window.h"
 #include "platform/VirtualKeys.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/controls/CKeyboardTips.h"
 #include "toolkit/controls/DirectionalMove.h"
 #include "toolkit/core/ControlFactory.h"
@@ -947,3 +948,41 @@ const ControlFactory::Registration kRegistration({.name = L"KeyboardCtrl",
                                                 .takesEnabled = false,
                                                 .make = ControlFactory::MakeVisibleOnly<KeyboardCtrl>});
 }  // namespace
+
+void KeyboardCtrl::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  out.role = platform::AccessibleRole::Table;
+  out.choosesChildren = true;
+}
+
+void KeyboardCtrl::DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const {
+  namespace state = platform::accessible_state;
+  const KEY_INFO& key = *m_keys[static_cast<size_t>(index)];
+  out.role = platform::AccessibleRole::TableCell;
+  out.name = key.description.empty() ? key.label : key.description;
+  if (m_keySpeech) {
+    out.description = m_keySpeech(key, m_mode);
+  } else if (!key.tip1.empty()) {
+    out.description = key.tip2.empty() ? key.tip1 : key.tip1 + L": " + key.tip2;
+  }
+  out.states = state::kSelectable | state::kVisible;
+  if (m_enabled) out.states |= state::kEnabled;
+  if (m_visible && IsParentVisible()) out.states |= state::kShowing;
+  if (index == m_selected) out.states |= state::kSelected;
+  if (key.checked) out.states |= state::kChecked;
+  out.actions = {"click"};
+}
+
+CRect KeyboardCtrl::GetAccessibleItemRect(int index) const { return KeyWindowRect(*m_keys[static_cast<size_t>(index)]); }
+
+bool KeyboardCtrl::DoAccessibleAction(int item, int action) {
+  if (item < 0 || item >= GetKeyCount() || action != 0 || !m_enabled) return false;
+  // What a click on the key does: it becomes the selection and the parent
+  // hears of it.
+  m_selected = item;
+  m_hover = item;
+  Redraw();
+  ControlAccessibility::SelectionChanged(this);
+  ClickSelected();
+  return true;
+}

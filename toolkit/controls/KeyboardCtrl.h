@@ -25,6 +25,7 @@
 // updates to it).  Because nothing else ever touches the key list, it needs
 // no lock.
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -102,6 +103,19 @@ class KeyboardCtrl : public MPanel {
   // selected key.
   int OnFocusKey(unsigned vk, unsigned modifiers) override;
   CRect GetFocusMarkRect() const override;
+
+  // A screen reader reads the picture as a table of named keys (the key's
+  // description, else its label) and chooses a key as a click does.  What
+  // a key does and what colour it shows are words the application gives
+  // (SetKeySpeech); without them a key says its tips.
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
+  int GetAccessibleItemCount() const override { return GetKeyCount(); }
+  void DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const override;
+  CRect GetAccessibleItemRect(int index) const override;
+  bool DoAccessibleAction(int item, int action) override;
+  int GetAccessibleFocusItem() const override { return m_selected; }
+  using KeySpeech = std::function<std::wstring(const KEY_INFO& key, int mode)>;
+  void SetKeySpeech(KeySpeech speech) { m_keySpeech = std::move(speech); }
 
   // Keys.  Icons are skin-relative file names; one that does not load
   // leaves the key without icon.  Returns the new key's index.
@@ -319,4 +333,5 @@ class KeyboardCtrl : public MPanel {
   int m_bottomPart = -1;
   int m_sidePart = -1;
   int m_keysLastShown = 0;
+  KeySpeech m_keySpeech;
 };

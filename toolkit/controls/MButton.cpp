@@ -1,6 +1,7 @@
 #include "toolkit/controls/MButton.h"
 
 #include "platform/VirtualKeys.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
@@ -144,3 +145,17 @@ const ControlFactory::Registration kRegistration({.name = L"MButton",
                                                 .takesEnabled = true,
                                                 .make = ControlFactory::MakeTitled<MButton>});
 }  // namespace
+
+void MButton::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  out.role = platform::AccessibleRole::PushButton;
+  // A picture button has no title: its tip says what it does.
+  out.name = m_title.empty() ? m_tooltip : m_title;
+  if (!m_title.empty() && !m_tooltip.empty() && m_tooltip != m_title) out.description = m_tooltip;
+  out.actions = {"click"};
+}
+
+bool MButton::DoAccessibleAction(int item, int action) {
+  if (item >= 0 || action != 0) return false;
+  return OnFocusKey(static_cast<unsigned>(VirtualKey::Return), 0) != 0;
+}

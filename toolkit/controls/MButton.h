@@ -22,6 +22,8 @@ class MButton : public MControlFont {
   int OnFocusKey(unsigned vk, unsigned modifiers) override;
   int SetControlFocus(int focus) override;
   void SetControlEnabled(int enabled) override;
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
+  bool DoAccessibleAction(int item, int action) override;
 
   // A picture of its own from the skin folder, cut into `count` slices; 0
   // when it cannot be loaded.

@@ -6,6 +6,7 @@
 #include "platform/UiScale.h"
 #include "platform/UiLoop.h"
 #include "platform/VirtualKeys.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/controls/CComboBoxList.h"
 #include "toolkit/controls/CComboBoxWnd.h"
 #include "toolkit/core/ControlFactory.h"
@@ -72,6 +73,8 @@ int MComboBox::SetCurSel(int index) {
   m_curSel = index;
   m_title = index == -1 ? CString() : m_items[static_cast<size_t>(index)]->text;
   UpdateControl(1);
+  ControlAccessibility::SelectionChanged(this);
+  ControlAccessibility::NameChanged(this);
   return 1;
 }
 
@@ -323,3 +326,35 @@ const ControlFactory::Registration kRegistration({.name = L"MComboBox",
                                                 .takesEnabled = true,
                                                 .make = ControlFactory::MakePlain<MComboBox>});
 }  // namespace
+
+void MComboBox::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  out.role = platform::AccessibleRole::ComboBox;
+  out.name = m_title.empty() ? m_tooltip : m_title;
+  if (!m_tooltip.empty() && m_tooltip != out.name) out.description = m_tooltip;
+  out.choosesChildren = true;
+  out.actions = {"press"};
+}
+
+void MComboBox::DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const {
+  namespace state = platform::accessible_state;
+  out.role = platform::AccessibleRole::ListItem;
+  out.name = m_items[static_cast<size_t>(index)]->text;
+  out.states = state::kSelectable | state::kVisible;
+  if (m_enabled) out.states |= state::kEnabled;
+  if (index == m_curSel) out.states |= state::kSelected;
+  out.actions = {"click"};
+}
+
+bool MComboBox::DoAccessibleAction(int item, int action) {
+  if (action != 0 || !m_enabled) return false;
+  if (item < 0) {
+    OpenPopup();
+    return true;
+  }
+  if (item >= GetItemCount()) return false;
+  // What choosing the entry in the drop-down does.
+  SetCurSel(item);
+  SendMessageW(CN_CLICK, static_cast<unsigned>(item), 0);
+  return true;
+}

@@ -76,6 +76,12 @@ class MComboBox : public MControlFont {
   // End choose the previous, next, first or last entry in place (the parent
   // hears CN_CLICK as from the drop-down).
   int OnFocusKey(unsigned vk, unsigned modifiers) override;
+  // A screen reader reads the entries as the box's items and chooses one
+  // as the drop-down does; the box's own action opens the drop-down.
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
+  int GetAccessibleItemCount() const override { return GetItemCount(); }
+  void DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const override;
+  bool DoAccessibleAction(int item, int action) override;
   long OnMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
   long OnBaseMessage(unsigned id, unsigned code, unsigned wParam, long lParam) override;
 

@@ -1,6 +1,7 @@
 #include "toolkit/controls/MEdit.h"
 
 #include "platform/VirtualKeys.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/controls/ControlDrawing.h"
 #include "toolkit/controls/InPlaceEdit.h"
 #include "toolkit/core/ControlFactory.h"
@@ -295,3 +296,34 @@ const ControlFactory::Registration kRegistration({.name = L"MEdit",
                                                 .takesEnabled = true,
                                                 .make = ControlFactory::MakeTitled<MEdit>});
 }  // namespace
+
+void MEdit::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  out.role = platform::AccessibleRole::Entry;
+  // The tip is what the field asks for; a name beside the field is read
+  // from its label.
+  out.name = m_tip.empty() ? m_tooltip : m_tip;
+  out.hasText = true;
+  const bool editing = m_editor && m_editor->IsOpen();
+  out.text = m_password ? std::wstring() : (editing ? std::wstring(m_editor->GetText()) : std::wstring(m_title));
+  if (!m_readOnly) out.states |= platform::accessible_state::kEditable | platform::accessible_state::kFocusable;
+  if (editing) out.states |= platform::accessible_state::kFocused;
+}
+
+bool MEdit::SetAccessibleText(int item, const std::wstring& text) {
+  if (item >= 0 || m_readOnly || !m_enabled) return false;
+  std::wstring value = text.substr(0, m_limit > 0 ? static_cast<size_t>(m_limit) : text.size());
+  if (m_numberOnly && value.find_first_not_of(L"0123456789") != std::wstring::npos) return false;
+  if (m_editor && m_editor->IsOpen()) {
+    m_editor->SetText(value.c_str());
+    m_endedWithEnter = true;
+    HideEdit();
+    return true;
+  }
+  m_title = value;
+  if (m_visible) UpdateControl(1);
+  if (m_charMessage) SendMessageW(CN_EDITCHANGE, 0, 0);
+  ControlAccessibility::NameChanged(this);
+  SendMessageW(CN_EDITEND, 1, 0);
+  return true;
+}

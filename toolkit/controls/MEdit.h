@@ -30,6 +30,9 @@ class MEdit : public MControlFont {
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
   int OnControlKeyDown(unsigned vk, unsigned repeat, unsigned modifiers) override;
   int SetControlFocus(int focus) override;
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
+  // Takes the text as if typed and ended with Enter.
+  bool SetAccessibleText(int item, const std::wstring& text) override;
 
   // The editor's text while editing, else the stored text.
   CString GetEditText() const;

@@ -1,9 +1,11 @@
 #include "toolkit/controls/MSlider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "platform/VirtualKeys.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/MRender.h"
@@ -32,6 +34,7 @@ int MSlider::OnFocusKey(unsigned vk, unsigned modifiers) {
   m_progress = value;
   PlaceThumb();
   UpdateControl(1);
+  ControlAccessibility::ValueChanged(this);
   SendMessageW(CN_POSITION, static_cast<unsigned>(value), 0);
   SendMessageW(CN_CLICK, 0, 0);
   return 1;
@@ -98,6 +101,7 @@ void MSlider::MoveThumbPos(CPoint point) {
   m_progress = value;
   PlaceThumb();
   UpdateControl(1);
+  ControlAccessibility::ValueChanged(this);
   SendMessageW(CN_POSITION, static_cast<unsigned>(value), 0);
 }
 
@@ -180,3 +184,27 @@ const ControlFactory::Registration kRegistration({.name = L"MSlider",
                                                 .takesEnabled = true,
                                                 .make = ControlFactory::MakePlain<MSlider>});
 }  // namespace
+
+void MSlider::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  out.role = platform::AccessibleRole::Slider;
+  out.name = m_title.empty() ? m_tooltip : m_title;
+  out.hasValue = true;
+  out.value = m_progress;
+  out.minimum = m_min;
+  out.maximum = m_max;
+  out.step = 1;
+}
+
+bool MSlider::SetAccessibleValue(double value) {
+  if (!m_enabled || value < m_min || value > m_max) return false;
+  const int wanted = static_cast<int>(std::lround(value));
+  if (wanted == m_progress) return true;
+  m_progress = wanted;
+  PlaceThumb();
+  UpdateControl(1);
+  ControlAccessibility::ValueChanged(this);
+  SendMessageW(CN_POSITION, static_cast<unsigned>(wanted), 0);
+  SendMessageW(CN_CLICK, 0, 0);
+  return true;
+}

@@ -23,6 +23,9 @@ class MSlider : public MControlFont {
   // End go to the ends; each change is reported as a drag and its release
   // are (CN_POSITION, then CN_CLICK).
   int OnFocusKey(unsigned vk, unsigned modifiers) override;
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
+  // Takes the value as the keys do, reporting it the same way.
+  bool SetAccessibleValue(double value) override;
 
   // The thumb picture from the skin folder (two slices side by side).
   int SetThumbImage(const wchar_t* file);

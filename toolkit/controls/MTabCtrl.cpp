@@ -4,6 +4,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "platform/UiScale.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/ControlNotify.h"
 #include "toolkit/core/PaintManager.h"
@@ -182,6 +183,7 @@ int MTabCtrl::SetSelectItem(int index) {
   SendMessageW(CN_CLICK, static_cast<unsigned>(index), 0);
   ShowPages();
   UpdateControl(0);
+  ControlAccessibility::SelectionChanged(this);
   return m_previous;
 }
 
@@ -410,3 +412,30 @@ const ControlFactory::Registration kRegistration({.name = L"MTabCtrl",
                                                 .takesEnabled = true,
                                                 .make = ControlFactory::MakePlain<MTabCtrl>});
 }  // namespace
+
+void MTabCtrl::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  out.role = platform::AccessibleRole::PageTabList;
+  out.choosesChildren = true;
+}
+
+void MTabCtrl::DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const {
+  namespace state = platform::accessible_state;
+  const TabItemInfo& item = m_items[static_cast<size_t>(index)];
+  out.role = platform::AccessibleRole::PageTab;
+  out.name = item.text;
+  out.states = state::kSelectable;
+  if (m_enabled) out.states |= state::kEnabled;
+  if (item.visible) out.states |= state::kVisible;
+  if (item.visible && m_visible && IsParentVisible()) out.states |= state::kShowing;
+  if (index == m_selected) out.states |= state::kSelected;
+  out.actions = {"click"};
+}
+
+CRect MTabCtrl::GetAccessibleItemRect(int index) const { return m_items[static_cast<size_t>(index)].rect; }
+
+bool MTabCtrl::DoAccessibleAction(int item, int action) {
+  if (item < 0 || item >= GetItemCount() || action != 0 || !m_items[static_cast<size_t>(item)].visible) return false;
+  SetSelectItem(item);
+  return true;
+}

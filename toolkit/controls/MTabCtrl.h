@@ -85,6 +85,13 @@ class MTabCtrl : public MControlFont {
   void DrawControl(Canvas& dc, CRect clip) override;
   void SetControlRect(CRect rect) override;
   void SetControlVisible(int visible) override;
+  // A screen reader reads the items as tabs and chooses one as a click does.
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
+  int GetAccessibleItemCount() const override { return GetItemCount(); }
+  void DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const override;
+  CRect GetAccessibleItemRect(int index) const override;
+  bool DoAccessibleAction(int item, int action) override;
+  int GetAccessibleFocusItem() const override { return m_selected; }
   int OnCheckMouseResponse(unsigned flags, CPoint point) override;
   int OnControlMouseMove(unsigned flags, CPoint point) override;
   int OnControlLButtonDown(unsigned flags, CPoint point) override;

@@ -156,3 +156,22 @@ const ControlFactory::Registration kRegistration({.name = L"MenuItem",
                                                 .takesEnabled = true,
                                                 .make = ControlFactory::MakeTitled<MenuItem>});
 }  // namespace
+
+void MenuItem::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  out.role = m_separator ? platform::AccessibleRole::Panel : platform::AccessibleRole::MenuItem;
+  out.name = m_title;
+  if (m_checkable) {
+    out.states |= platform::accessible_state::kCheckable;
+    if (m_check) out.states |= platform::accessible_state::kChecked;
+  }
+  if (!m_separator) out.actions = {"click"};
+}
+
+bool MenuItem::DoAccessibleAction(int item, int action) {
+  if (item >= 0 || action != 0 || !m_enabled || m_separator) return false;
+  const CPoint middle{(m_rect.left + m_rect.right) / 2, (m_rect.top + m_rect.bottom) / 2};
+  OnControlLButtonDown(0, middle);
+  OnControlLButtonUp(0, middle);
+  return true;
+}

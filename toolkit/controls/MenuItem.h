@@ -40,6 +40,9 @@ class MenuItem : public MControlFont {
   int OnControlMouseMove(unsigned flags, CPoint point) override;
   int OnControlLButtonDown(unsigned flags, CPoint point) override;
   int OnControlLButtonUp(unsigned flags, CPoint point) override;
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
+  // A press and release on the item, as the mouse makes them.
+  bool DoAccessibleAction(int item, int action) override;
 
  private:
   int Columns() const { return m_separator ? 1 : m_checkable ? 6 : 4; }

@@ -4,6 +4,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "platform/UiScale.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/core/CScrollVertical.h"
 #include "toolkit/core/ControlNotify.h"
 
@@ -18,6 +19,7 @@ int RowListPanel::SetCurSel(int index) {
   if (index != m_curSel) {
     m_curSel = index;
     Redraw();
+    ControlAccessibility::SelectionChanged(this);
   }
   return 1;
 }
@@ -91,6 +93,7 @@ int RowListPanel::OnFocusKey(unsigned vk, unsigned modifiers) {
   m_hover = row;
   ShowRow(row);
   Redraw();
+  ControlAccessibility::SelectionChanged(this);
   OnRowChosenByKey(row);
   return 1;
 }
@@ -228,4 +231,40 @@ void RowListPanel::DrawControl(Canvas& dc, CRect clip) {
   dc.PushClip(m_rect);
   dc.DrawCanvas(m_rowsImage, m_rect.left, m_rect.top, width, height, 0, s.cacheY, width, height);
   dc.PopClip();
+}
+
+void RowListPanel::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  out.role = platform::AccessibleRole::List;
+  out.choosesChildren = true;
+}
+
+void RowListPanel::DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const {
+  namespace state = platform::accessible_state;
+  out.role = platform::AccessibleRole::ListItem;
+  out.name = GetRowAccessibleName(index);
+  out.states = state::kSelectable | state::kVisible;
+  if (m_enabled && IsRowAccessibleEnabled(index)) out.states |= state::kEnabled;
+  if (!GetRowRect(index).IsRectEmpty() && IsVisible() && IsParentVisible()) out.states |= state::kShowing;
+  if (index == m_curSel) out.states |= state::kSelected;
+  out.actions = {"click"};
+}
+
+CRect RowListPanel::GetAccessibleItemRect(int index) const {
+  const CRect row = GetRowRect(index);
+  return row.IsRectEmpty() ? CRect{m_rect.left, m_rect.top, m_rect.left, m_rect.top} : row;
+}
+
+bool RowListPanel::DoAccessibleAction(int item, int action) {
+  if (item < 0 || item >= RowCount() || action != 0 || !m_enabled || !IsRowAccessibleEnabled(item)) return false;
+  // What a click on the row does: it becomes the selection, in view, and
+  // the parent hears of it.
+  if (item != m_curSel) CloseEditor();
+  m_curSel = item;
+  m_hover = item;
+  ShowRow(item);
+  Redraw();
+  ControlAccessibility::SelectionChanged(this);
+  OnRowChosenByKey(item);
+  return true;
 }

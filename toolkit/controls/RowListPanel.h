@@ -10,6 +10,7 @@
 // (overriding DrawControl), and closes whatever editor it has open when the
 // rows move under it (CloseEditor).
 // Thread-safety: UI thread only.
+#include <string>
 #include <utility>
 
 #include "toolkit/core/MPanel.h"
@@ -37,9 +38,28 @@ class RowListPanel : public MPanel {
   // key or Shift+F10 asks for the row's menu (CN_RCLICK), as a right click.
   int OnFocusKey(unsigned vk, unsigned modifiers) override;
 
+  // A screen reader reads the rows as a list's items and chooses one as a
+  // click on it does.
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
+  int GetAccessibleItemCount() const override { return RowCount(); }
+  void DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const override;
+  CRect GetAccessibleItemRect(int index) const override;
+  bool DoAccessibleAction(int item, int action) override;
+  int GetAccessibleFocusItem() const override { return m_curSel; }
+
  protected:
   // What a click on `row` tells the parent; CN_PRESS and CN_CLICK here.
   virtual void OnRowChosenByKey(int row);
+  // What a screen reader reads for a row.
+  virtual std::wstring GetRowAccessibleName(int row) const {
+    (void)row;
+    return {};
+  }
+  // Whether a row may be chosen now.
+  virtual bool IsRowAccessibleEnabled(int row) const {
+    (void)row;
+    return true;
+  }
   // Scrolls as little as brings the row wholly into view.
   void ShowRow(int row);
   // `reserveBar`: the rows leave the bar's width free even while the bar is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/core/MRender.h"
 #include "toolkit/core/PaintManager.h"
 
@@ -16,7 +17,13 @@ bool Intersects(const CRect& a, const CRect& b) {
 }  // namespace
 
 MControl::MControl(MObject* parent, unsigned id, CRect rect, int visible, int enabled, int responsive)
-    : m_parent(parent), m_id(id), m_rect(rect), m_visible(visible), m_enabled(enabled), m_responsive(responsive) {}
+    : m_parent(parent),
+      m_id(id),
+      m_rect(rect),
+      m_visible(visible),
+      m_enabled(enabled),
+      m_responsive(responsive),
+      m_accessibleSerial(ControlAccessibility::NewSerial()) {}
 
 MControl::~MControl() {
   // Normally the manager forgot the whole subtree before the delete; a
@@ -342,6 +349,7 @@ void MControl::SetVisible(int visible) { SetVisible(visible, 1); }
 void MControl::SetVisible(int visible, int redraw) {
   if ((visible != 0) == (m_visible != 0)) return;
   SetControlVisible(visible);
+  ControlAccessibility::ChildrenChanged(this);
   if (redraw && m_parent) m_parent->OnControlUpdate(m_rect, 1, this);
 }
 
@@ -446,6 +454,7 @@ int MControl::RemoveControl(MControl* control) {
   if (m_manager) {
     m_manager->Discard(std::move(taken));
   }
+  ControlAccessibility::ChildrenChanged(this);
   return 1;
 }
 
@@ -459,10 +468,12 @@ void MControl::RemoveAllControl() {
       if (m_manager) m_manager->Discard(std::move(child));
     }
   }
+  ControlAccessibility::ChildrenChanged(this);
 }
 
 MControl* MControl::AddChild(std::unique_ptr<MControl> control, int kind) {
   if (!control) return nullptr;
+  ControlAccessibility::ChildrenChanged(this);
   return kind == 0 ? m_areaChildren.Add(std::move(control)) : m_children.Add(std::move(control));
 }
 

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AccessibleTree.h"
 #include "toolkit/core/Canvas.h"
 #include "toolkit/core/ControlList.h"
 #include "toolkit/core/MObject.h"
@@ -212,6 +213,36 @@ class MControl : public MObject {
 
   const Canvas* GetDropBitmap() { return GetControlDropBitmap(); }
 
+  // What assistive technology (a screen reader) reads and does here.  Each
+  // control fills in its role, name, states and value; the default is a
+  // group named by its tip.  Names are in the language the window shows.
+  virtual void DescribeAccessible(platform::AccessibleDescription& out) const;
+  // Parts of the control that are not controls of their own (list rows,
+  // tabs, the keys of a picture), by index.
+  virtual int GetAccessibleItemCount() const { return 0; }
+  virtual void DescribeAccessibleItem(int index, platform::AccessibleDescription& out) const;
+  // Where a part lies, in window client coordinates.
+  virtual CRect GetAccessibleItemRect(int index) const;
+  // Does what the user's click does: action `action` of part `item`, or of
+  // the control itself when `item` is -1.  True when something was done.
+  virtual bool DoAccessibleAction(int item, int action);
+  virtual bool SetAccessibleValue(double value);
+  // `item` -1 is the control's own text, else the text of a part (a row
+  // being renamed).
+  virtual bool SetAccessibleText(int item, const std::wstring& text);
+  // The part that has the keyboard while the control has it (the selected
+  // row, the key the arrows reached); -1 for none.
+  virtual int GetAccessibleFocusItem() const { return -1; }
+  // A name for a control that shows none of its own (a slider beside its
+  // label, a picture button); it wins over what the control says.
+  void SetAccessibleName(const std::wstring& name) { m_accessibleName = name; }
+  const std::wstring& GetAccessibleName() const { return m_accessibleName; }
+  // The number the control is known by to assistive technology; never
+  // given to another control.
+  uint64_t GetAccessibleSerial() const { return m_accessibleSerial; }
+  // The states every control shares (enabled, shown, focus).
+  uint32_t CommonAccessibleStates() const;
+
  protected:
   // Whether a child that gets this control's ticks wants them.
   bool ChildrenWantTicks() const;
@@ -244,4 +275,6 @@ class MControl : public MObject {
   std::unique_ptr<Canvas> m_animationCache;
   CString m_tooltip;
   std::wstring m_cursor;
+  uint64_t m_accessibleSerial = 0;
+  std::wstring m_accessibleName;
 };

@@ -1,5 +1,6 @@
 #include "toolkit/core/MControlFont.h"
 
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/core/Manager.h"
 #include "toolkit/core/PaintManager.h"
 
@@ -43,7 +44,11 @@ int MControlFont::SetImage(const wchar_t* file, int states) {
   return 1;
 }
 
-void MControlFont::SetControlTitle(const wchar_t* title) { m_title = title ? title : L""; }
+void MControlFont::SetControlTitle(const wchar_t* title) {
+  const CString before = m_title;
+  m_title = title ? title : L"";
+  if (m_title != before) ControlAccessibility::NameChanged(this);
+}
 
 CString MControlFont::GetControlTitle() const { return m_title; }
 
@@ -101,4 +106,13 @@ void MControlFont::DrawImageState(Canvas& dc, const CRect& dst, int state) const
   if (!m_image || m_sliceWidth <= 0 || m_imageHeight <= 0) return;
   dc.DrawCanvas(m_image->GetFrame(0), dst.left, dst.top, dst.Width(), dst.Height(), state * m_sliceWidth, 0,
                 m_sliceWidth, m_imageHeight);
+}
+
+void MControlFont::DescribeAccessible(platform::AccessibleDescription& out) const {
+  MControl::DescribeAccessible(out);
+  // A control with a title reads as that text.
+  if (!m_title.empty()) {
+    out.role = platform::AccessibleRole::Label;
+    out.name = m_title;
+  }
 }

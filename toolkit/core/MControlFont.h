@@ -24,6 +24,7 @@ class MControlFont : public MControl {
   virtual int SetImage(const wchar_t* file, int states);
   virtual void SetControlTitle(const wchar_t* title);
   virtual CString GetControlTitle() const;
+  void DescribeAccessible(platform::AccessibleDescription& out) const override;
 
   void SetTitle(const wchar_t* title);
   CString GetTitle() const { return GetControlTitle(); }

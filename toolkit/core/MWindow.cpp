@@ -129,6 +129,16 @@ CRect MWindow::GetWindowRect() const {
 
 void MWindow::SetWindowTextW(const wchar_t* text) { m_window->SetTitle(text ? text : L""); }
 void MWindow::SetCaption(const std::wstring& caption) { m_window->SetCaption(caption); }
+platform::AccessibleRole MWindow::GetAccessibleRole() const {
+  switch (GetWindowKind()) {
+    case platform::WindowKind::Menu: return platform::AccessibleRole::Menu;
+    case platform::WindowKind::DropDown: return platform::AccessibleRole::List;
+    case platform::WindowKind::Tooltip: return platform::AccessibleRole::ToolTip;
+    default: break;
+  }
+  return m_parent ? platform::AccessibleRole::Dialog : platform::AccessibleRole::Window;
+}
+
 CString MWindow::GetWindowTextW() const { return m_window->GetTitle(); }
 int MWindow::GetWindowTextLengthW() const { return static_cast<int>(m_window->GetTitle().size()); }
 

@@ -6,6 +6,7 @@
 // lives.
 #include <memory>
 
+#include "platform/AccessibleTree.h"
 #include "platform/Window.h"
 #include "toolkit/core/Types.h"
 
@@ -29,6 +30,9 @@ class MWindow : public platform::WindowHandler {
   virtual bool IsPopUp() const { return false; }
   // What the window is to the desktop (a menu, a drop-down, a tip).
   virtual platform::WindowKind GetWindowKind() const { return platform::WindowKind::Normal; }
+  // What the window is to a screen reader: by default what its kind says
+  // (a menu, a drop-down list, a tip), a dialog when it has an owner.
+  virtual platform::AccessibleRole GetAccessibleRole() const;
 
   // Returns the handle (0 on failure); calls OnInitDialog once made.
   platform::WindowHandle Create(platform::WindowHandle parent, const wchar_t* windowName, DWORD style,

@@ -4,6 +4,7 @@
 
 #include "platform/TextConvert.h"
 #include "platform/UiLoop.h"
+#include "toolkit/core/ControlAccessibility.h"
 #include "toolkit/core/ControlFactory.h"
 #include "toolkit/core/FontRegistry.h"
 #include "toolkit/core/MAirBladder.h"
@@ -34,12 +35,13 @@ void CollectSubtree(MControl* control, std::vector<MControl*>& out) {
 
 }  // namespace
 
-PaintManager::PaintManager() = default;
+PaintManager::PaintManager() : m_accessibleSerial(ControlAccessibility::NewSerial()) {}
 
 PaintManager::~PaintManager() {
   // No tick may reach a half-destroyed manager.
   PlumeTimer::KillTimer();
   m_dispatchDepth = 0;
+  ControlAccessibility::Instance().RemoveWindow(this);
   DestroyData();
 }
 
@@ -55,6 +57,7 @@ void PaintManager::Init(platform::Window* window, MWindow* dialog) {
     m_fonts.emplace(kSourceHanFamily, FontRegistry::Resolve(kSourceHanFamily));
   }
   m_initialised = true;
+  ControlAccessibility::Instance().AddWindow(this);
   m_scrollVId = 102;
   m_scrollHId = 101;
   AddGDITempFont(FontRegistry::kEmbeddedFontResource);
@@ -146,6 +149,7 @@ MControl* PaintManager::CreateControl(MObject* parent, const wchar_t* className,
 
 MControl* PaintManager::AddControl(std::unique_ptr<MControl> control, int kind) {
   if (!control) return nullptr;
+  ControlAccessibility::WindowChildrenChanged(this);
   return kind == 0 ? m_areas.Add(std::move(control)) : m_controls.Add(std::move(control));
 }
 
@@ -173,6 +177,7 @@ int PaintManager::RemoveControl(MControl* control) {
   std::unique_ptr<MControl> taken = m_controls.Take(control);
   if (!taken) taken = m_areas.Take(control);
   Discard(std::move(taken));
+  ControlAccessibility::WindowChildrenChanged(this);
   return 1;
 }
 
@@ -251,10 +256,14 @@ void PaintManager::EndDispatch() {
 
 void PaintManager::SetFocusControl(MControl* control) {
   if (control == m_focus) return;
-  if (m_focus) m_focus->SetControlFocus(0);
+  if (m_focus) {
+    m_focus->SetControlFocus(0);
+    ControlAccessibility::FocusLeft(m_focus);
+  }
   if (control) control->SetControlFocus(1);
   m_focus = control;
   RefreshFocusMark();
+  ControlAccessibility::FocusChanged(control);
 }
 
 void PaintManager::SetFocusVisible(bool visible) {
@@ -266,6 +275,8 @@ void PaintManager::SetFocusStop(MControl* control, int stop) {
   m_focusVisible = true;
   if (control && control == m_focus) {
     control->SetFocusStop(stop);
+    // A part of the control (a key of the picture) took the focus.
+    ControlAccessibility::FocusChanged(control);
   } else {
     if (control) control->SetFocusStop(stop);
     SetFocusControl(control);

@@ -275,6 +275,8 @@ class PaintManager : public PlumeTimer {
   long SendMessageW(unsigned msg, unsigned wParam, long lParam);
   void PostMessageW(unsigned msg, unsigned wParam, long lParam);
   bool OnUiThread() const;
+  // The number the window is known by to assistive technology.
+  uint64_t GetAccessibleSerial() const { return m_accessibleSerial; }
   // The module whose resources the application-side requests read (null:
   // the application has none, and those requests fail).
   void SetApplicationModule(HINSTANCE module) { m_appModule = module; }
@@ -315,6 +317,7 @@ class PaintManager : public PlumeTimer {
   MWindow* m_dialog = nullptr;
   bool m_initialised = false;
   std::thread::id m_uiThread;
+  uint64_t m_accessibleSerial = 0;
 
   COLORREF m_backColour = 0x130D09;
   COLORREF m_borderColour = 0xFDA810;

@@ -574,6 +574,8 @@ void Window::SetTitle(const std::wstring& title) {
   ApplyNames(m_state.get());
 }
 
+std::wstring Window::GetShownName() const { return ShownName(m_state.get()); }
+
 void Window::SetCaption(const std::wstring& caption) {
   if (!Exists()) return;
   m_state->caption = caption;
