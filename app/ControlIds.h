@@ -70,5 +70,6 @@ constexpr IdRange Macro{139, 177};
 constexpr IdRange Settings{178, 189};
 constexpr IdRange SdkSettings{190, 195};
 constexpr IdRange SessionSettings{240, 249};
+constexpr IdRange DesktopSettings{1820, 1839};
 
 }  // namespace PageRange

@@ -1,5 +1,7 @@
 #include "app/FocusProfiles.h"
 
+#include <cwctype>
+
 #include "store/ActivationRules.h"
 #include "store/SettingsStore.h"
 
@@ -22,7 +24,7 @@ void FocusProfiles::Start() {
   std::shared_ptr<bool> alive = m_alive;
   m_watcher = m_factory([this, alive](const platform::FocusChange& change) {
     m_host.postToUi([this, alive, change] {
-      if (*alive) OnFocusChange(change);
+      if (*alive && m_shellFeed == FocusFeed::None) OnFocusChange(change);
     });
   });
 }
@@ -45,6 +47,35 @@ void FocusProfiles::OnFocusChange(const platform::FocusChange& change) {
   m_front = change.applicationId;
   m_frontKnown = true;
   Apply();
+}
+
+namespace {
+
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+  }
+  return true;
+}
+
+// The id GNOME gives Kestrel's windows: its desktop file's name.
+constexpr wchar_t kDesktopFileId[] = L"org.kestrel.Kestrel";
+
+}  // namespace
+
+void FocusProfiles::OnShellReport(FocusFeed feed, const std::wstring& applicationId) {
+  m_shellFeed = feed;
+  const bool ownWindow = SameIgnoringCase(applicationId, platform::FocusWatcherOptions{}.ownApplicationId) ||
+                         SameIgnoringCase(applicationId, kDesktopFileId);
+  OnFocusChange({applicationId, ownWindow});
+}
+
+FocusFeed FocusProfiles::Feed() const {
+  if (m_shellFeed != FocusFeed::None) return m_shellFeed;
+  if (!Available()) return FocusFeed::None;
+  return m_watcher->Source() == platform::FocusWatcherSource::WaylandForeignToplevel ? FocusFeed::Wlroots
+                                                                                     : FocusFeed::X11;
 }
 
 void FocusProfiles::OnManualChoice(int profile) {

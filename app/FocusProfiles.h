@@ -18,6 +18,12 @@
 // keyboard that is away gets the last one when it returns (the store notes
 // the change of the current profile as owed).
 //
+// On GNOME and KDE Plasma the desktop itself reports the window in front
+// (Kestrel's shell extension, its KWin script) through the bus.  Once the
+// shell has reported, its word counts and the display server's watcher is
+// no longer heard: on an X11 session both would speak, naming the program
+// differently (a desktop file's id against a window class).
+//
 // Thread rules: UI thread, except the watcher's callback, which only posts.
 #include <functional>
 #include <memory>
@@ -26,6 +32,10 @@
 #include "platform/FocusWatcher.h"
 
 class SettingsStore;
+
+// Through what the program in front is followed, for the rules dialog's
+// "Following windows through: …".
+enum class FocusFeed { None, X11, Wlroots, KWinScript, GnomeExtension };
 
 class FocusProfiles {
  public:
@@ -54,6 +64,12 @@ class FocusProfiles {
 
   // A change of the program in front (the watcher's, on the UI thread).
   void OnFocusChange(const platform::FocusChange& change);
+  // The desktop's shell (its KWin script or shell extension, `feed`)
+  // reports the program whose window came to the front.  An id equal to
+  // this program's own (any case) is Kestrel itself.
+  void OnShellReport(FocusFeed feed, const std::wstring& applicationId);
+  // The feed the program in front comes through now.
+  FocusFeed Feed() const;
   // The user chose `profile` in the list (or through the bus).
   void OnManualChoice(int profile);
   // The rules were edited: the program in front is looked at again.
@@ -88,6 +104,8 @@ class FocusProfiles {
   // this object goes: it then finds the flag false and does nothing.
   std::shared_ptr<bool> m_alive;
 
+  // Set once the desktop's shell reports; the watcher is not heard then.
+  FocusFeed m_shellFeed = FocusFeed::None;
   std::wstring m_front;
   bool m_frontKnown = false;
   bool m_ownInFront = false;

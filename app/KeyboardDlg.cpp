@@ -30,6 +30,7 @@
 #include "app/pages/MacroPage.h"
 #include "app/pages/SdkSettingsPage.h"
 #include "app/pages/SessionSettingsPage.h"
+#include "app/pages/DesktopSettingsPage.h"
 #include "app/pages/SettingsPage.h"
 #include "device/DeviceTask.h"
 #include "device/ProtocolFamily.h"
@@ -120,8 +121,9 @@ KeyboardDlg::KeyboardDlg(Options options)
   m_settings = std::make_unique<SettingsPage>(host);
   m_sdkSettings = std::make_unique<SdkSettingsPage>(host);
   m_sessionSettings = std::make_unique<SessionSettingsPage>(host);
+  m_desktopSettings = std::make_unique<DesktopSettingsPage>(host);
   m_pages = {m_home.get(),     m_customKey.get(),   m_macro.get(),          m_light.get(),
-             m_settings.get(), m_sdkSettings.get(), m_sessionSettings.get()};
+             m_settings.get(), m_sdkSettings.get(), m_sessionSettings.get(), m_desktopSettings.get()};
   SoftwareActions::Host actionHost;
   actionHost.store = [this]() -> SettingsStore& { return Store(); };
   actionHost.showProfile = [this](int profile) { ShowProfileOnly(profile); };
@@ -284,6 +286,7 @@ void KeyboardDlg::InitUI(CRect client) {
   m_settings->Build(m_frame.Container(FrameId::SettingsContainer));
   m_sdkSettings->Build(m_frame.Container(FrameId::SettingsContainer));
   m_sessionSettings->Build(m_frame.Container(FrameId::SettingsContainer));
+  m_desktopSettings->Build(m_frame.Container(FrameId::SettingsContainer));
   UISize(client);
 }
 

@@ -40,6 +40,7 @@ class BusService;
 class CustomKeyPage;
 class FirmwareUpdate;
 class FocusProfiles;
+class DesktopNotices;
 class LightingModel;
 class LiveColourMailbox;
 class LiveLightStep;
@@ -54,6 +55,7 @@ class Page;
 class SdkLight;
 class SessionLightFollower;
 class SessionSettingsPage;
+class DesktopSettingsPage;
 class SdkSettingsPage;
 class SettingsPage;
 class SettingsStore;
@@ -286,6 +288,7 @@ class KeyboardDlg : public MDialog,
   std::unique_ptr<SettingsPage> m_settings;
   std::unique_ptr<SdkSettingsPage> m_sdkSettings;
   std::unique_ptr<SessionSettingsPage> m_sessionSettings;
+  std::unique_ptr<DesktopSettingsPage> m_desktopSettings;
   std::vector<Page*> m_pages;
   std::unique_ptr<SoftwareActions> m_actions;
   std::unique_ptr<StoreNotice> m_storeNotice;
@@ -364,4 +367,19 @@ class KeyboardDlg : public MDialog,
   void ShowFocusReason();
   std::unique_ptr<FocusProfiles> m_focusProfiles;
   MControl* m_focusReason = nullptr;
+  // A notice on the desktop when the profile changes without the user
+  // choosing it in this window: a rule, a key combination, kestrelctl or
+  // another program (app/KeyboardDlgNotices.cpp).  Off when the user
+  // unchecked it on the settings page.
+ public:
+  enum class ProfileCause { Rule, Default, Restored, KeyCombination, AnotherProgram };
+  void AnnounceProfile(ProfileCause cause);
+  // How many changes were announced so far: a bus call tells its own
+  // change apart from one a rule made while it ran.
+  unsigned AnnouncedCount() const { return m_announced; }
+
+ private:
+  // Shared only so that this header need not know the type.
+  std::shared_ptr<DesktopNotices> m_notices;
+  unsigned m_announced = 0;
 };

@@ -47,6 +47,11 @@ void KeyboardDlg::SelectProfileForFocus(int profile) {
   // runs: one more would only send the same again.  No wait dialog: the
   // user is working in another program.
   if (!IsTaskWaiting(DeviceTask::WriteKeyAssignments)) QueueTask(DeviceTask::WriteKeyAssignments);
+  // FocusProfiles notes why before it switches.
+  if (!m_focusProfiles) return;
+  AnnounceProfile(!m_focusProfiles->ActiveApplication().empty() ? ProfileCause::Rule
+                  : m_focusProfiles->ChosenByDefault()          ? ProfileCause::Default
+                                                                : ProfileCause::Restored);
 }
 
 std::wstring KeyboardDlg::FocusReasonText() const {

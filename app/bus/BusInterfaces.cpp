@@ -48,6 +48,7 @@ const std::vector<Method>& Methods() {
       {kLighting, "Claim", "", "", "s", "token"},
       {kLighting, "SetFrame", "ay", "colours", "", "", true},
       {kLighting, "Release", "", "", "", ""},
+      {kFocus, "WindowActivated", "ss", "app_id,title", "", ""},
   };
   return methods;
 }

@@ -19,10 +19,15 @@
 #include "app/bus/BusCalls.h"
 #include "app/service/KeyboardService.h"
 #include "app/bus/BusInterfaces.h"
+#include "app/bus/FocusCalls.h"
+#include "app/bus/KWinScript.h"
+#include "app/bus/ShellOwners.h"
 #include "device/DeviceTask.h"
 #include "device/ReportProtocol.h"
 #include "model/KeyNames.h"
+#include "platform/Paths.h"
 #include "platform/SessionBus.h"
+#include "store/SettingsStore.h"
 #include "platform/TextConvert.h"
 #include "platform/linux/ui/DBusWait.h"
 #include "store/ProfileFile.h"
@@ -40,6 +45,11 @@ struct Core {
 
   std::mutex lock;
   PublishedState state;
+
+  // The desktop shells, the only callers whose Focus1 reports count.
+  ShellOwners shells;
+  // Kestrel's script in KWin, while the service runs.
+  std::unique_ptr<KWinScript> kwinScript;
 
   // The direct mode: who holds it (a unique bus name; empty: nobody), the
   // frame it sent last and when.  Under directLock; the UI thread claims
@@ -278,7 +288,7 @@ int AppendProperties(DBusMessageIter* args, const std::string& interface, const 
 }
 
 bool HasInterface(const std::string& interface) {
-  for (const char* known : {kKeyboard, kProfiles, kKeys, kLighting, kMacros, kSession}) {
+  for (const char* known : {kKeyboard, kProfiles, kKeys, kLighting, kMacros, kSession, kFocus}) {
     if (interface == known) return true;
   }
   return false;
@@ -567,8 +577,10 @@ DBusHandlerResult OnFilter(DBusConnection* connection, DBusMessage* message, voi
   DBusError error;
   dbus_error_init(&error);
   if (dbus_message_get_args(message, &error, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before, DBUS_TYPE_STRING,
-                            &after, DBUS_TYPE_INVALID) &&
-      *after == '\0') {
+                            &after, DBUS_TYPE_INVALID)) {
+    core.shells.OnNameOwnerChanged(name, after);
+  }
+  if (name && after && *after == '\0') {
     std::scoped_lock lock(core.directLock);
     if (core.claimant == name && !core.endPosted) {
       core.endPosted = true;
@@ -655,8 +667,15 @@ bool BusService::Start() {
         dbus_message_unref(call);
         return;
       }
+      if (interface == bus::kFocus) {
+        alive->Send(bus::FocusCall(call, alive->shells, *window));
+        dbus_message_unref(call);
+        return;
+      }
       const bool lighting = interface == bus::kLighting;
       const std::uint64_t before = window->Worker().QueuedCount();
+      const int profileBefore = window->Store().DbGetCurrentProfile();
+      const unsigned announcedBefore = window->AnnouncedCount();
       DBusMessage* reply = nullptr;
       if (checked && checked->refusal.failure != ImportFailure::None) {
         reply = bus::BusCalls(*window).ImportRefused(call, *checked);
@@ -667,6 +686,11 @@ bool BusService::Start() {
       bus::NoteQueued(*alive, sender ? sender : "", before, window->Worker().QueuedCount());
       // The worker streams the frames of a direct mode claimed now.
       if (lighting) window->WakeWorker();
+      // A profile another program chose (kestrelctl among them) is
+      // announced, unless a rule's switch during the call already was.
+      if (window->Store().DbGetCurrentProfile() != profileBefore && window->AnnouncedCount() == announcedBefore) {
+        window->AnnounceProfile(KeyboardDlg::ProfileCause::AnotherProgram);
+      }
       if (!reply) reply = bus::ErrorReply(call, bus::error::kInvalidArgs, "the arguments cannot be read");
       alive->Send(reply);
       alive->refresh();
@@ -703,12 +727,15 @@ bool BusService::Start() {
       !dbus_connection_add_filter(core->connection, &bus::OnFilter, core.get(), nullptr)) {
     return false;
   }
+  core->shells.Watch(core->connection);
   core->wait = std::make_unique<platform::DBusWait>(core->connection);
   bus::Core* raw = core.get();
   core->reader = std::thread([raw] {
     while (raw->wait->WaitAndDispatch()) {
     }
   });
+  // The script reports to the name just taken.
+  core->kwinScript = std::make_unique<KWinScript>(address, platform::ToUtf8(platform::ModuleFolder()) + "kwin/kestrel-focus.js");
   m_core = std::move(core);
   return true;
 }

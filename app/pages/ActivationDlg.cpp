@@ -5,6 +5,7 @@
 #include "app/AppContext.h"
 #include "app/CUIMessageBox.h"
 #include "app/ControlAccess.h"
+#include "app/FocusFeedText.h"
 #include "app/Language.h"
 #include "model/VirtualKeys.h"
 #include "platform/FocusWatcher.h"
@@ -42,8 +43,12 @@ DListBox* AsList(MControl* control) { return dynamic_cast<DListBox*>(control); }
 }  // namespace
 
 ActivationDlg::ActivationDlg(ActivationRules rules, int profile, std::wstring profileName,
-                             const platform::FocusWatcher* watcher)
-    : m_activation(std::move(rules)), m_profile(profile), m_profileName(std::move(profileName)), m_watcher(watcher) {
+                             const platform::FocusWatcher* watcher, FocusFeed feed)
+    : m_activation(std::move(rules)),
+      m_profile(profile),
+      m_profileName(std::move(profileName)),
+      m_watcher(watcher),
+      m_feed(feed) {
   LoadBKImage(L"bk_prompt.png");
   SetBackMode(BACK_MODE_FRAME, 30);
 }
@@ -152,10 +157,18 @@ void ActivationDlg::InitUI(CRect client) {
       list->SetItemHeight(28);
     }
   }
-  MControl* note = make(L"MText", kNote, Text(kNotAvailableText).c_str(), m_watcher && m_watcher->Available() ? 0 : 1, 0);
+  MControl* note = make(L"MText", kNote, Text(kNotAvailableText).c_str(), m_feed == FocusFeed::None ? 1 : 0, 0);
   if (auto* text = dynamic_cast<MText*>(note)) text->EnableMultiLine(1);
   ui::SetTextColour(note, kNoteColour);
   ui::SetAlign(note, 0, 0);
+  MControl* feedLine = make(L"MText", kFeedLine, FollowingThroughText(m_feed).c_str(), 1, 0);
+  ui::SetTextColour(feedLine, kLabelColour);
+  ui::SetAlign(feedLine, 0, 4);
+  const std::wstring hint = ShellExtensionHint(m_feed);
+  MControl* hintText = make(L"MText", kShellHint, hint.c_str(), hint.empty() ? 0 : 1, 0);
+  if (auto* text = dynamic_cast<MText*>(hintText)) text->EnableMultiLine(1);
+  ui::SetTextColour(hintText, kNoteColour);
+  ui::SetAlign(hintText, 0, 0);
   if (auto* check = dynamic_cast<CCheckButton*>(Control(kDefault))) {
     check->SetCheck(m_activation.DefaultProfile() == m_profile ? 1 : 0);
   }
@@ -180,6 +193,8 @@ void ActivationDlg::UISize(CRect client) {
   ui::Place(Control(kOpenList), CRect(middle + 12, 84, r - 24, 312));
   ui::Place(Control(kNote), CRect(middle + 12, 318, r - 24, 362));
   ui::Place(Control(kDefault), CRect(24, 370, r - 24, 398));
+  ui::Place(Control(kFeedLine), CRect(24, 404, r - 24, 428));
+  ui::Place(Control(kShellHint), CRect(24, 430, r - 24, b - 60));
   ui::Place(Control(kClose), CRect(middle - 70, b - 56, middle + 70, b - 20));
   if (MPanel* panel = ui::AsPanel(Control(kPanel))) panel->Relayout();
 }

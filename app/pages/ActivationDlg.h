@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FocusProfiles.h"
 #include "store/ActivationRules.h"
 #include "toolkit/core/MDialog.h"
 
@@ -26,7 +27,7 @@ class ActivationDlg : public MDialog {
  public:
   static constexpr wchar_t kWindowTitle[] = L"ActivationDlg";
   static constexpr int kWidth = 700;
-  static constexpr int kHeight = 470;
+  static constexpr int kHeight = 530;
 
   // Control ids: 1360 to 1374.
   static constexpr unsigned kBackground = 1360;
@@ -44,9 +45,15 @@ class ActivationDlg : public MDialog {
   static constexpr unsigned kNote = 1372;
   static constexpr unsigned kClose = 1373;
   static constexpr unsigned kPanel = 1374;
+  // "Following windows through: …" and, on GNOME, how to enable the
+  // shell extension.
+  static constexpr unsigned kFeedLine = 1800;
+  static constexpr unsigned kShellHint = 1801;
 
-  // `watcher` may be null (nothing can be followed).
-  ActivationDlg(ActivationRules rules, int profile, std::wstring profileName, const platform::FocusWatcher* watcher);
+  // `watcher` may be null (nothing can be followed); `feed` is how the
+  // program in front is followed now.
+  ActivationDlg(ActivationRules rules, int profile, std::wstring profileName, const platform::FocusWatcher* watcher,
+                FocusFeed feed);
   ~ActivationDlg() override;
 
   // Shows the dialog centred on `owner`; returns once it is closed.  True
@@ -88,6 +95,7 @@ class ActivationDlg : public MDialog {
   int m_profile;
   std::wstring m_profileName;
   const platform::FocusWatcher* m_watcher;
+  FocusFeed m_feed;
   std::vector<std::wstring> m_rules;
   std::vector<bool> m_enabled;
   std::vector<std::wstring> m_open;

@@ -35,7 +35,8 @@ long CustomKeyPage::OnProfileMenuCommand(unsigned item) {
   }
   if (name.empty()) return 0;
   FocusProfiles* follow = m_owner.FocusFollow();
-  ActivationDlg dialog(m_owner.ActivationRuleSet(), m_menuProfile, name, follow ? follow->Watcher() : nullptr);
+  ActivationDlg dialog(m_owner.ActivationRuleSet(), m_menuProfile, name, follow ? follow->Watcher() : nullptr,
+                       follow ? follow->Feed() : FocusFeed::None);
   if (dialog.ShowOver(m_owner.Window())) m_owner.OnActivationRulesChanged();
   return 1;
 }

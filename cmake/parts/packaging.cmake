@@ -3,7 +3,8 @@
 #   bin/                        kestrel, kestrelctl
 #   lib/kestrel/                libtaviui (private: found through the run path)
 #   lib/udev/rules.d/           70-kestrel.rules
-#   share/kestrel/              config.xml, layouts/, language/, skins/
+#   share/kestrel/              config.xml, layouts/, language/, skins/, kwin/ (the KWin script)
+#   share/gnome-shell/extensions/kestrel-focus@kestrel.org/ (the GNOME Shell extension)
 #   share/applications, share/metainfo, share/icons/hicolor, share/man/man1,
 #   share/bash-completion/completions, share/doc/kestrel
 # Fonts are not copied: the toolkit asks fontconfig for the families of the
@@ -40,7 +41,13 @@ install(TARGETS kestrel kestrelctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS taviui LIBRARY DESTINATION ${KESTREL_PRIVATE_LIBDIR} NAMELINK_SKIP)
 install(FILES ${KESTREL_RUNTIME_DIR}/config.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrel)
 install(DIRECTORY ${KESTREL_RUNTIME_DIR}/layouts ${KESTREL_RUNTIME_DIR}/language ${KESTREL_RUNTIME_DIR}/skins
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrel)
+  ${KESTREL_RUNTIME_DIR}/kwin DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrel)
+# The GNOME Shell extension that reports the window in front.  GNOME 45
+# made extensions modules, which GNOME 43 and 44 cannot load (nor 45 the
+# older form), so the build installs the form of the GNOME it is for.
+set(KESTREL_GNOME_SHELL "45" CACHE STRING "The GNOME Shell the extension is installed for: 45 (45 to 47) or 43 (43 and 44)")
+install(DIRECTORY ${KESTREL_PACKAGING_DIR}/gnome-shell/${KESTREL_GNOME_SHELL}/kestrel-focus@kestrel.org
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
 # Written by the build step of udev.cmake (included after this file).
 install(FILES ${KESTREL_RUNTIME_DIR}/70-kestrel.rules DESTINATION lib/udev/rules.d)
 

@@ -149,3 +149,33 @@ TEST_F(FocusProfilesTest, NoRulesNoSwitchAndADeletedProfileIsNotBroughtBack) {
 }
 
 }  // namespace
+
+// Once the desktop's shell reports, its word counts: the display server's
+// watcher (which names programs by window class, not desktop file) is no
+// longer heard, and Kestrel's own ids are Kestrel itself.
+TEST_F(FocusProfilesTest, TheShellsReportsOutrankTheWatcherAndNameKestrelByItsDesktopFile) {
+  ActivationRules rules(m_store);
+  ASSERT_TRUE(rules.Add(m_id[1], L"org.mozilla.firefox").Ok());
+  ASSERT_TRUE(rules.Add(m_id[2], L"firefox").Ok());
+  EXPECT_EQ(m_follow->Feed(), FocusFeed::X11);
+  Focus(L"firefox");
+  EXPECT_EQ(Current(), m_id[2]);
+
+  const struct {
+    std::wstring reported;
+    int current;
+  } steps[] = {
+      {L"org.mozilla.firefox", m_id[1]},
+      {L"org.kestrel.Kestrel", m_id[1]},  // Kestrel's window: nothing moves
+      {L"KESTREL", m_id[1]},
+      {L"gedit", m_id[0]},  // no rule: the profile from before the rules
+  };
+  for (const auto& step : steps) {
+    m_follow->OnShellReport(FocusFeed::GnomeExtension, step.reported);
+    EXPECT_EQ(Current(), step.current) << std::string(step.reported.begin(), step.reported.end());
+  }
+  EXPECT_EQ(m_follow->Feed(), FocusFeed::GnomeExtension);
+  // The X server's word for the same window changes nothing now.
+  Focus(L"firefox");
+  EXPECT_EQ(Current(), m_id[0]);
+}

@@ -19,7 +19,9 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 for path in /usr/bin/kestrel /usr/bin/kestrelctl \
     /usr/lib/kestrel/libtaviui.so.0 /usr/lib/kestrel/libtaviui.so.${version} \
     /usr/share/kestrel/config.xml /usr/share/kestrel/layouts/ /usr/share/kestrel/language/ \
-    /usr/share/kestrel/skins/theme1/main_bkg.png \
+    /usr/share/kestrel/skins/theme1/main_bkg.png /usr/share/kestrel/kwin/kestrel-focus.js \
+    /usr/share/gnome-shell/extensions/kestrel-focus@kestrel.org/metadata.json \
+    /usr/share/gnome-shell/extensions/kestrel-focus@kestrel.org/extension.js \
     /usr/lib/udev/rules.d/70-kestrel.rules \
     /usr/share/applications/org.kestrel.Kestrel.desktop \
     /usr/share/metainfo/org.kestrel.Kestrel.metainfo.xml \
