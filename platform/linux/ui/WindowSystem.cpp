@@ -498,13 +498,6 @@ void WindowSystem::Translate(XEvent& event) {
       break;
   }
   switch (event.type) {
-    case PropertyNotify:
-      // A window without a frame to drag keeps its one size.
-      if (event.xproperty.atom == GetAtom("_NET_WM_STATE") && !s->popUp && !s->child &&
-          (s->style & WS_THICKFRAME) == 0) {
-        RefuseSizeStates(m_display, s->xid);
-      }
-      break;
     case ButtonPress: {
       const XButtonEvent& b = event.xbutton;
       m_readModifiers = ModifiersFromState(b.state);
@@ -691,6 +684,10 @@ void WindowSystem::Translate(XEvent& event) {
       break;
     case PropertyNotify: {
       const Atom changed = event.xproperty.atom;
+      // A window without a frame to drag keeps its one size.
+      if (changed == GetAtom("_NET_WM_STATE") && !s->popUp && !s->child && (s->style & WS_THICKFRAME) == 0) {
+        RefuseSizeStates(m_display, s->xid);
+      }
       if (s->child || (changed != GetAtom("WM_STATE") && changed != GetAtom("_NET_WM_STATE"))) break;
       // Minimised by the window manager (its button, a task bar, a
       // pager): the window is iconic as when the program minimised it,
