@@ -5,6 +5,7 @@
 #include "Help.h"
 #include "model/AssignmentType.h"
 #include "model/KeyNames.h"
+#include "MissingTexts.h"
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
@@ -46,7 +47,7 @@ int TypeTextId(int type) {
 
 ExitCode ShowKeyAssignments(Session& session, const Arguments& args) {
   const int profile = session.ProfileOf(args.Word(2));
-  if (profile == 0) return NotFound("profile " + args.Word(2));
+  if (profile == 0) return session.NotFound(MissingText::Profile, args.Word(2));
   std::vector<KeyAssignment> assignments;
   session.Store().DbListKeyAssignments(profile, 0, assignments);
   // Named in the language in force, whatever it was when assigned.
@@ -140,7 +141,7 @@ ExitCode Action(Session& session, const Arguments& args, int profile, int key) {
     param = value;
   } else if (type == AssignmentType::SwitchProfile) {
     const int target = session.ProfileOf(args.Word(4));
-    if (target == 0) return NotFound("profile " + args.Word(4));
+    if (target == 0) return session.NotFound(MissingText::Profile, args.Word(4));
     desc.clear();
     param = std::to_wstring(target);
   }
@@ -195,9 +196,9 @@ ExitCode ThroughProgram(Session& session, ProgramBus& program, const std::string
     return code;
   }
   const std::string kind = answer.errorName.substr(answer.errorName.rfind('.') + 1);
-  if (kind == "NoSuchFunction") return NotFound("function " + value);
-  if (kind == "NoSuchMacro") return NotFound("macro " + value);
-  if (kind == "NoSuchProfile") return NotFound("the current profile");
+  if (kind == "NoSuchFunction") return session.NotFound(MissingText::Function, value);
+  if (kind == "NoSuchMacro") return session.NotFound(MissingText::Macro, value);
+  if (kind == "NoSuchProfile") return session.NotFound(MissingText::CurrentProfile);
   return ProgramBus::Refusal(answer, "key " + keyWord);
 }
 
@@ -232,7 +233,7 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   if (!CheckUsage(args, count->second, count->second, {}, code)) return code;
   const int profile = session.ProfileOf("");
   const auto key = ResolveKey(session.Layout(), args.Word(2));
-  if (!key) return NotFound("key " + args.Word(2));
+  if (!key) return session.NotFound(MissingText::Key, args.Word(2));
   const TextLookup text = [&session](int id) { return session.Text(id); };
   KeyAssignmentRules& rules = session.Keys();
   RuleResult result;
@@ -244,7 +245,7 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
     if (sub == "action") {
       if (ActionType(args.Word(3)) == 0) return UsageError("the action is run, url, type or profile", "keys action");
       if (args.Word(4).empty()) return UsageError("the action needs a value", "keys action");
-      if (args.Word(3) == "profile" && session.ProfileOf(args.Word(4)) == 0) return NotFound("profile " + args.Word(4));
+      if (args.Word(3) == "profile" && session.ProfileOf(args.Word(4)) == 0) return session.NotFound(MissingText::Profile, args.Word(4));
     }
     if (sub == "shortcut") {
       const auto number = ParseNumber(args.Word(3));
@@ -270,7 +271,7 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   if (sub == "action") return Action(session, args, profile, *key);
   if (sub == "set") {
     const KeyFunctionEntry* function = ResolveFunction(args.Word(3), text);
-    if (function == nullptr) return NotFound("function " + args.Word(3));
+    if (function == nullptr) return session.NotFound(MissingText::Function, args.Word(3));
     session.Details()["function_code"] = function->code;
     result = rules.AssignFunction(profile, *key, function->code, 0, 0, FunctionDescription(*function, text));
   } else if (sub == "disable") {
@@ -278,7 +279,7 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   } else if (sub == "macro") {
     const auto id = ParseNumber(args.Word(3));
     Macro macro;
-    if (!id || !session.Store().DbGetMacro(*id, macro)) return NotFound("macro " + args.Word(3));
+    if (!id || !session.Store().DbGetMacro(*id, macro)) return session.NotFound(MissingText::Macro, args.Word(3));
     session.Details()["macro"] = *id;
     result = rules.AssignMacro(profile, *key, *id, session.Macros().DisplayName(macro));
   } else if (sub == "shortcut") {
