@@ -896,6 +896,10 @@ TEST_F(KestrelCtlTest, ScriptsWorkInEveryLanguageAndRefusalsSpeakTheLanguageInFo
   const CtlResult level = m_runner.Run({"--lang", "1055", "light", "set", "Breathing", "--brightness", "9"});
   EXPECT_EQ(level.code, 1);
   EXPECT_NE(level.err.find("0 ile 4 arasında"), std::string::npos) << level.err;
+  // A thing that is not there is said missing in the language too.
+  const CtlResult absent = m_runner.Run({"--lang", "1055", "profiles", "rename", "99", "x"});
+  EXPECT_EQ(absent.code, 2);
+  EXPECT_NE(absent.err.find("kestrelctl: 99 profili bulunamad\u0131\n"), std::string::npos) << absent.err;
 }
 
 // What reached the keyboard is said in the language in force too, the

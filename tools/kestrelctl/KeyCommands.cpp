@@ -5,6 +5,7 @@
 #include "Help.h"
 #include "model/AssignmentType.h"
 #include "model/KeyNames.h"
+#include "MissingTexts.h"
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
@@ -46,7 +47,7 @@ int TypeTextId(int type) {
 
 ExitCode ShowKeyAssignments(Session& session, const Arguments& args) {
   const int profile = session.ProfileOf(args.Word(2));
-  if (profile == 0) return NotFound("profile " + args.Word(2));
+  if (profile == 0) return session.NotFound(MissingText::Profile, args.Word(2));
   std::vector<KeyAssignment> assignments;
   session.Store().DbListKeyAssignments(profile, 0, assignments);
   // Named in the language in force, whatever it was when assigned.
@@ -228,7 +229,7 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   if (sub == "macro" || sub == "shortcut") {
     const auto number = ParseNumber(args.Word(3));
     if (!number) {
-      return sub == "macro" ? NotFound("macro " + args.Word(3))
+      return sub == "macro" ? session.NotFound(MissingText::Macro, args.Word(3))
                             : UsageError("the shortcut number is 1 to " + std::to_string(kShortcutCount), "keys shortcut");
     }
     request.number = *number;

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "Help.h"
 #include "model/KeyNames.h"
+#include "MissingTexts.h"
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
@@ -153,7 +154,7 @@ ExitCode Keys(Session& session, const Arguments& args) {
     const auto equals = word.rfind('=');
     if (equals == std::string::npos || equals == 0) return UsageError("'" + word + "' is not KEY=RRGGBB", "light keys");
     const auto key = ResolveKey(session.Layout(), word.substr(0, equals));
-    if (!key) return NotFound("key " + word.substr(0, equals));
+    if (!key) return session.NotFound(MissingText::Key, word.substr(0, equals));
     const auto colour = StoredColourOfText(word.substr(equals + 1));
     if (!colour) return UsageError("'" + word.substr(equals + 1) + "' is not RRGGBB", "light keys");
     given[Utf8(KeyName(session.Layout(), *key))] = ColourText(static_cast<std::uint32_t>(*colour));

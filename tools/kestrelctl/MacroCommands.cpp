@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "Help.h"
+#include "MissingTexts.h"
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
@@ -155,7 +156,7 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
       }
     }
     const std::string path = fromStdin ? stream.Path() : args.Word(2);
-    if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
+    if (::access(path.c_str(), R_OK) != 0) return session.NotFound(MissingText::File, path);
     if (ProgramBus* program = session.Program()) {
       ProgramBus::Answer answer = program->CallWith(kMacrosInterface, "Import", ProgramBus::Absolute(path));
       if (!answer.reply) return ProgramBus::ImportRefusal(answer);
@@ -188,7 +189,7 @@ ExitCode RunMacros(Session& session, const Arguments& args) {
   const std::set<std::string> options =
       sub == "set-playback" ? std::set<std::string>{"times", "delay"} : std::set<std::string>{};
   if (!CheckUsage(args, count->second.first, count->second.second, options, code)) return code;
-  if (!FindMacro(session, args.Word(2), macro)) return NotFound(what);
+  if (!FindMacro(session, args.Word(2), macro)) return session.NotFound(MissingText::Macro, args.Word(2));
   session.Details() = {{"id", macro.macro_id}};
 
   if (sub == "show") return Show(session, args, macro);

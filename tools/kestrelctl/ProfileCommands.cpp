@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "Help.h"
+#include "MissingTexts.h"
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
@@ -112,7 +113,7 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
     if (!CheckUsage(args, 4, 4, {}, code)) return code;
     if ((code = CheckNameCharacters(args.Word(3))) != ExitCode::Done) return code;
     const int id = session.ProfileOf(args.Word(2));
-    if (id == 0) return NotFound(ProfileWord(args.Word(2)));
+    if (id == 0) return session.NotFound(MissingText::Profile, args.Word(2));
     session.Details() = {{"id", id}};
     std::wstring name;
     if (ProgramBus* program = session.Program()) {
@@ -128,7 +129,7 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
   if (sub == "delete") {
     if (!CheckUsage(args, 3, 3, {}, code)) return code;
     const int id = session.ProfileOf(args.Word(2));
-    if (id == 0) return NotFound(ProfileWord(args.Word(2)));
+    if (id == 0) return session.NotFound(MissingText::Profile, args.Word(2));
     session.Details() = {{"id", id}};
     if (ProgramBus* program = session.Program()) {
       ProgramBus::Answer answer = program->CallWith(kProfilesInterface, "Delete", id);
@@ -145,7 +146,7 @@ ExitCode RunProfiles(Session& session, const Arguments& args) {
   if (sub == "select") {
     if (!CheckUsage(args, 3, 3, {}, code)) return code;
     const int id = session.ProfileOf(args.Word(2));
-    if (id == 0) return NotFound(ProfileWord(args.Word(2)));
+    if (id == 0) return session.NotFound(MissingText::Profile, args.Word(2));
     session.Details() = {{"id", id}};
     // The running window selects it itself, as a click on its list does.
     if (ProgramBus* program = session.Program()) {
@@ -168,7 +169,7 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
     if (!CheckUsage(args, 4, 4, {}, code)) return code;
     if ((code = CheckNameCharacters(args.Word(3))) != ExitCode::Done) return code;
     const int id = session.ProfileOf(args.Word(2));
-    if (id == 0) return NotFound(ProfileWord(args.Word(2)));
+    if (id == 0) return session.NotFound(MissingText::Profile, args.Word(2));
     const bool toStdout = StreamFile::IsStream(args.Word(3));
     const StreamFile stream("profile.xml");
     const std::string target = toStdout ? stream.Path() : args.Word(3);
@@ -217,7 +218,7 @@ ExitCode RunProfileFile(Session& session, const Arguments& args) {
       }
     }
     const std::string path = fromStdin ? stream.Path() : args.Word(2);
-    if (::access(path.c_str(), R_OK) != 0) return NotFound("file " + path);
+    if (::access(path.c_str(), R_OK) != 0) return session.NotFound(MissingText::File, path);
     if (ProgramBus* program = session.Program()) return ImportThroughProgram(session, *program, args, path);
     // Named as the profile list names an imported profile and its macros.
     const ProfileImportAnswer answer = session.Service().ImportProfile(Wide(path), Door::CommandLine);

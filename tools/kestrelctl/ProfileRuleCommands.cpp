@@ -4,6 +4,7 @@
 // the window runs it makes the change itself (it is then the one writer of
 // the store), shows it in its dialog and follows the program in front.
 #include "Commands.h"
+#include "MissingTexts.h"
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
@@ -19,7 +20,7 @@ ExitCode List(Session& session, ActivationRules& rules, const Arguments& args) {
   int only = 0;
   if (!args.Word(3).empty()) {
     only = session.ProfileOf(args.Word(3));
-    if (only == 0) return NotFound(ProfileWord(args.Word(3)));
+    if (only == 0) return session.NotFound(MissingText::Profile, args.Word(3));
   }
   const int fallback = rules.DefaultProfile();
   nlohmann::json list = nlohmann::json::array();
@@ -66,7 +67,7 @@ ExitCode RunProfileRules(Session& session, const Arguments& args) {
     int id = 0;
     if (args.Word(3) != "none") {
       id = session.ProfileOf(args.Word(3));
-      if (id == 0) return NotFound(ProfileWord(args.Word(3)));
+      if (id == 0) return session.NotFound(MissingText::Profile, args.Word(3));
     }
     session.Details() = {{"id", id == 0 ? nlohmann::json(nullptr) : nlohmann::json(id)}};
     if (ProgramBus* program = session.Program()) {
@@ -78,7 +79,7 @@ ExitCode RunProfileRules(Session& session, const Arguments& args) {
   if (sub == "add" || sub == "remove" || sub == "on" || sub == "off") {
     if (!CheckUsage(args, 5, 5, {}, code)) return code;
     const int id = session.ProfileOf(args.Word(3));
-    if (id == 0) return NotFound(ProfileWord(args.Word(3)));
+    if (id == 0) return session.NotFound(MissingText::Profile, args.Word(3));
     const std::wstring program = Wide(args.Word(4));
     session.Details() = {{"id", id}, {"program", args.Word(4)}};
     const std::string what = "rule " + args.Word(3) + " " + args.Word(4);

@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "model/KeyNames.h"
 #include "model/OutsideMessages.h"
+#include "MissingTexts.h"
 #include "Output.h"
 #include "ProgramBus.h"
 #include "Session.h"
@@ -46,7 +47,7 @@ ExitCode RunAction(Session& session, const Arguments& args) {
   ExitCode code = ExitCode::Done;
   if (!CheckUsage(args, 2, 2, {}, code)) return code;
   const auto key = ResolveKey(session.Layout(), args.Word(1));
-  if (!key) return NotFound("key " + args.Word(1));
+  if (!key) return session.NotFound(MissingText::Key, args.Word(1));
   const auto action = SoftwareActionOfKey(session, *key);
   if (!action) return NotFound("a software action on key " + args.Word(1));
   return SendMessageToProgram(OutsideMessage::SoftwareAction, static_cast<uintptr_t>(*action));

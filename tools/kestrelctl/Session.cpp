@@ -375,6 +375,11 @@ bool Session::RequireKeyboard() {
   return false;
 }
 
+ExitCode Session::NotFound(int missingText, const std::string& word) const {
+  Say(missingText, {Wide(word)});
+  return ExitCode::NotFound;
+}
+
 // One line about the delivery, in the language in force.
 void Session::Say(int textId, const std::vector<std::wstring>& values) const {
   PrintMessage(FillPlaceholders(Text(textId), values));

@@ -67,6 +67,9 @@ class Session final : public DeviceQueue, private TaskSink, private DeviceIndica
   const std::wstring& KeyboardName() const { return m_keyboardName; }
 
   std::wstring Text(int id) const;
+  // Says in the language in force that the thing `word` names does not
+  // exist (MissingTexts.h); exit code 2.
+  ExitCode NotFound(int missingText, const std::string& word = {}) const;
   ProfileRules& Profiles() { return *m_profiles; }
   MacroRules& Macros() { return *m_macros; }
   KeyAssignmentRules& Keys() { return *m_keys; }

@@ -79,15 +79,22 @@ struct LayoutDeleter {
 struct FontDescDeleter {
   void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
 };
-}  // namespace
+using TextLayout = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
-void DrawText(cairo_t* cr, const std::string& text, const char* font, double pixelSize, double x,
-              double y, double w, double h, Rgb colour, double alpha, TextAlign align) {
-  std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_cairo_create_layout(cr));
+// `text` laid out in `font` at `pixelSize` for `cr`.
+TextLayout LayOut(cairo_t* cr, const std::string& text, const char* font, double pixelSize) {
+  TextLayout layout(pango_cairo_create_layout(cr));
   std::unique_ptr<PangoFontDescription, FontDescDeleter> desc(pango_font_description_from_string(font));
   pango_font_description_set_absolute_size(desc.get(), pixelSize * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), desc.get());
   pango_layout_set_text(layout.get(), text.c_str(), -1);
+  return layout;
+}
+}  // namespace
+
+void DrawText(cairo_t* cr, const std::string& text, const char* font, double pixelSize, double x,
+              double y, double w, double h, Rgb colour, double alpha, TextAlign align) {
+  const TextLayout layout = LayOut(cr, text, font, pixelSize);
   int tw = 0, th = 0;
   pango_layout_get_pixel_size(layout.get(), &tw, &th);
   double tx = x;
@@ -102,11 +109,7 @@ void DrawText(cairo_t* cr, const std::string& text, const char* font, double pix
 }
 
 int TextWidth(cairo_t* cr, const std::string& text, const char* font, double pixelSize) {
-  std::unique_ptr<PangoLayout, LayoutDeleter> layout(pango_cairo_create_layout(cr));
-  std::unique_ptr<PangoFontDescription, FontDescDeleter> desc(pango_font_description_from_string(font));
-  pango_font_description_set_absolute_size(desc.get(), pixelSize * PANGO_SCALE);
-  pango_layout_set_font_description(layout.get(), desc.get());
-  pango_layout_set_text(layout.get(), text.c_str(), -1);
+  const TextLayout layout = LayOut(cr, text, font, pixelSize);
   int tw = 0, th = 0;
   pango_layout_get_pixel_size(layout.get(), &tw, &th);
   return tw;
