@@ -65,7 +65,10 @@ constexpr wchar_t kDesktopFileId[] = L"org.kestrel.Kestrel";
 }  // namespace
 
 void FocusProfiles::OnShellReport(FocusFeed feed, const std::wstring& applicationId) {
+  const bool newFeed = feed != m_shellFeed;
   m_shellFeed = feed;
+  // The window and the settings page say how windows are followed.
+  if (newFeed && m_host.showReason) m_host.showReason();
   const bool ownWindow = SameIgnoringCase(applicationId, platform::FocusWatcherOptions{}.ownApplicationId) ||
                          SameIgnoringCase(applicationId, kDesktopFileId);
   OnFocusChange({applicationId, ownWindow});

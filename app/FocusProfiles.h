@@ -45,8 +45,8 @@ class FocusProfiles {
     std::function<int()> currentProfile;
     // Makes `profile` current and sends it, as the profile list does.
     std::function<void(int profile)> selectProfile;
-    // The active profile or its reason changed: the window and the tray
-    // show it.
+    // The active profile or its reason changed, or the feed the program
+    // in front comes through: the window and the tray show it.
     std::function<void()> showReason;
   };
   using WatcherFactory =

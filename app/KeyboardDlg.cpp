@@ -601,6 +601,7 @@ void KeyboardDlg::ApplyLanguage() {
 void KeyboardDlg::ReloadFromStore() {
   if (m_sdk) m_sdk->FollowStoredSetting();
   m_sdkSettings->LoadFromStore();
+  m_desktopSettings->LoadFromStore();
   ReloadSessionLight();
   AttachPendingWrites(false);
   if (GetFeatureMask() & kFeatureMacros) m_macro->LoadFromStore();

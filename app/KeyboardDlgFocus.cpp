@@ -5,6 +5,7 @@
 #include "app/FocusProfiles.h"
 #include "app/KeyboardDlg.h"
 #include "app/pages/CustomKeyPage.h"
+#include "app/pages/DesktopSettingsPage.h"
 #include "device/DeviceTask.h"
 #include "store/SettingsStore.h"
 #include "toolkit/core/MControl.h"
@@ -74,6 +75,8 @@ void KeyboardDlg::ShowFocusReason() {
   }
   ui::SetText(m_focusReason, line);
   UpdateTrayTip();
+  // "Following windows through: …" there may have changed too.
+  if (m_desktopSettings) m_desktopSettings->LoadFromStore();
 }
 
 void KeyboardDlg::OnActivationRulesChanged() {

@@ -27,10 +27,10 @@
 #include "model/KeyNames.h"
 #include "platform/Paths.h"
 #include "platform/SessionBus.h"
-#include "store/SettingsStore.h"
 #include "platform/TextConvert.h"
 #include "platform/linux/ui/DBusWait.h"
 #include "store/ProfileFile.h"
+#include "store/SettingsStore.h"
 
 namespace bus {
 
@@ -735,7 +735,8 @@ bool BusService::Start() {
     }
   });
   // The script reports to the name just taken.
-  core->kwinScript = std::make_unique<KWinScript>(address, platform::ToUtf8(platform::ModuleFolder()) + "kwin/kestrel-focus.js");
+  core->kwinScript =
+      std::make_unique<KWinScript>(address, platform::ToUtf8(platform::ModuleFolder()) + "kwin/kestrel-focus.js");
   m_core = std::move(core);
   return true;
 }

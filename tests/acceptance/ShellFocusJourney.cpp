@@ -234,10 +234,10 @@ TEST_F(ProfileNoticeJourney, EachChangeFromOutsideTakesTheLastNoticesPlaceAndThe
   // Unchecked on the settings page: no notice until it is checked again.
   // (The window takes no clicks while its worker sends a switch: like a
   // user, the journey clicks again when nothing happened.)
-  Click(kSettingsTab);
   const auto toggleNotices = [&](const char* stored) {
     return WaitUntil(
         [&] {
+          Click(kSettingsTab);
           Click(kProfileNoticesBox);
           return WaitUntil([&] { return StoredSettings().find(stored) != std::string::npos; }, 1500);
         },
