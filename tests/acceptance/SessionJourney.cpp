@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "AcceptanceTest.h"
 #include "SessionBuses.h"
@@ -75,6 +76,31 @@ class SessionJourney : public AcceptanceTest {
     int code = -1;
     RunCtl({"session", "set", event, value}, &code);
     return code == 0;
+  }
+
+  // The idle journey: with a one-minute idle time (300 ms here) the light
+  // goes off, `input` (the first after it; false when it could not be
+  // given) brings the stored light back, and after another quiet while it
+  // goes off again until the idle choice is off.  Prints how soon the
+  // light came back, `when` the input was given.
+  void IdleOffAndBackOnInput(const char* when, const std::function<bool()>& input) {
+    m_extraEnvironment["KESTREL_IDLE_MINUTE_MS"] = "300";
+    const int stored = StartWithStoredLight();
+    ASSERT_TRUE(SetChoice("idle", "1"));
+    ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
+    m_keyboard.ClearTrace();
+    const int64_t given = MonotonicNanoseconds();
+    ASSERT_TRUE(input());
+    ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+    const auto trace = m_keyboard.Trace("output");
+    const auto back = std::find_if(trace.begin(), trace.end(), [&](const TraceLine& l) {
+      return IsCommand(l, kLightParameterCommand) && l.bytes[7] == stored;
+    });
+    ASSERT_NE(back, trace.end());
+    std::printf("idle light back %.1f ms %s\n", (back->nanoseconds - given) / 1e6, when);
+    ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
+    ASSERT_TRUE(SetChoice("idle", "off"));
+    EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
   }
 
   SessionBuses m_buses;
@@ -198,26 +224,11 @@ TEST_F(SessionJourney, AKillWhileLockedLeavesTheStoredLight) {
 }
 
 TEST_F(SessionJourney, IdlenessTurnsTheLightOffAndTheFirstKeyBringsItBack) {
-  // A minute of idleness lasts 300 ms here.
-  m_extraEnvironment["KESTREL_IDLE_MINUTE_MS"] = "300";
-  const int stored = StartWithStoredLight();
-  ASSERT_TRUE(SetChoice("idle", "1"));
-  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
-  m_keyboard.ClearTrace();
-  const int64_t pressed = MonotonicNanoseconds();
-  platform::SynthesizeKey(VirtualKey::Shift, true);
-  platform::SynthesizeKey(VirtualKey::Shift, false);
-  ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
-  const auto trace = m_keyboard.Trace("output");
-  const auto back = std::find_if(trace.begin(), trace.end(), [&](const TraceLine& l) {
-    return IsCommand(l, kLightParameterCommand) && l.bytes[7] == stored;
+  IdleOffAndBackOnInput("after the key press", [] {
+    platform::SynthesizeKey(VirtualKey::Shift, true);
+    platform::SynthesizeKey(VirtualKey::Shift, false);
+    return true;
   });
-  ASSERT_NE(back, trace.end());
-  std::printf("idle light back %.1f ms after the key press\n", (back->nanoseconds - pressed) / 1e6);
-  // Idle again after another quiet while, then off for good.
-  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
-  ASSERT_TRUE(SetChoice("idle", "off"));
-  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
 }
 
 // A sway session: the input goes to the compositor, which the X server's
@@ -232,25 +243,7 @@ TEST_F(SessionJourney, OnSwayIdlenessTurnsTheLightOffAndTheFirstKeyBringsItBack)
   // runtime folder.
   m_extraEnvironment["WAYLAND_DISPLAY"] = std::filesystem::path(sway.WaylandSocket()).filename().string();
   m_extraEnvironment["XDG_RUNTIME_DIR"] = sway.RuntimeFolder();
-  // A minute of idleness lasts 300 ms here.
-  m_extraEnvironment["KESTREL_IDLE_MINUTE_MS"] = "300";
-  const int stored = StartWithStoredLight();
-  ASSERT_TRUE(SetChoice("idle", "1"));
-  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
-  m_keyboard.ClearTrace();
-  const int64_t pressed = MonotonicNanoseconds();
-  ASSERT_TRUE(sway.RunClient({"wtype", "-k", "Shift_L"})) << sway.Log();
-  ASSERT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
-  const auto trace = m_keyboard.Trace("output");
-  const auto back = std::find_if(trace.begin(), trace.end(), [&](const TraceLine& l) {
-    return IsCommand(l, kLightParameterCommand) && l.bytes[7] == stored;
-  });
-  ASSERT_NE(back, trace.end());
-  std::printf("on sway the idle light is back %.1f ms after wtype started\n", (back->nanoseconds - pressed) / 1e6);
-  // Idle again after another quiet while, then off for good.
-  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 0; })) << State().dump();
-  ASSERT_TRUE(SetChoice("idle", "off"));
-  EXPECT_TRUE(WaitForState([&](const nlohmann::json& s) { return Brightness(s) == stored; })) << State().dump();
+  IdleOffAndBackOnInput("on sway after wtype started", [&] { return sway.RunClient({"wtype", "-k", "Shift_L"}); });
 }
 
 TEST_F(SessionJourney, TheSettingsPageChoosesTheLockLightAndRestoringDefaultsTakesItBack) {
