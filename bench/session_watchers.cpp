@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "IdleThreads.h"
 #include "PrivateXServer.h"
 #include "platform/IdleWatcher.h"
 #include "platform/SessionWatcher.h"
@@ -36,37 +37,6 @@ class QuietListener final : public platform::SessionListener, public platform::I
   void OnIdle(bool) override {}
 };
 
-// The context switches of every thread but the main one.
-long long OtherThreadSwitches() {
-  long long total = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    if (task.path().filename() == std::to_string(getpid())) continue;
-    std::ifstream status(task.path() / "status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-        total += std::atoll(line.substr(line.find(':') + 1).c_str());
-      }
-    }
-  }
-  return total;
-}
-
-// A bus daemon of the benchmark's own; its address, and its process id.
-std::string StartBus(int& pid) {
-  FILE* daemon = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-  if (!daemon) return {};
-  char address[512] = {};
-  char pidText[32] = {};
-  const bool read = std::fgets(address, sizeof address, daemon) && std::fgets(pidText, sizeof pidText, daemon);
-  pclose(daemon);
-  if (!read) return {};
-  pid = std::atoi(pidText);
-  std::string text = address;
-  text.erase(text.find_last_not_of("\r\n") + 1);
-  return text;
-}
-
 }  // namespace
 
 int main() {
@@ -77,8 +47,8 @@ int main() {
   }
   int systemPid = 0;
   int sessionPid = 0;
-  const std::string system = StartBus(systemPid);
-  const std::string session = StartBus(sessionPid);
+  const std::string system = bench::StartBus(systemPid);
+  const std::string session = bench::StartBus(sessionPid);
   if (system.empty() || session.empty()) {
     std::fprintf(stderr, "bench_session_watchers: dbus-daemon did not start\n");
     return 1;
@@ -110,9 +80,9 @@ int main() {
   idle->SetTimeout(std::chrono::minutes(1));
   // Their start-up calls settle first.
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const long long before = OtherThreadSwitches();
+  const long long before = bench::OtherThreadSwitches();
   std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-  const long long after = OtherThreadSwitches();
+  const long long after = bench::OtherThreadSwitches();
   std::printf("watchers: logind %s, screen savers on, idle alarm %s\n",
               watcher->HasSessionManager() ? "on" : "off (no python3-dbusmock)", idle->Available() ? "on" : "off");
   std::printf("session watchers idle: %.2f wake-ups/s over %d s (goal 0)\n",

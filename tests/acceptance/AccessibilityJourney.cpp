@@ -176,3 +176,19 @@ TEST_P(AccessibilityEvents, AScreenReaderHearsWhatHappens) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AccessibilityEvents, ::testing::ValuesIn(kSpokenDesktops),
                          [](const ::testing::TestParamInfo<SpokenDesktop>& info) { return std::string(info.param.name); });
+
+// Until the desktop turns accessibility on the program stays off the
+// accessibility bus; once it does, a screen reader finds it without a
+// restart, and it leaves again when accessibility is turned off.
+TEST_F(AccessibilityJourney, TheProgramJoinsOnlyWhileAccessibilityIsOn) {
+  ASSERT_TRUE(m_desktop.SetEnabled(false));
+  ASSERT_TRUE(StartProgram());
+  // Being away can only be seen over a while: two seconds after the window
+  // showed, a program that joins at start would long be there.
+  Ask({"absent", "2"});
+  ASSERT_TRUE(m_desktop.SetEnabled(true));
+  Ask({"has", "Keys"});
+  ASSERT_TRUE(m_desktop.SetEnabled(false));
+  // The registry forgets a program that leaves the bus.
+  EXPECT_TRUE(WaitUntil([&] { return m_desktop.Client(kProgram, {"absent", "1"}).exitCode == 0; }, kWaitMs));
+}

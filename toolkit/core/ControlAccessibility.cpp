@@ -118,6 +118,12 @@ void ControlAccessibility::FocusChanged(const MControl* control) {
   Instance().m_bridge->FocusChanged(item >= 0 ? NodeOf(control, item) : NodeOf(control));
 }
 
+void ControlAccessibility::FocusLeft(const MControl* control) {
+  if (!control || !Listening()) return;
+  const int item = control->GetAccessibleFocusItem();
+  Instance().m_bridge->StateChanged(item >= 0 ? NodeOf(control, item) : NodeOf(control), state::kFocused, false);
+}
+
 void ControlAccessibility::NameChanged(const MControl* control) {
   if (control && Listening()) Instance().m_bridge->NameChanged(NodeOf(control));
 }

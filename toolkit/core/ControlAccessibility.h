@@ -40,6 +40,7 @@ class ControlAccessibility final : public platform::AccessibleTree {
 
   // Hooks the toolkit calls; each does nothing while nobody listens.
   static void FocusChanged(const MControl* control);
+  static void FocusLeft(const MControl* control);
   static void NameChanged(const MControl* control);
   static void ValueChanged(const MControl* control);
   static void SelectionChanged(const MControl* control);

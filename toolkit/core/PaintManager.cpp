@@ -256,7 +256,10 @@ void PaintManager::EndDispatch() {
 
 void PaintManager::SetFocusControl(MControl* control) {
   if (control == m_focus) return;
-  if (m_focus) m_focus->SetControlFocus(0);
+  if (m_focus) {
+    m_focus->SetControlFocus(0);
+    ControlAccessibility::FocusLeft(m_focus);
+  }
   if (control) control->SetControlFocus(1);
   m_focus = control;
   RefreshFocusMark();

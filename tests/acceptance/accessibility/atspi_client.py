@@ -5,6 +5,8 @@ desktop's AT-SPI2 client library), for the accessibility journey.
 Each command finds the application by its name on the accessibility bus
 and works only through AT-SPI2 (no pointer, no synthetic keys):
 
+  absent SECONDS                    exit 0 when the application is not on
+                                    the bus within SECONDS seconds
   tree                              prints every showing node
   has NAME                          exit 0 when a showing node is named NAME
   action ROLE NAME                  does action 0 of the showing node
@@ -75,6 +77,9 @@ def find(app, role, name, wait=10.0):
 
 def main(argv):
     app_name, command, arguments = argv[1], argv[2], argv[3:]
+    if command == "absent":
+        # The application stays off the bus for the given seconds.
+        return 0 if application(app_name, float(arguments[0])) is None else 1
     app = application(app_name)
     if app is None:
         print("no application named %r on the accessibility bus" % app_name)
