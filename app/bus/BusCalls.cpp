@@ -215,6 +215,9 @@ DBusMessage* BusCalls::ServiceReply(DBusMessage* call, const ServiceResult& resu
           return ErrorReply(call, error::kNoSuchMacro, text);
         case ServiceMissing::Mode:
           return ErrorReply(call, error::kNoSuchMode, text);
+        case ServiceMissing::ActionProfile:
+          // The action's value names no profile: a wrong argument of it.
+          return ErrorReply(call, error::kInvalidArgs, text);
         case ServiceMissing::None:
           break;
       }

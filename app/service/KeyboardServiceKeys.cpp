@@ -107,12 +107,10 @@ ServiceResult KeyboardService::AssignKey(const KeyRequest& request, Door door) {
         if (target == 0) {
           return ServiceResult::Fail(ServiceOutcome::InvalidArgument, m_texts.Say(ServiceText::ActionWords));
         }
-        // A value that names no profile is a wrong argument of the action,
-        // as a word that is no number: the key's own profile exists.
         std::wstring name;
         if (!m_store.DbGetProfileName(target, name)) {
-          return ServiceResult::Fail(ServiceOutcome::InvalidArgument,
-                                     m_texts.Say(ServiceText::NoSuchProfile, {action.tip}));
+          return ServiceResult::Missing(ServiceMissing::ActionProfile,
+                                        m_texts.Say(ServiceText::NoSuchProfile, {action.tip}));
         }
         action.desc.clear();
         action.param = std::to_wstring(target);

@@ -16,7 +16,9 @@ enum class ServiceOutcome {
 
 // What a NotFound answer found missing, for the doors that name it (a bus
 // error of its own for each).
-enum class ServiceMissing { None, Mode, Macro, Profile, Key, Function };
+// ActionProfile: the profile a key's action is to switch to (a wrong
+// argument of the action on the bus, a thing not found for kestrelctl).
+enum class ServiceMissing { None, Mode, Macro, Profile, Key, Function, ActionProfile };
 
 struct ServiceResult {
   ServiceOutcome outcome = ServiceOutcome::Done;

@@ -217,7 +217,16 @@ ExitCode RunKeys(Session& session, const Arguments& args) {
   if (sub == "macro" || sub == "shortcut") {
     if (const auto number = ParseNumber(args.Word(3))) session.Details()[sub] = *number;
   }
-  if (ProgramBus* program = session.Program()) return ThroughProgram(session, *program, sub, args);
+  if (ProgramBus* program = session.Program()) {
+    // A profile by a number no profile has is not found, as without a
+    // window; the window's bus calls it a wrong argument of the action.
+    const std::string target = args.Word(4);
+    if (sub == "action" && args.Word(3) == "profile" && !target.empty() && target.size() <= 9 &&
+        target.find_first_not_of("0123456789") == std::string::npos && session.ProfileOf(target) == 0) {
+      return NotFound("profile " + target);
+    }
+    return ThroughProgram(session, *program, sub, args);
+  }
 
   static const std::map<std::string, KeyChange> changes = {
       {"set", KeyChange::Function}, {"disable", KeyChange::Disable},   {"restore", KeyChange::Restore},
