@@ -74,6 +74,17 @@ DBusMessage* ReplyString(DBusMessage* call, const std::string& text) {
   return reply;
 }
 
+// A reply of one empty array (no relations, no attributes, no cached items).
+DBusMessage* ReplyEmptyArray(DBusMessage* call, const char* elementSignature) {
+  DBusMessage* reply = dbus_message_new_method_return(call);
+  DBusMessageIter args;
+  DBusMessageIter list;
+  dbus_message_iter_init_append(reply, &args);
+  dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, elementSignature, &list);
+  dbus_message_iter_close_container(&args, &list);
+  return reply;
+}
+
 DBusMessage* ReplyReference(DBusMessage* call, const AtSpiContext& context, AccessibleId node, bool none) {
   DBusMessage* reply = dbus_message_new_method_return(call);
   DBusMessageIter args;
@@ -342,15 +353,7 @@ DBusMessage* AnswerAccessible(DBusMessage* call, const Node& node, AccessibleTre
     }
     return ReplyInt(call, -1);
   }
-  if (member == "GetRelationSet") {
-    DBusMessage* reply = dbus_message_new_method_return(call);
-    DBusMessageIter args;
-    DBusMessageIter list;
-    dbus_message_iter_init_append(reply, &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "(ua(so))", &list);
-    dbus_message_iter_close_container(&args, &list);
-    return reply;
-  }
+  if (member == "GetRelationSet") return ReplyEmptyArray(call, "(ua(so))");
   if (member == "GetRole") {
     DBusMessage* reply = dbus_message_new_method_return(call);
     const dbus_uint32_t role = node.isApplication ? 75 : AtSpiRole(node.description.role);
@@ -374,15 +377,7 @@ DBusMessage* AnswerAccessible(DBusMessage* call, const Node& node, AccessibleTre
     dbus_message_iter_close_container(&args, &list);
     return reply;
   }
-  if (member == "GetAttributes") {
-    DBusMessage* reply = dbus_message_new_method_return(call);
-    DBusMessageIter args;
-    DBusMessageIter dict;
-    dbus_message_iter_init_append(reply, &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{ss}", &dict);
-    dbus_message_iter_close_container(&args, &dict);
-    return reply;
-  }
+  if (member == "GetAttributes") return ReplyEmptyArray(call, "{ss}");
   if (member == "GetApplication") return ReplyReference(call, context, kAccessibleApplication, false);
   if (member == "GetInterfaces") {
     DBusMessage* reply = dbus_message_new_method_return(call);
@@ -706,13 +701,7 @@ DBusMessage* AnswerAtSpiCall(DBusMessage* call, AccessibleTree& tree, AtSpiConte
   if (path && std::strcmp(path, "/org/a11y/atspi/cache") == 0 &&
       dbus_message_is_method_call(call, "org.a11y.atspi.Cache", "GetItems")) {
     // Nothing is made ahead, so nothing is cached: clients ask node by node.
-    DBusMessage* reply = dbus_message_new_method_return(call);
-    DBusMessageIter args;
-    DBusMessageIter list;
-    dbus_message_iter_init_append(reply, &args);
-    dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)", &list);
-    dbus_message_iter_close_container(&args, &list);
-    return reply;
+    return ReplyEmptyArray(call, "((so)(so)(so)iiassusau)");
   }
   Node node;
   if (!AtSpiNode(dbus_message_get_path(call), node.id)) return Gone(call);
