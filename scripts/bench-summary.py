@@ -20,7 +20,9 @@ import re
 import sys
 
 NUMBER = r"(?<![\w.])(\d+(?:\.\d+)?)"
-GOAL = re.compile(r"goal\s*(<=|>=|<|>)?\s*(\d+(?:\.\d+)?)\s*(%|[A-Za-z/]+)?")
+# A goal's unit follows its number at once or after one space ("goal 2.0
+# ms", "goal 1.5x"), and is never the word of the next figure ("ratio").
+GOAL = re.compile(r"goal\s*(<=|>=|<|>)?\s*(\d+(?:\.\d+)?) ?(?!ratio\b)(%|[A-Za-z/]+)?")
 RATIO = re.compile(r"ratio\s+(\d+(?:\.\d+)?)")
 FIGURE = re.compile(NUMBER + r"\s*(%|[A-Za-z/][A-Za-z/-]*)?")
 # The words before a number that make it a count or a length of the
@@ -31,6 +33,7 @@ COUNT_WORDS = re.compile(r"\bover\s*$")
 class Candidate:
     def __init__(self, match, offset=0):
         self.value = float(match.group(1))
+        self.rounding = half_unit(match.group(1))
         self.unit = (match.group(2) or "").strip()
         self.start = offset + match.start()
 
@@ -39,17 +42,20 @@ def candidates(text, offset=0):
     return [Candidate(m, offset) for m in FIGURE.finditer(text)]
 
 
-def ratio_tolerance(printed):
-    """Half a unit in the last place the ratio was printed with."""
+def half_unit(printed):
+    """Half a unit in the last place a number was printed with: how far the
+    value it stands for may lie from it."""
     decimals = len(printed.split(".")[1]) if "." in printed else 0
     return 0.5 * 10 ** -decimals + 1e-9
 
 
 def matching_ratio(found, goal, ratio, printed):
+    """The first number that, over the goal, gives the printed ratio (each
+    of the two rounded as printed)."""
     if goal == 0:
         return None
-    tolerance = ratio_tolerance(printed)
     for candidate in found:
+        tolerance = half_unit(printed) + candidate.rounding / goal
         if abs(candidate.value / goal - ratio) <= tolerance:
             return candidate
     return None
