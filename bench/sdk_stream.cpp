@@ -2,9 +2,9 @@
 // colour updates as fast as it can: how many updates it takes a second,
 // how many frames reach the worker's stream (coalesced to the stream's 60
 // a second), and the CPU the server and the worker spend (the client's own
-// CPU left out).  Goal: the stream stays at or under 60 frames a second,
-// and the server spends at most 50 % of one core however fast the client
-// sends.
+// CPU left out).  Goal: the stream keeps its 60 frames a second (and no
+// more), and the server and worker spend at most 5 % of one core however
+// fast the client sends: the client's updates wait in its own socket.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -27,7 +27,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kLeds = 87;
 constexpr double kFrameGoal = 60.0;
-constexpr double kCpuGoalPercent = 50.0;
+constexpr double kCpuGoalPercent = 5.0;
+constexpr double kFrameFloor = 58.0;
 
 double CpuSeconds(int who) {
   rusage usage{};
@@ -133,9 +134,11 @@ int main() {
   // spent is taken off, so the figure is an upper bound of the server's.
   const double serverPercent = 100.0 * std::max(0.0, cpu - clientCpu.load()) / wall;
   const double frameRate = taken / wall;
-  std::printf("full-keyboard updates taken from the client: %.0f/s\n", updates / wall);
+  std::printf("full-keyboard colours handed on by the server: %.0f/s\n", updates / wall);
   std::printf("%-44s %8.1f /s   goal <= %.0f   (%s)\n", "frames handed to the stream", frameRate, kFrameGoal,
               frameRate <= kFrameGoal ? "within goal" : "over goal");
+  std::printf("%-44s %8.1f /s   goal >= %.0f   ratio %.2f (%s)\n", "frames handed to the stream, at least", frameRate,
+              kFrameFloor, frameRate / kFrameFloor, frameRate >= kFrameFloor ? "within goal" : "under goal");
   std::printf("%-44s %8.1f %% of one core   goal %.0f %%   ratio %.2f (%s)\n", "server and worker CPU", serverPercent,
               kCpuGoalPercent, serverPercent / kCpuGoalPercent,
               serverPercent <= kCpuGoalPercent ? "within goal" : "over goal");

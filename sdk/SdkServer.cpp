@@ -24,13 +24,22 @@ struct SdkServer::Client {
   std::string name;
   // Whole packets wait in the reader: the next round handles them first.
   bool backlog = false;
+  // The client's end of the stream was read: what came before it is still
+  // handled, then the client goes.
+  bool ended = false;
+  // Its colours were just handed on: it is not read before this.
+  std::chrono::steady_clock::time_point restUntil{};
   std::size_t Unsent() const { return out.size() - outStart; }
 };
 
 namespace {
 
-// Packets of one client handled in one round before the others' turn.
+// Packets of one client handled in one round before the others' turn;
+// colour updates, which are only gathered, do not count.
 constexpr int kPacketsPerRound = 32;
+// Bytes read from one client in one round: a few frames' worth of colour
+// updates of a client that sends without pause.
+constexpr std::size_t kBytesPerRound = 256 * 1024;
 // Connections taken in one round before the clients' turn.
 constexpr int kAcceptsPerRound = 64;
 // How long the listeners rest when no connection can be taken at all (the
@@ -177,29 +186,44 @@ void SdkServer::Stop() {
 }
 
 void SdkServer::Serve() {
-  m_lastPacket = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  m_lastPacket = Clock::now();
   std::vector<pollfd> fds;
   while (!m_stopping.load()) {
     ++m_rounds;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Clock::now();
     const bool resting = now < m_listenersRest;
+    // The earliest moment something must happen without a descriptor
+    // waking the thread; none means it sleeps until one does.
+    std::optional<Clock::time_point> wake;
+    const auto wakeBy = [&](Clock::time_point when) { wake = wake ? std::min(*wake, when) : when; };
     fds.clear();
     fds.push_back({m_wake[0], POLLIN, 0});
     for (int listener : m_listeners) fds.push_back({listener, static_cast<short>(resting ? 0 : POLLIN), 0});
     for (Client* client : m_clients) {
-      fds.push_back({client->fd, static_cast<short>(POLLIN | (client->Unsent() ? POLLOUT : 0)), 0});
+      // A client whose colours were just handed on is not read until the
+      // stream takes the next frame: its updates wait in its socket.
+      const bool clientRests = now < client->restUntil;
+      if (clientRests) wakeBy(client->restUntil);
+      const short events = static_cast<short>((clientRests ? 0 : POLLIN) | (client->Unsent() ? POLLOUT : 0));
+      fds.push_back({client->fd, events, 0});
     }
     // Packets waiting in a reader are handled without waiting; while a
     // client drives the colours the poll wakes in time to notice that it
     // went quiet.
     bool backlog = false;
     for (const Client* client : m_clients) backlog = backlog || client->backlog;
-    int timeout = backlog ? 0 : m_driving ? 250 : -1;
-    if (resting) {
-      const auto rest = std::chrono::ceil<std::chrono::milliseconds>(m_listenersRest - now).count();
-      timeout = timeout < 0 ? static_cast<int>(rest) : std::min(timeout, static_cast<int>(rest));
+    if (backlog) wakeBy(now);
+    if (m_driving) wakeBy(now + std::chrono::milliseconds(250));
+    if (resting) wakeBy(m_listenersRest);
+    timespec timeout{};
+    if (wake) {
+      const auto left = std::max<std::int64_t>(
+          0, std::chrono::duration_cast<std::chrono::nanoseconds>(*wake - now).count());
+      timeout.tv_sec = static_cast<time_t>(left / 1000000000);
+      timeout.tv_nsec = static_cast<long>(left % 1000000000);
     }
-    ::poll(fds.data(), fds.size(), timeout);
+    ::ppoll(fds.data(), fds.size(), wake ? &timeout : nullptr, nullptr);
     if (m_stopping.load()) break;
     if (fds[0].revents) {
       char drain[64];
@@ -230,7 +254,7 @@ void SdkServer::Serve() {
     m_clients.swap(kept);
     m_clientCount = static_cast<int>(m_clients.size());
     if (m_driving) {
-      const bool idle = std::chrono::steady_clock::now() - m_lastPacket >= m_options.idle;
+      const bool idle = Clock::now() - m_lastPacket >= m_options.idle;
       if (m_clients.empty() || idle) {
         m_driving = false;
         m_host->ControlEnded();
@@ -268,6 +292,12 @@ void SdkServer::Accept(int listener) {
       ::close(fd);
       continue;
     }
+    // A small fixed buffer (the kernel would otherwise grow it to
+    // megabytes for a fast sender) bounds what a flooding client leaves
+    // to be read at each frame.
+    if (m_options.receiveBuffer > 0) {
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &m_options.receiveBuffer, sizeof m_options.receiveBuffer);
+    }
     auto* client = new Client;
     client->fd = fd;
     m_clients.push_back(client);
@@ -295,35 +325,63 @@ bool SdkServer::RefuseWithSpare(int listener) {
   return fd >= 0;
 }
 
-bool SdkServer::Receive(Client& client, bool readable) {
-  // One read and a few packets a round at most: a client that sends
-  // without pause must not keep the others waiting.  Its packets not yet
-  // handled wait in its reader (the next round comes at once), and what it
-  // sends meanwhile waits in the socket, which slows the client down.
-  if (readable && !client.backlog) {
-    std::uint8_t buffer[16384];
-    ssize_t got = 0;
-    do {
-      got = ::recv(client.fd, buffer, sizeof buffer, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got == 0) return false;
-    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    if (got > 0) client.reader.Feed(buffer, static_cast<std::size_t>(got));
-  }
-  client.backlog = false;
-  Packet packet;
-  for (int handled = 0;; ++handled) {
-    if (handled == kPacketsPerRound) {
-      client.backlog = true;
+bool SdkServer::ReadWaiting(Client& client) {
+  if (m_readBuffer.empty()) m_readBuffer.resize(64 * 1024);
+  std::size_t total = 0;
+  while (total < kBytesPerRound) {
+    const ssize_t got = ::recv(client.fd, m_readBuffer.data(), m_readBuffer.size(), 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) {
+      client.ended = true;
       return true;
     }
-    const PacketReader::Status status = client.reader.Next(packet);
-    if (status == PacketReader::Status::Broken) return false;
-    if (status == PacketReader::Status::NeedMore) return true;
-    m_lastPacket = std::chrono::steady_clock::now();
-    Handle(client, packet);
-    if (client.Unsent() > m_options.unreadLimit) return false;
+    if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+    client.reader.Feed(m_readBuffer.data(), static_cast<std::size_t>(got));
+    total += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < m_readBuffer.size()) return true;
   }
+  return true;
+}
+
+bool SdkServer::Receive(Client& client, bool readable) {
+  // What the socket holds is read at once (up to a round's share), and
+  // its colour updates are only gathered: the latest is decoded and handed
+  // on once, the older ones are dropped unread.  Other packets are handled
+  // a few a round at most, so that a client that asks without pause does
+  // not keep the others waiting; the rest wait in its reader (the next
+  // round comes at once).
+  if (readable && !client.backlog && !ReadWaiting(client)) return false;
+  client.backlog = false;
+  m_roundLedCount.reset();
+  bool keep = true;
+  for (int handled = 0;;) {
+    if (handled == kPacketsPerRound) {
+      client.backlog = true;
+      break;
+    }
+    const PacketReader::Status status = client.reader.Next(m_packet);
+    if (status == PacketReader::Status::Broken) {
+      keep = false;
+      break;
+    }
+    if (status == PacketReader::Status::NeedMore) break;
+    m_lastPacket = std::chrono::steady_clock::now();
+    if (!Handle(client, m_packet)) ++handled;
+    if (client.Unsent() > m_options.unreadLimit) {
+      keep = false;
+      break;
+    }
+  }
+  ApplyPendingUpdate();
+  if (m_coloursChanged) {
+    ShowChangedColours();
+    // The frames follow one another at the stream's pace without
+    // drifting by the moment each round happened to wake.
+    const auto now = std::chrono::steady_clock::now();
+    const auto next = client.restUntil + m_options.frame;
+    client.restUntil = next > now ? next : now + m_options.frame;
+  }
+  return keep && !client.ended;
 }
 
 bool SdkServer::Flush(Client& client) {
@@ -351,10 +409,72 @@ void SdkServer::Send(Client& client, std::uint32_t device, std::uint32_t id, con
 void SdkServer::SetColours(const std::vector<std::uint32_t>& colours, std::size_t first) {
   for (std::size_t i = 0; i < colours.size() && first + i < m_colours.size(); ++i) m_colours[first + i] = colours[i];
   m_driving = true;
+  m_coloursChanged = true;
+}
+
+void SdkServer::ApplyPendingUpdate() {
+  if (m_pendingId == 0) return;
+  if (m_pendingId == PacketId::UpdateLeds) {
+    if (auto colours = ReadUpdateLeds(m_pendingUpdate)) SetColours(*colours, 0);
+  } else if (auto zone = ReadUpdateZoneLeds(m_pendingUpdate); zone && zone->zone == 0) {
+    SetColours(zone->colours, 0);
+  }
+  m_pendingId = 0;
+}
+
+void SdkServer::ShowChangedColours() {
+  if (!m_coloursChanged) return;
+  m_coloursChanged = false;
   m_host->ShowColours(m_colours);
 }
 
-void SdkServer::Handle(Client& client, const Packet& packet) {
+namespace {
+
+// The colour count of a full or zone update, read without decoding the
+// colours; none when the data is too short to hold one.
+std::optional<std::size_t> UpdateCount(const std::vector<std::uint8_t>& data, std::size_t at) {
+  if (data.size() < at + 2) return std::nullopt;
+  const std::size_t count = data[at] | (std::size_t{data[at + 1]} << 8);
+  if (data.size() < at + 2 + 4 * count) return std::nullopt;
+  return count;
+}
+
+}  // namespace
+
+bool SdkServer::GatherColours(Packet& packet, std::size_t count) {
+  const std::uint32_t id = packet.header.id;
+  if (id == PacketId::UpdateLeds || id == PacketId::UpdateZoneLeds) {
+    const bool zone = id == PacketId::UpdateZoneLeds;
+    const std::optional<std::size_t> colours = UpdateCount(packet.data, zone ? 8 : 4);
+    const bool ofTheZone = !zone || (packet.data.size() >= 8 && packet.data[4] == 0 && packet.data[5] == 0 &&
+                                     packet.data[6] == 0 && packet.data[7] == 0);
+    // An update that sets every LED replaces the one gathered before it
+    // unread; one that sets fewer is laid over what came before.
+    const bool setsEveryLed = colours && *colours >= count && ofTheZone;
+    if (!setsEveryLed) ApplyPendingUpdate();
+    m_pendingUpdate.swap(packet.data);
+    m_pendingId = id;
+    if (!setsEveryLed) ApplyPendingUpdate();
+    return true;
+  }
+  if (id == PacketId::UpdateSingleLed) {
+    ApplyPendingUpdate();
+    if (auto led = ReadUpdateSingleLed(packet.data);
+        led && led->index >= 0 && static_cast<std::size_t>(led->index) < count) {
+      SetColours({led->colour}, static_cast<std::size_t>(led->index));
+    }
+    return true;
+  }
+  if (id == PacketId::SetCustomMode) {
+    // The direct mode: the keyboard shows the colours the clients set.
+    ApplyPendingUpdate();
+    SetColours({}, 0);
+    return true;
+  }
+  return false;
+}
+
+bool SdkServer::Handle(Client& client, Packet& packet) {
   const Header& h = packet.header;
   // The one controller is index 0; requests for others are not answered,
   // as for a controller that has gone.
@@ -364,18 +484,19 @@ void SdkServer::Handle(Client& client, const Packet& packet) {
       const auto asked = ReadU32(packet.data);
       client.version = std::min(asked.value_or(0), kHighestVersion);
       Send(client, 0, PacketId::ProtocolVersion, U32Data(kHighestVersion));
-      return;
+      return false;
     }
     case PacketId::SetClientName:
       client.name = ReadClientName(packet.data);
-      return;
+      return false;
     case PacketId::ControllerCount:
       Send(client, 0, PacketId::ControllerCount, U32Data(m_host->Describe() ? 1 : 0));
-      return;
+      return false;
     case PacketId::ControllerData: {
-      if (!forKeyboard) return;
+      if (!forKeyboard) return false;
+      ApplyPendingUpdate();
       const auto controller = m_host->Describe();
-      if (!controller) return;
+      if (!controller) return false;
       // The request names the version to answer at; never above ours.
       const std::uint32_t version =
           std::min(packet.data.empty() ? 0u : ReadU32(packet.data).value_or(client.version), kHighestVersion);
@@ -383,46 +504,43 @@ void SdkServer::Handle(Client& client, const Packet& packet) {
       Controller shown = *controller;
       if (m_colours.size() == shown.ledNames.size()) shown.colours = m_colours;
       Send(client, h.device, PacketId::ControllerData, ControllerData(shown, version));
-      return;
+      return false;
     }
     case PacketId::ProfileList:
       Send(client, 0, PacketId::ProfileList, EmptyProfileList());
-      return;
+      return false;
     default:
       break;
   }
-  if (!forKeyboard || h.id < PacketId::UpdateLeds) return;
-  const auto controller = m_host->Describe();
-  if (!controller) return;
-  const std::size_t count = controller->ledNames.size();
-  if (m_colours.size() != count) m_colours.assign(count, 0);
+  if (!forKeyboard || h.id < PacketId::UpdateLeds) return false;
+  // The keyboard's description is asked for once a round, not for each of
+  // a flood of updates.
+  if (!m_roundLedCount) {
+    const auto controller = m_host->Describe();
+    m_roundLedCount = controller ? controller->ledNames.size() : 0;
+    m_roundModeCount = controller ? controller->modes.size() : 0;
+  }
+  if (*m_roundLedCount == 0) return false;
+  const std::size_t count = *m_roundLedCount;
+  if (m_colours.size() != count) {
+    m_pendingId = 0;
+    m_colours.assign(count, 0);
+  }
+  if (GatherColours(packet, count)) return true;
   switch (h.id) {
-    case PacketId::UpdateLeds:
-      if (auto colours = ReadUpdateLeds(packet.data)) SetColours(*colours, 0);
-      break;
-    case PacketId::UpdateZoneLeds:
-      if (auto zone = ReadUpdateZoneLeds(packet.data); zone && zone->zone == 0) SetColours(zone->colours, 0);
-      break;
-    case PacketId::UpdateSingleLed:
-      if (auto led = ReadUpdateSingleLed(packet.data);
-          led && led->index >= 0 && static_cast<std::size_t>(led->index) < count) {
-        SetColours({led->colour}, static_cast<std::size_t>(led->index));
-      }
-      break;
-    case PacketId::SetCustomMode:
-      // The direct mode: the keyboard shows the colours the clients set.
-      SetColours({}, 0);
-      break;
     case PacketId::UpdateMode:
     case PacketId::SaveMode:
       // Keeping a mode in the stored settings is the user's to allow.
       if (h.id == PacketId::SaveMode && !m_storedChanges.load()) break;
       if (auto change = ReadModeChange(packet.data, client.version);
-          change && change->index >= 0 && static_cast<std::size_t>(change->index) < controller->modes.size()) {
+          change && change->index >= 0 && static_cast<std::size_t>(change->index) < m_roundModeCount) {
+        ApplyPendingUpdate();
         if (change->index == 0) {
           SetColours({}, 0);
         } else {
-          // A mode of the keyboard's own runs by itself: nothing to give back.
+          // The colours sent before go out before the mode, which then
+          // runs by itself: nothing to give back.
+          ShowChangedColours();
           m_driving = false;
           m_host->ChooseMode(change->index, change->mode, h.id == PacketId::SaveMode);
         }
@@ -431,6 +549,7 @@ void SdkServer::Handle(Client& client, const Packet& packet) {
     default:
       break;
   }
+  return false;
 }
 
 }  // namespace sdk

@@ -57,6 +57,16 @@ class SdkServer {
     // client opening connections without end cannot use up the process's
     // descriptors.
     int clientLimit = 16;
+    // How often the clients' colours are handed on: the live stream's
+    // frame (its clock ticks every 16 ms and sends at most 60 a second, so
+    // each of its frames finds new colours).  A client whose colours were
+    // just handed on is not read again before the next frame; what it sent
+    // meanwhile waits in its socket (which slows it down), and of its
+    // colour updates only the latest is decoded.
+    std::chrono::microseconds frame{16000};
+    // What the kernel holds for a client between two frames: bounds what
+    // a flooding client makes the server read a frame.
+    int receiveBuffer = 64 * 1024;
   };
 
   SdkServer() = default;
@@ -104,7 +114,19 @@ class SdkServer {
   // its end).
   bool Receive(Client& client, bool readable);
   bool Flush(Client& client);
-  void Handle(Client& client, const Packet& packet);
+  // Reads what the socket holds, up to a round's share.  False when the
+  // client must go.
+  bool ReadWaiting(Client& client);
+  // True when `packet` only changed colours (gathered, not handed on yet).
+  bool Handle(Client& client, Packet& packet);
+  // Whether `packet` only changes colours; those are gathered and handed
+  // on once after the client's packets of this round.  `packet`'s data
+  // may be taken.
+  bool GatherColours(Packet& packet, std::size_t count);
+  // Puts the gathered full update (the latest only) into the colours.
+  void ApplyPendingUpdate();
+  // Hands the colours on when a packet changed them since the last time.
+  void ShowChangedColours();
   void Send(Client& client, std::uint32_t device, std::uint32_t id, const std::vector<std::uint8_t>& data);
   void SetColours(const std::vector<std::uint32_t>& colours, std::size_t first);
 
@@ -131,6 +153,17 @@ class SdkServer {
   std::chrono::steady_clock::time_point m_listenersRest{};
   std::vector<Client*> m_clients;
   std::vector<std::uint32_t> m_colours;
+  // The data of the latest full colour update not decoded yet: the older
+  // ones of a round are replaced unread.
+  std::vector<std::uint8_t> m_pendingUpdate;
+  // The keyboard's LED and mode count, asked of the host once a round.
+  std::optional<std::size_t> m_roundLedCount;
+  std::size_t m_roundModeCount = 0;
+  // Kept between rounds so that reading allocates nothing a frame.
+  Packet m_packet;
+  std::vector<std::uint8_t> m_readBuffer;
+  std::uint32_t m_pendingId = 0;
+  bool m_coloursChanged = false;
   bool m_driving = false;
   std::chrono::steady_clock::time_point m_lastPacket;
 };

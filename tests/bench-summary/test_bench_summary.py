@@ -46,7 +46,7 @@ EXPECTED = {
                           (0, "<= 0.5 %")],
     "bench_protocol_write": [(1.06, "<= 1.05"), (47.7, "<= 300 ms"), (629.6, "<= 650 ms")],
     "bench_screen_cast": [(1.51, "<= 2 %")],
-    "bench_sdk_stream": [(44.3, "<= 60"), (13.8, "<= 50 %")],
+    "bench_sdk_stream": [(60.0, "<= 60"), (60.0, ">= 58"), (0.8, "<= 5 %")],
     "bench_session_watchers": [(0, "<= 0")],
     "bench_store_batch": [(115.93, "<= 50 ms")],
     "bench_toolkit_controls": [(0.198, "<= 0.5 ms"), (27.313, "<= 4.0 ms")],

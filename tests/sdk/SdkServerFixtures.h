@@ -49,6 +49,7 @@ class FakeHost : public SdkHost {
     }
     std::lock_guard<std::mutex> lock(m_lock);
     m_colours = colours;
+    m_frames.push_back(colours);
     ++m_shown;
   }
   void ChooseMode(std::int32_t index, const Mode& mode, bool save) override {
@@ -67,6 +68,11 @@ class FakeHost : public SdkHost {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_shown;
   }
+  // Every set of colours handed on, oldest first.
+  std::vector<std::vector<std::uint32_t>> Frames() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_frames;
+  }
   std::vector<std::int32_t> Chosen() {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_chosen;
@@ -79,6 +85,7 @@ class FakeHost : public SdkHost {
  private:
   std::mutex m_lock;
   std::vector<std::uint32_t> m_colours;
+  std::vector<std::vector<std::uint32_t>> m_frames;
   int m_shown = 0;
   std::vector<std::int32_t> m_chosen;
 };

@@ -227,6 +227,34 @@ TEST_F(SdkServerTest, ColourUpdatesReachTheHostAndTheKeyboardIsGivenBack) {
   EXPECT_TRUE(PollUntil([&] { return m_server.ClientCount() == 0; }));
 }
 
+TEST_F(SdkServerTest, AFloodOfUpdatesIsHandedOnAsItsLatestInAFewFrames) {
+  Start();
+  RawClient client("127.0.0.1", m_server.Port());
+  // Three hundred full updates at once, numbered, then one LED and an
+  // update of fewer LEDs laid over the last: what the keyboard shows is
+  // the newest of each LED, reached in a few frames rather than three
+  // hundred, and never an older update after a newer one.
+  constexpr std::uint32_t kUpdates = 300;
+  Bytes burst;
+  for (std::uint32_t i = 1; i <= kUpdates; ++i) {
+    const Bytes update = UpdateLeds({i, i, i});
+    burst.insert(burst.end(), update.begin(), update.end());
+  }
+  const Bytes led = Request(PacketId::UpdateSingleLed, {1, 0, 0, 0, 7, 0, 0, 0});
+  const Bytes fewer = UpdateLeds({5});
+  burst.insert(burst.end(), led.begin(), led.end());
+  burst.insert(burst.end(), fewer.begin(), fewer.end());
+  ASSERT_TRUE(client.Send(burst));
+  ASSERT_EQ(client.Count(), 1u);  // every update has been handled
+  const auto frames = m_host.Frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), (std::vector<std::uint32_t>{5, 7, kUpdates}));
+  EXPECT_LE(frames.size(), 10u) << "older updates were handed on one by one";
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_GE(frames[i][2], frames[i - 1][2]) << "frame " << i << " went back to an older update";
+  }
+}
+
 TEST_F(SdkServerTest, AModeOfTheKeyboardIsChosenAndNeedsNothingGivenBack) {
   Start();
   m_server.AllowStoredChanges(true);
