@@ -493,7 +493,9 @@ void KeyboardDlg::ShowLiveLight(int capabilities) {
 }
 
 bool KeyboardDlg::LightPageShown() const {
-  return m_frame.IsBuilt() && m_frame.GetSelectedItemId() == TabItem::Light && IsWindowVisible() && !IsIconic();
+  // Minimised by the window manager, or unmapped by it, counts as hidden:
+  // nobody sees the picture.
+  return m_frame.IsBuilt() && m_frame.GetSelectedItemId() == TabItem::Light && IsOnScreen();
 }
 
 void KeyboardDlg::UpdateLiveLight() {

@@ -112,6 +112,10 @@ class Window : public MessageTarget {
   void Show(int command);
   bool IsVisible() const;
   bool IsIconic() const;
+  // Whether the server shows the window now: mapped, neither minimised
+  // (by the program or the window manager) nor hidden.  What is drawn only
+  // for the eye waits while it is not.
+  bool IsOnScreen() const;
   // A disabled window receives no mouse or key messages.
   void Enable(bool enable);
   bool IsEnabled() const;

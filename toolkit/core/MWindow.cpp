@@ -87,6 +87,7 @@ void MWindow::EnableWindow(int enable) { m_window->Enable(enable != 0); }
 int MWindow::IsWindowEnabled() const { return m_window->Exists() && m_window->IsEnabled() ? 1 : 0; }
 int MWindow::IsWindowVisible() const { return m_window->Exists() && m_window->IsVisible() ? 1 : 0; }
 int MWindow::IsIconic() const { return m_window->Exists() && m_window->IsIconic() ? 1 : 0; }
+bool MWindow::IsOnScreen() const { return m_window->IsOnScreen(); }
 
 void MWindow::MoveWindow(CRect r) { m_window->Move({r.left, r.top, r.right, r.bottom}); }
 

@@ -40,6 +40,8 @@ class MWindow : public platform::WindowHandler {
   int IsWindowEnabled() const;
   int IsWindowVisible() const;
   int IsIconic() const;
+  // Mapped and neither minimised nor hidden (platform::Window::IsOnScreen).
+  bool IsOnScreen() const;
   void MoveWindow(CRect screenRect);
   void CenterWindow(MWindow* reference = nullptr);
   void BringToTop();

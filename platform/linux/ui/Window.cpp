@@ -22,7 +22,7 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask |
                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                            LeaveWindowMask;
+                            LeaveWindowMask | PropertyChangeMask;
 
 // The window manager's client-message to add or remove a state.
 void SendNetWmState(Display* d, ::Window xid, bool add, Atom state) {
@@ -400,6 +400,7 @@ void Window::PresentAsBackground(const uint8_t* pixels, int stride, int width, i
 
 bool Window::IsVisible() const { return Exists() && (m_state->style & WS_VISIBLE) && !m_state->iconic; }
 bool Window::IsIconic() const { return Exists() && m_state->iconic; }
+bool Window::IsOnScreen() const { return IsVisible() && m_state->mapped; }
 
 void Window::Enable(bool enable) {
   if (!Exists() || m_state->enabled == enable) return;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #include "platform/DisplayFailure.h"
@@ -680,6 +681,20 @@ void WindowSystem::Translate(XEvent& event) {
       s->mapped = false;
       QueueInput(s, WM_SHOWWINDOW, 0, 0, CurrentTime);
       break;
+    case PropertyNotify: {
+      const Atom changed = event.xproperty.atom;
+      if (s->child || (changed != GetAtom("WM_STATE") && changed != GetAtom("_NET_WM_STATE"))) break;
+      // Minimised by the window manager (its button, a task bar, a
+      // pager): the window is iconic as when the program minimised it,
+      // and what it draws only for the eye stops until it comes back.
+      const bool minimised = MinimisedByWindowManager(s->xid);
+      if (minimised == s->iconic || (!minimised && !s->mapped)) break;
+      s->iconic = minimised;
+      if (minimised) s->style |= WS_MINIMIZE;
+      else s->style &= ~WS_MINIMIZE;
+      QueueInput(s, WM_SHOWWINDOW, minimised ? 0 : 1, 0, CurrentTime);
+      break;
+    }
     case FocusIn:
     case FocusOut: {
       const XFocusChangeEvent& f = event.xfocus;
@@ -910,6 +925,32 @@ bool WindowSystem::WindowManagerRuns() {
   // root's _NET_SUPPORTED stays behind after it has gone.
   const std::string name = "WM_S" + std::to_string(DefaultScreen(m_display));
   return XGetSelectionOwner(m_display, GetAtom(name.c_str())) != None;
+}
+
+bool WindowSystem::MinimisedByWindowManager(::Window window) {
+  const auto read = [&](Atom property, Atom type, const std::function<bool(const unsigned char*, unsigned long)>& holds) {
+    Atom actual;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool result = false;
+    if (XGetWindowProperty(m_display, window, property, 0, 64, False, type, &actual, &format, &count, &after,
+                           &data) == Success && data && format == 32) {
+      result = holds(data, count);
+    }
+    if (data) XFree(data);
+    return result;
+  };
+  const Atom wmState = GetAtom("WM_STATE");
+  const bool iconic = read(wmState, wmState, [](const unsigned char* data, unsigned long count) {
+    return count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState;
+  });
+  if (iconic) return true;
+  const Atom hidden = GetAtom("_NET_WM_STATE_HIDDEN");
+  return read(GetAtom("_NET_WM_STATE"), XA_ATOM, [&](const unsigned char* data, unsigned long count) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    return std::find(atoms, atoms + count, hidden) != atoms + count;
+  });
 }
 
 bool WindowSystem::WindowManagerMoves() {

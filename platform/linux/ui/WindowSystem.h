@@ -183,6 +183,9 @@ class WindowSystem {
   bool WindowManagerRuns();
   // Whether it runs and moves windows on request (_NET_WM_MOVERESIZE).
   bool WindowManagerMoves();
+  // Whether the window manager keeps `window` minimised: its WM_STATE is
+  // iconic or its _NET_WM_STATE holds _NET_WM_STATE_HIDDEN.
+  bool MinimisedByWindowManager(::Window window);
   bool HasShm() const { return m_hasShm; }
   // Reads the server's completion events for the window's shared image
   // until every put it awaits is read, or the deadline passes (false).
