@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <optional>
 
@@ -78,6 +79,16 @@ void EffectPreview::SetLayout(const KeyboardLayout& layout) {
     }
     m_keys.push_back(key);
   }
+}
+
+bool EffectPreview::VisiblyDifferent(std::uint32_t shown, std::uint32_t now) {
+  constexpr int kUnseenStep = 2;
+  for (const int shift : {0, 8, 16}) {
+    const int a = static_cast<int>((shown >> shift) & 0xFF);
+    const int b = static_cast<int>((now >> shift) & 0xFF);
+    if (std::abs(a - b) > kUnseenStep) return true;
+  }
+  return false;
 }
 
 bool EffectPreview::Draws(int mode) { return (mode >= Static && mode <= Aurora) || mode == Off; }

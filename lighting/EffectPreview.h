@@ -49,6 +49,11 @@ class EffectPreview {
   void KeyPressed(std::uint32_t code, double seconds);
   // The key colours (Windows RGB) at `seconds`; `colours` keeps its storage.
   void Frame(double seconds, std::vector<KeyColour>& colours) const;
+  // Whether a key shown in `shown` must be drawn again in `now` (both
+  // Windows RGB): some channel moved by more than 2 of 255.  The smaller
+  // steps of a slow effect cannot be seen on the picture, and drawing them
+  // would cost a frame each.
+  static bool VisiblyDifferent(std::uint32_t shown, std::uint32_t now);
 
  private:
   struct Key {

@@ -671,7 +671,15 @@ void LightPage::ShowEffectFrame() {
   KeyboardCtrl* keyboard = Keyboard();
   if (!keyboard || !m_effect) return;
   m_effect->Frame(EffectSeconds(), m_effectColours);
-  for (const KeyColour& key : m_effectColours) keyboard->SetKeyColor(key.code, key.rgb);
+  // Only keys whose colour moved visibly are recoloured; a frame in which
+  // none did draws nothing (a slow wave moves a step in several ticks).
+  bool changed = false;
+  for (const KeyColour& key : m_effectColours) {
+    if (!EffectPreview::VisiblyDifferent(keyboard->GetKeyColor(key.code), key.rgb)) continue;
+    keyboard->SetKeyColor(key.code, key.rgb);
+    changed = true;
+  }
+  if (!changed) return;
   keyboard->ShowChangedKeys();
   ++m_effectFramesShown;
 }
