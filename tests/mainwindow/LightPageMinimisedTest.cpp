@@ -132,8 +132,8 @@ TEST_F(LightPageMinimisedTest, MinimisedByTheWindowManagerThePictureStopsAndTheL
   ASSERT_TRUE(PumpUntil([&] { return page.LiveFramesShown() >= drawn + 5; }, 10000)) << "the picture stands still";
 
   ASSERT_TRUE(MinimiseAsATaskBarDoes(xid));
-  ASSERT_TRUE(PumpUntil([&] { return !ViewableOnTheServer(xid) && dialog.IsIconic(); }))
-      << "openbox did not minimise the window";
+  ASSERT_TRUE(PumpUntil([&] { return !ViewableOnTheServer(xid); })) << "openbox did not minimise the window";
+  EXPECT_TRUE(PumpUntil([&] { return dialog.IsIconic() != 0; })) << "the program did not learn it was minimised";
   PumpUntilIdle();
   const std::uint64_t presents = window.PresentCount();
   drawn = page.LiveFramesShown();
