@@ -349,7 +349,14 @@ class EffectWindow : public MDialog {
     ++frames;
     if (!effect || !keyboard) return 0;
     effect->Frame(std::chrono::duration<double>(Clock::now() - start).count(), colours);
-    for (const KeyColour& key : colours) keyboard->SetKeyColor(key.code, key.rgb);
+    // As the page does: only keys whose colour moved visibly are drawn.
+    bool changed = false;
+    for (const KeyColour& key : colours) {
+      if (!EffectPreview::VisiblyDifferent(keyboard->GetKeyColor(key.code), key.rgb)) continue;
+      keyboard->SetKeyColor(key.code, key.rgb);
+      changed = true;
+    }
+    if (!changed) return 0;
     keyboard->ShowChangedKeys();
     // A whole repaint instead of the changed keys (no keyboard picture, as
     // when the skins were not built) measures another path altogether.
