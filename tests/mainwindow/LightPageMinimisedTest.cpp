@@ -10,12 +10,13 @@
 #include <fstream>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
+#include "LightModeRows.h"
 #include "MainWindowFixture.h"
 #include "app/pages/LightPage.h"
 #include "tests/lighting/SoundServer.h"
-#include "toolkit/controls/DListBox.h"
 
 // Xlib, which the desktop's helpers include, takes these words for itself.
 #include "tests/acceptance/DesktopHelpers.h"
@@ -95,15 +96,9 @@ class LightPageMinimisedTest : public MainWindowTest {
     return text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text);
   }
   void ClickMode(LightPage& page, int mode) {
-    DListBox* list = page.ModeList();
-    ASSERT_NE(list, nullptr);
-    int row = -1;
-    for (int i = 0; i < list->GetItemCount(); ++i) {
-      if (list->GetItemData(i) == mode) row = i;
-    }
-    ASSERT_GE(row, 0) << "mode " << mode << " not listed";
-    const CRect r = list->GetRowRect(row);
-    ClickAt(CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    const std::optional<CPoint> row = ModeRowCentre(page, mode);
+    ASSERT_TRUE(row) << "mode " << mode << " not listed";
+    ClickAt(*row);
     ASSERT_TRUE(PumpUntil([&] { return page.ShownMode() == mode; })) << "mode " << mode;
   }
   std::unique_ptr<desktop::Openbox> m_openbox;

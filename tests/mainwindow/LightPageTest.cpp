@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "LightModeRows.h"
 #include "MainWindowFixture.h"
 #include "app/AppContext.h"
 #include "app/CUIMessageBox.h"
@@ -69,16 +70,9 @@ class LightPageTest : public MainWindowTest {
   }
   // Clicks the row of the list that holds `mode`.
   void ClickMode(KeyboardDlg& dialog, LightPage& page, int mode) {
-    DListBox* list = page.ModeList();
-    ASSERT_NE(list, nullptr);
-    int row = -1;
-    for (int i = 0; i < list->GetItemCount(); ++i) {
-      if (list->GetItemData(i) == mode) row = i;
-    }
-    ASSERT_GE(row, 0) << "mode " << mode << " not listed";
-    const CRect r = list->GetRowRect(row);
-    ASSERT_FALSE(r.IsRectEmpty());
-    ClickAt(dialog, CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    const std::optional<CPoint> row = ModeRowCentre(page, mode);
+    ASSERT_TRUE(row) << "mode " << mode << " not listed";
+    ClickAt(dialog, *row);
   }
   void ClickControl(KeyboardDlg& dialog, MControl* control, int dx = 0) {
     ASSERT_NE(control, nullptr);
