@@ -142,7 +142,7 @@ TEST(LanguageFiles, EveryRequiredAndUsedIdHasTextInEveryLanguage) {
 
 TEST(LanguageFiles, TurkishIsATranslationNotACopy) {
   // Words that are the same in both languages.
-  std::set<int> same = {320, 1207};  // "ms", "%s: %s" (a name and its reason)
+  std::set<int> same = {320, 1207, 1720};  // "ms", "%s: %s" (a name and its reason; a key and what it does)
   // The words on the keyboard picture's caps: Turkish keyboards print the
   // English ones (all but Alt Gr, 1627).
   for (int id = 1610; id <= 1626; ++id) same.insert(id);
