@@ -30,13 +30,19 @@ TEST_F(LightJourney, ModesFromTheListAndPaintedKeysReachTheKeyboard) {
   uint32_t before = 0;
   ASSERT_TRUE(WaitUntil([&] { return !NearColour(before = Pixel(kEscOutline), 0xFF0000, 60); }, kWaitMs))
       << std::hex << "Esc's outline is red before it is painted: " << before;
-  Click(kEscKey);
   // The table goes out in several reports: what is checked is the whole
   // table with Esc's colour in it.
-  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) {
+  const auto painted = [](const nlohmann::json& s) {
     return s.contains("key_colours") && s["key_colours"].size() >= 87 && s["key_colours"].contains("0") &&
            s["key_colours"]["0"][0] != 0;
-  })) << State().dump();
+  };
+  // The window takes no click while its worker writes the new mode: like
+  // a user, the journey paints Esc again until the keyboard has it.
+  ASSERT_TRUE(WaitForState([](const nlohmann::json& s) { return s["light"]["mode"] == 14; })) << State().dump();
+  ASSERT_TRUE(WaitUntil([&] {
+    Click(kEscKey);
+    return WaitForState(painted, 5000);
+  }, kWaitMs)) << State().dump();
   // Every key of the board gets a colour; only the painted one is lit, in
   // the painting colour of a fresh mode (red).
   const auto colours = State()["key_colours"];

@@ -34,6 +34,7 @@ def load_summary():
 # and marked met; the store's figure stands on the line above its goal; the
 # session watchers' "over 10 s" is how long they were watched.
 EXPECTED = {
+    "bench_accessibility_bridge": [(0, "<= 0"), (0, "<= 0"), (0, "<= 0"), (0, "<= 0")],
     "bench_bus_calls": [(0.157, "<= 2.0 ms"), (0.536, "<= 2.0 ms"), (0.046, "<= 2.0 ms"), (0.327, "<= 2.0 ms"),
                         (59.403, ">= 58.0 fps")],
     "bench_focus_switch": [(25.16, "<= 150 ms")],
@@ -47,7 +48,7 @@ EXPECTED = {
     "bench_protocol_write": [(1.06, "<= 1.05"), (47.7, "<= 300 ms"), (629.6, "<= 650 ms")],
     "bench_screen_cast": [(1.51, "<= 2 %")],
     "bench_sdk_stream": [(60.0, "<= 60"), (60.0, ">= 58"), (0.8, "<= 5 %")],
-    "bench_session_watchers": [(0, "<= 0")],
+    "bench_session_watchers": [(0, "<= 0 wakeups/s"), (0, "<= 0 wakeups/s")],
     "bench_store_batch": [(115.93, "<= 50 ms")],
     "bench_toolkit_controls": [(0.198, "<= 0.5 ms"), (27.313, "<= 4.0 ms")],
     "bench_toolkit_dialog": [],
@@ -101,7 +102,7 @@ class EveryFigureIsRead(unittest.TestCase):
             (("bench_live_light", "91.4 us"), "NO"),           # over an at-most goal
             (("bench_live_light", "48.9 frames/s"), "NO"),     # under an at-least goal
             (("bench_bus_calls", "59.403 fps"), "yes"),        # over an at-least goal
-            (("bench_session_watchers", "0 wake-ups/s"), "yes"),
+            (("bench_session_watchers", "0 wakeups/s"), "yes"),
             (("bench_store_batch", "115.93 ms"), "NO"),
             (("bench_xml_parse", "0.75 x"), "yes"),
         ]
