@@ -254,17 +254,24 @@ TEST_F(SessionJourney, TheSettingsPageChoosesTheLockLightAndRestoringDefaultsTak
   const ClientPoint lockBox{700, 514};
   const ClientPoint dimRow{700, 578};
   ASSERT_TRUE(WaitUntil([&] { return CountBright({565, 500, 820, 528}) > 20; }, kWaitMs)) << "no lock box";
-  Click(lockBox);
-  // The drop-down's last row (Off) lies below the page's boxes, where
-  // nothing bright shows while it is closed.
-  ASSERT_TRUE(WaitUntil([&] { return CountBright({565, 605, 820, 630}) > 10; }, kWaitMs)) << "no drop-down";
-  Click(dimRow);
+  const auto lockIsDim = [&] {
+    const auto choices = nlohmann::json::parse(RunCtl({"session", "show", "--json"}), nullptr, false);
+    return choices.is_object() && choices.value("lock", "") == "dim";
+  };
+  // The window takes no click while its worker writes the stored light: like
+  // a user, the journey opens the drop-down and picks Dim again when the
+  // choice did not take.
   ASSERT_TRUE(WaitUntil(
       [&] {
-        const auto choices = nlohmann::json::parse(RunCtl({"session", "show", "--json"}), nullptr, false);
-        return choices.is_object() && choices.value("lock", "") == "dim";
+        Click(lockBox);
+        // The drop-down's last row (Off) lies below the page's boxes, where
+        // nothing bright shows while it is closed.
+        if (!WaitUntil([&] { return CountBright({565, 605, 820, 630}) > 10; }, 2000)) return false;
+        Click(dimRow);
+        return WaitUntil(lockIsDim, 2000);
       },
-      kWaitMs));
+      kWaitMs))
+      << "Dim was not chosen";
   // Followed at once.
   ASSERT_TRUE(m_buses.SetLockedHint(true));
   EXPECT_TRUE(WaitForState([](const nlohmann::json& s) { return Brightness(s) == 1; })) << State().dump();
