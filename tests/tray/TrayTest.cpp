@@ -28,6 +28,7 @@
 #include <X11/Xutil.h>
 
 #include "TrayHosts.h"
+#include "WindowProperties.h"
 
 namespace {
 
@@ -327,6 +328,8 @@ TEST_F(TrayTest, XEmbedTrayDocksTheIconAndTakesClicks) {
   ASSERT_TRUE(PumpUntil([&] { return tray.Docked() != 0; }));
   // The tray has put the icon in place: the program reads where.
   ASSERT_TRUE(PumpUntilSettled());
+  // The icon's window names its process and machine, as the main window does.
+  EXPECT_TRUE(window_properties::Text(tray.Docked(), "WM_CLIENT_MACHINE").has_value()) << "no WM_CLIENT_MACHINE";
 
   // A left click brings a hidden window back.
   m_dialog->ShowWindow(platform::SW_HIDE);

@@ -223,15 +223,7 @@ bool Window::Create(const WindowCreateParams& params) {
   char className[] = "Kestrel";
   XClassHint classHint{instanceName, className};
   XSetClassHint(d, s->xid, &classHint);
-  const long pid = static_cast<long>(getpid());
-  XChangeProperty(d, s->xid, system.GetAtom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&pid), 1);
-  // The process number means something only on the machine it runs on.
-  char host[256] = {};
-  if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
-    XChangeProperty(d, s->xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(host), static_cast<int>(std::strlen(host)));
-  }
+  system.NameProcessOf(s->xid);
   if (params.owner && params.owner->Exists() && !s->child) {
     XSetTransientForHint(d, s->xid, params.owner->GetState()->xid);
   }

@@ -213,6 +213,17 @@ Atom WindowSystem::GetAtom(const char* name) {
   return atom;
 }
 
+void WindowSystem::NameProcessOf(::Window xid) {
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(m_display, xid, GetAtom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+    XChangeProperty(m_display, xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(host), static_cast<int>(std::strlen(host)));
+  }
+}
+
 void WindowSystem::Register(Window::State* state) {
   {
     std::scoped_lock lock(m_registryMutex);

@@ -126,6 +126,10 @@ class WindowSystem {
   bool IsOpen() const { return m_display != nullptr; }
 
   Atom GetAtom(const char* name);
+  // Names this process as the owner of the top-level window `xid`: its
+  // process number and the machine it runs on (which gives the number its
+  // meaning), for task bars, trays and whoever follows the window in front.
+  void NameProcessOf(::Window xid);
 
   // Registry.
   void Register(Window::State* state);

@@ -145,6 +145,7 @@ bool XEmbedTrayIcon::Dock(::Window manager) {
   std::string classHint = name + '\0' + name + '\0';
   XChangeProperty(d, m_window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(classHint.data()), static_cast<int>(classHint.size()));
+  system.NameProcessOf(m_window);
   const long info[2] = {0, kXEmbedMapped};
   XChangeProperty(d, m_window, system.GetAtom("_XEMBED_INFO"), system.GetAtom("_XEMBED_INFO"), 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(info), 2);
