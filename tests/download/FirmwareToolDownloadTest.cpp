@@ -172,9 +172,8 @@ TEST_F(FirmwareToolDownloadTest, EachRefusedDownloadSaysItsOwnReason) {
                TestResponse::Ok(BuildZip({Entry("FirmwareUpdateTool-.exe", std::string(4 * 1024 * 1024, '\0'))})));
   const std::wstring notDownloaded =
       L"The firmware update tool could not be downloaded. Check the internet connection and try again.";
-  const std::wstring badRedirect =
-      L"The firmware server redirected the download to an address that is not allowed (only https, or http for an "
-      L"http address). Nothing was downloaded; try again later, and tell the keyboard's maker if it stays so.";
+  const std::wstring badRedirect = L"The firmware server redirected the download to an address that is not allowed, so "
+                                    L"nothing was downloaded. Try again later.";
   struct Case {
     std::string path;
     std::wstring message;
@@ -183,12 +182,11 @@ TEST_F(FirmwareToolDownloadTest, EachRefusedDownloadSaysItsOwnReason) {
       {"/missing", notDownloaded},
       {"/file", badRedirect},
       {"/ftp", badRedirect},
-      {"/loop", L"The firmware server kept redirecting the download without ever sending the file. Nothing was "
-                L"downloaded; try again later, and tell the keyboard's maker if it stays so."},
-      {"/huge", L"The firmware server offered a file far larger than an update tool can be, so the download was "
-                L"refused. Try again later, and tell the keyboard's maker if it stays so."},
-      {"/bomb", L"The downloaded archive would unpack to far more than an update tool needs, so it was not unpacked "
-                L"and the tool was not started. Try again later, and tell the keyboard's maker if it stays so."},
+      {"/loop", L"The firmware server redirected the download in a loop and never sent the file. Try again later."},
+      {"/huge", L"The firmware server offered a file far too large for an update tool, so it was not downloaded. Try "
+                L"again later."},
+      {"/bomb", L"The downloaded archive unpacks to far more than an update tool needs, so nothing was unpacked or "
+                L"started. Try again later."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
