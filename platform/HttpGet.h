@@ -15,6 +15,16 @@
 
 namespace platform {
 
+// Why Open or Read failed, for callers that tell the user what to do.
+enum class HttpFailure {
+  None,              // no failure (yet)
+  Stopped,           // keepRunning was cleared
+  Connection,        // refused, timed out, broken off, certificate, HTTP error, ...
+  RedirectRefused,   // a redirect led to a scheme other than http(s), or from https to http
+  TooManyRedirects,  // more redirects than maxRedirects (a loop, usually)
+  TooLarge,          // the body is announced, or grew, larger than maxBodyBytes
+};
+
 struct HttpGetOptions {
   std::string userAgent;
   // Request header lines without line ends, e.g. "Accept: */*".
@@ -56,7 +66,7 @@ class HttpGet {
   // followed only to http and https).  True when it answered with a 2xx
   // status; false for refused or timed-out connections, certificate
   // failures, HTTP errors and refused redirects, or when keepRunning was
-  // cleared meanwhile.  Call once.
+  // cleared meanwhile; Failure then says which.  Call once.
   bool Open(const std::string& url);
 
   // The final response's status (0 before an answer) and its announced
@@ -67,12 +77,14 @@ class HttpGet {
   // Blocks until `size` bytes of the body have arrived or the body has
   // ended.  Returns the number of bytes stored in `buffer` (0 once the body
   // is complete), or -1 when the transfer failed (connection lost, body
-  // shorter than announced, stalled, too large).  When keepRunning is
+  // shorter than announced, stalled, too large; Failure says which).  When keepRunning is
   // cleared it returns early with what it has, possibly 0.
   int64_t Read(char* buffer, size_t size);
 
   // A short reason for the last failure, for developers' traces.
   std::string LastError() const;
+  // The kind of the last failure; None while nothing failed.
+  HttpFailure Failure() const;
 
  private:
   struct Impl;

@@ -45,6 +45,18 @@ class OutputFile {
   int m_fd;
 };
 
+DownloadFailure FailureOf(platform::HttpFailure failure) {
+  switch (failure) {
+    case platform::HttpFailure::Stopped: return DownloadFailure::Stopped;
+    case platform::HttpFailure::RedirectRefused: return DownloadFailure::RedirectRefused;
+    case platform::HttpFailure::TooManyRedirects: return DownloadFailure::TooManyRedirects;
+    case platform::HttpFailure::TooLarge: return DownloadFailure::TooLarge;
+    case platform::HttpFailure::None:
+    case platform::HttpFailure::Connection: break;
+  }
+  return DownloadFailure::Transfer;
+}
+
 }  // namespace
 
 void Downloader::PostProgress(platform::MessageTarget* window, int progress) {
@@ -59,6 +71,7 @@ int Downloader::DownloadFile(const std::wstring& url, const std::wstring& target
   // Every download reports its own sequence from 0, even when the last one
   // ended on the same value.
   m_lastProgress = -1;
+  m_failure = DownloadFailure::None;
   PostProgress(window, 0);
 
   platform::HttpGetOptions http;
@@ -76,6 +89,7 @@ int Downloader::DownloadFile(const std::wstring& url, const std::wstring& target
   platform::HttpGet get(std::move(http));
   if (!get.HasSession()) {
     m_running = false;
+    m_failure = DownloadFailure::Transfer;
     return kDownloadNoSession;
   }
   PostProgress(window, 2);
@@ -83,6 +97,7 @@ int Downloader::DownloadFile(const std::wstring& url, const std::wstring& target
   if (!get.Open(platform::ToUtf8(url))) {
     const bool stopped = !m_running;
     m_running = false;
+    m_failure = stopped ? DownloadFailure::Stopped : FailureOf(get.Failure());
     return stopped ? kDownloadStopped : kDownloadFailed;
   }
   PostProgress(window, 8);
@@ -94,12 +109,14 @@ int Downloader::DownloadFile(const std::wstring& url, const std::wstring& target
   OutputFile file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!file.IsOpen()) {
     m_running = false;
+    m_failure = DownloadFailure::NotWritten;
     return kDownloadFailed;
   }
-  auto fail = [&](int result) {
+  auto fail = [&](int result, DownloadFailure why) {
     if (file.IsOpen()) file.Close();
     ::unlink(path.c_str());
     m_running = false;
+    m_failure = why;
     return result;
   };
 
@@ -112,10 +129,12 @@ int Downloader::DownloadFile(const std::wstring& url, const std::wstring& target
   int64_t written = 0;
   for (;;) {
     const int64_t got = get.Read(buffer.data(), buffer.size());
-    if (got < 0) return fail(kDownloadFailed);
+    if (got < 0) return fail(kDownloadFailed, FailureOf(get.Failure()));
     if (got == 0) break;
-    if (written + got > m_options.maxBytes) return fail(kDownloadFailed);
-    if (!file.WriteAll(buffer.data(), static_cast<size_t>(got))) return fail(kDownloadFailed);
+    if (written + got > m_options.maxBytes) return fail(kDownloadFailed, DownloadFailure::TooLarge);
+    if (!file.WriteAll(buffer.data(), static_cast<size_t>(got))) {
+      return fail(kDownloadFailed, DownloadFailure::NotWritten);
+    }
     written += got;
     counter += 90;
     // The expected count rounds down, so the last piece of a length that is
@@ -123,9 +142,9 @@ int Downloader::DownloadFile(const std::wstring& url, const std::wstring& target
     if (expectedChunks > 0) PostProgress(window, static_cast<int>(std::min<int64_t>(100, counter / expectedChunks + 10)));
     if (!m_running) break;
   }
-  if (!file.Close()) return fail(kDownloadFailed);
+  if (!file.Close()) return fail(kDownloadFailed, DownloadFailure::NotWritten);
   PostProgress(window, 100);
-  if (!m_running) return fail(kDownloadStopped);
+  if (!m_running) return fail(kDownloadStopped, DownloadFailure::Stopped);
   m_running = false;
   return kDownloadComplete;
 }

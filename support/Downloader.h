@@ -24,6 +24,18 @@ constexpr int kDownloadStopped = -2;
 constexpr int kDownloadFailed = -1;
 constexpr int kDownloadNoSession = 0;
 
+// Why the last DownloadFile did not complete, for a message that says what
+// to do about it.
+enum class DownloadFailure {
+  None,              // it completed (or none ran yet)
+  Stopped,           // Stop was called
+  Transfer,          // refused, timed out, broken off, certificate, HTTP error
+  NotWritten,        // the file could not be created or written
+  RedirectRefused,   // the server redirected to something other than http(s), or from https to http
+  TooManyRedirects,  // the server kept redirecting (a loop)
+  TooLarge,          // the body was announced, or grew, larger than maxBytes
+};
+
 struct DownloadOptions {
   long connectTimeoutMs = 30000;
   // A transfer slower than 1 byte/s for this long is given up.
@@ -59,10 +71,15 @@ class Downloader {
   void Stop() { m_running = false; }
   bool IsRunning() const { return m_running; }
 
+  // The reason the last DownloadFile did not complete; on its thread, after
+  // it returned.
+  DownloadFailure LastFailure() const { return m_failure; }
+
  private:
   void PostProgress(platform::MessageTarget* window, int progress);
 
   DownloadOptions m_options;
   std::atomic<bool> m_running{false};
   int m_lastProgress = -1;
+  DownloadFailure m_failure = DownloadFailure::None;
 };

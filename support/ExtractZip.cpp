@@ -253,6 +253,7 @@ class Extraction {
       const auto size = static_cast<uint64_t>(got);
       if (size > m_cap - m_total) {
         m_capped = true;
+        m_report.overLimit = true;
         return false;
       }
       if (!WriteAll(fd, buffer.data(), static_cast<size_t>(size))) return false;

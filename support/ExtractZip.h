@@ -27,6 +27,9 @@ struct ExtractReport {
   std::vector<std::wstring> failed;
   // True when a failed entry made the extraction remove what it had created.
   bool removed = false;
+  // True when the output cap stopped the extraction: the archive unpacks to
+  // more than it may, which a damaged archive does not.
+  bool overLimit = false;
 };
 
 // Extracts every entry of `archivePath` below `targetFolder` (created when

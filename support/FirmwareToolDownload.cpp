@@ -20,6 +20,21 @@ bool IsRegularFile(const std::wstring& path) {
   return ::lstat(platform::ToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The downloader's reasons the user can act on each have a result of their
+// own; every other failure is a plain "not downloaded".
+FirmwareToolResult ResultOf(DownloadFailure failure) {
+  switch (failure) {
+    case DownloadFailure::RedirectRefused: return FirmwareToolResult::RedirectRefused;
+    case DownloadFailure::TooManyRedirects: return FirmwareToolResult::TooManyRedirects;
+    case DownloadFailure::TooLarge: return FirmwareToolResult::TooLarge;
+    case DownloadFailure::None:
+    case DownloadFailure::Stopped:
+    case DownloadFailure::Transfer:
+    case DownloadFailure::NotWritten: break;
+  }
+  return FirmwareToolResult::NotDownloaded;
+}
+
 }  // namespace
 
 bool FirmwareToolHost::StartTool(const std::wstring& toolPath) { return platform::ShellOpen(toolPath); }
@@ -53,7 +68,7 @@ FirmwareToolResult DownloadFirmwareTool(const FirmwareToolRequest& request, Down
 
   if (downloader.DownloadFile(url, archivePath, window) != kDownloadComplete) {
     RemoveFile(archivePath);
-    return FirmwareToolResult::NotDownloaded;
+    return ResultOf(downloader.LastFailure());
   }
   // A description that names a digest promises both: a tool whose archive
   // or whose own bytes differ from what the maker published is not theirs.
@@ -71,6 +86,7 @@ FirmwareToolResult DownloadFirmwareTool(const FirmwareToolRequest& request, Down
   // An archive that is no zip stays for a look; an extracted one is not
   // needed any more.
   if (opened) RemoveFile(archivePath);
+  if (opened && report.overLimit) return FirmwareToolResult::ArchiveTooLarge;
   if (!opened || !report.failed.empty()) return FirmwareToolResult::NotExtracted;
 
   const std::wstring toolName = FirmwareToolName(request.versionText);

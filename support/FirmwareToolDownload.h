@@ -43,13 +43,17 @@ struct FirmwareToolRequest {
 };
 
 enum class FirmwareToolResult {
-  ToolStarted,     // the program has been asked to end
-  NotDownloaded,   // the download failed or was stopped; nothing is left
-  NotExtracted,    // the archive is no zip or some of its files are damaged
-  ToolMissing,     // the archive holds no tool of the expected name
-  ToolNotStarted,  // the tool is there but could not be started
-  NotGenuine,      // a digest is missing or does not match; what was fetched is removed
-  NotConfirmed,    // the user did not want an unchecked tool started; it is removed
+  ToolStarted,       // the program has been asked to end
+  NotDownloaded,     // the download failed or was stopped; nothing is left
+  RedirectRefused,   // the server redirected to an address no download may go to; nothing is left
+  TooManyRedirects,  // the server kept redirecting without sending the file; nothing is left
+  TooLarge,          // the file was announced, or grew, larger than the download limit; nothing is left
+  NotExtracted,      // the archive is no zip or some of its files are damaged
+  ArchiveTooLarge,   // the archive unpacks to more than its size allows (a bomb); nothing is left
+  ToolMissing,       // the archive holds no tool of the expected name
+  ToolNotStarted,    // the tool is there but could not be started
+  NotGenuine,        // a digest is missing or does not match; what was fetched is removed
+  NotConfirmed,      // the user did not want an unchecked tool started; it is removed
 };
 
 // "FirmwareUpdateTool-<version>.zip" and "FirmwareUpdateTool-<version>.exe".

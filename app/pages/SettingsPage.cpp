@@ -4,6 +4,7 @@
 #include "app/AppMessages.h"
 #include "app/CUIMessageBox.h"
 #include "app/ControlAccess.h"
+#include "app/FirmwareFailureText.h"
 #include "app/pages/PageHost.h"
 #include "toolkit/core/MDialog.h"
 #include "app/Language.h"
@@ -45,33 +46,14 @@ constexpr int NewFirmwareQuestion = 176;
 constexpr int FirmwareQuestion = 177;
 constexpr int Cancel = 180;
 constexpr int Downloading = 181;
-constexpr int NotDownloaded = 182;
-constexpr int NotExtracted = 183;
-constexpr int ToolMissing = 184;
-constexpr int ToolNotStarted = 185;
 constexpr int Cancelled = 186;
 constexpr int Scale = 195;
 constexpr int ScaleAutomatic = 196;
 constexpr int ScaleAtNextStart = 197;
 constexpr int ScaleTooLarge = 198;
 constexpr int ToolStarting = 187;
-constexpr int NotGenuine = 920;
-constexpr int NotConfirmed = 921;
 constexpr int UncheckedToolQuestion = 922;
 }  // namespace SettingsText
-
-int FailureTextOf(FirmwareToolResult result) {
-  switch (result) {
-    case FirmwareToolResult::NotExtracted: return SettingsText::NotExtracted;
-    case FirmwareToolResult::ToolMissing: return SettingsText::ToolMissing;
-    case FirmwareToolResult::ToolNotStarted: return SettingsText::ToolNotStarted;
-    case FirmwareToolResult::NotGenuine: return SettingsText::NotGenuine;
-    case FirmwareToolResult::NotConfirmed: return SettingsText::NotConfirmed;
-    case FirmwareToolResult::NotDownloaded:
-    case FirmwareToolResult::ToolStarted: break;
-  }
-  return SettingsText::NotDownloaded;
-}
 
 template <typename T>
 T* As(MControl* control) {
@@ -405,7 +387,7 @@ void SettingsPage::ShowDownloadOutcome(const FirmwareUpdate::Outcome& outcome) {
     ShowStatus(SettingsText::Cancelled);
     return;
   }
-  m_failureTextId = FailureTextOf(outcome.result);
+  m_failureTextId = FirmwareFailureTextId(outcome.result);
   ShowStatus(m_failureTextId);
   // The box waits for a message of its own (see ShowDownloadFailure).
   m_owner.ReportDownloadFailure();

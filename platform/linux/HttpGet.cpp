@@ -101,6 +101,7 @@ struct HttpGet::Impl {
   long status = 0;
   int64_t length = -1;
   std::string error;
+  HttpFailure failure = HttpFailure::None;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Impl() {
@@ -111,6 +112,21 @@ struct HttpGet::Impl {
     auto* impl = static_cast<Impl*>(self);
     impl->pending.append(data, size * count);
     return size * count;
+  }
+
+  // What the user can be told about a failed transfer.  A scheme that is
+  // refused after a redirect is the redirect's fault, not the address's.
+  HttpFailure FailureOf(CURLcode code) const {
+    switch (code) {
+      case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::TooManyRedirects;
+      case CURLE_FILESIZE_EXCEEDED: return HttpFailure::TooLarge;
+      case CURLE_UNSUPPORTED_PROTOCOL: {
+        long redirects = 0;
+        Curl()->easy_getinfo(easy.get(), CURLINFO_REDIRECT_COUNT, &redirects);
+        return redirects > 0 ? HttpFailure::RedirectRefused : HttpFailure::Connection;
+      }
+      default: return HttpFailure::Connection;
+    }
   }
 
   size_t Available() const { return pending.size() - pendingPos; }
@@ -126,6 +142,7 @@ struct HttpGet::Impl {
       done = true;
       result = CURLE_FAILED_INIT;
       error = Curl()->multi_strerror(code);
+      failure = HttpFailure::Connection;
       return;
     }
     int queued = 0;
@@ -135,6 +152,7 @@ struct HttpGet::Impl {
         result = message->data.result;
         if (result != CURLE_OK) {
           error = errorBuffer[0] != '\0' ? errorBuffer : Curl()->easy_strerror(result);
+          failure = FailureOf(result);
         }
       }
     }
@@ -159,14 +177,20 @@ bool HttpGet::HasSession() const { return m_impl->easy != nullptr; }
 
 bool HttpGet::Open(const std::string& url) {
   Impl& impl = *m_impl;
-  if (!impl.easy || impl.attached) return false;
+  if (!impl.easy || impl.attached) {
+    impl.failure = HttpFailure::Connection;
+    return false;
+  }
   CURL* easy = impl.easy.get();
   const HttpGetOptions& options = impl.options;
 
   for (const std::string& line : options.headers) {
     // Appending keeps the list's head, except for the first line.
     curl_slist* head = Curl()->slist_append(impl.headers.get(), line.c_str());
-    if (!head) return false;
+    if (!head) {
+      impl.failure = HttpFailure::Connection;
+      return false;
+    }
     if (!impl.headers) impl.headers.reset(head);
   }
 
@@ -196,7 +220,10 @@ bool HttpGet::Open(const std::string& url) {
   Curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
   Curl()->easy_setopt(easy, CURLOPT_WRITEDATA, &impl);
 
-  if (Curl()->multi_add_handle(impl.multi.get(), easy) != CURLM_OK) return false;
+  if (Curl()->multi_add_handle(impl.multi.get(), easy) != CURLM_OK) {
+    impl.failure = HttpFailure::Connection;
+    return false;
+  }
   impl.attached = true;
 
   // The response is known once the first body bytes arrive or the transfer
@@ -204,6 +231,7 @@ bool HttpGet::Open(const std::string& url) {
   while (!impl.done && impl.Available() == 0) {
     if (impl.Cancelled()) {
       impl.error = "stopped";
+      impl.failure = HttpFailure::Stopped;
       return false;
     }
     impl.Step();
@@ -216,6 +244,7 @@ bool HttpGet::Open(const std::string& url) {
   if (impl.done && impl.result != CURLE_OK) return false;
   if (impl.status < 200 || impl.status > 299) {
     impl.error = "HTTP status " + std::to_string(impl.status);
+    impl.failure = HttpFailure::Connection;
     return false;
   }
   impl.opened = true;
@@ -253,5 +282,7 @@ int64_t HttpGet::Read(char* buffer, size_t size) {
 }
 
 std::string HttpGet::LastError() const { return m_impl->error; }
+
+HttpFailure HttpGet::Failure() const { return m_impl->failure; }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include "TestFiles.h"
 #include "TestHttpServer.h"
 #include "ZipFixture.h"
+#include "app/FirmwareFailureText.h"
+#include "app/Language.h"
 #include "platform/TextConvert.h"
 #include "support/Downloader.h"
 #include "support/FirmwareToolDownload.h"
@@ -145,6 +147,55 @@ TEST_F(FirmwareToolDownloadTest, NothingIsStartedUnlessEverythingWorked) {
     EXPECT_EQ(PathExists(temp + "FirmwareUpdateTool-.zip"), c.archiveKept);
     // Nothing extracted stays behind when no tool is started.
     EXPECT_FALSE(PathExists(temp + "readme.txt"));
+  }
+}
+
+// What the user reads after a failed download, in English as shipped.
+std::wstring FailureMessage(FirmwareToolResult result) {
+  return ReadLanguageString(platform::FromUtf8(KESTREL_SOURCE_DIR "/data/language/"), 1033, kLanguageSection,
+                            FirmwareFailureTextId(result));
+}
+
+// A hostile or broken server is named for what it did, with what to do
+// next, instead of sending the user to check a connection that works.
+TEST_F(FirmwareToolDownloadTest, EachRefusedDownloadSaysItsOwnReason) {
+  const std::string archive = "/FirmwareUpdateTool-.zip";
+  server.Serve("/file/" + archive, TestResponse::Redirect("file:///etc/passwd"));
+  server.Serve("/ftp/" + archive, TestResponse::Redirect("ftp://127.0.0.1:" + std::to_string(UnusedPort()) + "/x.zip"));
+  server.Serve("/loop/" + archive, TestResponse::Redirect(server.Url("/loop/" + archive)));
+  TestResponse huge = TestResponse::Ok("PK").WithoutLength();
+  huge.headers.push_back("Content-Length: 2147483648");
+  server.Serve("/huge/" + archive, std::move(huge));
+  // Four megabytes of zeros deflate to a few kilobytes: far over the
+  // extraction's ratio cap, yet a zip without a single damaged byte.
+  server.Serve("/bomb/" + archive,
+               TestResponse::Ok(BuildZip({Entry("FirmwareUpdateTool-.exe", std::string(4 * 1024 * 1024, '\0'))})));
+  const std::wstring notDownloaded =
+      L"The firmware update tool could not be downloaded. Check the internet connection and try again.";
+  const std::wstring badRedirect = L"The firmware server redirected the download to an address that is not allowed, so "
+                                    L"nothing was downloaded. Try again later.";
+  struct Case {
+    std::string path;
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {"/missing", notDownloaded},
+      {"/file", badRedirect},
+      {"/ftp", badRedirect},
+      {"/loop", L"The firmware server redirected the download in a loop and never sent the file. Try again later."},
+      {"/huge", L"The firmware server offered a file far too large for an update tool, so it was not downloaded. Try "
+                L"again later."},
+      {"/bomb", L"The downloaded archive unpacks to far more than an update tool needs, so nothing was unpacked or "
+                L"started. Try again later."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::filesystem::remove_all(temp);
+    EXPECT_EQ(FailureMessage(Run(c.path)), c.message);
+    EXPECT_TRUE(host.started.empty());
+    // Whatever the reason, nothing of the attempt stays behind.
+    EXPECT_FALSE(PathExists(temp + "FirmwareUpdateTool-.zip"));
+    EXPECT_FALSE(PathExists(temp + "FirmwareUpdateTool-.exe"));
   }
 }
 

@@ -463,6 +463,11 @@ TEST_F(SettingsPageTest, AFailedDownloadSaysWhyAndTheWindowStays) {
       {"no such archive", NotFound(), 182},
       {"not a zip", TestResponse::Ok("this is no archive"), 183},
       {"no tool inside", TestResponse::Ok(BuildZip({Entry("readme.txt", "hello", 0100644)})), 184},
+      {"redirected to a file", TestResponse::Redirect("file:///etc/passwd"), 1950},
+      {"redirected in a loop", TestResponse::Redirect(kArchivePath), 1951},
+      // Zeros deflate a thousandfold: a whole zip far past the unpacking cap.
+      {"unpacks past its limit",
+       TestResponse::Ok(BuildZip({Entry("FirmwareUpdateTool-.exe", std::string(4 << 20, '\0'), 0100755)})), 1953},
   };
   KeyboardDlg& dialog = StartWithFirmwareServer();
   OpenSettingsTab();
