@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/SessionBus.h"
+#include "platform/linux/DBusValues.h"
 #include "platform/linux/SignalBus.h"
 
 namespace platform {
@@ -160,20 +161,10 @@ class LinuxSessionWatcher final : public SessionWatcher {
     DBusMessage* reply = m_system->Call(call);
     dbus_message_unref(call);
     if (!reply) return false;
-    bool read = false;
-    DBusMessageIter args;
-    DBusMessageIter variant;
-    if (dbus_message_iter_init(reply, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_VARIANT) {
-      dbus_message_iter_recurse(&args, &variant);
-      if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN) {
-        dbus_bool_t value = FALSE;
-        dbus_message_iter_get_basic(&variant, &value);
-        locked = value != FALSE;
-        read = true;
-      }
-    }
+    const std::optional<bool> value = VariantBoolean(reply);
     dbus_message_unref(reply);
-    return read;
+    if (value) locked = *value;
+    return value.has_value();
   }
 
   void OnSystemSignal(DBusMessage* signal) {

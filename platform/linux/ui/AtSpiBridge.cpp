@@ -15,6 +15,7 @@
 #include "platform/SessionBus.h"
 #include "platform/TextConvert.h"
 #include "platform/UiLoop.h"
+#include "platform/linux/DBusValues.h"
 #include "platform/linux/ui/AtSpiAnswers.h"
 #include "platform/linux/ui/DBusWait.h"
 
@@ -256,17 +257,7 @@ class AtSpiBridge final : public AccessibilityBridge {
     DBusMessage* reply = dbus_connection_send_with_reply_and_block(m_session->raw, call, kCallTimeoutMs, nullptr);
     dbus_message_unref(call);
     if (!reply) return false;
-    bool on = false;
-    DBusMessageIter args;
-    DBusMessageIter variant;
-    if (dbus_message_iter_init(reply, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_VARIANT) {
-      dbus_message_iter_recurse(&args, &variant);
-      if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN) {
-        dbus_bool_t value = FALSE;
-        dbus_message_iter_get_basic(&variant, &value);
-        on = value;
-      }
-    }
+    const bool on = VariantBoolean(reply).value_or(false);
     dbus_message_unref(reply);
     return on;
   }
